@@ -1,0 +1,2 @@
+// The resource library needs one source of its own.
+namespace dv { int assetsAnchor() { return 0; } }

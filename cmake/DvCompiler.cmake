@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+
+find_program(DV_CCACHE ccache)
+if(DV_CCACHE)
+    # Precompiled headers need these sloppiness settings, or ccache never hits.
+    set(DV_LAUNCHER ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${DV_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${DV_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${DV_LAUNCHER})
+endif()
+
+set(DV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+    -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough -Wno-missing-field-initializers)
+
+if(DV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Keep ccache hits across build folders of different clones.
+add_compile_options(-fdiagnostics-color=always)
+if(DV_CCACHE)
+    add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+endif()

@@ -1,0 +1,61 @@
+#include "UrlOpener.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QProcess>
+
+namespace dv {
+
+namespace {
+
+bool systemLaunch(const QUrl &url)
+{
+    // The address is one argument of a program, never part of a shell command.
+#if defined(Q_OS_WIN)
+    return QProcess::startDetached(QStringLiteral("rundll32"), {QStringLiteral("url.dll,FileProtocolHandler"), url.toString(QUrl::FullyEncoded)});
+#elif defined(Q_OS_MACOS)
+    return QProcess::startDetached(QStringLiteral("open"), {url.toString(QUrl::FullyEncoded)});
+#else
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+#endif
+}
+
+UrlOpener::Launcher &launcher()
+{
+    static UrlOpener::Launcher current = systemLaunch;
+    return current;
+}
+
+} // namespace
+
+bool UrlOpener::isAllowed(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https")
+        return !url.host().isEmpty();
+    if (scheme == u"tel" || scheme == u"mailto")
+        return !url.path().isEmpty();
+    return false;
+}
+
+bool UrlOpener::open(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!isAllowed(url)) {
+        qWarning().noquote() << "url opener: refused" << (url.scheme().isEmpty() ? QStringLiteral("an address without a scheme") : QStringLiteral("scheme \"%1\"").arg(url.scheme()));
+        return false;
+    }
+    if (!launcher()(url)) {
+        qWarning().noquote() << "url opener: no handler could open the address";
+        return false;
+    }
+    return true;
+}
+
+void UrlOpener::setLauncher(Launcher value)
+{
+    launcher() = value ? std::move(value) : Launcher(systemLaunch);
+}
+
+} // namespace dv

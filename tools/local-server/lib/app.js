@@ -1,0 +1,195 @@
+'use strict';
+// HTTP routing, the answer envelope, bearer-token checks, the control API and the
+// Socket.IO endpoint.
+
+const http = require('http');
+const { URL } = require('url');
+const { Server } = require('socket.io');
+const { emptyState, applySeed, loadDemo } = require('./state');
+
+function envelope(statusCode, message, data) {
+  return { statusCode, message, data: data === undefined ? null : data, timestamp: Math.floor(Date.now() / 1000) };
+}
+
+// Paths the client calls without a bearer token.
+function isOpenPath(path) {
+  return path.includes('province') || path.includes('version') || path.startsWith('auth/') || path.startsWith('__');
+}
+
+function createApp({ demo }) {
+  const state = emptyState();
+  const routes = new Map();     // "METHOD path" -> {handler, auth}
+  const prefixRoutes = [];      // {method, prefix, handler, auth}, for paths with ids
+  const requests = [];          // what clients sent, read by tests
+  const failures = [];          // planned failures: {path, method, status, body, count}
+  const sockets = new Set();
+
+  const app = {
+    state,
+    requests,
+    envelope,
+    // handler(ctx) returns {status, body} | envelope data (wrapped in a 200 envelope)
+    route(method, path, handler, options = {}) {
+      routes.set(`${method} ${path}`, { handler, auth: options.auth !== false && !isOpenPath(path) });
+    },
+    prefix(method, prefix, handler, options = {}) {
+      prefixRoutes.push({ method, prefix, handler, auth: options.auth !== false && !isOpenPath(prefix) });
+    },
+    io: null,
+    sockets,
+    listen: null,
+    close: null,
+    reset() {
+      Object.assign(state, emptyState());
+      requests.length = 0;
+      failures.length = 0;
+      if (demo) loadDemo(state);
+    },
+  };
+
+  if (demo) loadDemo(state);
+  require('../routes').register(app);
+
+  function findRoute(method, path) {
+    const exact = routes.get(`${method} ${path}`);
+    if (exact) return { ...exact, rest: '' };
+    for (const r of prefixRoutes) {
+      if (r.method === method && path.startsWith(r.prefix)) return { ...r, rest: path.slice(r.prefix.length) };
+    }
+    return null;
+  }
+
+  function takeFailure(method, path) {
+    const i = failures.findIndex((f) => (f.path === path || f.path === '*') && (!f.method || f.method === method));
+    if (i < 0) return null;
+    const f = failures[i];
+    if (--f.count <= 0) failures.splice(i, 1);
+    return f;
+  }
+
+  function send(res, status, body, headers = {}) {
+    const text = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body);
+    res.writeHead(status, { 'Content-Type': typeof body === 'object' && !Buffer.isBuffer(body) ? 'application/json; charset=utf-8' : 'application/octet-stream', ...headers });
+    res.end(text);
+  }
+
+  function control(req, res, url, body) {
+    const what = url.pathname.slice('/__control/'.length);
+    if (req.method === 'POST' && what === 'seed') {
+      applySeed(state, body || {});
+      return send(res, 200, { ok: true });
+    }
+    if (req.method === 'POST' && what === 'reset') {
+      app.reset();
+      return send(res, 200, { ok: true });
+    }
+    if (req.method === 'POST' && what === 'fail') {
+      // {path, method?, status, body?, count?, hang?}
+      failures.push({ count: 1, status: 500, ...body });
+      return send(res, 200, { ok: true });
+    }
+    if (req.method === 'GET' && what === 'requests') return send(res, 200, requests);
+    if (req.method === 'DELETE' && what === 'requests') {
+      requests.length = 0;
+      return send(res, 200, { ok: true });
+    }
+    if (req.method === 'GET' && what === 'state') return send(res, 200, state);
+    if (req.method === 'POST' && what === 'emit') {
+      // {event, args: [...], account?}: to every joined socket, or to one account's sockets
+      let count = 0;
+      for (const s of sockets) {
+        if (body.account && s.data.accountId !== body.account) continue;
+        s.emit(body.event, ...(body.args || []));
+        ++count;
+      }
+      return send(res, 200, { ok: true, sockets: count });
+    }
+    if (req.method === 'POST' && what === 'disconnect') {
+      for (const s of sockets) s.disconnect(true);
+      return send(res, 200, { ok: true });
+    }
+    return send(res, 404, { error: `no control ${req.method} ${what}` });
+  }
+
+  async function handle(req, res) {
+    const url = new URL(req.url, 'http://localhost');
+    const chunks = [];
+    for await (const chunk of req) chunks.push(chunk);
+    const raw = Buffer.concat(chunks);
+    let body = null;
+    const isJson = (req.headers['content-type'] || '').includes('json');
+    if (raw.length && isJson) {
+      try { body = JSON.parse(raw.toString('utf8')); } catch (e) { return send(res, 400, envelope(400, 'bad json')); }
+    }
+
+    if (url.pathname.startsWith('/__control/')) return control(req, res, url, body);
+
+    const match = /^\/v(\d+)\/(.*)$/.exec(url.pathname);
+    const entry = {
+      method: req.method,
+      path: match ? match[2] : url.pathname,
+      version: match ? Number(match[1]) : null,
+      url: req.url,
+      query: Object.fromEntries(url.searchParams),
+      headers: req.headers,
+      body: body !== null ? body : (raw.length ? { bytes: raw.length } : null),
+    };
+    requests.push(entry);
+    if (!match) return app.raw(req, res, url, raw, send);
+
+    const path = match[2];
+    const failure = takeFailure(req.method, path);
+    if (failure) {
+      if (failure.hang) return; // never answers: for time-out tests
+      return send(res, failure.status, failure.body !== undefined ? failure.body : envelope(failure.status, failure.message || 'failure'));
+    }
+
+    const route = findRoute(req.method, path);
+    if (!route) return send(res, 404, envelope(404, `no route ${req.method} ${path}`));
+
+    let accountId = null;
+    if (route.auth) {
+      const auth = req.headers.authorization || '';
+      const token = auth.startsWith('Bearer ') ? auth.slice(7) : '';
+      accountId = state.tokens[token] || null;
+      if (!accountId) return send(res, 401, envelope(401, 'Unauthorized'));
+    }
+    const ctx = { req, url, path, rest: route.rest, version: Number(match[1]), query: entry.query, body, raw, accountId, state, app };
+    try {
+      const result = await route.handler(ctx);
+      if (result && result.status !== undefined) return send(res, result.status, result.body, result.headers);
+      return send(res, 200, envelope(200, 'OK', result));
+    } catch (e) {
+      console.error(e);
+      return send(res, 500, envelope(500, String(e && e.message)));
+    }
+  }
+
+  // Requests outside /v<n>/: signed upload parts, media; routes may replace this.
+  app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
+
+  const server = http.createServer((req, res) => {
+    handle(req, res).catch((e) => { console.error(e); try { send(res, 500, envelope(500, 'error')); } catch (_) {} });
+  });
+
+  const io = new Server(server, { transports: ['websocket'], serveClient: false });
+  app.io = io;
+  io.on('connection', (socket) => {
+    sockets.add(socket);
+    const headers = socket.handshake.headers;
+    requests.push({ method: 'SOCKET', path: 'connect', version: headers.version ? Number(headers.version) : null, headers, query: socket.handshake.query, auth: socket.handshake.auth, body: null });
+    socket.on('disconnect', () => sockets.delete(socket));
+    if (app.onSocket) app.onSocket(socket);
+  });
+
+  app.listen = (port, host, callback) => {
+    server.listen(port, host, () => callback(server.address().port));
+  };
+  app.close = (callback) => {
+    io.close();
+    server.close(callback);
+  };
+  return app;
+}
+
+module.exports = { createApp, envelope, isOpenPath };

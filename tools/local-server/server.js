@@ -1,0 +1,37 @@
+#!/usr/bin/env node
+// The local agency server: the agency's REST interface and realtime channel from an
+// in-memory data set, for the tests and the demo. Not a product.
+'use strict';
+
+const { createApp } = require('./lib/app');
+
+function parseArgs(argv) {
+  const args = { port: 0, host: '127.0.0.1', demo: false };
+  for (let i = 2; i < argv.length; ++i) {
+    const a = argv[i];
+    if (a === '--port') args.port = Number(argv[++i]);
+    else if (a === '--host') args.host = argv[++i];
+    else if (a === '--demo') args.demo = true;
+    else {
+      console.error(`unknown argument: ${a}`);
+      process.exit(2);
+    }
+  }
+  return args;
+}
+
+const args = parseArgs(process.argv);
+const app = createApp({ demo: args.demo });
+app.listen(args.port, args.host, (port) => {
+  // Tests read this line to find the port.
+  console.log(`PORT ${port}`);
+  console.log(`local agency server listening on http://${args.host}:${port}/`);
+  if (args.demo) console.log(`LOGIN CODE ${app.state.loginCode}`);
+});
+
+function stop() {
+  app.close(() => process.exit(0));
+  setTimeout(() => process.exit(0), 1000).unref();
+}
+process.on('SIGTERM', stop);
+process.on('SIGINT', stop);
