@@ -36,6 +36,7 @@ function createApp({ demo }) {
       prefixRoutes.push({ method, prefix, handler, auth: options.auth !== false && !isOpenPath(prefix) });
     },
     io: null,
+    socketHandlers: [],  // route modules add their socket event handlers here
     sockets,
     listen: null,
     close: null,
@@ -179,7 +180,7 @@ function createApp({ demo }) {
     const headers = socket.handshake.headers;
     requests.push({ method: 'SOCKET', path: 'connect', version: headers.version ? Number(headers.version) : null, headers, query: socket.handshake.query, auth: socket.handshake.auth, body: null });
     socket.on('disconnect', () => sockets.delete(socket));
-    if (app.onSocket) app.onSocket(socket);
+    for (const handler of app.socketHandlers) handler(socket);
   });
 
   app.listen = (port, host, callback) => {
