@@ -102,7 +102,7 @@ QString textForm(const json::object &object, std::string_view key)
         if (const auto number = integerOf(it->value()))
             return QString::number(*number);
     }
-    throw JsonTypeError(key, "a text or an integer");
+    throw JsonTypeError("JSON field \"" + std::string(key) + "\" is neither a text nor an integer");
 }
 
 // An etag that is really several values ("a", "b") cannot name one part.
@@ -182,11 +182,11 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind,
     m_fileKey = textForm(data, "fileKey");
     const json::array *parts = jsonListOrNull(data, "parts");
     if (!parts)
-        throw JsonTypeError("parts", "a list");
+        throw JsonTypeError("JSON field \"parts\" is not a list");
     QStringList signedUrls;
     for (const json::value &part : *parts) {
         if (!part.is_object())
-            throw JsonTypeError("parts", "a list of objects");
+            throw JsonTypeError("JSON field \"parts\" is not a list of objects");
         signedUrls.append(jsonString(part.get_object(), "signedUrl"));
     }
 
@@ -217,7 +217,7 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind,
     if (it == finishedAnswer->end() || it->value().is_null())
         throw UploadFailed();
     if (!it->value().is_object())
-        throw JsonTypeError("data", "an object");
+        throw JsonTypeError("JSON field \"data\" is not an object");
     co_return jsonStringOrNull(it->value().get_object(), "location");
 }
 

@@ -14,13 +14,13 @@ namespace dv {
 
 namespace {
 
-std::string describeKey(std::string_view key, const char *expected)
+JsonTypeError typeError(std::string_view key, const char *expected)
 {
     std::string text = "JSON field \"";
     text.append(key);
     text.append("\" is not ");
     text.append(expected);
-    return text;
+    return JsonTypeError(text);
 }
 
 const json::value *find(const json::object &object, std::string_view key)
@@ -35,16 +35,11 @@ const json::value &require(const json::object &object, std::string_view key, con
 {
     const json::value *value = find(object, key);
     if (!value)
-        throw JsonTypeError(key, expected);
+        throw typeError(key, expected);
     return *value;
 }
 
 } // namespace
-
-JsonTypeError::JsonTypeError(std::string_view key, const char *expected)
-    : std::runtime_error(describeKey(key, expected))
-{
-}
 
 QString normaliseDigits(const QString &text)
 {
@@ -85,7 +80,7 @@ json::object decodeJsonNormalisingDigits(const json::object &object)
     }
     json::value decoded = json::parse(normalised);
     if (!decoded.is_object())
-        throw JsonTypeError("", "an object");
+        throw typeError("", "an object");
     return std::move(decoded.as_object());
 }
 
@@ -120,7 +115,7 @@ QString jsonString(const json::object &object, std::string_view key)
 {
     const json::value &value = require(object, key, "a text");
     if (!value.is_string())
-        throw JsonTypeError(key, "a text");
+        throw typeError(key, "a text");
     return toQString(value.get_string());
 }
 
@@ -130,16 +125,8 @@ std::optional<QString> jsonStringOrNull(const json::object &object, std::string_
     if (!value)
         return std::nullopt;
     if (!value->is_string())
-        throw JsonTypeError(key, "a text");
+        throw typeError(key, "a text");
     return toQString(value->get_string());
-}
-
-qint64 jsonInt(const json::object &object, std::string_view key)
-{
-    const auto number = integerOf(require(object, key, "an integer"));
-    if (!number)
-        throw JsonTypeError(key, "an integer");
-    return *number;
 }
 
 std::optional<qint64> jsonIntOrNull(const json::object &object, std::string_view key)
@@ -149,7 +136,7 @@ std::optional<qint64> jsonIntOrNull(const json::object &object, std::string_view
         return std::nullopt;
     const auto number = integerOf(*value);
     if (!number)
-        throw JsonTypeError(key, "an integer");
+        throw typeError(key, "an integer");
     return number;
 }
 
@@ -157,7 +144,7 @@ bool jsonBool(const json::object &object, std::string_view key)
 {
     const json::value &value = require(object, key, "a flag");
     if (!value.is_bool())
-        throw JsonTypeError(key, "a flag");
+        throw typeError(key, "a flag");
     return value.get_bool();
 }
 
@@ -167,7 +154,7 @@ std::optional<bool> jsonBoolOrNull(const json::object &object, std::string_view 
     if (!value)
         return std::nullopt;
     if (!value->is_bool())
-        throw JsonTypeError(key, "a flag");
+        throw typeError(key, "a flag");
     return value->get_bool();
 }
 
@@ -175,7 +162,7 @@ const json::object &jsonMap(const json::object &object, std::string_view key)
 {
     const json::value &value = require(object, key, "an object");
     if (!value.is_object())
-        throw JsonTypeError(key, "an object");
+        throw typeError(key, "an object");
     return value.get_object();
 }
 
@@ -185,7 +172,7 @@ const json::object *jsonMapOrNull(const json::object &object, std::string_view k
     if (!value)
         return nullptr;
     if (!value->is_object())
-        throw JsonTypeError(key, "an object");
+        throw typeError(key, "an object");
     return &value->get_object();
 }
 
@@ -195,7 +182,7 @@ const json::array *jsonListOrNull(const json::object &object, std::string_view k
     if (!value)
         return nullptr;
     if (!value->is_array())
-        throw JsonTypeError(key, "a list");
+        throw typeError(key, "a list");
     return &value->get_array();
 }
 
@@ -208,7 +195,7 @@ std::optional<QStringList> jsonStringListOrNull(const json::object &object, std:
     texts.reserve(static_cast<qsizetype>(list->size()));
     for (const json::value &element : *list) {
         if (!element.is_string())
-            throw JsonTypeError(key, "a list of texts");
+            throw typeError(key, "a list of texts");
         texts.append(toQString(element.get_string()));
     }
     return texts;

@@ -3,25 +3,19 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "store/ValueHelpers.h"
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 class QRegularExpression;
 
 namespace dv {
-
-// Raised by the field readers when a value is missing or of another type. The readers
-// never convert between types: the mappers let this reach their caller.
-class JsonTypeError : public std::runtime_error {
-public:
-    JsonTypeError(std::string_view key, const char *expected);
-};
 
 // Persian (U+06F0..U+06F9) and Arabic-Indic (U+0660..U+0669) digits become ASCII
 // digits; every other character, separators included, stays as it is.
@@ -36,12 +30,12 @@ QString toQString(const boost::json::string &text);
 boost::json::string toJsonString(const QString &text);
 boost::json::value toJsonValue(const std::optional<QString> &text);
 
-// Typed readers. The required ones raise JsonTypeError for an absent key, a null or a
-// value of another type; the optional ones give nothing for an absent key or a null
-// and raise for a value of another type.
+// Typed readers beside the store's jsonInt. The required ones raise JsonTypeError for
+// an absent key, a null or a value of another type; the optional ones give nothing for
+// an absent key or a null and raise for a value of another type. They never convert
+// between types: the mappers let the error reach their caller.
 QString jsonString(const boost::json::object &object, std::string_view key);
 std::optional<QString> jsonStringOrNull(const boost::json::object &object, std::string_view key);
-qint64 jsonInt(const boost::json::object &object, std::string_view key);
 std::optional<qint64> jsonIntOrNull(const boost::json::object &object, std::string_view key);
 bool jsonBool(const boost::json::object &object, std::string_view key);
 std::optional<bool> jsonBoolOrNull(const boost::json::object &object, std::string_view key);
