@@ -1,6 +1,11 @@
 #pragma once
 
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/Contact.h"
+
+#include <boost/json/object.hpp>
+
+#include <optional>
 
 namespace dv {
 
@@ -8,6 +13,15 @@ namespace dv {
 class ContactRepository : public UserLinkedRepository {
 public:
     using UserLinkedRepository::UserLinkedRepository;
+
+    std::optional<Contact> findByServerId(const QString &serverId) const;
+    // The first contact of the current account whose mobile or second mobile is the number;
+    // for no number, the first of the account without a mobile.
+    std::optional<Contact> findByMobile(const std::optional<QString> &mobile) const;
+    // Creates or updates the contact of the record's _id for the current account, then
+    // copies its name and mobile into the files of which it is the customer. A missing or
+    // mistyped value raises JsonTypeError before anything is written.
+    Contact upsertFromJson(const boost::json::object &record);
 };
 
 } // namespace dv

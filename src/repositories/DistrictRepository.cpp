@@ -1,5 +1,9 @@
 #include "repositories/DistrictRepository.h"
 
+#include "repositories/FileRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "server/JsonFields.h"
+
 namespace dv {
 
 std::optional<District> DistrictRepository::findByServerId(const std::optional<QString> &serverId) const
@@ -7,6 +11,26 @@ std::optional<District> DistrictRepository::findByServerId(const std::optional<Q
     if (!serverId)
         return std::nullopt;
     return box<District>().query(District_::serverId.equals(*serverId)).build().findFirst();
+}
+
+District DistrictRepository::saveDistrictFromJson(const boost::json::object &record)
+{
+    const QString serverId = jsonString(record, "_id");
+    const auto title = jsonStringOrNull(record, "title");
+    return inWriteTransaction([&] {
+        auto stored = findByServerId(serverId);
+        if (stored) {
+            ServiceLocator::get<FileRepository>(hub())->updateDistrictInFiles(stored->serverId.value_or(QString()),
+                                                                              title.value_or(QString()));
+        }
+        District district = stored.value_or(District{});
+        district.serverId = serverId;
+        const auto account = currentAccount();
+        district.user.setTargetId(account ? account->id : 0);
+        district.title = title;
+        put(district);
+        return district;
+    });
 }
 
 } // namespace dv

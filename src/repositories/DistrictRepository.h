@@ -3,6 +3,8 @@
 #include "repositories/UserLinkedRepository.h"
 #include "store/entities/District.h"
 
+#include <boost/json/object.hpp>
+
 #include <optional>
 
 namespace dv {
@@ -14,6 +16,10 @@ public:
 
     // The district of that server id (exact, case-sensitive), or none; none for no id.
     std::optional<District> findByServerId(const std::optional<QString> &serverId) const;
+
+    // Creates or updates the district of the record's _id (with its title) for the current
+    // account; a stored one is first renamed inside the files that lie in it.
+    District saveDistrictFromJson(const boost::json::object &record);
 };
 
 } // namespace dv

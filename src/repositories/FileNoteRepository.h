@@ -1,6 +1,9 @@
 #pragma once
 
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/FileNote.h"
+
+#include <optional>
 
 namespace dv {
 
@@ -8,6 +11,11 @@ namespace dv {
 class FileNoteRepository : public UserLinkedRepository {
 public:
     using UserLinkedRepository::UserLinkedRepository;
+
+    std::optional<FileNote> findByServerId(const QString &serverId) const;
+    // Drops the first occurrence of the address from the note's documents; nothing is
+    // written when the note or the address is not there.
+    void removeMediaLink(const QString &noteServerId, const QString &address);
 };
 
 } // namespace dv

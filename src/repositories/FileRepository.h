@@ -1,13 +1,123 @@
 #pragma once
 
+#include "repositories/FileSearchQueryBuilder.h"
+#include "repositories/FilterCriterion.h"
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/File.h"
+#include "store/entities/MatchTag.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace dv {
 
-// The local repository of property files and their details.
+// An operation that needs the signed-in account found none.
+class NoCurrentAccountError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The local repository of property files and their details: the record exchanged with the
+// server both ways, the searches and counts, the field updates and the recycle bin.
 class FileRepository : public UserLinkedRepository {
 public:
     using UserLinkedRepository::UserLinkedRepository;
+
+    // ---- the record for the server
+    // The JSON that creating or editing the file sends. Reads the store (contacts, districts,
+    // hashtags) and writes nothing; the customer's and the guard's server ids are set in
+    // memory from the account's contact of their mobile.
+    boost::json::object toServerJson(File &file) const;
+    // The groups info, meter, tenant, price and code, each only when it holds a value.
+    boost::json::object detailsToServerJson(const File &file) const;
+
+    // ---- records from the server
+    // Maps the server record onto the stored file of its _id (cleared first), else the row
+    // of localId, else a new file, and stores it with its related rows. Everything happens
+    // in one write transaction: a record that fails to read (JsonTypeError) changes nothing.
+    File upsertFileFromJson(const boost::json::object &record, std::optional<ObjectId> localId = std::nullopt);
+    std::optional<File> findByServerId(const QString &serverId) const;
+    // Empties the file's details and removes its meter, visit, tenant and info rows; the
+    // file itself is not stored.
+    void clearFields(File &file);
+    // Stores the match tags of "tag_file" in one batch, updating those stored already.
+    void matchTagsFromJson(const File &file, const boost::json::object &record);
+    // Stores the file after its customer, guard, visit, info, meter and tenant rows.
+    ObjectId putWithRelations(File &file);
+    std::optional<MatchTag> findMatchTag(qint64 propertyType, const QString &propertyFileId,
+                                         const QString &requestFileId) const;
+
+    // ---- searches
+    FileSearchQuery buildQuery(std::optional<qint64> tradeType, std::optional<qint64> propertyType,
+                               const std::vector<FilterCriterion> &criteria) const;
+    quint64 countFiles(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType,
+                       std::optional<qint64> tradeType, bool notSeenOnly = false) const;
+    // The stored files on the other side (requests for an offer, offers for a request)
+    // whose prices and districts fit the file; kept in the file object once counted.
+    qint64 countMatchingRequests(File &file) const;
+    // One page (from 1) of at most kPageSize files in the requested order; only the page
+    // is read into memory.
+    std::vector<File> querySortedFiles(const std::vector<FilterCriterion> &criteria,
+                                       const std::optional<QString> &keyword,
+                                       const std::optional<QString> &sortField,
+                                       const std::optional<QString> &sortOrder, qint64 page,
+                                       std::optional<qint64> propertyType = std::nullopt,
+                                       std::optional<qint64> tradeType = std::nullopt) const;
+    static constexpr qint64 kPageSize = 100;
+
+    // ---- field updates and the recycle bin
+    // Applies a batch of changes of one key in one write transaction; returns true.
+    bool applyFileFieldUpdates(const QString &key, const boost::json::array &updates);
+    // Removes the account's recycle-bin files of the trade and property type (0: any) that
+    // the criteria select; the criterion "status.delete" is appended to them.
+    bool emptyRecycleBinLocal(qint64 tradeType, qint64 propertyType, std::vector<FilterCriterion> &criteria);
+    // Removes up to 250 files of the owner with their related rows; true when 250 were
+    // found, so that the caller repeats the call until it answers false.
+    bool deleteFilesInBatches(ObjectId accountLocalId);
+    void removeFilesWithRelations(const std::vector<File> &files);
+    static constexpr quint64 kDeleteBatchSize = 250;
+
+    // ---- file operations
+    std::optional<File> findFileByCodeText(const QString &text) const;
+    // The account's file of that code, when the current user may see it. Raises
+    // NoCurrentAccountError without a signed-in account.
+    std::optional<File> findByCode(qint64 code) const;
+    bool canSeeThroughBinders(const File &file) const;
+    File &saveNewLocalFile(File &file);
+    qint64 countDrafts() const;
+    void markFilesSeen(const std::vector<qint64> &codes);
+    void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
+    void removeMediaLink(const QString &fileServerId, const QString &link);
+    // Raises NoCurrentAccountError without a signed-in account.
+    std::vector<File> findByAgent(ObjectId agentLocalId) const;
+    void removeByServerId(const QString &serverId);
+    void deleteWithRelations(File &file);
+
+    // ---- names kept inside the files
+    // Copies the contact's name and mobile into every file of which it is the customer.
+    void refreshCustomerFields(const QString &contactServerId);
+    // Renames the hashtag in the files that carry it, or takes it out of them and removes
+    // it with remove set.
+    void renameHashtagInFiles(const QString &serverId, const QString &newTitle, bool remove = false);
+    // Renames the district in the files that lie in it, or takes it out of them.
+    void updateDistrictInFiles(const QString &serverId, const QString &newTitle, bool remove = false);
+
+private:
+    void applyOneUpdate(File &file, const QString &key, const boost::json::object &update,
+                        const std::optional<User> &current);
+    void readDistricts(File &file, const boost::json::array &items);
+    void readHashtags(File &file, const boost::json::array &items);
 };
+
+// The names text with every entry (a title and the separator after it) equal to title
+// replaced by replacement followed by the separator, or removed when replacement is none.
+QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement);
 
 } // namespace dv

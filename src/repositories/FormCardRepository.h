@@ -6,6 +6,7 @@
 #include "store/entities/FormToggle.h"
 
 #include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -18,6 +19,14 @@ public:
     std::optional<FormInput> findInput(const QString &key, const QString &parentKey) const;
     // The first toggle (in id order) with that key and parent key, or none.
     std::optional<FormToggle> findToggle(qint64 key, const QString &parentKey) const;
+
+    // Copies of the cards of the trade and property type, in store order, without the
+    // toggles the current user hid; a titled card left with nothing to show is dropped.
+    // The copies are not stored: change them freely.
+    std::vector<FormCard> cardsFor(qint64 tradeType, qint64 propertyType) const;
+    // The same for a file's trade code: an archived trade (9 and above) uses the cards of
+    // its live trade.
+    std::vector<FormCard> cardsForTrade(qint64 tradeType, qint64 propertyType) const;
 };
 
 } // namespace dv

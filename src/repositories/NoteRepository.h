@@ -1,6 +1,11 @@
 #pragma once
 
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/Note.h"
+
+#include <boost/json/object.hpp>
+
+#include <optional>
 
 namespace dv {
 
@@ -8,6 +13,14 @@ namespace dv {
 class NoteRepository : public UserLinkedRepository {
 public:
     using UserLinkedRepository::UserLinkedRepository;
+
+    std::optional<Note> findByServerId(const QString &serverId) const;
+    // Removes every note of that server id; true when one was removed.
+    bool removeByServerId(const QString &serverId);
+    // Creates or updates the note of the record's _id for the current user. A missing or
+    // mistyped value (a record without "date" among them) raises JsonTypeError before
+    // anything is written.
+    Note upsertFromJson(const boost::json::object &record);
 };
 
 } // namespace dv

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/Dravonel.h"
+#include "store/entities/Shelves.h"
+
+#include <boost/json/object.hpp>
+
+#include <QtCore/QStringList>
+
+#include <optional>
 
 namespace dv {
 
@@ -8,6 +16,19 @@ namespace dv {
 class ShelfRepository : public UserLinkedRepository {
 public:
     using UserLinkedRepository::UserLinkedRepository;
+
+    std::optional<Shelves> findByServerId(const QString &serverId) const;
+    // Stores the wardrobe of the record with the binders it lists: binders it no longer
+    // holds lose their place on it, new ones go after the last, and the places are
+    // numbered 0, 1, 2 … again. A missing or mistyped value raises JsonTypeError.
+    Shelves upsertFromJson(const boost::json::object &record);
+    // Removes the wardrobe's places, then the wardrobe; true when it was stored.
+    bool deleteById(ObjectId id);
+    bool removeByServerId(const QString &serverId);
+    // Takes the binder off every wardrobe and removes all its places.
+    void detachBinder(const Dravonel &binder);
+    void updateAgentAccess(const QStringList &grantedIds, const QString &agentServerId, const QStringList &refusedIds);
+    void replaceAgentAccess(const User &leaving, const User &successor);
 };
 
 } // namespace dv

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/Task.h"
+
+#include <boost/json/object.hpp>
+
+#include <optional>
 
 namespace dv {
 
@@ -8,6 +13,14 @@ namespace dv {
 class TaskRepository : public UserLinkedRepository {
 public:
     using UserLinkedRepository::UserLinkedRepository;
+
+    std::optional<Task> findByServerId(const QString &serverId) const;
+    // Removes every task of that server id; true when one was removed.
+    bool removeByServerId(const QString &serverId);
+    // Creates or updates the task of the record's _id for the current account. Assignees
+    // stay and new ones join. A missing or mistyped value raises JsonTypeError before
+    // anything is written.
+    Task upsertFromJson(const boost::json::object &record);
 };
 
 } // namespace dv

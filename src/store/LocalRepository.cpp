@@ -1,5 +1,8 @@
 #include "store/LocalRepository.h"
 
+#include "store/AgentAccess.h"
+#include "store/entities/File.h"
+
 namespace dv {
 
 std::optional<User> LocalRepository::currentUser() const
@@ -21,6 +24,86 @@ std::optional<User> LocalRepository::currentAccount(const User &user) const
     if (const auto parent = user.parent.target())
         return *parent;
     return std::nullopt;
+}
+
+std::optional<User> LocalRepository::currentAccount(const std::optional<User> &user) const
+{
+    return currentAccount(resolveUser(user));
+}
+
+User LocalRepository::resolveUser(const std::optional<User> &user) const
+{
+    if (user)
+        return *user;
+    if (auto current = currentUser())
+        return *current;
+    return User{};
+}
+
+std::optional<User> LocalRepository::findUser(const QString &serverId, UserType type,
+                                              std::optional<ObjectId> parentId) const
+{
+    if (type == UserType::unknown)
+        return std::nullopt;
+    auto condition = User_::serverId.equals(serverId) & User_::dbUserType.equals(codeOf(type));
+    if (type == UserType::agent) {
+        ObjectId parent = 0;
+        if (parentId) {
+            parent = *parentId;
+        } else if (const auto account = currentAccount()) {
+            parent = account->id;
+        }
+        condition &= User_::parentId.equals(parent);
+    }
+    return box<User>().query(condition).build().findFirst();
+}
+
+bool LocalRepository::isAccountOwner(const std::optional<User> &user) const
+{
+    const User person = resolveUser(user);
+    return person.userType == UserType::user && !person.parent.hasTarget();
+}
+
+bool LocalRepository::isManagerOrViceManager(const std::optional<User> &user) const
+{
+    const User person = resolveUser(user);
+    return isAccountOwner(person) || person.agentType == AgentType::viceManager;
+}
+
+bool LocalRepository::isSecretary(const std::optional<User> &user) const
+{
+    return resolveUser(user).agentType == AgentType::secretary;
+}
+
+bool LocalRepository::hasSensitiveInfoAccess(const std::optional<User> &user) const
+{
+    const User person = resolveUser(user);
+    return isManagerOrViceManager(person) || isSetIn(AgentAccess::sensitiveInfo, person.access.value_or(0));
+}
+
+bool LocalRepository::hasPhoneBookRight(const std::optional<User> &user) const
+{
+    if (isManagerOrViceManager())
+        return true;
+    return isSetIn(AgentAccess::phoneBook, resolveUser(user).access.value_or(0));
+}
+
+bool LocalRepository::isOwnFile(const File &file) const
+{
+    const auto current = currentUser();
+    if (!current || !current->serverId)
+        return false;
+    const auto person = isAccountOwner(current) ? file.user.target() : file.agent.target();
+    return person && person->serverId && *person->serverId == *current->serverId;
+}
+
+bool LocalRepository::canSeeSensitiveInfo(const File &file, const std::optional<User> &user) const
+{
+    const User person = resolveUser(user);
+    if (isManagerOrViceManager(person) || hasSensitiveInfoAccess(person) || isOwnFile(file))
+        return true;
+    const auto agent = file.agent.target();
+    return agent && agent->agentType == AgentType::secretary;
 }
 
 ObjectId LocalRepository::saveUser(User &user)

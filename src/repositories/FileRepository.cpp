@@ -1,0 +1,353 @@
+#include "repositories/FileRepository.h"
+
+#include "repositories/BinderRepository.h"
+#include "repositories/HashtagRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "server/JsonFields.h"
+#include "store/entities/Contact.h"
+#include "store/entities/District.h"
+#include "store/entities/Dravonel.h"
+#include "store/entities/DravonelFilter.h"
+#include "store/entities/FileNote.h"
+#include "store/entities/Hashtag.h"
+#include "store/entities/Shelves.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace dv {
+
+QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement)
+{
+    // Entry by entry, so that a title that merely ends with the old one stays as it is.
+    const QString separator = kNameSeparator.toString();
+    QString out;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = names.indexOf(separator, start);
+        if (end < 0) {
+            out += names.mid(start);
+            break;
+        }
+        const QString entry = names.mid(start, end - start);
+        if (entry != title)
+            out += entry + separator;
+        else if (replacement)
+            out += *replacement + separator;
+        start = end + separator.size();
+    }
+    return out;
+}
+
+// ---- searches
+
+FileSearchQuery FileRepository::buildQuery(std::optional<qint64> tradeType, std::optional<qint64> propertyType,
+                                           const std::vector<FilterCriterion> &criteria) const
+{
+    return FileSearchQueryBuilder(*this).build(tradeType, propertyType, criteria);
+}
+
+quint64 FileRepository::countFiles(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType,
+                                   std::optional<qint64> tradeType, bool notSeenOnly) const
+{
+    FileSearchQuery query = buildQuery(tradeType, propertyType, criteria);
+    if (notSeenOnly) {
+        const auto current = currentUser();
+        query.condition &= File_::notSeen.containsElement(current ? current->serverId.value_or(QString()) : QString());
+    }
+    return box<File>().query(query.linked()).build().count();
+}
+
+qint64 FileRepository::countMatchingRequests(File &file) const
+{
+    if (!file.price1 && !file.price2)
+        return 0;
+    if (file.matchCount)
+        return *file.matchCount;
+    const qint64 trade = file.tradeType;
+    const qint64 base = trade < 9 ? trade : trade - 8;
+    const bool isRequest = (trade >= 5 && trade <= 8) || (trade >= 13 && trade <= 16);
+    const qint64 counterpart = isRequest ? base - 4 : base + 4;
+
+    const auto range = [](const QString &key, std::optional<qint64> amount) {
+        const double value = double(amount.value_or(0));
+        return FilterCriterion::make(key, QString::number(std::llround(value * 0.9)),
+                                     QString::number(std::llround(value * 1.1)));
+    };
+    std::vector<FilterCriterion> criteria;
+    if (counterpart == 2 || counterpart == 6) {
+        criteria.push_back(range(u"price.price_1"_s, file.price1));
+        criteria.push_back(range(u"price.price_2"_s, file.price2));
+        criteria.push_back(range(u"price.total_price"_s, file.totalPrice));
+    } else {
+        criteria.push_back(range(u"price.price_2"_s, file.price2));
+    }
+    if (file.districts && !file.districts->isEmpty())
+        criteria.push_back(FilterCriterion::make(u"district_array"_s, file.districts->join(kNameSeparator)));
+    const qint64 count = qint64(countFiles(criteria, file.propertyType, counterpart));
+    file.matchCount = count;
+    return count;
+}
+
+std::vector<File> FileRepository::querySortedFiles(const std::vector<FilterCriterion> &criteria,
+                                                   const std::optional<QString> &keyword,
+                                                   const std::optional<QString> &sortField,
+                                                   const std::optional<QString> &sortOrder, qint64 page,
+                                                   std::optional<qint64> propertyType,
+                                                   std::optional<qint64> tradeType) const
+{
+    FileSearchQuery query = buildQuery(tradeType, propertyType, criteria);
+    if (keyword && !keyword->isEmpty())
+        query.condition &= fileQuickSearchCondition(normaliseDigits(*keyword));
+    auto builder = box<File>().query(query.linked());
+    if (!sortField || !sortOrder) {
+        builder.order(File_::date, OrderFlag::descending);
+    } else {
+        const OrderFlags flags = *sortOrder == u"desc"_s ? OrderFlag::descending : OrderFlag::ascending;
+        const QString &field = *sortField;
+        if (field == u"_id"_s)
+            builder.order(File_::editDate, flags);
+        else if (field == u"date.register"_s)
+            builder.order(File_::date, flags);
+        else if (field == u"code.auto"_s)
+            builder.order(File_::autoCode, flags);
+        else if (field == u"meter.home"_s)
+            builder.order(File_::home, flags);
+        else if (field == u"meter.area"_s)
+            builder.order(File_::area, flags);
+        else if (field == u"info.room"_s)
+            builder.order(File_::room, flags);
+        else if (field == u"price.price_2"_s)
+            builder.order(File_::price2, flags);
+        else if (field == u"price.price_1"_s)
+            builder.order(File_::price1, flags);
+    }
+    auto built = builder.build();
+    built.offset(quint64(std::max<qint64>(page - 1, 0) * kPageSize));
+    built.limit(quint64(kPageSize));
+    return built.find();
+}
+
+// ---- file operations
+
+std::optional<File> FileRepository::findFileByCodeText(const QString &text) const
+{
+    bool ok = false;
+    const qint64 code = text.toLongLong(&ok, 10);
+    return findByCode(ok ? code : -1);
+}
+
+std::optional<File> FileRepository::findByCode(qint64 code) const
+{
+    const auto current = currentUser();
+    const auto account = currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to look a file code up in");
+    auto file = box<File>()
+                    .query(File_::userId.equals(account->id) & File_::autoCode.equals(code))
+                    .build()
+                    .findFirst();
+    if (isManagerOrViceManager())
+        return file;
+    if (!file)
+        return std::nullopt;
+    if (file->isPrivate && (!current || file->agent.targetId() != current->id))
+        return std::nullopt;
+    if (!current)
+        return file;
+    if (current->userType != UserType::agent && !isSecretary())
+        return file;
+    if (canSeeThroughBinders(*file))
+        return file;
+    return std::nullopt;
+}
+
+bool FileRepository::canSeeThroughBinders(const File &file) const
+{
+    const auto current = currentUser();
+    if (!current)
+        return false;
+    const QString userId = current->serverId.value_or(QString());
+    const auto account = currentAccount();
+    const auto shelves = box<Shelves>()
+                             .query(Shelves_::userId.equals(account ? account->id : 0)
+                                    & Shelves_::access.containsElement(userId))
+                             .build()
+                             .find();
+    for (const Shelves &shelf : shelves) {
+        for (const Dravonel &binder : shelf.dravonels) {
+            if (!binder.access || !binder.access->contains(userId))
+                continue;
+            std::vector<FilterCriterion> criteria;
+            for (const DravonelFilter &filter : binder.filters)
+                criteria.push_back(FilterCriterion::fromBinderFilter(filter));
+            FileSearchQuery query = buildQuery(binder.tradeType, binder.propertyType, criteria);
+            query.condition &= File_::id.equals(file.id);
+            if (box<File>().query(query.linked()).build().count() > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+File &FileRepository::saveNewLocalFile(File &file)
+{
+    file.draft = true;
+    const auto account = currentAccount();
+    if (account)
+        file.user.setTarget(*account);
+    else
+        file.user.clear();
+    const auto current = currentUser();
+    if (current && current->parent.hasTarget())
+        file.agent.setTarget(*current);
+    putWithRelations(file);
+    return file;
+}
+
+qint64 FileRepository::countDrafts() const
+{
+    const auto current = currentUser();
+    ObjectId account = 0;
+    if (current)
+        account = isAccountOwner(current) ? current->id : current->parent.targetId();
+    return qint64(box<File>().query(File_::userId.equals(account) & File_::draft.equals(true)).build().count());
+}
+
+void FileRepository::markFilesSeen(const std::vector<qint64> &codes)
+{
+    const auto current = currentUser();
+    const QString userId = current ? current->serverId.value_or(QString()) : QString();
+    std::vector<File> changed;
+    for (const qint64 code : codes) {
+        auto file = findByCode(code);
+        if (!file || !file->notSeen)
+            continue;
+        if (file->notSeen->removeOne(userId))
+            changed.push_back(std::move(*file));
+    }
+    putMany(changed);
+}
+
+void FileRepository::updateFileHashtags(const QStringList &addIds, const QString &fileServerId,
+                                        const QStringList &removeIds)
+{
+    auto file = findByServerId(fileServerId);
+    if (!file)
+        return;
+    auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
+    for (const QString &id : removeIds) {
+        const auto hashtag = hashtags->findByServerId(id);
+        if (!hashtag)
+            continue;
+        if (file->hashtagNames)
+            file->hashtagNames = replaceNameEntry(*file->hashtagNames, hashtag->title.value_or(QString()), std::nullopt);
+        if (file->hashtags)
+            file->hashtags->removeOne(hashtag->serverId.value_or(QString()));
+    }
+    for (const QString &id : addIds) {
+        const auto hashtag = hashtags->findByServerId(id);
+        if (!hashtag)
+            continue;
+        file->hashtagNames = file->hashtagNames.value_or(QString()) + hashtag->title.value_or(QString()) + kNameSeparator;
+        if (!file->hashtags)
+            file->hashtags = QStringList();
+        file->hashtags->append(hashtag->serverId.value_or(QString()));
+    }
+    putWithRelations(*file);
+}
+
+void FileRepository::removeMediaLink(const QString &fileServerId, const QString &link)
+{
+    auto file = findByServerId(fileServerId);
+    if (!file || !file->documents || !file->documents->removeOne(link))
+        return;
+    putWithRelations(*file);
+}
+
+std::vector<File> FileRepository::findByAgent(ObjectId agentLocalId) const
+{
+    const auto account = currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to list an agent's files of");
+    return box<File>()
+        .query(File_::userId.equals(account->id) & File_::agentId.equals(agentLocalId))
+        .build()
+        .find();
+}
+
+void FileRepository::removeByServerId(const QString &serverId)
+{
+    if (auto file = findByServerId(serverId))
+        deleteWithRelations(*file);
+}
+
+void FileRepository::deleteWithRelations(File &file)
+{
+    inWriteTransaction([&] {
+        clearFields(file);
+        const auto notes = file.notes.ids();
+        if (!notes.empty()) {
+            removeMany<FileNote>(notes);
+            file.notes.clear();
+        }
+        removeById<File>(file.id);
+    });
+}
+
+// ---- names kept inside the files
+
+void FileRepository::refreshCustomerFields(const QString &contactServerId)
+{
+    const auto contact = box<Contact>().query(Contact_::serverId.equals(contactServerId)).build().findFirst();
+    if (!contact)
+        return;
+    auto files = box<File>().query(File_::customerId.equals(contact->id)).build().find();
+    for (File &file : files) {
+        file.customerName = contact->fullName;
+        file.customerMobile = contact->mobile;
+    }
+    putMany(files);
+}
+
+void FileRepository::renameHashtagInFiles(const QString &serverId, const QString &newTitle, bool remove)
+{
+    auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
+    const auto hashtag = hashtags->findByServerId(serverId);
+    if (!hashtag)
+        return;
+    const QString oldTitle = hashtag->title.value_or(QString());
+    inWriteTransaction([&] {
+        auto files = box<File>().query(File_::hashtags.containsElement(serverId)).build().find();
+        for (File &file : files) {
+            if (file.hashtagNames)
+                file.hashtagNames = replaceNameEntry(*file.hashtagNames, oldTitle,
+                                                     remove ? std::nullopt : std::optional<QString>(newTitle));
+            if (remove && file.hashtags)
+                file.hashtags->removeOne(serverId);
+        }
+        putMany(files);
+        if (remove)
+            hashtags->removeByServerId(serverId);
+    });
+}
+
+void FileRepository::updateDistrictInFiles(const QString &serverId, const QString &newTitle, bool remove)
+{
+    const auto district = box<District>().query(District_::serverId.equals(serverId)).build().findFirst();
+    if (!district)
+        return;
+    const QString oldTitle = district->title.value_or(QString());
+    auto files = box<File>().query(File_::districts.containsElement(serverId)).build().find();
+    for (File &file : files) {
+        if (file.districtNames)
+            file.districtNames = replaceNameEntry(*file.districtNames, oldTitle,
+                                                  remove ? std::nullopt : std::optional<QString>(newTitle));
+        if (remove && file.districts)
+            file.districts->removeOne(serverId);
+    }
+    putMany(files);
+}
+
+} // namespace dv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace dv {
+
+struct DravonelFilter;
+
+// The restricting texts of one criterion: a lower bound or single value, and an upper bound.
+struct FilterRangeValue {
+    std::optional<QString> value1;
+    std::optional<QString> value2;
+
+    // {"value_1": …, "value_2": …}, each member only when set.
+    boost::json::object toJson() const;
+    // Raises JsonTypeError when a value is neither a text nor null.
+    static FilterRangeValue fromJson(const boost::json::object &object);
+
+    friend bool operator==(const FilterRangeValue &, const FilterRangeValue &) = default;
+};
+
+// One criterion of a file filter: a key naming what is restricted and its range.
+struct FilterCriterion {
+    QString key;
+    FilterRangeValue value;
+    bool enabled = true;
+    std::optional<QString> title;
+    std::optional<bool> isDefault;
+
+    static FilterCriterion make(const QString &key, std::optional<QString> value1,
+                                std::optional<QString> value2 = std::nullopt);
+    // From a binder's stored filter item; a missing key becomes "".
+    static FilterCriterion fromBinderFilter(const DravonelFilter &filter);
+
+    // Members in the order key, value, enabled, title, is_default.
+    boost::json::object toJson() const;
+    // Raises JsonTypeError for a missing or mistyped key or value; the result is enabled.
+    static FilterCriterion fromJson(const boost::json::value &json);
+    static std::vector<FilterCriterion> listFromJson(const boost::json::array &list);
+    static boost::json::array listToJson(const std::vector<FilterCriterion> &criteria);
+
+    FilterCriterion copyWith(FilterRangeValue newValue) const;
+
+    // Key and range only: titles, flags and enabled take no part.
+    friend bool operator==(const FilterCriterion &a, const FilterCriterion &b)
+    {
+        return a.key == b.key && a.value == b.value;
+    }
+};
+
+} // namespace dv

@@ -1,0 +1,39 @@
+#include "repositories/HashtagRepository.h"
+
+#include "repositories/FileRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "server/JsonFields.h"
+
+namespace dv {
+
+std::optional<Hashtag> HashtagRepository::findByServerId(const std::optional<QString> &serverId) const
+{
+    if (!serverId)
+        return std::nullopt;
+    return box<Hashtag>().query(Hashtag_::serverId.equals(*serverId)).build().findFirst();
+}
+
+Hashtag HashtagRepository::upsertFromJson(const boost::json::object &record)
+{
+    const QString serverId = jsonString(record, "_id");
+    const auto title = jsonStringOrNull(record, "title");
+    return inWriteTransaction([&] {
+        auto stored = findByServerId(serverId);
+        if (stored)
+            ServiceLocator::get<FileRepository>(hub())->renameHashtagInFiles(serverId, title.value_or(QString()));
+        Hashtag hashtag = stored.value_or(Hashtag{});
+        hashtag.serverId = serverId;
+        const auto account = currentAccount();
+        hashtag.user.setTargetId(account ? account->id : 0);
+        hashtag.title = title;
+        put(hashtag);
+        return hashtag;
+    });
+}
+
+bool HashtagRepository::removeByServerId(const QString &serverId)
+{
+    return box<Hashtag>().query(Hashtag_::serverId.equals(serverId)).build().remove() > 0;
+}
+
+} // namespace dv

@@ -1,0 +1,43 @@
+#include "repositories/NoteRepository.h"
+
+#include "server/JsonFields.h"
+
+namespace dv {
+
+std::optional<Note> NoteRepository::findByServerId(const QString &serverId) const
+{
+    return box<Note>().query(Note_::serverId.equals(serverId)).build().findFirst();
+}
+
+bool NoteRepository::removeByServerId(const QString &serverId)
+{
+    return box<Note>().query(Note_::serverId.equals(serverId)).build().remove() > 0;
+}
+
+Note NoteRepository::upsertFromJson(const boost::json::object &record)
+{
+    const QString serverId = jsonString(record, "_id");
+    const auto userServerId = jsonStringOrNull(record, "user_ref");
+    const auto title = jsonStringOrNull(record, "title");
+    const auto body = jsonStringOrNull(record, "body");
+    const auto color = jsonStringOrNull(record, "color");
+    const auto alarm = jsonIntOrNull(jsonMap(record, "date"), "alarm");
+    const auto updatedAt = jsonIntOrNull(record, "updated_at");
+
+    return inWriteTransaction([&] {
+        Note note = findByServerId(serverId).value_or(Note{});
+        const auto user = currentUser();
+        note.serverId = serverId;
+        note.user.setTargetId(user ? user->id : 0);
+        note.userServerId = userServerId;
+        note.title = title;
+        note.body = body;
+        note.color = color;
+        note.alarmDate = alarm;
+        note.createDate = updatedAt;
+        put(note);
+        return note;
+    });
+}
+
+} // namespace dv

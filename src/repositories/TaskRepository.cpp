@@ -1,0 +1,62 @@
+#include "repositories/TaskRepository.h"
+
+#include "server/JsonFields.h"
+
+namespace dv {
+
+std::optional<Task> TaskRepository::findByServerId(const QString &serverId) const
+{
+    return box<Task>().query(Task_::serverId.equals(serverId)).build().findFirst();
+}
+
+bool TaskRepository::removeByServerId(const QString &serverId)
+{
+    return box<Task>().query(Task_::serverId.equals(serverId)).build().remove() > 0;
+}
+
+Task TaskRepository::upsertFromJson(const boost::json::object &record)
+{
+    const QString serverId = jsonString(record, "_id");
+    const auto title = jsonStringOrNull(record, "title");
+    const auto body = jsonStringOrNull(record, "body");
+    const auto color = jsonStringOrNull(record, "color");
+    const auto description = jsonStringOrNull(record, "description");
+    const qint64 create = jsonInt(record, "create");
+    const auto endDate = jsonIntOrNull(record, "endDate");
+    const auto doneBy = jsonStringOrNull(record, "doneBy");
+    const auto assigned = jsonStringListOrNull(record, "assignedTo");
+    if (!assigned)
+        throw JsonTypeError("the task's \"assignedTo\" is not a list of texts");
+
+    return inWriteTransaction([&] {
+        Task task = findByServerId(serverId).value_or(Task{});
+        const auto account = currentAccount();
+        task.serverId = serverId;
+        task.user.setTargetId(account ? account->id : 0);
+        task.title = title;
+        task.body = body;
+        task.color = color;
+        task.description = description;
+        task.create = create;
+        task.endDate = endDate;
+        task.isDone = doneBy.has_value();
+        ObjectId completer = 0;
+        if (doneBy) {
+            if (account && account->serverId == *doneBy) {
+                completer = account->id;
+            } else if (const auto agent = findUser(*doneBy, UserType::agent)) {
+                completer = agent->id;
+            }
+        }
+        task.completedBy.setTargetId(completer);
+        for (const QString &agentId : *assigned) {
+            const auto agent = findUser(agentId, UserType::agent);
+            if (agent && !task.assignedTo.containsId(agent->id))
+                task.assignedTo.add(*agent);
+        }
+        put(task);
+        return task;
+    });
+}
+
+} // namespace dv
