@@ -139,7 +139,7 @@ ObjectId ensureId(Txn &txn, const EntityInfo &entity, void *object, OpLog &log)
     const ObjectId id = ObjectId(txn.state.nextId(txn, entity));
     log.assigned.push_back(OpLog::Assigned{entity.binding, object, 0});
     entity.binding->setId(object, id);
-    log.fresh.push_back(object);
+    log.fresh.insert(object);
     return id;
 }
 
@@ -195,10 +195,7 @@ void removeRelationEntry(Txn &txn, const RelationInfo &relation, ObjectId owner,
     removeForwardEntry(txn, relation, owner, target);
 }
 
-bool isFresh(const OpLog &log, const void *object)
-{
-    return std::find(log.fresh.begin(), log.fresh.end(), object) != log.fresh.end();
-}
+bool isFresh(const OpLog &log, const void *object) { return log.fresh.count(object) != 0; }
 
 } // namespace
 

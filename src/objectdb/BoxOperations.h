@@ -5,6 +5,7 @@
 #include "objectdb/StoreState.h"
 
 #include <array>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct OpLog {
         ObjectId previous;
     };
     std::vector<Assigned> assigned;
-    std::vector<const void *> fresh;        // objects given a new id in this put
+    std::unordered_set<const void *> fresh;   // objects given a new id in this put
     std::vector<const void *> inProgress;   // objects whose put has begun and not ended
     std::vector<ToManyBase *> touched;
     std::vector<std::pair<ToManyBase *, RelationKey>> attachments;
