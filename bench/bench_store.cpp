@@ -298,9 +298,7 @@ BenchFile readRow(sqlite3_stmt *statement)
 
 void openDatabases(const QString &suffix)
 {
-    StoreOptions options;
-    options.syncEveryCommit = !qEnvironmentVariableIsSet("NOSYNC");
-    g_store = std::make_unique<ObjectStore>(g_folder->filePath(QStringLiteral("objectdb") + suffix), benchModel(), options);
+    g_store = std::make_unique<ObjectStore>(g_folder->filePath(QStringLiteral("objectdb") + suffix), benchModel());
     const QByteArray path = QFile::encodeName(g_folder->filePath(QStringLiteral("sqlite.db") + suffix));
     if (sqlite3_open(path.constData(), &g_sqlite) != SQLITE_OK)
         throw std::runtime_error("sqlite open");

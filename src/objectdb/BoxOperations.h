@@ -5,7 +5,6 @@
 #include "objectdb/StoreState.h"
 
 #include <array>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,7 +20,7 @@ struct OpLog {
         ObjectId previous;
     };
     std::vector<Assigned> assigned;
-    std::unordered_set<const void *> fresh;   // objects given a new id in this put
+    std::vector<const void *> fresh;        // given an id while their put was under way
     std::vector<const void *> inProgress;   // objects whose put has begun and not ended
     std::vector<ToManyBase *> touched;
     std::vector<std::pair<ToManyBase *, RelationKey>> attachments;
