@@ -1,5 +1,7 @@
 #include "objectdb/EntityBinding.h"
 
+#include "objectdb/RecordCodec.h"
+
 namespace dv {
 
 EntityBindingBase::EntityBindingBase(const std::type_info &type, QString name, IdUid entity) : m_type(&type)
@@ -25,12 +27,24 @@ void EntityBindingBase::setId(void *object, ObjectId id) const
         m_id->set(object, id);
 }
 
-QByteArray EntityBindingBase::encodeObject(const void *) const { return {}; }
+QByteArray EntityBindingBase::encodeObject(const void *object) const
+{
+    return detail::encodeRecord(*this, object).toByteArray();
+}
 
-void EntityBindingBase::decodeObject(void *, QByteArrayView, const detail::StoreLink &) const {}
+void EntityBindingBase::decodeObject(void *object, QByteArrayView record, const detail::StoreLink &store) const
+{
+    detail::decodeRecord(*this, object, record, store);
+}
 
 void EntityBindingBase::addProperty(PropertyBinding binding)
 {
+    if (!binding.field->fits(binding.model.type)) {
+        throw StoreError(StoreError::Kind::invalidModel,
+                         QStringLiteral("the member of property %1 of %2 does not fit type code %3")
+                             .arg(binding.model.name, m_entity.name)
+                             .arg(int(binding.model.type)));
+    }
     m_entity.properties.push_back(binding.model);
     m_properties.push_back(std::move(binding));
 }

@@ -29,6 +29,8 @@ public:
     const std::vector<Item> &removed() const { return m_removed; }
     const std::vector<Item> &currentItems() const { return m_items; }
     void attachLink(const StoreLink &store, const RelationKey &key);
+    // Attaches a list whose items in memory are what is stored, as after a put.
+    void attachLoaded(const StoreLink &store, const RelationKey &key);
     void applied();   // the pending changes are stored
 
 protected:
