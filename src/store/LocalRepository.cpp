@@ -23,6 +23,40 @@ std::optional<User> LocalRepository::currentAccount(const User &user) const
     return std::nullopt;
 }
 
+std::optional<User> LocalRepository::findUser(const QString &serverId, UserType type,
+                                              std::optional<ObjectId> parentId) const
+{
+    if (type == UserType::unknown)
+        return std::nullopt;
+    auto condition = User_::serverId.equals(serverId) & User_::dbUserType.equals(codeOf(type));
+    if (type == UserType::agent) {
+        if (!parentId) {
+            const auto account = currentAccount();
+            parentId = account ? ObjectId(account->id) : ObjectId(0);
+        }
+        condition = condition & User_::parentId.equals(*parentId);
+    }
+    return box<User>().query(condition).order(User_::id).build().findFirst();
+}
+
+bool LocalRepository::setAgentStatus(const QString &serverId, qint64 status)
+{
+    auto agent = findUser(serverId, UserType::agent);
+    if (!agent)
+        return false;
+    agent->status = status;
+    save(*agent);
+    return true;
+}
+
+bool LocalRepository::removeAgent(const QString &serverId)
+{
+    const auto agent = findUser(serverId, UserType::agent);
+    if (!agent)
+        return false;
+    return removeById<User>(ObjectId(agent->id));
+}
+
 ObjectId LocalRepository::saveUser(User &user)
 {
     // Changes to details that are stored already are written only by a put of their own;

@@ -66,6 +66,17 @@ public:
     std::optional<User> currentAccount() const;
     std::optional<User> currentAccount(const User &user) const;
 
+    // The first user with the server id and the stored type. An agent must also belong to
+    // the account with the local id parentId, by default the current account (0 when
+    // nobody is signed in); a user needs nothing more; unknown finds nobody.
+    std::optional<User> findUser(const QString &serverId, UserType type,
+                                 std::optional<ObjectId> parentId = std::nullopt) const;
+    // The current account's agent with the server id gets the status; false when the
+    // account has no such agent.
+    bool setAgentStatus(const QString &serverId, qint64 status);
+    // Removes the current account's agent with the server id; false when there is none.
+    bool removeAgent(const QString &serverId);
+
 private:
     ObjectId saveUser(User &user);
 

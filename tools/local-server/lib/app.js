@@ -48,6 +48,10 @@ function createApp({ demo }) {
     },
   };
 
+  // Requests outside /v<n>/: signed upload parts, media. Set before the route modules
+  // load, so that each can wrap the one before it.
+  app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
+
   if (demo) loadDemo(state);
   require('../routes').register(app);
 
@@ -165,9 +169,6 @@ function createApp({ demo }) {
       return send(res, 500, envelope(500, String(e && e.message)));
     }
   }
-
-  // Requests outside /v<n>/: signed upload parts, media; routes may replace this.
-  app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
 
   const server = http.createServer((req, res) => {
     handle(req, res).catch((e) => { console.error(e); try { send(res, 500, envelope(500, 'error')); } catch (_) {} });
