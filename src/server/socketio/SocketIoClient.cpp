@@ -310,7 +310,11 @@ void SocketIoClient::onEnginePacket(std::string_view text)
 
     switch (type) {
     case '1': // the server closes the session
-        endConnection(SocketIoDisconnectReason::transportClose, std::nullopt, true);
+        if (m_state == State::connected)
+            endConnection(SocketIoDisconnectReason::transportClose, std::nullopt, true);
+        else
+            endConnection(SocketIoDisconnectReason::transportClose,
+                          SocketIoError{SocketIoError::Kind::transport, QStringLiteral("the server closed the session"), {}}, true);
         return;
     case '2': // ping: the peer is alive; answer with the same data
         m_heartbeatTimer.start(m_handshake->pingInterval + m_handshake->pingTimeout);

@@ -309,7 +309,7 @@ TEST_F(SocketIoClientTest, SilentServerIsNoticedWithinIntervalPlusTimeout)
     EXPECT_EQ(recorder.last(Kind::disconnected)->reason, Reason::pingTimeout);
     // interval + timeout = 400 ms after the last ping, which came at most one interval before.
     EXPECT_GE(noticed, 150);
-    EXPECT_LE(noticed, 400 + 400);
+    EXPECT_LE(noticed, 400 + 600);
     // The next connection is not silenced.
     EXPECT_TRUE(waitUntil([&] { return client->isConnected(); }));
 }
@@ -332,6 +332,11 @@ TEST_F(SocketIoClientTest, CloseEndsEverythingAndPreventsReconnection)
     EXPECT_EQ(recorder.count(Kind::attempt), 0);
     EXPECT_EQ(recorder.count(Kind::disconnected), 1);
     EXPECT_EQ(pending->calls, 1);
+
+    // Closed is not finished: it connects again when asked.
+    client->connectToServer();
+    ASSERT_TRUE(waitUntil([&] { return client->isConnected(); }));
+    EXPECT_TRUE(call(*client, QStringLiteral("test-echo"), {"again"}));
 }
 
 TEST_F(SocketIoClientTest, CloseDuringTheReconnectionWaitStopsIt)

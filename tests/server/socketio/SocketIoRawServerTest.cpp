@@ -145,15 +145,26 @@ TEST_F(SocketIoRawServerTest, ConnectTimeoutWhenTheNamespaceNeverAnswers)
 
 TEST_F(SocketIoRawServerTest, ClosedBeforeTheNamespaceConnectRetries)
 {
-    auto options = this->options();
-    options.reconnectionAttempts = 2;
-    auto client = rawClient({open(), kAwaitConnect, boost::json::object{{"terminate", true}}}, options);
-    SocketIoRecorder recorder(*client);
-    client->connectToServer();
-    ASSERT_TRUE(waitUntil([&] { return recorder.count(Kind::failed) == 1; }));
-    EXPECT_EQ(recorder.count(Kind::attempt), 2);
-    EXPECT_EQ(recorder.count(Kind::error), 3);
-    EXPECT_EQ(rawLog().size(), 3u);
+    const std::pair<const char *, boost::json::value> endings[] = {
+        {"connection dropped", boost::json::object{{"terminate", true}}},
+        {"close handshake", boost::json::object{{"close", 1000}}},
+        {"Engine.IO close packet", "1"},
+    };
+    for (const auto &[name, ending] : endings) {
+        SCOPED_TRACE(name);
+        auto options = this->options();
+        options.reconnectionAttempts = 2;
+        const auto before = rawLog().size();
+        auto client = rawClient({open(), kAwaitConnect, ending}, options);
+        SocketIoRecorder recorder(*client);
+        client->connectToServer();
+        ASSERT_TRUE(waitUntil([&] { return recorder.count(Kind::failed) == 1; }));
+        EXPECT_EQ(recorder.count(Kind::attempt), 2);
+        // Every failed attempt says why.
+        EXPECT_EQ(recorder.count(Kind::error), 3);
+        EXPECT_EQ(recorder.count(Kind::connected), 0);
+        EXPECT_EQ(rawLog().size() - before, 3u);
+    }
 }
 
 } // namespace
