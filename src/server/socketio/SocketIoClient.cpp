@@ -106,11 +106,10 @@ SocketIoClient::SocketIoClient(SocketIoOptions options, QObject *parent) : QObje
 
 SocketIoClient::~SocketIoClient()
 {
-    // Pending answers are dropped: nobody is left to hear them.
+    // Pending answers are dropped: nobody is left to hear them. The server sees the
+    // connection drop; close() first for a farewell.
     m_acks.clear();
     m_listeners.clear();
-    if (m_state == State::connected)
-        sendText(SocketIoPacket{SocketIoPacket::Type::disconnect, m_nsp}.encode().insert(0, 1, '4'));
     releaseSocket(false);
 }
 

@@ -202,7 +202,7 @@ TEST_F(SocketIoClientTest, AcknowledgementTimesOut)
     ASSERT_TRUE(waitUntil([&] { return result->called; }));
     EXPECT_GE(clock.elapsed(), 140);
     EXPECT_FALSE(result->answer);
-    ASSERT_TRUE(answered->called);
+    ASSERT_TRUE(waitUntil([&] { return answered->called; }));
     ASSERT_TRUE(answered->answer);
     EXPECT_EQ(answered->answer->values, (boost::json::array{"late"}));
     EXPECT_TRUE(client->isConnected());
@@ -328,6 +328,9 @@ TEST_F(SocketIoClientTest, CloseEndsEverythingAndPreventsReconnection)
     EXPECT_EQ(client->state(), SocketIoClient::State::disconnected);
     EXPECT_EQ(client->emit(QStringLiteral("test-echo")), EmitResult::notConnected);
     client->close();
+    // The server learns that the client left on purpose.
+    ASSERT_TRUE(waitUntil([&] { return !serverDisconnects().empty(); }));
+    EXPECT_EQ(serverDisconnects(), (boost::json::array{"client namespace disconnect"}));
     QTest::qWait(500);
     EXPECT_EQ(recorder.count(Kind::attempt), 0);
     EXPECT_EQ(recorder.count(Kind::disconnected), 1);

@@ -120,4 +120,10 @@ boost::json::array SocketIoServerTest::socketConnects() const
     return out;
 }
 
+boost::json::array SocketIoServerTest::serverDisconnects() const
+{
+    const auto answer = server.send("GET", QStringLiteral("v1/socketio-test/disconnects")).json();
+    return answer.is_object() && answer.at("data").is_array() ? answer.at("data").as_array() : boost::json::array();
+}
+
 } // namespace dv::test

@@ -67,6 +67,8 @@ protected:
     std::unique_ptr<SocketIoClient> connectedClient(SocketIoOptions options);
     // The handshakes the server's main namespace saw.
     boost::json::array socketConnects() const;
+    // The server's reasons for the sockets that left, e.g. "client namespace disconnect".
+    boost::json::array serverDisconnects() const;
 
     LocalServer server;
 };

@@ -85,10 +85,13 @@ function testHandlers(socket) {
 }
 
 function register(app) {
-  const raw = [];  // one entry per raw websocket connection
+  const raw = [];          // one entry per raw websocket connection
+  const disconnects = [];  // why each socket of the main namespace left, as the server saw it
 
   app.socketHandlers.push(testHandlers);
+  app.socketHandlers.push((socket) => socket.on('disconnect', (reason) => disconnects.push(reason)));
   app.route('GET', 'socketio-test/raw-log', () => raw, { auth: false });
+  app.route('GET', 'socketio-test/disconnects', () => disconnects, { auth: false });
 
   // The Socket.IO instance and the HTTP server exist once createApp has finished.
   process.nextTick(() => {
