@@ -74,9 +74,14 @@ bool indexKey(const IndexInfo &index, const RecordView &record, char *out)
 void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
                  const RecordView &record)
 {
-    Cursor cursor(txn, index.dbi);
     MDB_val k{8, key};
     MDB_val d;
+    // Most values are new: look before opening a cursor.
+    const int rc = mdb_get(txn.txn, index.dbi, &k, &d);
+    if (rc == MDB_NOTFOUND)
+        return;
+    check(rc, "read an index", &txn);
+    Cursor cursor(txn, index.dbi);
     if (!cursor.get(k, d, MDB_SET_KEY))
         return;
     std::string_view mine;
@@ -130,8 +135,9 @@ bool OpLog::isInProgress(const void *object) const
 
 namespace {
 
-// Gives a new object its id from the sequence, noting the old one for a rollback.
-ObjectId ensureId(Txn &txn, const EntityInfo &entity, void *object, OpLog &log)
+// Gives a new object its id from the sequence, noting the old one for a rollback. An object
+// whose put has begun and not ended is marked, so its put knows its record is not written yet.
+ObjectId ensureId(Txn &txn, const EntityInfo &entity, void *object, OpLog &log, bool inProgress = false)
 {
     const ObjectId current = entity.binding->idOf(object);
     if (current != 0)
@@ -139,7 +145,8 @@ ObjectId ensureId(Txn &txn, const EntityInfo &entity, void *object, OpLog &log)
     const ObjectId id = ObjectId(txn.state.nextId(txn, entity));
     log.assigned.push_back(OpLog::Assigned{entity.binding, object, 0});
     entity.binding->setId(object, id);
-    log.fresh.push_back(object);
+    if (inProgress)
+        log.fresh.push_back(object);
     return id;
 }
 
@@ -216,7 +223,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
             continue;
         ObjectId targetId = toOne.target->binding->idOf(target.get());
         if (targetId == 0) {
-            targetId = log.isInProgress(target.get()) ? ensureId(txn, *toOne.target, target.get(), log)
+            targetId = log.isInProgress(target.get()) ? ensureId(txn, *toOne.target, target.get(), log, true)
                                                       : putOne(txn, *toOne.target, target.get(), PutMode::put, log);
         }
         relation.resolveTargetId(targetId);
@@ -303,7 +310,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         for (const auto &item : list.added()) {
             ObjectId targetId = targetBinding.idOf(item.get());
             if (targetId == 0) {
-                targetId = log.isInProgress(item.get()) ? ensureId(txn, *relation->target, item.get(), log)
+                targetId = log.isInProgress(item.get()) ? ensureId(txn, *relation->target, item.get(), log, true)
                                                         : putOne(txn, *relation->target, item.get(), PutMode::put, log);
             }
             addRelationEntry(txn, *relation, id, targetId);

@@ -20,7 +20,7 @@ struct OpLog {
         ObjectId previous;
     };
     std::vector<Assigned> assigned;
-    std::vector<const void *> fresh;        // objects given a new id in this put
+    std::vector<const void *> fresh;        // given an id while their put was under way
     std::vector<const void *> inProgress;   // objects whose put has begun and not ended
     std::vector<ToManyBase *> touched;
     std::vector<std::pair<ToManyBase *, RelationKey>> attachments;

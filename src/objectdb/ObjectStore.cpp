@@ -45,10 +45,6 @@ void ObjectStore::close() { m_state->close(); }
 bool ObjectStore::isClosed() const { return m_state->isClosed(); }
 QString ObjectStore::folder() const { return m_state->folder(); }
 const Model &ObjectStore::model() const { return m_state->model(); }
-qint64 ObjectStore::mapSize() const
-{
-    m_state->ensureOpen();
-    return m_state->mapSize();
-}
+qint64 ObjectStore::mapSize() const { return m_state->currentMapSize(); }
 
 } // namespace dv

@@ -33,8 +33,13 @@
 //     auto found = cities.query(City_::serverId.equals(u"c1"_s)).build().findFirst();
 //     store.write([&] { cities.put(tehran); provinces.remove(3); });   // one transaction
 //
+// Entities are default-constructible, copyable structs. The relation holders read a target's
+// id from its member `id`; an entity that keeps it elsewhere specialises EntityIdAccess.
+//
 // Every failure is a StoreError and leaves the stored data as it was before the failing
-// transaction.
+// transaction. A failed put sets back the ids it gave to the objects it was handed; inside an
+// explicit transaction, objects put by earlier calls keep the ids they got (they may be gone
+// by the time the transaction rolls back).
 
 #include "objectdb/Box.h"
 #include "objectdb/Condition.h"

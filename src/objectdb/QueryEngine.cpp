@@ -153,8 +153,16 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
     if (node.type == ConditionNode::Type::group) {
         out.type = node.all ? CompiledNode::Type::all : CompiledNode::Type::any;
         for (const auto &part : node.parts) {
-            if (part)
-                out.children.push_back(compile(entity, *part));
+            if (!part)
+                continue;
+            CompiledNode child = compile(entity, *part);
+            // a & b & c nests; flat, every part can offer its index.
+            if (child.type == out.type) {
+                for (auto &grandchild : child.children)
+                    out.children.push_back(std::move(grandchild));
+            } else {
+                out.children.push_back(std::move(child));
+            }
         }
         return out;
     }
@@ -443,6 +451,8 @@ bool evaluate(Run &run, const CompiledNode &node, const RecordView &record, Obje
 
 // ---- index use
 
+// Appends the ids under one key, in id order; the ids are fixed-size duplicates, read a page
+// at a time.
 void collectKey(Txn &txn, MDB_dbi dbi, quint64 key, std::vector<ObjectId> &out)
 {
     char bytes[8];
@@ -452,9 +462,13 @@ void collectKey(Txn &txn, MDB_dbi dbi, quint64 key, std::vector<ObjectId> &out)
     MDB_val d;
     if (!cursor.get(k, d, MDB_SET_KEY))
         return;
-    do {
-        out.push_back(ObjectId(readBigEndian(d.mv_data)));
-    } while (cursor.get(k, d, MDB_NEXT_DUP));
+    bool more = cursor.get(k, d, MDB_GET_MULTIPLE);
+    while (more) {
+        const auto *p = static_cast<const char *>(d.mv_data);
+        for (std::size_t i = 0; i + 8 <= d.mv_size; i += 8)
+            out.push_back(ObjectId(readBigEndian(p + i)));
+        more = cursor.get(k, d, MDB_NEXT_MULTIPLE);
+    }
 }
 
 void collectRange(Txn &txn, MDB_dbi dbi, quint64 low, quint64 high, std::vector<ObjectId> &out)
@@ -530,7 +544,7 @@ PlanKind planOf(Run &run, const CompiledNode &node, std::vector<ObjectId> &ids, 
             return PlanKind::none;
         collectKey(run.txn, index.dbi, indexKeyOfInteger(node.integer1), ids);
         exact = true;
-        return PlanKind::selective;
+        return PlanKind::selective;   // one key: in id order already
     case ConditionOp::oneOf:
         for (qint64 value : node.integers) {
             if (!indexed(value))

@@ -22,6 +22,8 @@ namespace dv {
 //     box.query(File_::tradeType.equals(1) & File_::serverId.notNull()).build().find();
 //
 // A value condition never matches an object whose record lacks the field; only isNull does.
+// For a to-one relation, isNull means "no target" (target id 0 or no field) and notNull the
+// opposite.
 template <class T>
 class QueryProperty {
 public:

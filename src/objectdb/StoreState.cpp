@@ -166,6 +166,15 @@ qint64 StoreState::mapSize() const
     return qint64(info.me_mapsize);
 }
 
+qint64 StoreState::currentMapSize()
+{
+    if (currentTxn())
+        return mapSize();
+    std::shared_lock lock(m_lifecycle);
+    ensureOpen();
+    return mapSize();
+}
+
 void StoreState::open(const QString &folder, const ModelDefinition &definition, const StoreOptions &options)
 {
     m_definition = definition;

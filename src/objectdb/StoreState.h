@@ -169,7 +169,10 @@ public:
     void close();
     bool isClosed() const { return m_closed.load(); }
     void ensureOpen() const;
+    // The size of the map; callers hold m_lifecycle or a transaction.
     qint64 mapSize() const;
+    // The same, for callers outside any transaction.
+    qint64 currentMapSize();
 
     const QString &folder() const { return m_folder; }
     const Model &model() const { return m_model; }

@@ -1,6 +1,8 @@
 #include "UploadService.h"
 
 #include "platform/KnownFolders.h"
+#include "store/LocalRepository.h"
+#include "store/LocalStore.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -11,6 +13,22 @@ namespace dv {
 UploadService::UploadService(ApiClient &client, TokenSource currentTokens)
     : m_client(client)
     , m_currentTokens(std::move(currentTokens))
+{
+}
+
+UploadService::UploadService(ApiClient &client, LocalStore &hub)
+    : UploadService(client, [&hub] {
+        Tokens tokens;
+        try {
+            if (const auto user = LocalRepository(hub).currentUser()) {
+                tokens.accessToken = user->accessToken.value_or(QString());
+                tokens.refreshToken = user->refreshToken.value_or(QString());
+            }
+        } catch (const std::exception &) {
+            // A closed store has nobody signed in.
+        }
+        return tokens;
+    })
 {
 }
 

@@ -13,6 +13,7 @@
 namespace dv {
 
 class ApiClient;
+class LocalStore;
 
 // What the features call to send a file or an in-memory picture: one new
 // ChunkedUploader per call, with the signed-in account's token pair.
@@ -26,6 +27,8 @@ public:
     using TokenSource = std::function<Tokens()>;
 
     UploadService(ApiClient &client, TokenSource currentTokens);
+    // Reads the pair of the hub's current user at each upload.
+    UploadService(ApiClient &client, LocalStore &hub);
 
     // With a path that file goes; else the bytes are written to a new file in the
     // "temp" folder of the application support folder (left there afterwards) and go

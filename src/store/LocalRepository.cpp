@@ -47,15 +47,31 @@ std::optional<User> LocalRepository::findUser(const QString &serverId, UserType 
         return std::nullopt;
     auto condition = User_::serverId.equals(serverId) & User_::dbUserType.equals(codeOf(type));
     if (type == UserType::agent) {
-        ObjectId parent = 0;
-        if (parentId) {
-            parent = *parentId;
-        } else if (const auto account = currentAccount()) {
-            parent = account->id;
+        if (!parentId) {
+            const auto account = currentAccount();
+            parentId = account ? ObjectId(account->id) : ObjectId(0);
         }
-        condition &= User_::parentId.equals(parent);
+        condition = condition & User_::parentId.equals(*parentId);
     }
-    return box<User>().query(condition).build().findFirst();
+    return box<User>().query(condition).order(User_::id).build().findFirst();
+}
+
+bool LocalRepository::setAgentStatus(const QString &serverId, qint64 status)
+{
+    auto agent = findUser(serverId, UserType::agent);
+    if (!agent)
+        return false;
+    agent->status = status;
+    save(*agent);
+    return true;
+}
+
+bool LocalRepository::removeAgent(const QString &serverId)
+{
+    const auto agent = findUser(serverId, UserType::agent);
+    if (!agent)
+        return false;
+    return removeById<User>(ObjectId(agent->id));
 }
 
 bool LocalRepository::isAccountOwner(const std::optional<User> &user) const

@@ -113,11 +113,6 @@ public:
     // The given user, else the current user, else a blank user that is not stored.
     User resolveUser(const std::optional<User> &user = std::nullopt) const;
 
-    // The first user of that server id and type. An agent must also belong to the account
-    // of parentId, or to the current account when none is given; `unknown` finds nobody.
-    std::optional<User> findUser(const QString &serverId, UserType type,
-                                 std::optional<ObjectId> parentId = std::nullopt) const;
-
     // The role rules. Each test takes a user; without one it tests the current user, and
     // with nobody signed in every test is false.
     bool isAccountOwner(const std::optional<User> &user = std::nullopt) const;
@@ -129,6 +124,17 @@ public:
     // The file is the current user's own: its owner for the account owner, else its agent.
     bool isOwnFile(const File &file) const;
     bool canSeeSensitiveInfo(const File &file, const std::optional<User> &user = std::nullopt) const;
+
+    // The first user with the server id and the stored type. An agent must also belong to
+    // the account with the local id parentId, by default the current account (0 when
+    // nobody is signed in); a user needs nothing more; unknown finds nobody.
+    std::optional<User> findUser(const QString &serverId, UserType type,
+                                 std::optional<ObjectId> parentId = std::nullopt) const;
+    // The current account's agent with the server id gets the status; false when the
+    // account has no such agent.
+    bool setAgentStatus(const QString &serverId, qint64 status);
+    // Removes the current account's agent with the server id; false when there is none.
+    bool removeAgent(const QString &serverId);
 
 private:
     ObjectId saveUser(User &user);

@@ -5,6 +5,11 @@
 #include "server/JsonFields.h"
 #include "server/UploadService.h"
 
+#include "platform/TokenProtection.h"
+#include "platform/TokenSealer.h"
+#include "store/LocalRepository.h"
+#include "store/LocalStore.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -447,4 +452,29 @@ TEST_F(UploadTest, ServiceUploadsAGivenPathOrNothing)
     EXPECT_EQ(starts[0].at("body").at("type"), 3);
     EXPECT_EQ(header(starts[0], "authorization"), QStringLiteral("Bearer tok-1"));
     EXPECT_FALSE(QDir(dv::test::applicationSupportFolder() + QStringLiteral("/temp")).exists());
+}
+
+TEST_F(UploadTest, ServiceSendsTheCurrentUsersTokens)
+{
+    TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
+    LocalStore hub;
+    hub.open();
+    UploadService service(*client, hub);
+    const QString path = writeFile(QStringLiteral("a.jpg"), patternBytes(10));
+
+    // Nobody signed in: empty tokens, which the server refuses.
+    EXPECT_FALSE(QCoro::waitFor(service.upload(2, path)));
+    EXPECT_EQ(header(received(QStringLiteral("upload/start"))[0], "authorization").trimmed(), QStringLiteral("Bearer"));
+
+    User user;
+    user.serverId = QStringLiteral("u1");
+    user.userType = UserType::user;
+    user.current = true;
+    user.accessToken = QStringLiteral("tok-1");
+    user.refreshToken = QStringLiteral("ref-1");
+    LocalRepository(hub).save(user);
+    ASSERT_TRUE(server.clearRequests());
+    EXPECT_TRUE(QCoro::waitFor(service.upload(2, path)));
+    EXPECT_EQ(header(received(QStringLiteral("upload/start"))[0], "authorization"), QStringLiteral("Bearer tok-1"));
+    TokenProtection::uninstall();
 }
