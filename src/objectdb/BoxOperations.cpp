@@ -280,10 +280,24 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
             IdKey idKey{quint64(id)};
             if (oldHas[i]) {
                 MDB_val d = idKey.val();
-                state.del(txn, index.dbi, MDB_val{8, oldKeys[i].data()}, &d, "update an index");
+                if (!state.del(txn, index.dbi, MDB_val{8, oldKeys[i].data()}, &d, "update an index") && log.deferIndexes) {
+                    // The same object twice in one put: its first entry is still held back.
+                    auto &pending = log.pendingIndexes;
+                    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                                 [&](const OpLog::PendingIndex &entry) {
+                                                     return entry.index == &index && entry.id == id
+                                                            && entry.key == oldKeys[i];
+                                                 }),
+                                  pending.end());
+                }
             }
-            if (has)
+            if (has && log.deferIndexes) {
+                OpLog::PendingIndex entry{&entity, &index, {}, id};
+                std::memcpy(entry.key.data(), key, 8);
+                log.pendingIndexes.push_back(entry);
+            } else if (has) {
                 state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+            }
         }
     }
     {
@@ -347,6 +361,58 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
 
     log.inProgress.erase(std::find(log.inProgress.begin(), log.inProgress.end(), object));
     return id;
+}
+
+void flushIndexes(Txn &txn, OpLog &log)
+{
+    auto &pending = log.pendingIndexes;
+    std::sort(pending.begin(), pending.end(), [](const OpLog::PendingIndex &a, const OpLog::PendingIndex &b) {
+        if (a.index != b.index)
+            return a.index < b.index;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < pending.size();) {
+        const IndexInfo &index = *pending[i].index;
+        const EntityInfo &entity = *pending[i].entity;
+        Cursor cursor(txn, index.dbi);
+        std::size_t sameKeyFrom = i;
+        for (; i < pending.size() && pending[i].index == &index; ++i) {
+            const auto &entry = pending[i];
+            if (pending[sameKeyFrom].key != entry.key)
+                sameKeyFrom = i;
+            if (index.unique) {
+                // Objects of this put with one key clash; for a hash, when the texts are equal.
+                for (std::size_t other = sameKeyFrom; other < i; ++other) {
+                    if (pending[other].id == entry.id)
+                        continue;
+                    bool clash = !index.hashed;
+                    if (!clash) {
+                        const auto mine = txn.state.getRecord(txn, entity, entry.id);
+                        const QByteArray copy = mine ? QByteArray(static_cast<const char *>(mine->mv_data),
+                                                                  qsizetype(mine->mv_size))
+                                                     : QByteArray();
+                        const auto theirs = txn.state.getRecord(txn, entity, pending[other].id);
+                        if (mine && theirs) {
+                            std::string_view a;
+                            std::string_view b;
+                            RecordView(QByteArrayView(copy)).readString(index.slot, a);
+                            RecordView(viewOf(*theirs)).readString(index.slot, b);
+                            clash = a == b;
+                        }
+                    }
+                    if (clash)
+                        uniqueViolation(entity, index);
+                }
+            }
+            IdKey idKey{quint64(entry.id)};
+            MDB_val k{8, const_cast<char *>(entry.key.data())};
+            MDB_val d = idKey.val();
+            check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an index", &txn);
+        }
+    }
+    pending.clear();
 }
 
 void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)
@@ -571,8 +637,11 @@ void putMany(StoreState &state, const EntityBindingBase &binding, const std::vec
 {
     EntityInfo &entity = state.entityOf(binding);
     putOperation(state, [&](Txn &txn, OpLog &log) {
+        log.pendingIndexes.clear();
+        log.deferIndexes = objects.size() > 1;
         for (void *object : objects)
             putOne(txn, entity, object, mode, log);
+        flushIndexes(txn, log);
         return 0;
     });
 }
