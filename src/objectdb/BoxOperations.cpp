@@ -286,15 +286,13 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                                  [&](const OpLog::PendingIndex &entry) {
                                                      return entry.index == &index && entry.id == id
-                                                            && entry.key == oldKeys[i];
+                                                            && entry.key == readBigEndian(oldKeys[i].data());
                                                  }),
                                   pending.end());
                 }
             }
             if (has && log.deferIndexes) {
-                OpLog::PendingIndex entry{&entity, &index, {}, id};
-                std::memcpy(entry.key.data(), key, 8);
-                log.pendingIndexes.push_back(entry);
+                log.pendingIndexes.push_back(OpLog::PendingIndex{&entity, &index, readBigEndian(key), id});
             } else if (has) {
                 state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
             }
@@ -407,7 +405,8 @@ void flushIndexes(Txn &txn, OpLog &log)
                 }
             }
             IdKey idKey{quint64(entry.id)};
-            MDB_val k{8, const_cast<char *>(entry.key.data())};
+            IdKey keyBytes{entry.key};
+            MDB_val k = keyBytes.val();
             MDB_val d = idKey.val();
             check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an index", &txn);
         }

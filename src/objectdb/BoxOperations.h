@@ -30,7 +30,7 @@ struct OpLog {
     struct PendingIndex {
         const EntityInfo *entity;
         const IndexInfo *index;
-        std::array<char, 8> key;
+        quint64 key;   // the 8 key bytes read as a big-endian number: sorts as LMDB does
         ObjectId id;
     };
     bool deferIndexes = false;
