@@ -235,8 +235,17 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                          QStringLiteral("a %1 cannot be put with the negative id %2").arg(binding.entity().name).arg(id));
     }
     bool fresh = false;
-    std::vector<std::array<char, 8>> oldKeys(entity.indexes.size());
-    std::vector<bool> oldHas(entity.indexes.size(), false);
+    // The keys of the stored record, when the object replaces one; most entities have few indexes.
+    std::array<std::array<char, 8>, 8> fewKeys;
+    std::array<bool, 8> fewHas{};
+    std::vector<std::array<char, 8>> manyKeys;
+    std::unique_ptr<bool[]> manyHas;
+    if (entity.indexes.size() > fewKeys.size()) {
+        manyKeys.resize(entity.indexes.size());
+        manyHas = std::make_unique<bool[]>(entity.indexes.size());
+    }
+    auto *oldKeys = manyKeys.empty() ? fewKeys.data() : manyKeys.data();
+    bool *oldHas = manyKeys.empty() ? fewHas.data() : manyHas.get();
     if (id == 0) {
         if (mode == PutMode::update) {
             throw StoreError(StoreError::Kind::invalidArgument,
@@ -310,7 +319,6 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         check(rc, "write a record", &txn);
     }
 
-    const StoreLink link = state.self;
     for (RelationInfo *relation : entity.ownRelations) {
         ToManyBase &list = relation->binding->toMany->relation(object);
         const EntityBindingBase &targetBinding = *relation->target->binding;
@@ -354,8 +362,11 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         key.ownerId = id;
         log.attachments.emplace_back(&list, key);
     }
-    for (const auto &toOne : entity.toOnes)
-        toOne.property->toOne->relation(object).attachLink(link);
+    if (!entity.toOnes.empty()) {
+        const StoreLink link = state.self;
+        for (const auto &toOne : entity.toOnes)
+            toOne.property->toOne->relation(object).attachLink(link);
+    }
 
     log.inProgress.erase(std::find(log.inProgress.begin(), log.inProgress.end(), object));
     return id;
