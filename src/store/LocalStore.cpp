@@ -7,6 +7,8 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace dv {
 
@@ -151,6 +153,10 @@ QString localStoreFolder()
 void deleteLocalStoreFiles()
 {
     const QString folder = KnownFolders::applicationSupport() + QStringLiteral("/obx");
+    // A plain file in its place would block the store for good.
+    const QFileInfo info(folder);
+    if ((info.isFile() || info.isSymLink()) && !QFile::remove(folder))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot remove ") + folder);
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw StoreError(StoreError::Kind::io, QStringLiteral("cannot reach the store folder ") + folder);

@@ -4,6 +4,7 @@
 #include "objectdb/ToOne.h"
 #include "objectdb/QueryProperty.h"
 
+#include <QtCore/QHashFunctions>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -38,6 +39,12 @@ struct Dravonel {
     // A wardrobe finds and removes its binders by this, so a binder read afresh matches.
     friend bool operator==(const Dravonel &a, const Dravonel &b) { return a.id == b.id && a.serverId == b.serverId; }
 };
+
+// Consistent with the equality: id and server id.
+inline size_t qHash(const Dravonel &binder, size_t seed = 0)
+{
+    return qHashMulti(seed, binder.id, binder.serverId.value_or(QString()), binder.serverId.has_value());
+}
 
 // Query property handles.
 struct Dravonel_ {

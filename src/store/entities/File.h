@@ -32,6 +32,7 @@ struct File {
     std::optional<QString> serverId;
     qint64 tradeType = 0;
     qint64 propertyType = 0;
+    // Milliseconds since the epoch.
     qint64 date = 0;
     qint64 editDate = 0;
     std::optional<qint64> createDate;
@@ -48,6 +49,7 @@ struct File {
     ToOne<Location> location;
     std::optional<QStringList> hashtags;
     std::optional<QStringList> districts;
+    // Each title followed by the separator "#,#,#,#", in the order of the id lists.
     std::optional<QString> districtNames;
     std::optional<QString> hashtagNames;
     qint64 autoCode = 0;
@@ -72,6 +74,7 @@ struct File {
     ToOne<City> city;
     std::optional<QStringList> toggles;
     std::optional<AdStatus> adStatus;
+    // Of rent files only: price2 plus 3 % of price1.
     std::optional<qint64> totalPrice;
     ToMany<FileNote> notes;
 

@@ -22,6 +22,7 @@ struct FileNote {
     std::optional<QString> message;
     ToOne<User> user;
     std::optional<QStringList> documents;
+    // Seconds since the epoch.
     qint64 createdDate = 0;
     std::optional<MessageType> messageType;
     std::optional<QString> repliedTo;

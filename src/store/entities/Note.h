@@ -19,6 +19,7 @@ struct Note {
     std::optional<QString> body;
     std::optional<QString> color;
     ToOne<User> user;
+    // Milliseconds since the epoch; null for no reminder.
     std::optional<qint64> alarmDate;
     std::optional<qint64> createDate;
     std::optional<QString> userServerId;

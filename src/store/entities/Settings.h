@@ -17,6 +17,7 @@ struct Settings {
     qint64 id = 0;
     bool locked = false;
     bool canUnlockUsingFingerprint = false;
+    // The passcode only as a salted one-way hash, never the passcode itself; null for none.
     std::optional<QString> lockPassword;
     std::optional<QString> autoLockTime;
     bool openStartingDoor = true;

@@ -20,6 +20,7 @@ struct Task {
     std::optional<QString> title;
     std::optional<QString> body;
     std::optional<QString> color;
+    // Milliseconds since the epoch.
     qint64 create = 0;
     std::optional<qint64> endDate;
     std::optional<QString> description;

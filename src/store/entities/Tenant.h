@@ -13,6 +13,7 @@ struct Tenant {
     std::optional<QString> phone;
     std::optional<qint64> rent;
     std::optional<qint64> mortgage;
+    // Milliseconds since the epoch.
     std::optional<qint64> dueDate;
 };
 

@@ -43,6 +43,7 @@ struct User {
     std::optional<bool> identityVerified;
     std::optional<AgentType> agentType;
     std::optional<UserType> userType;
+    // Plain in memory; the record holds them sealed with the installation key.
     std::optional<QString> accessToken;
     std::optional<QString> refreshToken;
     qint64 status = 1;

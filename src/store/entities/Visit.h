@@ -14,6 +14,7 @@ struct Visit {
     std::optional<QString> morningTo;
     std::optional<QString> eveningFrom;
     std::optional<QString> eveningTo;
+    // The weekdays as a bit set, see isDayChosen.
     std::optional<qint64> days;
 
     // All seven weekdays; weekday code c (1 Saturday to 7 Friday) has the bit 2^c.
