@@ -16,7 +16,7 @@ function isOpenPath(path) {
   return path.includes('province') || path.includes('version') || path.startsWith('auth/') || path.startsWith('__');
 }
 
-function createApp({ demo }) {
+function createApp({ demo, socketOptions = {} }) {
   const state = emptyState();
   const routes = new Map();     // "METHOD path" -> {handler, auth}
   const prefixRoutes = [];      // {method, prefix, handler, auth}, for paths with ids
@@ -174,7 +174,7 @@ function createApp({ demo }) {
     handle(req, res).catch((e) => { console.error(e); try { send(res, 500, envelope(500, 'error')); } catch (_) {} });
   });
 
-  const io = new Server(server, { transports: ['websocket'], serveClient: false });
+  const io = new Server(server, { transports: ['websocket'], serveClient: false, ...socketOptions });
   app.io = io;
   io.on('connection', (socket) => {
     sockets.add(socket);
