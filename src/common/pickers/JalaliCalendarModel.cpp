@@ -46,7 +46,7 @@ JalaliCalendarPickerState::JalaliCalendarPickerState(Options options, QObject *p
     : QObject(parent),
       m_options(std::move(options)),
       m_view(m_options.mode),
-      m_displayedMonth(m_options.initialDate.monthDate()),
+      m_displayedMonth(jalaliMonthDate(m_options.initialDate)),
       m_selected(m_options.initialDate)
 {
 }
@@ -63,17 +63,17 @@ int JalaliCalendarPickerState::pageOfMonth(const JalaliDate &date) const
 
 JalaliDate JalaliCalendarPickerState::monthOfPage(int page) const
 {
-    return addJalaliMonths(m_options.firstDate.monthDate(), page);
+    return addJalaliMonths(jalaliMonthDate(m_options.firstDate), page);
 }
 
 bool JalaliCalendarPickerState::canGoBackFrom(const JalaliDate &month) const
 {
-    return month.monthDate() > m_options.firstDate.monthDate();
+    return jalaliMonthDate(month) > jalaliMonthDate(m_options.firstDate);
 }
 
 bool JalaliCalendarPickerState::canGoForwardFrom(const JalaliDate &month) const
 {
-    return month.monthDate() < m_options.lastDate.monthDate();
+    return jalaliMonthDate(month) < jalaliMonthDate(m_options.lastDate);
 }
 
 bool JalaliCalendarPickerState::isDayEnabled(const JalaliDate &day) const
@@ -85,7 +85,7 @@ void JalaliCalendarPickerState::setDisplayedMonth(const JalaliDate &date)
 {
     if (date.year == m_displayedMonth.year && date.month == m_displayedMonth.month)
         return;
-    m_displayedMonth = date.monthDate();
+    m_displayedMonth = jalaliMonthDate(date);
     Q_EMIT displayedMonthChanged();
     if (!isDayCapable())
         report(m_displayedMonth);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/pickers/JalaliDate.h"
+#include "common/pickers/JalaliMonths.h"
 #include "common/state/AppEnums.h"
 
 #include <QtCore/QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // Readable failure messages for the pickers' values.
 
-#include "common/pickers/JalaliDate.h"
+#include "common/pickers/JalaliMonths.h"
 #include "common/pickers/PersianTime.h"
 
 #include <ostream>

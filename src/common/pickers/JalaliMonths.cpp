@@ -1,6 +1,5 @@
-#include "common/pickers/JalaliDate.h"
+#include "common/pickers/JalaliMonths.h"
 
-#include <QtCore/QCalendar>
 #include <QtCore/QDateTime>
 
 #include <algorithm>
@@ -8,12 +7,6 @@
 namespace dv {
 
 namespace {
-
-const QCalendar &jalali()
-{
-    static const QCalendar calendar(QCalendar::System::Jalali);
-    return calendar;
-}
 
 constexpr std::array<const char16_t *, 12> kMonthNames = {
     u"فروردین", u"اردیبهشت", u"خرداد", u"تیر",  u"مرداد",  u"شهریور",
@@ -33,61 +26,34 @@ QString fourDigits(int year)
 
 } // namespace
 
-bool JalaliDate::isValid() const
+JalaliDate jalaliDateOfMillis(qint64 millisSinceEpoch)
 {
-    return month >= 1 && month <= 12 && day >= 1 && day <= jalaliDaysInMonth(year, month);
+    return JalaliCalendar::fromDateTime(QDateTime::fromMSecsSinceEpoch(millisSinceEpoch, Qt::LocalTime));
 }
 
-JalaliDate JalaliDate::fromDate(QDate date)
+qint64 jalaliLocalMidnightMillis(const JalaliDate &date)
 {
-    const QCalendar::YearMonthDay parts = jalali().partsFromDate(date);
-    return {parts.year, parts.month, parts.day};
+    return JalaliCalendar::startOfDay(date).toMSecsSinceEpoch();
 }
 
-QDate JalaliDate::toDate() const
+JalaliDate jalaliToday()
 {
-    return jalali().dateFromParts(year, month, day);
-}
-
-qint64 JalaliDate::julianDay() const
-{
-    return toDate().toJulianDay();
-}
-
-JalaliDate JalaliDate::fromMillis(qint64 millisSinceEpoch)
-{
-    return fromDate(QDateTime::fromMSecsSinceEpoch(millisSinceEpoch, Qt::LocalTime).date());
-}
-
-qint64 JalaliDate::localMidnightMillis() const
-{
-    return toDate().startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-}
-
-JalaliDate JalaliDate::today()
-{
-    return fromDate(QDate::currentDate());
+    return JalaliCalendar::today();
 }
 
 bool isJalaliLeapYear(int year)
 {
-    return jalali().isLeapYear(year);
+    return JalaliCalendar::isLeapYear(year);
 }
 
 int jalaliDaysInMonth(int year, int month)
 {
-    if (month >= 1 && month <= 6)
-        return 31;
-    if (month >= 7 && month <= 11)
-        return 30;
-    if (month == 12)
-        return isJalaliLeapYear(year) ? 30 : 29;
-    return 0;
+    return JalaliCalendar::monthLength(year, month);
 }
 
 int jalaliWeekdayIndex(const JalaliDate &date)
 {
-    return int((date.julianDay() + 2) % 7);
+    return int((JalaliCalendar::julianDay(date) + 2) % 7);
 }
 
 int jalaliFirstWeekdayOffset(int year, int month)

@@ -1,35 +1,23 @@
 #pragma once
 
-#include <QtCore/QDate>
-#include <QtCore/QString>
+#include "common/text/JalaliCalendar.h"
 
-#include <array>
-#include <compare>
+#include <QtCore/QString>
 
 namespace dv {
 
-// A day of the Jalali (Persian solar) calendar. Month dates, which stand for a whole
-// month, have day 1. Dates compare by year, then month, then day.
-struct JalaliDate {
-    int year = 0;
-    int month = 1;
-    int day = 1;
+// The calendar's own helpers around JalaliDate: month dates (day 1) that stand for
+// a whole month, moments in milliseconds, month arithmetic and the picker's texts.
+inline JalaliDate jalaliMonthDate(const JalaliDate &date)
+{
+    return {date.year, date.month, 1};
+}
 
-    auto operator<=>(const JalaliDate &) const = default;
-
-    bool isValid() const;
-    JalaliDate monthDate() const { return {year, month, 1}; }
-
-    static JalaliDate fromDate(QDate date);
-    QDate toDate() const;
-    qint64 julianDay() const;
-
-    // The Jalali day of a moment, in the device's local time.
-    static JalaliDate fromMillis(qint64 millisSinceEpoch);
-    // The moment of local midnight at the start of the day.
-    qint64 localMidnightMillis() const;
-    static JalaliDate today();
-};
+// The Jalali day of a moment, in the device's local time.
+JalaliDate jalaliDateOfMillis(qint64 millisSinceEpoch);
+// The moment of local midnight at the start of the day.
+qint64 jalaliLocalMidnightMillis(const JalaliDate &date);
+JalaliDate jalaliToday();
 
 bool isJalaliLeapYear(int year);
 

@@ -1,4 +1,4 @@
-#include "common/pickers/JalaliDate.h"
+#include "common/pickers/JalaliMonths.h"
 
 #include "QtPrinters.h"
 #include "pickers/PickerPrinters.h"
@@ -28,17 +28,17 @@ const KnownDate kKnownDates[] = {
     {{1408, 12, 1}, QDate(2030, 2, 19)},  {{1357, 11, 22}, QDate(1979, 2, 11)},
 };
 
-TEST(JalaliDate, ConvertsKnownDatesBothWays)
+TEST(JalaliMonths, ConvertsKnownDatesBothWays)
 {
     for (const KnownDate &k : kKnownDates) {
         SCOPED_TRACE(k.gregorian.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(JalaliDate::fromDate(k.gregorian), k.jalali);
-        EXPECT_EQ(k.jalali.toDate(), k.gregorian);
-        EXPECT_EQ(k.jalali.julianDay(), k.gregorian.toJulianDay());
+        EXPECT_EQ(JalaliCalendar::fromDate(k.gregorian), k.jalali);
+        EXPECT_EQ(JalaliCalendar::toDate(k.jalali), k.gregorian);
+        EXPECT_EQ(JalaliCalendar::julianDay(k.jalali), k.gregorian.toJulianDay());
     }
 }
 
-TEST(JalaliDate, LeapYearsGiveEsfandThirtyDays)
+TEST(JalaliMonths, LeapYearsGiveEsfandThirtyDays)
 {
     struct Case { int year; bool leap; };
     const Case cases[] = {{1370, true}, {1375, true}, {1399, true}, {1400, false}, {1402, false},
@@ -47,7 +47,7 @@ TEST(JalaliDate, LeapYearsGiveEsfandThirtyDays)
         SCOPED_TRACE(c.year);
         EXPECT_EQ(isJalaliLeapYear(c.year), c.leap);
         EXPECT_EQ(jalaliDaysInMonth(c.year, 12), c.leap ? 30 : 29);
-        EXPECT_EQ(JalaliDate({c.year, 12, 30}).isValid(), c.leap);
+        EXPECT_EQ(JalaliCalendar::isValid({c.year, 12, 30}), c.leap);
     }
     EXPECT_EQ(jalaliDaysInMonth(1402, 6), 31);
     EXPECT_EQ(jalaliDaysInMonth(1402, 7), 30);
@@ -55,26 +55,26 @@ TEST(JalaliDate, LeapYearsGiveEsfandThirtyDays)
     EXPECT_EQ(jalaliDaysInMonth(1402, 11), 30);
 }
 
-TEST(JalaliDate, WeekStartsOnSaturday)
+TEST(JalaliMonths, WeekStartsOnSaturday)
 {
     // 1403/01/03 was a Friday, 1403/01/04 a Saturday.
     EXPECT_EQ(jalaliWeekdayIndex({1403, 1, 3}), 6);
     EXPECT_EQ(jalaliWeekdayIndex({1403, 1, 4}), 0);
-    EXPECT_EQ(JalaliDate({1403, 1, 4}).toDate().dayOfWeek(), Qt::Saturday);
+    EXPECT_EQ(JalaliCalendar::toDate({1403, 1, 4}).dayOfWeek(), Qt::Saturday);
     for (int day = 1; day <= 31; ++day) {
         const JalaliDate date{1402, 5, day};
-        EXPECT_EQ(jalaliWeekdayIndex(date), (date.toDate().dayOfWeek() + 1) % 7);
+        EXPECT_EQ(jalaliWeekdayIndex(date), (JalaliCalendar::toDate(date).dayOfWeek() + 1) % 7);
     }
     // Esfand 1402 began on a Tuesday: three empty cells; Dey 1402 on a Friday: six.
     EXPECT_EQ(jalaliFirstWeekdayOffset(1402, 12), 3);
     EXPECT_EQ(jalaliFirstWeekdayOffset(1402, 10), 6);
-    EXPECT_EQ(JalaliDate({1402, 10, 1}).toDate().dayOfWeek(), Qt::Friday);
+    EXPECT_EQ(JalaliCalendar::toDate({1402, 10, 1}).dayOfWeek(), Qt::Friday);
     // Ordibehesht 1403 began on a Saturday: no empty cells; Nowruz 1404 was a Friday.
     EXPECT_EQ(jalaliFirstWeekdayOffset(1403, 2), 0);
     EXPECT_EQ(jalaliFirstWeekdayOffset(1404, 1), 6);
 }
 
-TEST(JalaliDate, AddingMonthsCarriesIntoTheYear)
+TEST(JalaliMonths, AddingMonthsCarriesIntoTheYear)
 {
     struct Case { JalaliDate from; int months; JalaliDate to; };
     const Case cases[] = {
@@ -87,21 +87,21 @@ TEST(JalaliDate, AddingMonthsCarriesIntoTheYear)
     }
 }
 
-TEST(JalaliDate, LocalMidnightInTehran)
+TEST(JalaliMonths, LocalMidnightInTehran)
 {
     ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tehran"));
-    const qint64 nowruz1400 = JalaliDate({1400, 1, 1}).localMidnightMillis();
+    const qint64 nowruz1400 = jalaliLocalMidnightMillis({1400, 1, 1});
     const QDateTime expected(QDate(2021, 3, 21), QTime(0, 0), QTimeZone("Asia/Tehran"));
     EXPECT_EQ(nowruz1400, expected.toMSecsSinceEpoch());
     // 2021-03-20 20:30 UTC is the start of 1400/01/01 in Tehran (+03:30).
     EXPECT_EQ(nowruz1400, QDateTime(QDate(2021, 3, 20), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch());
-    EXPECT_EQ(JalaliDate::fromMillis(nowruz1400), (JalaliDate{1400, 1, 1}));
-    EXPECT_EQ(JalaliDate::fromMillis(nowruz1400 - 1), (JalaliDate{1399, 12, 30}));
+    EXPECT_EQ(jalaliDateOfMillis(nowruz1400), (JalaliDate{1400, 1, 1}));
+    EXPECT_EQ(jalaliDateOfMillis(nowruz1400 - 1), (JalaliDate{1399, 12, 30}));
     // Any moment of a day gives that day.
-    EXPECT_EQ(JalaliDate::fromMillis(nowruz1400 + 23 * 3600 * 1000LL), (JalaliDate{1400, 1, 1}));
+    EXPECT_EQ(jalaliDateOfMillis(nowruz1400 + 23 * 3600 * 1000LL), (JalaliDate{1400, 1, 1}));
 }
 
-TEST(JalaliDate, Texts)
+TEST(JalaliMonths, Texts)
 {
     EXPECT_EQ(jalaliMonthName(1), QStringLiteral("فروردین"));
     EXPECT_EQ(jalaliMonthName(12), QStringLiteral("اسفند"));
@@ -116,7 +116,7 @@ TEST(JalaliDate, Texts)
     EXPECT_EQ(jalaliAnnouncedDate({1403, 1, 4}), jalaliWeekdayName(0) + u", 1 4, 1403");
 }
 
-TEST(JalaliDate, ComparesByYearMonthDay)
+TEST(JalaliMonths, ComparesByYearMonthDay)
 {
     EXPECT_LT((JalaliDate{1402, 12, 29}), (JalaliDate{1403, 1, 1}));
     EXPECT_LT((JalaliDate{1403, 1, 31}), (JalaliDate{1403, 2, 1}));
