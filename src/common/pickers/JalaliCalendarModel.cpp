@@ -116,11 +116,12 @@ void JalaliCalendarPickerState::tapYear(int year)
         return;
     const JalaliDate date =
         clampJalaliDate({year, m_displayedMonth.month, 1}, m_options.firstDate, m_options.lastDate);
+    // The month first, so that the day view opens on it.
+    setDisplayedMonth(date);
     if (isDayCapable() && m_view != PDatePickerMode::day) {
         m_view = PDatePickerMode::day;
         Q_EMIT viewChanged();
     }
-    setDisplayedMonth(date);
 }
 
 void JalaliCalendarPickerState::toggleView()
