@@ -1,11 +1,11 @@
 #include "common/pickers/PersianTimeDial.h"
 
+#include "common/painters/Painters.h"
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 
 #include <cmath>
 #include <numbers>
@@ -16,7 +16,6 @@ namespace {
 
 const QColor kHand(0x15, 0x65, 0xC0); // blue shade 800
 constexpr double kLabelInset = 28;
-constexpr double kDiscRadius = 24;
 constexpr double kLabelSize = 16;   // the theme's large body style
 constexpr double kDragSlop = 2;
 
@@ -31,6 +30,7 @@ QEasingCurve fastOutSlowIn()
 
 PersianTimeDial::PersianTimeDial(PersianTimePickerState *state, QWidget *parent) : QWidget(parent), m_state(state)
 {
+    setObjectName(QStringLiteral("time-picker-dial"));
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHeightForWidth(true);
@@ -144,20 +144,13 @@ void PersianTimeDial::mouseReleaseEvent(QMouseEvent *event)
         m_state->changeMode(TimePickerMode::minute);
 }
 
-void PersianTimeDial::paintLabels(QPainter &painter, const QColor &color) const
+DialLabels PersianTimeDial::labels(const QColor &color) const
 {
-    const TimePickerMode mode = m_state->mode();
-    const TimeFormatShape format = m_state->format();
-    const double r = radius() - kLabelInset;
-    painter.setFont(appFont(kLabelSize));
-    painter.setPen(color);
-    for (int i = 0; i < 12; ++i) {
-        // The first at the top, the others clockwise.
-        const double angle = std::numbers::pi / 2 - i * 2 * std::numbers::pi / 12;
-        const QPointF at = centre() + QPointF(r * std::cos(angle), -r * std::sin(angle));
-        const QRectF box(at.x() - 24, at.y() - 16, 48, 32);
-        painter.drawText(box, Qt::AlignCenter, dialLabel(i, mode, format));
-    }
+    auto list = std::make_shared<QList<DialLabel>>();
+    const QFont font = appFont(kLabelSize);
+    for (int i = 0; i < 12; ++i)
+        list->append(DialLabel{dialLabel(i, m_state->mode(), m_state->format()), font, color});
+    return list;
 }
 
 void PersianTimeDial::paintEvent(QPaintEvent *)
@@ -165,29 +158,14 @@ void PersianTimeDial::paintEvent(QPaintEvent *)
     if (!m_state)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setLayoutDirection(Qt::LeftToRight);
-    paintLabels(painter, AppPalette::text());
-
-    const double r = radius() - kLabelInset;
-    const QPointF c = centre();
-    const QPointF hand = c + QPointF(r * std::cos(m_angle), -r * std::sin(m_angle));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kHand);
-    painter.drawEllipse(c, 4, 4);
-    painter.setPen(QPen(kHand, 2));
-    painter.drawLine(c, hand);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(hand, kDiscRadius, kDiscRadius);
-    if (isHandBetweenLabels(m_angle)) {
-        painter.setBrush(AppPalette::white()); // the theme's surface colour
-        painter.drawEllipse(hand, 2, 2);
-    }
-    // The label under the disc reads white on blue.
-    QPainterPath disc;
-    disc.addEllipse(hand, kDiscRadius, kDiscRadius);
-    painter.setClipPath(disc);
-    paintLabels(painter, AppPalette::white());
+    TimeDialPainter dial;
+    dial.primaryLabels = labels(AppPalette::text());
+    dial.selectedLabels = labels(AppPalette::white());
+    dial.selectorColor = kHand;
+    dial.dotColor = AppPalette::white(); // the theme's surface colour
+    dial.theta = m_angle;
+    dial.paint(painter, QSizeF(size()));
 }
 
 } // namespace dv

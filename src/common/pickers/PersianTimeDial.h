@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/painters/Painters.h"
 #include "common/pickers/PersianTimePickerModel.h"
 
 #include <QtCore/QPointer>
@@ -39,7 +40,7 @@ private:
     void followPointer(QPointF position);
     void tapAt(QPointF position);
     void animateTo(double target);
-    void paintLabels(QPainter &painter, const QColor &color) const;
+    DialLabels labels(const QColor &color) const;
 
     QPointer<PersianTimePickerState> m_state;
     double m_angle = 0;
