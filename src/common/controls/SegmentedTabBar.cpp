@@ -131,7 +131,9 @@ void SegmentedTabBar::paintEvent(QPaintEvent *)
             painter.drawEllipse(bubble);
             const int count = i < m_options.counts->size() ? m_options.counts->at(i) : 0;
             painter.setFont(appFont(12));
-            painter.setPen(chosen ? indicator : QColor(Qt::white));
+            // On the other segments the number takes the bar's own colour, so it stays
+            // readable on a light circle in the dark appearance (white in the light one).
+            painter.setPen(chosen ? indicator : m_options.background.resolve());
             painter.drawText(bubble, Qt::AlignCenter, QString::number(count));
         }
     }

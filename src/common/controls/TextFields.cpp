@@ -97,10 +97,11 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
         }
         styleEditor(m_line, m_options.textSize, m_options.fontFamily);
         m_last = m_line->text();
-        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &edited) { applyFormatters(edited); });
-        connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // Every edit, once formatted, reports the whole text.
+        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &edited) {
+            applyFormatters(edited);
             if (m_options.onChanged)
-                m_options.onChanged(text);
+                m_options.onChanged(m_line->text());
         });
         connect(m_line, &QLineEdit::returnPressed, this, [this] {
             if (m_options.onSubmitted)
@@ -197,8 +198,6 @@ void AppTextField::applyFormatters(const QString &edited)
     }
     m_line->setCursorPosition(value.selectionExtent < 0 ? static_cast<int>(value.text.size()) : value.selectionExtent);
     m_last = value.text;
-    if (value.text != edited && m_options.onChanged)
-        m_options.onChanged(value.text);
 }
 
 int AppTextField::shownLines() const
