@@ -31,6 +31,8 @@ WardrobeDesignCarousel::WardrobeDesignCarousel(int colorNumber, PageBuilder page
         if (!built)
             built = new QWidget(this);
         built->setParent(this);
+        // Only the order of the pages runs left to right; their texts stay right to left.
+        built->setLayoutDirection(Qt::RightToLeft);
         built->installEventFilter(this);
         m_pages.push_back(built);
     }
