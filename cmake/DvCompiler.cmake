@@ -5,6 +5,7 @@ if(DV_CCACHE)
     # Precompiled headers need these sloppiness settings, or ccache never hits.
     set(DV_LAUNCHER ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         ${DV_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${DV_LAUNCHER})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${DV_LAUNCHER})

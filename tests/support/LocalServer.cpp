@@ -27,7 +27,9 @@ boost::json::value LocalServer::Answer::json() const
 
 LocalServer::~LocalServer() { stop(); }
 
-bool LocalServer::start(bool demo, QString *error)
+bool LocalServer::start(bool demo, QString *error) { return start(QStringList(), demo, error); }
+
+bool LocalServer::start(const QStringList &extraArguments, bool demo, QString *error)
 {
     stop();
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
@@ -46,6 +48,7 @@ bool LocalServer::start(bool demo, QString *error)
     QStringList args{QStringLiteral("server.js"), QStringLiteral("--port"), QStringLiteral("0")};
     if (demo)
         args << QStringLiteral("--demo");
+    args << extraArguments;
     m_process->start(node, args);
     if (!m_process->waitForStarted(10000)) {
         if (error)

@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <boost/json/value.hpp>
 
@@ -29,6 +30,8 @@ public:
 
     // Starts the server and waits until it listens. Returns false with a reason.
     bool start(bool demo = false, QString *error = nullptr);
+    // The same with more command-line arguments for server.js (e.g. "--ping-interval", "200").
+    bool start(const QStringList &extraArguments, bool demo = false, QString *error = nullptr);
     void stop();
     bool isRunning() const;
 

@@ -6,12 +6,16 @@
 const { createApp } = require('./lib/app');
 
 function parseArgs(argv) {
-  const args = { port: 0, host: '127.0.0.1', demo: false };
+  const args = { port: 0, host: '127.0.0.1', demo: false, socket: {} };
   for (let i = 2; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--port') args.port = Number(argv[++i]);
     else if (a === '--host') args.host = argv[++i];
     else if (a === '--demo') args.demo = true;
+    // Socket.IO heartbeat and message limit in ms / bytes, so tests need not wait for the defaults.
+    else if (a === '--ping-interval') args.socket.pingInterval = Number(argv[++i]);
+    else if (a === '--ping-timeout') args.socket.pingTimeout = Number(argv[++i]);
+    else if (a === '--max-payload') args.socket.maxHttpBufferSize = Number(argv[++i]);
     else {
       console.error(`unknown argument: ${a}`);
       process.exit(2);
@@ -21,7 +25,7 @@ function parseArgs(argv) {
 }
 
 const args = parseArgs(process.argv);
-const app = createApp({ demo: args.demo });
+const app = createApp({ demo: args.demo, socketOptions: args.socket });
 app.listen(args.port, args.host, (port) => {
   // Tests read this line to find the port.
   console.log(`PORT ${port}`);

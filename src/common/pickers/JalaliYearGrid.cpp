@@ -104,12 +104,31 @@ JalaliYearGrid::JalaliYearGrid(JalaliCalendarPickerState *state, QWidget *parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    // The grid lies on whatever card holds the calendar.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    styleScrollBar();
     m_cells = new Cells(this);
     setWidget(m_cells);
     m_cells->setMinimumHeight(m_cells->sizeHint().height());
     connect(state, &JalaliCalendarPickerState::displayedMonthChanged, m_cells, qOverload<>(&QWidget::update));
     connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, m_cells, qOverload<>(&QWidget::update));
+    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, &JalaliYearGrid::styleScrollBar);
+}
+
+void JalaliYearGrid::styleScrollBar()
+{
+    // A thin bar in the hint colour that does not stand out on a dark card.
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(AppPalette::hint().name()));
 }
 
 QRectF JalaliYearGrid::cellRect(int cell) const

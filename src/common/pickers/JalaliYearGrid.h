@@ -31,6 +31,7 @@ protected:
 
 private:
     class Cells;
+    void styleScrollBar();
     QPointer<JalaliCalendarPickerState> m_state;
     Cells *m_cells = nullptr;
     bool m_scrolled = false;

@@ -49,6 +49,21 @@ void closeCurrentTab(QWidget *context)
         tabs->closeTab(tab->id());
 }
 
+void leaveRoute(QWidget *context)
+{
+    if (PageNavigator *navigator = PageNavigator::of(context))
+        navigator->goBack();
+}
+
+void closeScreen(QWidget *context)
+{
+    PageNavigator *navigator = PageNavigator::of(context);
+    if (navigator && navigator->canGoBack())
+        navigator->goBack();
+    else
+        closeCurrentTab(context);
+}
+
 QPointF minimizeTarget(int tabPosition, double windowHeight)
 {
     return QPointF(tabPosition * 131 + 66, windowHeight - 22.5);

@@ -19,6 +19,12 @@ void closeCurrentTab(QWidget *context);
 // nothing outside a tab.
 void minimizeCurrentTab(QWidget *context);
 
+// Leaves the page's route: its navigator goes back a page.
+void leaveRoute(QWidget *context);
+// A screen whose state says close: it leaves its route when its navigator can go
+// back, otherwise it closes the desktop tab it fills.
+void closeScreen(QWidget *context);
+
 // The centre of a tab's button in the shell's bottom bar, toward which it shrinks.
 QPointF minimizeTarget(int tabPosition, double windowHeight);
 

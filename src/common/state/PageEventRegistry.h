@@ -11,6 +11,9 @@
 
 namespace dv {
 
+// Published with true when the realtime socket connects and false when it drops.
+inline constexpr const char16_t *kOnlineChangedEvent = u"online_changed";
+
 // The optional reply function handed to an event callback; notifications pass none.
 using EventReply = std::function<void(const QVariant &value)>;
 using EventCallbackFunction = std::function<void(const QVariant &value, const EventReply &reply)>;

@@ -1,5 +1,6 @@
 #include "GalleryRegistry.h"
 
+#include "common/pickers/DatePickerSheet.h"
 #include "common/pickers/JalaliCalendarPicker.h"
 #include "common/pickers/PersianTimeInput.h"
 #include "common/pickers/PersianTimePicker.h"
@@ -84,3 +85,25 @@ DV_GALLERY_PAGE(persianTimeInput, 760, 300)
     sheet->add(QStringLiteral("12-hour typed entry, minute 60 invalid"), invalid);
     return sheet;
 }
+
+namespace {
+
+void openSheet(QWidget *host, PDatePickerMode mode)
+{
+    DatePickerSheet::Options options;
+    options.initialValue = jalaliLocalMidnightMillis({1402, 5, 10});
+    options.mode = mode;
+    if (mode == PDatePickerMode::year)
+        options.title = QStringLiteral("انتخاب سال ساخت");
+    (new DatePickerSheet([](qint64) {}, options))->show(host);
+}
+
+const gallery::Registrar kDaySheet(gallery::GalleryPage{
+    QStringLiteral("datePickerSheet"), QSize(760, 720), [] { return new QWidget; },
+    [](QWidget *host) { openSheet(host, PDatePickerMode::day); }, 400});
+
+const gallery::Registrar kYearSheet(gallery::GalleryPage{
+    QStringLiteral("datePickerSheetYear"), QSize(760, 620), [] { return new QWidget; },
+    [](QWidget *host) { openSheet(host, PDatePickerMode::year); }, 400});
+
+} // namespace

@@ -16,7 +16,7 @@ function isOpenPath(path) {
   return path.includes('province') || path.includes('version') || path.startsWith('auth/') || path.startsWith('__');
 }
 
-function createApp({ demo }) {
+function createApp({ demo, socketOptions = {} }) {
   const state = emptyState();
   const routes = new Map();     // "METHOD path" -> {handler, auth}
   const prefixRoutes = [];      // {method, prefix, handler, auth}, for paths with ids
@@ -47,6 +47,10 @@ function createApp({ demo }) {
       if (demo) loadDemo(state);
     },
   };
+
+  // Requests outside /v<n>/: signed upload parts, media. Set before the route modules
+  // load, so that each can wrap the one before it.
+  app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
 
   if (demo) loadDemo(state);
   require('../routes').register(app);
@@ -166,14 +170,11 @@ function createApp({ demo }) {
     }
   }
 
-  // Requests outside /v<n>/: signed upload parts, media; routes may replace this.
-  app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
-
   const server = http.createServer((req, res) => {
     handle(req, res).catch((e) => { console.error(e); try { send(res, 500, envelope(500, 'error')); } catch (_) {} });
   });
 
-  const io = new Server(server, { transports: ['websocket'], serveClient: false });
+  const io = new Server(server, { transports: ['websocket'], serveClient: false, ...socketOptions });
   app.io = io;
   io.on('connection', (socket) => {
     sockets.add(socket);

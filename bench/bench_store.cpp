@@ -1,0 +1,631 @@
+// The object database against SQLite 3 on the same records and the same durability:
+// ours syncs at every commit; SQLite runs WAL with synchronous=FULL. Both have indexes on
+// the same columns and SQLite uses prepared statements.
+//
+//     bench_store [--quick] [--cold] [Google Benchmark flags]
+//
+// Before measuring, each database inserts the records once into a scratch copy, so both run
+// on memory the process already holds, as in a program that has been running a while; on a
+// virtual machine a first touch of a memory page can cost tens of microseconds and would
+// swamp the work itself. --cold skips that warm-up.
+//
+// Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
+
+#include "objectdb/ObjectStore.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace dv;
+
+// A record like a property file: 20 scalar fields, 4 texts and a text list.
+struct BenchFile {
+    qint64 id = 0;
+    std::optional<QString> serverId;
+    qint64 tradeType = 0;
+    qint64 propertyType = 0;
+    qint64 date = 0;
+    qint64 editDate = 0;
+    qint64 viewCount = 0;
+    bool isPrivate = false;
+    bool draft = false;
+    bool recycleBin = false;
+    qint64 label = 0;
+    qint64 autoCode = 0;
+    std::optional<double> area;
+    std::optional<double> home;
+    std::optional<qint64> price1;
+    std::optional<qint64> price2;
+    std::optional<qint64> price3;
+    std::optional<qint64> price4;
+    std::optional<qint64> loan;
+    std::optional<qint64> room;
+    std::optional<qint64> totalPrice;
+    std::optional<QString> description;
+    std::optional<QString> address;
+    std::optional<QString> customerName;
+    std::optional<QStringList> districts;
+};
+
+struct BenchFile_ {
+    static constexpr StringProperty<BenchFile> serverId{2};
+    static constexpr IntegerProperty<BenchFile> tradeType{3};
+    static constexpr IntegerProperty<BenchFile> propertyType{4};
+    static constexpr IntegerProperty<BenchFile> autoCode{12};
+    static constexpr DoubleProperty<BenchFile> area{13};
+    static constexpr StringListProperty<BenchFile> districts{25};
+};
+
+ModelDefinition benchModel()
+{
+    quint64 uid = 7000;
+    const auto next = [&](quint32 id) { return IdUid{id, ++uid}; };
+    auto binding = EntityBinding<BenchFile>(QStringLiteral("BenchFile"), {1, 6000})
+        .property(&BenchFile::id, QStringLiteral("id"), next(1), PropertyType::Long, PropertyFlags::id)
+        .property(&BenchFile::serverId, QStringLiteral("serverId"), next(2), PropertyType::String,
+                  PropertyFlags::uniqueHashIndex, {1, 9001})
+        .property(&BenchFile::tradeType, QStringLiteral("tradeType"), next(3), PropertyType::Long,
+                  PropertyFlags::valueIndex, {2, 9002})
+        .property(&BenchFile::propertyType, QStringLiteral("propertyType"), next(4), PropertyType::Long,
+                  PropertyFlags::valueIndex, {3, 9003})
+        .property(&BenchFile::date, QStringLiteral("date"), next(5), PropertyType::Long)
+        .property(&BenchFile::editDate, QStringLiteral("editDate"), next(6), PropertyType::Long)
+        .property(&BenchFile::viewCount, QStringLiteral("viewCount"), next(7), PropertyType::Long)
+        .property(&BenchFile::isPrivate, QStringLiteral("isPrivate"), next(8), PropertyType::Bool)
+        .property(&BenchFile::draft, QStringLiteral("draft"), next(9), PropertyType::Bool)
+        .property(&BenchFile::recycleBin, QStringLiteral("recycleBin"), next(10), PropertyType::Bool)
+        .property(&BenchFile::label, QStringLiteral("label"), next(11), PropertyType::Long)
+        .property(&BenchFile::autoCode, QStringLiteral("autoCode"), next(12), PropertyType::Long)
+        .property(&BenchFile::area, QStringLiteral("area"), next(13), PropertyType::Double)
+        .property(&BenchFile::home, QStringLiteral("home"), next(14), PropertyType::Double)
+        .property(&BenchFile::price1, QStringLiteral("price1"), next(15), PropertyType::Long)
+        .property(&BenchFile::price2, QStringLiteral("price2"), next(16), PropertyType::Long)
+        .property(&BenchFile::price3, QStringLiteral("price3"), next(17), PropertyType::Long)
+        .property(&BenchFile::price4, QStringLiteral("price4"), next(18), PropertyType::Long)
+        .property(&BenchFile::loan, QStringLiteral("loan"), next(19), PropertyType::Long)
+        .property(&BenchFile::room, QStringLiteral("room"), next(20), PropertyType::Long)
+        .property(&BenchFile::totalPrice, QStringLiteral("totalPrice"), next(21), PropertyType::Long)
+        .property(&BenchFile::description, QStringLiteral("description"), next(22), PropertyType::String)
+        .property(&BenchFile::address, QStringLiteral("address"), next(23), PropertyType::String)
+        .property(&BenchFile::customerName, QStringLiteral("customerName"), next(24), PropertyType::String)
+        .property(&BenchFile::districts, QStringLiteral("districts"), next(25), PropertyType::StringVector)
+        .lastProperty({25, uid});
+    ModelDefinition model;
+    model.add(binding).setLastEntity({1, 6000}).setLastIndex({3, 9003});
+    return model;
+}
+
+// ---- the data
+
+std::size_t g_count = 100000;
+std::size_t g_reads = 100000;
+constexpr int kQueries = 40;
+
+QString districtName(int i) { return QStringLiteral("d%1").arg(i); }
+
+std::vector<BenchFile> makeFiles(std::size_t count)
+{
+    std::mt19937_64 random(42);
+    std::vector<BenchFile> files(count);
+    const QString description = QStringLiteral("آپارتمان نوساز با نورگیر عالی، نزدیک مترو و پارک، ") ;
+    for (std::size_t i = 0; i < count; ++i) {
+        BenchFile &f = files[i];
+        f.serverId = QStringLiteral("64f1a2b3c4d5e6f7%1").arg(i, 8, 10, QLatin1Char('0'));
+        f.tradeType = qint64(1 + random() % 4);
+        f.propertyType = qint64(50 + random() % 5);
+        f.date = 1700000000000LL + qint64(random() % 100000000);
+        f.editDate = f.date - 1000;
+        f.viewCount = qint64(random() % 300);
+        f.isPrivate = random() % 5 == 0;
+        f.label = qint64(random() % 7);
+        f.autoCode = qint64(1000 + random() % 900000);
+        f.area = 50.0 + double(random() % 4500) / 10.0;
+        f.home = 40.0 + double(random() % 3000) / 10.0;
+        f.price1 = qint64(random() % 100000000);
+        f.price2 = qint64(random() % 10000000000LL);
+        f.room = qint64(random() % 5);
+        if (f.tradeType == 2)
+            f.totalPrice = *f.price2 + qint64(double(*f.price1) * 0.03);
+        f.description = description + QString::number(i);
+        f.address = QStringLiteral("تهران، خیابان ولیعصر، کوچه %1، پلاک %2").arg(i % 200).arg(i % 97);
+        f.customerName = QStringLiteral("مشتری شماره %1").arg(i % 5000);
+        QStringList districts;
+        const int n = 1 + int(random() % 3);
+        for (int k = 0; k < n; ++k)
+            districts.append(districtName(int(random() % 10)));
+        f.districts = districts;
+    }
+    return files;
+}
+
+struct Filter {
+    qint64 tradeType;
+    qint64 propertyType;
+    double low;
+    double high;
+    QString district;
+};
+
+std::vector<Filter> makeFilters()
+{
+    std::vector<Filter> filters;
+    for (int i = 0; i < kQueries; ++i)
+        filters.push_back(Filter{1 + i % 4, 50 + (i / 4) % 5, 100.0, 400.0, districtName(i % 10)});
+    return filters;
+}
+
+std::vector<std::size_t> randomIndexes(std::size_t reads, std::size_t count)
+{
+    std::mt19937_64 random(7);
+    std::vector<std::size_t> out(reads);
+    for (auto &index : out)
+        index = std::size_t(random() % count);
+    return out;
+}
+
+// ---- the two databases
+
+QTemporaryDir *g_folder = nullptr;
+std::unique_ptr<ObjectStore> g_store;
+sqlite3 *g_sqlite = nullptr;
+std::vector<BenchFile> g_files;
+std::vector<std::size_t> g_indexes;
+std::vector<Filter> g_filters;
+std::size_t g_checksum = 0;   // keeps results observable
+
+void sqliteExec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(g_sqlite, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+sqlite3_stmt *prepare(const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v3(g_sqlite, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(g_sqlite));
+    return statement;
+}
+
+const char kColumns[] = "serverId, tradeType, propertyType, date, editDate, viewCount, isPrivate, draft, recycleBin, "
+                        "label, autoCode, area, home, price1, price2, price3, price4, loan, room, totalPrice, "
+                        "description, address, customerName, districts";
+
+// Lists are one text with the separator around every element, so an element test is instr.
+QByteArray joinedDistricts(const QStringList &districts)
+{
+    QByteArray out("|");
+    for (const auto &district : districts)
+        out += district.toUtf8() + '|';
+    return out;
+}
+
+void bindText(sqlite3_stmt *statement, int column, const std::optional<QString> &text)
+{
+    if (!text) {
+        sqlite3_bind_null(statement, column);
+        return;
+    }
+    const QByteArray bytes = text->toUtf8();
+    sqlite3_bind_text(statement, column, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+void bindInt(sqlite3_stmt *statement, int column, const std::optional<qint64> &value)
+{
+    if (value)
+        sqlite3_bind_int64(statement, column, *value);
+    else
+        sqlite3_bind_null(statement, column);
+}
+void bindReal(sqlite3_stmt *statement, int column, const std::optional<double> &value)
+{
+    if (value)
+        sqlite3_bind_double(statement, column, *value);
+    else
+        sqlite3_bind_null(statement, column);
+}
+
+std::optional<QString> columnText(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+std::optional<qint64> columnInt(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(statement, column);
+}
+std::optional<double> columnReal(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(statement, column);
+}
+
+// Reads a row of kColumns (after the id at column 0) into an object, as a repository would.
+BenchFile readRow(sqlite3_stmt *statement)
+{
+    BenchFile f;
+    f.id = sqlite3_column_int64(statement, 0);
+    f.serverId = columnText(statement, 1);
+    f.tradeType = sqlite3_column_int64(statement, 2);
+    f.propertyType = sqlite3_column_int64(statement, 3);
+    f.date = sqlite3_column_int64(statement, 4);
+    f.editDate = sqlite3_column_int64(statement, 5);
+    f.viewCount = sqlite3_column_int64(statement, 6);
+    f.isPrivate = sqlite3_column_int64(statement, 7) != 0;
+    f.draft = sqlite3_column_int64(statement, 8) != 0;
+    f.recycleBin = sqlite3_column_int64(statement, 9) != 0;
+    f.label = sqlite3_column_int64(statement, 10);
+    f.autoCode = sqlite3_column_int64(statement, 11);
+    f.area = columnReal(statement, 12);
+    f.home = columnReal(statement, 13);
+    f.price1 = columnInt(statement, 14);
+    f.price2 = columnInt(statement, 15);
+    f.price3 = columnInt(statement, 16);
+    f.price4 = columnInt(statement, 17);
+    f.loan = columnInt(statement, 18);
+    f.room = columnInt(statement, 19);
+    f.totalPrice = columnInt(statement, 20);
+    f.description = columnText(statement, 21);
+    f.address = columnText(statement, 22);
+    f.customerName = columnText(statement, 23);
+    if (const auto joined = columnText(statement, 24)) {
+        QStringList districts = joined->split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        f.districts = districts;
+    }
+    return f;
+}
+
+void openDatabases(const QString &suffix)
+{
+    g_store = std::make_unique<ObjectStore>(g_folder->filePath(QStringLiteral("objectdb") + suffix), benchModel());
+    const QByteArray path = QFile::encodeName(g_folder->filePath(QStringLiteral("sqlite.db") + suffix));
+    if (sqlite3_open(path.constData(), &g_sqlite) != SQLITE_OK)
+        throw std::runtime_error("sqlite open");
+    sqliteExec("PRAGMA journal_mode=WAL");
+    sqliteExec("PRAGMA synchronous=FULL");
+    sqliteExec("CREATE TABLE files (id INTEGER PRIMARY KEY, serverId TEXT, tradeType INTEGER NOT NULL, "
+               "propertyType INTEGER NOT NULL, date INTEGER NOT NULL, editDate INTEGER NOT NULL, viewCount INTEGER NOT NULL, "
+               "isPrivate INTEGER NOT NULL, draft INTEGER NOT NULL, recycleBin INTEGER NOT NULL, label INTEGER NOT NULL, "
+               "autoCode INTEGER NOT NULL, area REAL, home REAL, price1 INTEGER, price2 INTEGER, price3 INTEGER, "
+               "price4 INTEGER, loan INTEGER, room INTEGER, totalPrice INTEGER, description TEXT, address TEXT, "
+               "customerName TEXT, districts TEXT)");
+    sqliteExec("CREATE UNIQUE INDEX files_serverId ON files(serverId)");
+    sqliteExec("CREATE INDEX files_tradeType ON files(tradeType)");
+    sqliteExec("CREATE INDEX files_propertyType ON files(propertyType)");
+}
+
+// ---- the cases
+
+void insertObjectDb(std::vector<BenchFile> &files) { g_store->box<BenchFile>().putMany(files); }
+
+void bulkInsertObjectDb(benchmark::State &state)
+{
+    std::vector<BenchFile> files = g_files;
+    for (auto _ : state) {
+        insertObjectDb(files);
+        benchmark::DoNotOptimize(files.back().id);
+    }
+    state.counters["ops"] = double(g_count);
+}
+
+void insertSqlite(std::vector<BenchFile> &files)
+{
+    sqlite3_stmt *insert = prepare(
+        "INSERT INTO files (serverId, tradeType, propertyType, date, editDate, viewCount, isPrivate, draft, recycleBin, "
+        "label, autoCode, area, home, price1, price2, price3, price4, loan, room, totalPrice, description, address, "
+        "customerName, districts) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    {
+        sqliteExec("BEGIN");
+        for (auto &f : files) {
+            bindText(insert, 1, f.serverId);
+            sqlite3_bind_int64(insert, 2, f.tradeType);
+            sqlite3_bind_int64(insert, 3, f.propertyType);
+            sqlite3_bind_int64(insert, 4, f.date);
+            sqlite3_bind_int64(insert, 5, f.editDate);
+            sqlite3_bind_int64(insert, 6, f.viewCount);
+            sqlite3_bind_int64(insert, 7, f.isPrivate);
+            sqlite3_bind_int64(insert, 8, f.draft);
+            sqlite3_bind_int64(insert, 9, f.recycleBin);
+            sqlite3_bind_int64(insert, 10, f.label);
+            sqlite3_bind_int64(insert, 11, f.autoCode);
+            bindReal(insert, 12, f.area);
+            bindReal(insert, 13, f.home);
+            bindInt(insert, 14, f.price1);
+            bindInt(insert, 15, f.price2);
+            bindInt(insert, 16, f.price3);
+            bindInt(insert, 17, f.price4);
+            bindInt(insert, 18, f.loan);
+            bindInt(insert, 19, f.room);
+            bindInt(insert, 20, f.totalPrice);
+            bindText(insert, 21, f.description);
+            bindText(insert, 22, f.address);
+            bindText(insert, 23, f.customerName);
+            if (f.districts) {
+                const QByteArray joined = joinedDistricts(*f.districts);
+                sqlite3_bind_text(insert, 24, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_null(insert, 24);
+            }
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(g_sqlite));
+            sqlite3_reset(insert);
+            f.id = sqlite3_last_insert_rowid(g_sqlite);
+        }
+        sqliteExec("COMMIT");
+    }
+    sqlite3_finalize(insert);
+}
+
+void bulkInsertSqlite(benchmark::State &state)
+{
+    std::vector<BenchFile> files = g_files;
+    for (auto _ : state) {
+        insertSqlite(files);
+        benchmark::DoNotOptimize(files.back().id);
+    }
+    state.counters["ops"] = double(g_count);
+}
+
+void warmUp()
+{
+    std::vector<BenchFile> ours = g_files;
+    insertObjectDb(ours);
+    std::vector<BenchFile> theirs = g_files;
+    insertSqlite(theirs);
+}
+
+void getByIdObjectDb(benchmark::State &state)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (std::size_t index : g_indexes) {
+            const auto file = box.get(ObjectId(index + 1));
+            g_checksum += std::size_t(file->autoCode);
+        }
+    }
+    state.counters["ops"] = double(g_indexes.size());
+}
+
+void getByIdSqlite(benchmark::State &state)
+{
+    const std::string sql = std::string("SELECT id, ") + kColumns + " FROM files WHERE id = ?";
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state) {
+        for (std::size_t index : g_indexes) {
+            sqlite3_bind_int64(select, 1, qint64(index + 1));
+            if (sqlite3_step(select) != SQLITE_ROW)
+                throw std::runtime_error("row missing");
+            const BenchFile file = readRow(select);
+            g_checksum += std::size_t(file.autoCode);
+            sqlite3_reset(select);
+        }
+    }
+    sqlite3_finalize(select);
+    state.counters["ops"] = double(g_indexes.size());
+}
+
+void lookupObjectDb(benchmark::State &state)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (std::size_t index : g_indexes) {
+            const auto file = box.query(BenchFile_::serverId.equals(*g_files[index].serverId)).build().findFirst();
+            g_checksum += std::size_t(file->autoCode);
+        }
+    }
+    state.counters["ops"] = double(g_indexes.size());
+}
+
+void lookupSqlite(benchmark::State &state)
+{
+    const std::string sql = std::string("SELECT id, ") + kColumns + " FROM files WHERE serverId = ?";
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state) {
+        for (std::size_t index : g_indexes) {
+            bindText(select, 1, g_files[index].serverId);
+            if (sqlite3_step(select) != SQLITE_ROW)
+                throw std::runtime_error("row missing");
+            const BenchFile file = readRow(select);
+            g_checksum += std::size_t(file.autoCode);
+            sqlite3_reset(select);
+        }
+    }
+    sqlite3_finalize(select);
+    state.counters["ops"] = double(g_indexes.size());
+}
+
+Condition<BenchFile> filterCondition(const Filter &filter)
+{
+    return BenchFile_::tradeType.equals(filter.tradeType) & BenchFile_::propertyType.equals(filter.propertyType)
+           & BenchFile_::area.between(filter.low, filter.high) & BenchFile_::districts.containsElement(filter.district);
+}
+
+const char kFilterSql[] = " FROM files WHERE tradeType = ? AND propertyType = ? AND area BETWEEN ? AND ? "
+                          "AND instr(districts, ?) > 0";
+
+void bindFilter(sqlite3_stmt *statement, const Filter &filter)
+{
+    sqlite3_bind_int64(statement, 1, filter.tradeType);
+    sqlite3_bind_int64(statement, 2, filter.propertyType);
+    sqlite3_bind_double(statement, 3, filter.low);
+    sqlite3_bind_double(statement, 4, filter.high);
+    const QByteArray element = "|" + filter.district.toUtf8() + "|";
+    sqlite3_bind_text(statement, 5, element.constData(), int(element.size()), SQLITE_TRANSIENT);
+}
+
+void pageObjectDb(benchmark::State &state)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (const Filter &filter : g_filters) {
+            auto query = box.query(filterCondition(filter)).order(BenchFile_::autoCode, OrderFlag::descending).build();
+            const auto page = query.limit(100).find();
+            g_checksum += page.size();
+        }
+    }
+    state.counters["ops"] = double(g_filters.size());
+}
+
+void pageSqlite(benchmark::State &state)
+{
+    const std::string sql = std::string("SELECT id, ") + kColumns + kFilterSql + " ORDER BY autoCode DESC, id LIMIT 100";
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state) {
+        for (const Filter &filter : g_filters) {
+            bindFilter(select, filter);
+            std::vector<BenchFile> page;
+            while (sqlite3_step(select) == SQLITE_ROW)
+                page.push_back(readRow(select));
+            g_checksum += page.size();
+            sqlite3_reset(select);
+        }
+    }
+    sqlite3_finalize(select);
+    state.counters["ops"] = double(g_filters.size());
+}
+
+void countObjectDb(benchmark::State &state)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (const Filter &filter : g_filters)
+            g_checksum += box.query(filterCondition(filter)).build().count();
+    }
+    state.counters["ops"] = double(g_filters.size());
+}
+
+void countSqlite(benchmark::State &state)
+{
+    const std::string sql = std::string("SELECT count(*)") + kFilterSql;
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state) {
+        for (const Filter &filter : g_filters) {
+            bindFilter(select, filter);
+            if (sqlite3_step(select) == SQLITE_ROW)
+                g_checksum += std::size_t(sqlite3_column_int64(select, 0));
+            sqlite3_reset(select);
+        }
+    }
+    sqlite3_finalize(select);
+    state.counters["ops"] = double(g_filters.size());
+}
+
+// Keeps each run's time per operation for the summary lines.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const auto ops = run.counters.find("ops");
+            if (run.error_occurred || ops == run.counters.end() || run.iterations == 0)
+                continue;
+            // Real time: a commit's sync is part of the work.
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            m_nanos[run.run_name.function_name] = seconds * 1e9 / double(ops->second);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double nanos(const std::string &name) const
+    {
+        const auto found = m_nanos.find(name);
+        return found == m_nanos.end() ? 0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_nanos;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> args;
+    bool cold = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cold") == 0) {
+            cold = true;
+        } else if (std::strcmp(argv[i], "--quick") == 0) {
+            g_count = 10000;
+            g_reads = 10000;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    // Freed memory stays with the process for reuse instead of going back to the system.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+
+    g_folder = new QTemporaryDir();
+    g_files = makeFiles(g_count);
+    g_indexes = randomIndexes(g_reads, g_count);
+    g_filters = makeFilters();
+    if (!cold) {
+        openDatabases(QStringLiteral("-warmup"));
+        warmUp();
+        g_store.reset();
+        sqlite3_close(g_sqlite);
+        g_sqlite = nullptr;
+    }
+    openDatabases(QString());
+
+    struct Case {
+        const char *name;
+        void (*objectdb)(benchmark::State &);
+        void (*sqlite)(benchmark::State &);
+        bool once;
+    };
+    const Case cases[] = {
+        {"bulk_insert", bulkInsertObjectDb, bulkInsertSqlite, true},
+        {"get_by_id", getByIdObjectDb, getByIdSqlite, false},
+        {"unique_string_lookup", lookupObjectDb, lookupSqlite, false},
+        {"filtered_sorted_page", pageObjectDb, pageSqlite, false},
+        {"filtered_count", countObjectDb, countSqlite, false},
+    };
+    for (const Case &c : cases) {
+        for (bool ours : {true, false}) {
+            const std::string name = std::string(c.name) + (ours ? "/objectdb" : "/sqlite");
+            auto *benchmark = benchmark::RegisterBenchmark(name.c_str(), ours ? c.objectdb : c.sqlite);
+            benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+            // Inserting twice would add a second set of records.
+            benchmark->Iterations(c.once ? 1 : (g_count > 10000 ? 3 : 2));
+        }
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    for (const Case &c : cases) {
+        const double ours = reporter.nanos(std::string(c.name) + "/objectdb");
+        const double theirs = reporter.nanos(std::string(c.name) + "/sqlite");
+        std::printf("%s objectdb_ns=%.0f sqlite_ns=%.0f ratio=%.2f\n", c.name, ours, theirs, ours > 0 ? theirs / ours : 0.0);
+    }
+    std::fflush(stdout);
+    g_store.reset();
+    sqlite3_close(g_sqlite);
+    delete g_folder;
+    benchmark::Shutdown();
+    return g_checksum == 0 ? 1 : 0;
+}

@@ -1,0 +1,735 @@
+// Puts, gets and removes of objects with their indexes and relations.
+
+#include "objectdb/BoxOperations.h"
+
+#include "objectdb/RecordCodec.h"
+#include "objectdb/RecordView.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dv::detail {
+
+namespace {
+
+quint64 orderedInteger(qint64 value) { return quint64(value) ^ 0x8000000000000000ull; }
+
+quint64 orderedDouble(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, 8);
+    return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+}
+
+[[noreturn]] void uniqueViolation(const EntityInfo &entity, const IndexInfo &index)
+{
+    throw StoreError(StoreError::Kind::uniqueViolation,
+                     QStringLiteral("another %1 has the same %2 (a unique index)")
+                         .arg(entity.binding->entity().name, index.property->model.name));
+}
+
+} // namespace
+
+quint64 indexKeyOfInteger(qint64 value) { return orderedInteger(value); }
+quint64 indexKeyOfDouble(double value) { return orderedDouble(value); }
+
+bool indexKey(const IndexInfo &index, const RecordView &record, char *out)
+{
+    switch (index.type) {
+    case PropertyType::Long:
+    case PropertyType::Relation: {
+        qint64 value = 0;
+        if (!record.readLong(index.slot, value) || (index.skipZero && value == 0))
+            return false;
+        writeBigEndian(orderedInteger(value), out);
+        return true;
+    }
+    case PropertyType::Bool: {
+        bool value = false;
+        if (!record.readBool(index.slot, value))
+            return false;
+        writeBigEndian(orderedInteger(value ? 1 : 0), out);
+        return true;
+    }
+    case PropertyType::Double: {
+        double value = 0;
+        if (!record.readDouble(index.slot, value))
+            return false;
+        writeBigEndian(orderedDouble(value), out);
+        return true;
+    }
+    case PropertyType::String: {
+        std::string_view value;
+        if (!record.readString(index.slot, value))
+            return false;
+        writeBigEndian(hash64(value), out);
+        return true;
+    }
+    case PropertyType::StringVector:
+        return false;
+    }
+    return false;
+}
+
+void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
+                 const RecordView &record)
+{
+    MDB_val k{8, key};
+    MDB_val d;
+    // Most values are new: look before opening a cursor.
+    const int rc = mdb_get(txn.txn, index.dbi, &k, &d);
+    if (rc == MDB_NOTFOUND)
+        return;
+    check(rc, "read an index", &txn);
+    Cursor cursor(txn, index.dbi);
+    if (!cursor.get(k, d, MDB_SET_KEY))
+        return;
+    std::string_view mine;
+    if (index.hashed)
+        record.readString(index.slot, mine);
+    do {
+        const ObjectId other = ObjectId(readBigEndian(d.mv_data));
+        if (other == id)
+            continue;
+        if (!index.hashed)
+            uniqueViolation(entity, index);
+        // A hash match is only a clash when the texts are equal.
+        const auto otherRecord = txn.state.getRecord(txn, entity, other);
+        if (!otherRecord)
+            continue;
+        const RecordView view(viewOf(*otherRecord));
+        std::string_view theirs;
+        if (view.readString(index.slot, theirs) && theirs == mine)
+            uniqueViolation(entity, index);
+    } while (cursor.get(k, d, MDB_NEXT_DUP));
+}
+
+void OpLog::restore()
+{
+    for (auto it = assigned.rbegin(); it != assigned.rend(); ++it)
+        it->binding->setId(it->object, it->previous);
+    assigned.clear();
+    touched.clear();
+    attachments.clear();
+    inProgress.clear();
+}
+
+void OpLog::finish(const StoreLink &link)
+{
+    for (auto &[list, key] : attachments) {
+        list->applied();
+        if (!list->isAttached())
+            list->attachLoaded(link, key);
+    }
+    for (ToManyBase *list : touched)
+        list->applied();
+    assigned.clear();
+    touched.clear();
+    attachments.clear();
+}
+
+bool OpLog::isInProgress(const void *object) const
+{
+    return std::find(inProgress.begin(), inProgress.end(), object) != inProgress.end();
+}
+
+namespace {
+
+// Gives a new object its id from the sequence, noting the old one for a rollback. An object
+// whose put has begun and not ended is marked, so its put knows its record is not written yet.
+ObjectId ensureId(Txn &txn, const EntityInfo &entity, void *object, OpLog &log, bool inProgress = false)
+{
+    const ObjectId current = entity.binding->idOf(object);
+    if (current != 0)
+        return current;
+    const ObjectId id = ObjectId(txn.state.nextId(txn, entity));
+    log.assigned.push_back(OpLog::Assigned{entity.binding, object, 0});
+    entity.binding->setId(object, id);
+    if (inProgress)
+        log.fresh.push_back(object);
+    return id;
+}
+
+void addRelationEntry(Txn &txn, const RelationInfo &relation, ObjectId owner, ObjectId target)
+{
+    IdKey ownerKey{quint64(owner)};
+    IdKey targetKey{quint64(target)};
+    {
+        Cursor reverse(txn, relation.reverse);
+        MDB_val k = targetKey.val();
+        MDB_val d = ownerKey.val();
+        if (reverse.get(k, d, MDB_GET_BOTH))
+            return;
+    }
+    quint64 order = 1;
+    {
+        Cursor forward(txn, relation.forward);
+        MDB_val k = ownerKey.val();
+        MDB_val d;
+        if (forward.get(k, d, MDB_SET_KEY) && forward.get(k, d, MDB_LAST_DUP) && d.mv_size == 16)
+            order = readBigEndian(d.mv_data) + 1;
+    }
+    char entry[16];
+    writeBigEndian(order, entry);
+    writeBigEndian(quint64(target), entry + 8);
+    txn.state.put(txn, relation.forward, ownerKey.val(), MDB_val{16, entry}, 0, "write a relation");
+    txn.state.put(txn, relation.reverse, targetKey.val(), ownerKey.val(), 0, "write a relation");
+}
+
+void removeForwardEntry(Txn &txn, const RelationInfo &relation, ObjectId owner, ObjectId target)
+{
+    IdKey ownerKey{quint64(owner)};
+    Cursor forward(txn, relation.forward);
+    MDB_val k = ownerKey.val();
+    MDB_val d;
+    if (!forward.get(k, d, MDB_SET_KEY))
+        return;
+    do {
+        if (d.mv_size == 16 && ObjectId(readBigEndian(static_cast<const char *>(d.mv_data) + 8)) == target) {
+            check(mdb_cursor_del(forward.handle(), 0), "remove a relation", &txn);
+            return;
+        }
+    } while (forward.get(k, d, MDB_NEXT_DUP));
+}
+
+void removeRelationEntry(Txn &txn, const RelationInfo &relation, ObjectId owner, ObjectId target)
+{
+    IdKey ownerKey{quint64(owner)};
+    IdKey targetKey{quint64(target)};
+    MDB_val d = ownerKey.val();
+    if (!txn.state.del(txn, relation.reverse, targetKey.val(), &d, "remove a relation"))
+        return;
+    removeForwardEntry(txn, relation, owner, target);
+}
+
+bool isFresh(const OpLog &log, const void *object)
+{
+    return std::find(log.fresh.begin(), log.fresh.end(), object) != log.fresh.end();
+}
+
+} // namespace
+
+ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog &log)
+{
+    StoreState &state = txn.state;
+    const EntityBindingBase &binding = *entity.binding;
+    log.inProgress.push_back(object);
+
+    // Targets that are not stored yet go first, so the record holds their ids.
+    for (const auto &toOne : entity.toOnes) {
+        ToOneBase &relation = toOne.property->toOne->relation(object);
+        const auto &target = relation.targetObject();
+        if (!target)
+            continue;
+        ObjectId targetId = toOne.target->binding->idOf(target.get());
+        if (targetId == 0) {
+            targetId = log.isInProgress(target.get()) ? ensureId(txn, *toOne.target, target.get(), log, true)
+                                                      : putOne(txn, *toOne.target, target.get(), PutMode::put, log);
+        }
+        relation.resolveTargetId(targetId);
+    }
+
+    ObjectId id = binding.idOf(object);
+    if (id < 0) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("a %1 cannot be put with the negative id %2").arg(binding.entity().name).arg(id));
+    }
+    bool fresh = false;
+    std::vector<std::array<char, 8>> oldKeys(entity.indexes.size());
+    std::vector<bool> oldHas(entity.indexes.size(), false);
+    if (id == 0) {
+        if (mode == PutMode::update) {
+            throw StoreError(StoreError::Kind::invalidArgument,
+                             QStringLiteral("a %1 that is not stored cannot be updated").arg(binding.entity().name));
+        }
+        id = ensureId(txn, entity, object, log);
+        fresh = true;
+    } else if (isFresh(log, object)) {
+        fresh = true;   // given its id earlier in this put, through a cycle of relations
+    } else {
+        const auto old = state.getRecord(txn, entity, id);
+        if (old && mode == PutMode::insert) {
+            throw StoreError(StoreError::Kind::invalidArgument,
+                             QStringLiteral("a %1 with id %2 is stored already").arg(binding.entity().name).arg(id));
+        }
+        if (!old && mode == PutMode::update) {
+            throw StoreError(StoreError::Kind::invalidArgument,
+                             QStringLiteral("no %1 with id %2 is stored").arg(binding.entity().name).arg(id));
+        }
+        if (!old) {
+            state.moveSequencePast(txn, entity, id);
+        } else if (!entity.indexes.empty()) {
+            // Read the old keys now: later writes may move the old record's page.
+            const RecordView view(viewOf(*old));
+            for (std::size_t i = 0; i < entity.indexes.size(); ++i)
+                oldHas[i] = indexKey(entity.indexes[i], view, oldKeys[i].data());
+        }
+    }
+
+    const QByteArrayView record = encodeRecord(binding, object);
+    if (!entity.indexes.empty()) {
+        const RecordView view(record);
+        for (std::size_t i = 0; i < entity.indexes.size(); ++i) {
+            const IndexInfo &index = entity.indexes[i];
+            char key[8];
+            const bool has = indexKey(index, view, key);
+            if (has && oldHas[i] && std::memcmp(key, oldKeys[i].data(), 8) == 0)
+                continue;
+            if (has && index.unique)
+                checkUnique(txn, entity, index, key, id, view);
+            IdKey idKey{quint64(id)};
+            if (oldHas[i]) {
+                MDB_val d = idKey.val();
+                state.del(txn, index.dbi, MDB_val{8, oldKeys[i].data()}, &d, "update an index");
+            }
+            if (has)
+                state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+        }
+    }
+    {
+        IdKey key{quint64(id)};
+        MDB_val k = key.val();
+        MDB_val d{std::size_t(record.size()), const_cast<char *>(record.data())};
+        // New ids are the highest, so appending keeps pages full.
+        const bool append = fresh && txn.sequences[entity.id] == quint64(id);
+        int rc = mdb_put(txn.txn, entity.data, &k, &d, append ? MDB_APPEND : 0);
+        if (rc == MDB_KEYEXIST && append)
+            rc = mdb_put(txn.txn, entity.data, &k, &d, 0);
+        check(rc, "write a record", &txn);
+    }
+
+    const StoreLink link = state.self;
+    for (RelationInfo *relation : entity.ownRelations) {
+        ToManyBase &list = relation->binding->toMany->relation(object);
+        const EntityBindingBase &targetBinding = *relation->target->binding;
+        for (const auto &item : list.removed()) {
+            const ObjectId targetId = targetBinding.idOf(item.get());
+            if (targetId != 0)
+                removeRelationEntry(txn, *relation, id, targetId);
+        }
+        for (const auto &item : list.added()) {
+            ObjectId targetId = targetBinding.idOf(item.get());
+            if (targetId == 0) {
+                targetId = log.isInProgress(item.get()) ? ensureId(txn, *relation->target, item.get(), log, true)
+                                                        : putOne(txn, *relation->target, item.get(), PutMode::put, log);
+            }
+            addRelationEntry(txn, *relation, id, targetId);
+        }
+        RelationKey key;
+        key.kind = RelationKey::Kind::toMany;
+        key.relationId = relation->model->relation.id;
+        key.ownerId = id;
+        log.attachments.emplace_back(&list, key);
+    }
+    for (const BacklinkInfo &backlink : entity.backlinks) {
+        ToManyBase &list = backlink.binding->toMany->relation(object);
+        const auto *sourceProperty = backlink.source->binding->propertyById(backlink.sourcePropertyId);
+        const auto repoint = [&](const ToManyBase::Item &item, ObjectId target) {
+            ToOneBase &relation = sourceProperty->toOne->relation(item.get());
+            relation.dropTarget();
+            relation.resolveTargetId(target);
+            if (!log.isInProgress(item.get()))
+                putOne(txn, *backlink.source, item.get(), PutMode::put, log);
+        };
+        for (const auto &item : list.removed())
+            repoint(item, 0);
+        for (const auto &item : list.added())
+            repoint(item, id);
+        RelationKey key;
+        key.kind = RelationKey::Kind::backlink;
+        key.relationId = backlink.sourcePropertyId;
+        key.sourceEntityId = backlink.source->id;
+        key.ownerId = id;
+        log.attachments.emplace_back(&list, key);
+    }
+    for (const auto &toOne : entity.toOnes)
+        toOne.property->toOne->relation(object).attachLink(link);
+
+    log.inProgress.erase(std::find(log.inProgress.begin(), log.inProgress.end(), object));
+    return id;
+}
+
+void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)
+{
+    IdKey idKey{quint64(id)};
+    try {
+        const RecordView view(record);
+        for (const auto &index : entity.indexes) {
+            char key[8];
+            if (indexKey(index, view, key)) {
+                MDB_val d = idKey.val();
+                txn.state.del(txn, index.dbi, MDB_val{8, key}, &d, "update an index");
+            }
+        }
+    } catch (const StoreError &error) {
+        if (error.kind() != StoreError::Kind::corruptRecord)
+            throw;
+        // A damaged record still leaves: find its entries by id.
+        for (const auto &index : entity.indexes) {
+            Cursor cursor(txn, index.dbi);
+            MDB_val k;
+            MDB_val d;
+            bool more = cursor.get(k, d, MDB_FIRST);
+            while (more) {
+                if (d.mv_size == 8 && ObjectId(readBigEndian(d.mv_data)) == id)
+                    check(mdb_cursor_del(cursor.handle(), 0), "update an index", &txn);
+                more = cursor.get(k, d, MDB_NEXT);
+            }
+        }
+    }
+}
+
+bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id)
+{
+    StoreState &state = txn.state;
+    const auto record = state.getRecord(txn, entity, id);
+    if (!record)
+        return false;
+    if (!entity.indexes.empty()) {
+        // Copied: the index updates may move the record's page.
+        const QByteArray copy(static_cast<const char *>(record->mv_data), qsizetype(record->mv_size));
+        removeIndexEntries(txn, entity, id, QByteArrayView(copy));
+    }
+    IdKey idKey{quint64(id)};
+    for (RelationInfo *relation : entity.ownRelations) {
+        std::vector<ObjectId> targets;
+        {
+            Cursor forward(txn, relation->forward);
+            MDB_val k = idKey.val();
+            MDB_val d;
+            if (forward.get(k, d, MDB_SET_KEY)) {
+                do {
+                    if (d.mv_size == 16)
+                        targets.push_back(ObjectId(readBigEndian(static_cast<const char *>(d.mv_data) + 8)));
+                } while (forward.get(k, d, MDB_NEXT_DUP));
+            }
+        }
+        for (ObjectId target : targets) {
+            IdKey targetKey{quint64(target)};
+            MDB_val d = idKey.val();
+            state.del(txn, relation->reverse, targetKey.val(), &d, "remove a relation");
+        }
+        state.del(txn, relation->forward, idKey.val(), nullptr, "remove a relation");
+    }
+    for (RelationInfo *relation : entity.targetRelations) {
+        std::vector<ObjectId> owners;
+        {
+            Cursor reverse(txn, relation->reverse);
+            MDB_val k = idKey.val();
+            MDB_val d;
+            if (reverse.get(k, d, MDB_SET_KEY)) {
+                do {
+                    owners.push_back(ObjectId(readBigEndian(d.mv_data)));
+                } while (reverse.get(k, d, MDB_NEXT_DUP));
+            }
+        }
+        for (ObjectId owner : owners)
+            removeForwardEntry(txn, *relation, owner, id);
+        state.del(txn, relation->reverse, idKey.val(), nullptr, "remove a relation");
+    }
+    state.del(txn, entity.data, idKey.val(), nullptr, "remove a record");
+    return true;
+}
+
+quint64 removeEverything(Txn &txn, EntityInfo &entity)
+{
+    MDB_stat stat;
+    check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
+    for (const auto &index : entity.indexes)
+        check(mdb_drop(txn.txn, index.dbi, 0), "empty an index", &txn);
+    for (RelationInfo *relation : entity.ownRelations) {
+        check(mdb_drop(txn.txn, relation->forward, 0), "empty a relation", &txn);
+        check(mdb_drop(txn.txn, relation->reverse, 0), "empty a relation", &txn);
+    }
+    for (RelationInfo *relation : entity.targetRelations) {
+        check(mdb_drop(txn.txn, relation->forward, 0), "empty a relation", &txn);
+        check(mdb_drop(txn.txn, relation->reverse, 0), "empty a relation", &txn);
+    }
+    check(mdb_drop(txn.txn, entity.data, 0), "empty an entity", &txn);
+    return stat.ms_entries;
+}
+
+std::vector<ObjectId> relationTargets(Txn &txn, const RelationInfo &relation, ObjectId owner)
+{
+    std::vector<ObjectId> targets;
+    IdKey ownerKey{quint64(owner)};
+    Cursor forward(txn, relation.forward);
+    MDB_val k = ownerKey.val();
+    MDB_val d;
+    if (forward.get(k, d, MDB_SET_KEY)) {
+        do {
+            if (d.mv_size == 16)
+                targets.push_back(ObjectId(readBigEndian(static_cast<const char *>(d.mv_data) + 8)));
+        } while (forward.get(k, d, MDB_NEXT_DUP));
+    }
+    return targets;
+}
+
+std::vector<ObjectId> backlinkSources(Txn &txn, const EntityInfo &source, quint32 propertyId, ObjectId target)
+{
+    std::vector<ObjectId> ids;
+    if (target == 0)
+        return ids;
+    if (const IndexInfo *index = source.indexOf(propertyId)) {
+        char key[8];
+        writeBigEndian(indexKeyOfInteger(target), key);
+        Cursor cursor(txn, index->dbi);
+        MDB_val k{8, key};
+        MDB_val d;
+        if (cursor.get(k, d, MDB_SET_KEY)) {
+            do {
+                ids.push_back(ObjectId(readBigEndian(d.mv_data)));
+            } while (cursor.get(k, d, MDB_NEXT_DUP));
+        }
+        return ids;
+    }
+    Cursor cursor(txn, source.data);
+    MDB_val k;
+    MDB_val d;
+    bool more = cursor.get(k, d, MDB_FIRST);
+    while (more) {
+        const RecordView view(viewOf(d));
+        qint64 value = 0;
+        if (view.readLong(propertyId - 1, value) && value == target)
+            ids.push_back(ObjectId(readBigEndian(k.mv_data)));
+        more = cursor.get(k, d, MDB_NEXT);
+    }
+    return ids;
+}
+
+void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
+{
+    check(mdb_drop(txn.txn, index.dbi, 0), "empty an index", &txn);
+    Cursor cursor(txn, entity.data);
+    MDB_val k;
+    MDB_val d;
+    bool more = cursor.get(k, d, MDB_FIRST);
+    std::vector<std::pair<std::array<char, 8>, ObjectId>> entries;
+    while (more) {
+        const RecordView view(viewOf(d));
+        std::array<char, 8> key;
+        if (indexKey(index, view, key.data()))
+            entries.emplace_back(key, ObjectId(readBigEndian(k.mv_data)));
+        more = cursor.get(k, d, MDB_NEXT);
+    }
+    for (auto &[key, id] : entries) {
+        if (index.unique) {
+            const auto record = getRecord(txn, entity, id);
+            if (record)
+                checkUnique(txn, entity, index, key.data(), id, RecordView(viewOf(*record)));
+        }
+        IdKey idKey{quint64(id)};
+        put(txn, index.dbi, MDB_val{8, key.data()}, idKey.val(), 0, "build an index");
+    }
+}
+
+// ---- the untyped operations of boxes
+
+StoreLink linkOf(const ObjectStore &store) { return store.state(); }
+StoreLink linkOf(const std::shared_ptr<StoreState> &state) { return state; }
+
+void ensureOpen(const StoreState &state) { state.ensureOpen(); }
+
+const EntityBindingBase &bindingOf(const StoreState &state, const std::type_info &type)
+{
+    const EntityInfo *entity = state.entityByType(type);
+    if (!entity)
+        throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the type is not an entity of the model"));
+    return *entity->binding;
+}
+
+namespace {
+
+template <class Work>
+auto putOperation(StoreState &state, Work &&work)
+{
+    OpLog log;
+    try {
+        auto result = state.withWrite([&](Txn &txn) {
+            // A run again on a grown map starts from the ids the objects came with.
+            log.restore();
+            log.fresh.clear();
+            return work(txn, log);
+        });
+        log.finish(state.self);
+        return result;
+    } catch (...) {
+        log.restore();
+        throw;
+    }
+}
+
+} // namespace
+
+ObjectId put(StoreState &state, const EntityBindingBase &binding, void *object, PutMode mode)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    return putOperation(state, [&](Txn &txn, OpLog &log) { return putOne(txn, entity, object, mode, log); });
+}
+
+void putMany(StoreState &state, const EntityBindingBase &binding, const std::vector<void *> &objects, PutMode mode)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    putOperation(state, [&](Txn &txn, OpLog &log) {
+        for (void *object : objects)
+            putOne(txn, entity, object, mode, log);
+        return 0;
+    });
+}
+
+bool get(StoreState &state, const EntityBindingBase &binding, ObjectId id, const RecordVisitor &visit)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    return state.withRead([&](Txn &txn) {
+        const auto record = state.getRecord(txn, entity, id);
+        if (!record)
+            return false;
+        visit(viewOf(*record));
+        return true;
+    });
+}
+
+void getMany(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids, const RecordVisitor &visit)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    state.withRead([&](Txn &txn) {
+        for (ObjectId id : ids) {
+            const auto record = state.getRecord(txn, entity, id);
+            visit(record ? viewOf(*record) : QByteArrayView());
+        }
+    });
+}
+
+void getAll(StoreState &state, const EntityBindingBase &binding, const RecordVisitor &visit)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    state.withRead([&](Txn &txn) {
+        Cursor cursor(txn, entity.data);
+        MDB_val k;
+        MDB_val d;
+        bool more = cursor.get(k, d, MDB_FIRST);
+        while (more) {
+            visit(viewOf(d));
+            more = cursor.get(k, d, MDB_NEXT);
+        }
+    });
+}
+
+std::optional<QByteArray> recordBytes(StoreState &state, const EntityBindingBase &binding, ObjectId id)
+{
+    std::optional<QByteArray> out;
+    get(state, binding, id, [&](QByteArrayView record) { out = record.toByteArray(); });
+    return out;
+}
+
+bool contains(StoreState &state, const EntityBindingBase &binding, ObjectId id)
+{
+    return get(state, binding, id, [](QByteArrayView) {});
+}
+
+quint64 count(StoreState &state, const EntityBindingBase &binding, quint64 limit)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    const quint64 all = state.withRead([&](Txn &txn) {
+        MDB_stat stat;
+        check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
+        return quint64(stat.ms_entries);
+    });
+    return limit != 0 ? std::min(all, limit) : all;
+}
+
+bool remove(StoreState &state, const EntityBindingBase &binding, ObjectId id)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    return state.withWrite([&](Txn &txn) { return removeOne(txn, entity, id); });
+}
+
+quint64 removeMany(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    return state.withWrite([&](Txn &txn) {
+        quint64 removed = 0;
+        for (ObjectId id : ids) {
+            if (removeOne(txn, entity, id))
+                ++removed;
+        }
+        return removed;
+    });
+}
+
+quint64 removeAll(StoreState &state, const EntityBindingBase &binding)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    return state.withWrite([&](Txn &txn) { return removeEverything(txn, entity); });
+}
+
+void runInTransaction(StoreState &state, TxMode mode, const std::function<void()> &work)
+{
+    state.runInTransaction(mode, work);
+}
+
+// ---- loads of the relation holders
+
+namespace {
+
+std::shared_ptr<StoreState> lockLink(const StoreLink &link)
+{
+    auto state = link.lock();
+    if (!state)
+        throw StoreError(StoreError::Kind::closed, QStringLiteral("the store of this relation is closed"));
+    state->ensureOpen();
+    return state;
+}
+
+std::shared_ptr<void> decodeNew(const EntityInfo &entity, const MDB_val &record, const StoreLink &link)
+{
+    auto object = entity.binding->create();
+    decodeRecord(*entity.binding, object.get(), viewOf(record), link);
+    return object;
+}
+
+} // namespace
+
+std::shared_ptr<void> loadObject(const StoreLink &link, const std::type_info &type, ObjectId id)
+{
+    const auto state = lockLink(link);
+    EntityInfo *entity = state->entityByType(type);
+    if (!entity)
+        throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the target type is not an entity of the model"));
+    return state->withRead([&](Txn &txn) -> std::shared_ptr<void> {
+        const auto record = state->getRecord(txn, *entity, id);
+        if (!record)
+            return nullptr;
+        return decodeNew(*entity, *record, link);
+    });
+}
+
+std::vector<std::shared_ptr<void>> loadRelation(const StoreLink &link, const std::type_info &targetType,
+                                                const RelationKey &key)
+{
+    const auto state = lockLink(link);
+    EntityInfo *target = state->entityByType(targetType);
+    if (!target)
+        throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the target type is not an entity of the model"));
+    return state->withRead([&](Txn &txn) {
+        std::vector<ObjectId> ids;
+        if (key.kind == RelationKey::Kind::toMany) {
+            const RelationInfo *relation = state->relationById(key.relationId);
+            if (!relation)
+                throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the relation is not in the model"));
+            ids = relationTargets(txn, *relation, key.ownerId);
+        } else if (key.kind == RelationKey::Kind::backlink) {
+            ids = backlinkSources(txn, *target, key.relationId, key.ownerId);
+        }
+        std::vector<std::shared_ptr<void>> out;
+        out.reserve(ids.size());
+        for (ObjectId id : ids) {
+            const auto record = state->getRecord(txn, *target, id);
+            if (record)
+                out.push_back(decodeNew(*target, *record, link));
+        }
+        return out;
+    });
+}
+
+} // namespace dv::detail

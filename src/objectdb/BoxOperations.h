@@ -1,0 +1,47 @@
+#pragma once
+
+// The operations on objects inside a transaction. Internal to the object database.
+
+#include "objectdb/StoreState.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace dv::detail {
+
+class RecordView;
+
+// What one put did to the objects in memory, to set back on failure or settle on success.
+struct OpLog {
+    struct Assigned {
+        const EntityBindingBase *binding;
+        void *object;
+        ObjectId previous;
+    };
+    std::vector<Assigned> assigned;
+    std::vector<const void *> fresh;        // given an id while their put was under way
+    std::vector<const void *> inProgress;   // objects whose put has begun and not ended
+    std::vector<ToManyBase *> touched;
+    std::vector<std::pair<ToManyBase *, RelationKey>> attachments;
+
+    void restore();
+    void finish(const StoreLink &link);
+    bool isInProgress(const void *object) const;
+};
+
+// The 8-byte ordered key of an integer and of a double in a value index.
+quint64 indexKeyOfInteger(qint64 value);
+quint64 indexKeyOfDouble(double value);
+// The key of the record's value in the index; false when the record has no entry in it.
+bool indexKey(const IndexInfo &index, const RecordView &record, char *out);
+void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
+                 const RecordView &record);
+
+ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog &log);
+bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id);
+quint64 removeEverything(Txn &txn, EntityInfo &entity);
+std::vector<ObjectId> relationTargets(Txn &txn, const RelationInfo &relation, ObjectId owner);
+std::vector<ObjectId> backlinkSources(Txn &txn, const EntityInfo &source, quint32 propertyId, ObjectId target);
+
+} // namespace dv::detail

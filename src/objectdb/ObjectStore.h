@@ -1,0 +1,135 @@
+#pragma once
+
+// The object database: objects of bound entity types stored as FlatBuffers records in
+// one LMDB environment per folder.
+//
+//     struct City {
+//         qint64 id = 0;
+//         std::optional<QString> serverId;
+//         QString title;
+//         ToOne<Province> province;
+//     };
+//     struct City_ {
+//         static constexpr StringProperty<City> serverId{2};
+//         static constexpr ToOneProperty<City, Province> provinceId{4};
+//     };
+//
+//     ModelDefinition model;
+//     model.add(EntityBinding<City>(u"City"_s, {2, 358399444893707702})
+//                   .property(&City::id, u"id"_s, {1, 0x...}, PropertyType::Long, PropertyFlags::id)
+//                   .property(&City::serverId, u"serverId"_s, {2, 0x...}, PropertyType::String,
+//                             PropertyFlags::uniqueHashIndex, {5, 0x...})
+//                   .property(&City::title, u"title"_s, {3, 0x...}, PropertyType::String)
+//                   .toOne(&City::province, u"provinceId"_s, {4, 0x...}, u"Province"_s, {6, 0x...})
+//                   .lastProperty({4, 0x...}))
+//          .add(provinceBinding())
+//          .setLastEntity({...}).setLastIndex({...}).setLastRelation({...});
+//
+//     ObjectStore store(folder, model);              // raises StoreError
+//     auto cities = store.box<City>();
+//     City tehran;
+//     tehran.title = u"تهران"_s;
+//     cities.put(tehran);                            // tehran.id is now set
+//     auto found = cities.query(City_::serverId.equals(u"c1"_s)).build().findFirst();
+//     store.write([&] { cities.put(tehran); provinces.remove(3); });   // one transaction
+//
+// Entities are default-constructible, copyable structs. The relation holders read a target's
+// id from its member `id`; an entity that keeps it elsewhere specialises EntityIdAccess.
+//
+// Every failure is a StoreError and leaves the stored data as it was before the failing
+// transaction. A failed put sets back the ids it gave to the objects it was handed; inside an
+// explicit transaction, objects put by earlier calls keep the ids they got (they may be gone
+// by the time the transaction rolls back).
+
+#include "objectdb/Box.h"
+#include "objectdb/Condition.h"
+#include "objectdb/EntityBinding.h"
+#include "objectdb/Model.h"
+#include "objectdb/Query.h"
+#include "objectdb/QueryProperty.h"
+#include "objectdb/StoreAccess.h"
+#include "objectdb/StoreError.h"
+#include "objectdb/ToMany.h"
+#include "objectdb/ToOne.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace dv {
+
+struct StoreOptions {
+    // The size the memory map starts with; it doubles whenever it is full.
+    qint64 mapSize = qint64(64) << 20;
+    // The map never grows beyond this; a write that needs more fails with StoreError (full).
+    qint64 maxMapSize = qint64(64) << 30;
+    // Flush to disk at every commit, so a committed transaction survives a crash.
+    bool syncEveryCommit = true;
+    unsigned maxReaders = 126;
+};
+
+class ObjectStore {
+public:
+    // Opens (creating when needed) the store in folder with the model. Raises StoreError
+    // when the folder is open already in this process, when the model changes the type
+    // of a stored property or reuses an id, or when the database cannot be opened.
+    ObjectStore(const QString &folder, const ModelDefinition &model, const StoreOptions &options = {});
+    ~ObjectStore();
+    ObjectStore(ObjectStore &&other) noexcept;
+    ObjectStore &operator=(ObjectStore &&other) noexcept;
+    ObjectStore(const ObjectStore &) = delete;
+    ObjectStore &operator=(const ObjectStore &) = delete;
+
+    // Closes the database; every later operation, also through boxes, queries and
+    // relations made before, raises StoreError. Waits for open transactions of other threads.
+    void close();
+    bool isClosed() const;
+    QString folder() const;
+    const Model &model() const;
+    // The current size of the memory map in bytes.
+    qint64 mapSize() const;
+
+    template <class T>
+    Box<T> box() const
+    {
+        detail::ensureOpen(*m_state);
+        return Box<T>(m_state, static_cast<const EntityBinding<T> *>(&detail::bindingOf(*m_state, typeid(T))));
+    }
+
+    // Runs work in one transaction. A write transaction commits when work returns and
+    // rolls back when it throws; puts and removes inside join it. Readers never block the
+    // writer. When the map must grow, a write transaction is rolled back and work runs
+    // again, so work should change nothing but the store.
+    template <class F>
+    auto runInTransaction(TxMode mode, F &&work) -> std::invoke_result_t<F>
+    {
+        using R = std::invoke_result_t<F>;
+        if constexpr (std::is_void_v<R>) {
+            detail::runInTransaction(*m_state, mode, [&] { work(); });
+        } else {
+            std::optional<R> result;
+            detail::runInTransaction(*m_state, mode, [&] { result.emplace(work()); });
+            return std::move(*result);
+        }
+    }
+    template <class F>
+    auto read(F &&work) -> std::invoke_result_t<F>
+    {
+        return runInTransaction(TxMode::read, std::forward<F>(work));
+    }
+    template <class F>
+    auto write(F &&work) -> std::invoke_result_t<F>
+    {
+        return runInTransaction(TxMode::write, std::forward<F>(work));
+    }
+
+    const std::shared_ptr<detail::StoreState> &state() const { return m_state; }
+
+private:
+    std::shared_ptr<detail::StoreState> m_state;
+};
+
+} // namespace dv

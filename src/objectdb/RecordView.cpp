@@ -1,0 +1,259 @@
+#include "objectdb/RecordView.h"
+
+#include "objectdb/StoreError.h"
+
+namespace dv::detail {
+
+void throwCorrupt(const char *what)
+{
+    throw StoreError(StoreError::Kind::corruptRecord,
+                     QStringLiteral("a stored record is damaged: %1").arg(QString::fromLatin1(what)));
+}
+
+RecordView::RecordView(QByteArrayView record) : m_data(record.data()), m_size(std::size_t(record.size()))
+{
+    if (m_size < 8 || m_size > 0x7fffffff)
+        throwCorrupt("the record is too short");
+    quint32 root = 0;
+    std::memcpy(&root, m_data, 4);
+    if (root < 4 || std::size_t(root) + 4 > m_size)
+        throwCorrupt("the root offset lies outside the record");
+    m_table = root;
+    qint32 back = 0;
+    std::memcpy(&back, m_data + m_table, 4);
+    const qint64 vtable = qint64(m_table) - qint64(back);
+    if (vtable < 0 || vtable + 4 > qint64(m_size) || (vtable & 1))
+        throwCorrupt("the vtable lies outside the record");
+    m_vtable = std::size_t(vtable);
+    quint16 vtableSize = 0;
+    quint16 tableSize = 0;
+    std::memcpy(&vtableSize, m_data + m_vtable, 2);
+    std::memcpy(&tableSize, m_data + m_vtable + 2, 2);
+    if (vtableSize < 4 || (vtableSize & 1) || m_vtable + vtableSize > m_size)
+        throwCorrupt("the vtable size is wrong");
+    if (tableSize < 4 || m_table + tableSize > m_size)
+        throwCorrupt("the table size is wrong");
+    m_vtableSize = vtableSize;
+    m_tableSize = tableSize;
+}
+
+std::string_view RecordView::stringAt(std::size_t position) const
+{
+    if (position + 4 > m_size)
+        throwCorrupt("a text lies outside the record");
+    quint32 length = 0;
+    std::memcpy(&length, m_data + position, 4);
+    if (std::size_t(length) + 5 > m_size - position)
+        throwCorrupt("a text runs past the end of the record");
+    return std::string_view(m_data + position + 4, length);
+}
+
+bool RecordView::readString(quint32 slot, std::string_view &out) const
+{
+    const quint32 offset = fieldOffset(slot);
+    if (offset == 0)
+        return false;
+    if (offset + 4 > m_tableSize)
+        throwCorrupt("a field lies outside its table");
+    const std::size_t field = m_table + offset;
+    quint32 relative = 0;
+    std::memcpy(&relative, m_data + field, 4);
+    if (relative == 0 || std::size_t(relative) > m_size - field)
+        throwCorrupt("a text offset lies outside the record");
+    out = stringAt(field + relative);
+    return true;
+}
+
+bool RecordView::readVector(quint32 slot, quint32 &count, std::size_t &elementsAt) const
+{
+    const quint32 offset = fieldOffset(slot);
+    if (offset == 0)
+        return false;
+    if (offset + 4 > m_tableSize)
+        throwCorrupt("a field lies outside its table");
+    const std::size_t field = m_table + offset;
+    quint32 relative = 0;
+    std::memcpy(&relative, m_data + field, 4);
+    if (relative == 0 || std::size_t(relative) + 4 > m_size - field)
+        throwCorrupt("a list offset lies outside the record");
+    const std::size_t vector = field + relative;
+    std::memcpy(&count, m_data + vector, 4);
+    if (std::size_t(count) * 4 > m_size - vector - 4)
+        throwCorrupt("a list runs past the end of the record");
+    elementsAt = vector + 4;
+    return true;
+}
+
+std::string_view RecordView::vectorElement(std::size_t elementsAt, quint32 index) const
+{
+    const std::size_t entry = elementsAt + 4 * std::size_t(index);
+    quint32 relative = 0;
+    std::memcpy(&relative, m_data + entry, 4);
+    if (relative == 0 || std::size_t(relative) > m_size - entry)
+        throwCorrupt("a list element lies outside the record");
+    return stringAt(entry + relative);
+}
+
+bool isAscii(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    for (; i + 8 <= n; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i] & 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t code = 0;
+        char32_t minimum = 0;
+        if ((c & 0xe0) == 0xc0) {
+            length = 2;
+            code = c & 0x1f;
+            minimum = 0x80;
+        } else if ((c & 0xf0) == 0xe0) {
+            length = 3;
+            code = c & 0x0f;
+            minimum = 0x800;
+        } else if ((c & 0xf8) == 0xf0) {
+            length = 4;
+            code = c & 0x07;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > n)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3f);
+        }
+        if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QString textFromUtf8(std::string_view bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    if (!isValidUtf8(bytes))
+        throwCorrupt("a text is not valid UTF-8");
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+namespace {
+
+// Reads one code point, mapping a lone surrogate to U+FFFD as Qt does.
+inline char32_t codePointAt(const QChar *chars, qsizetype size, qsizetype &i)
+{
+    const char16_t unit = chars[i].unicode();
+    ++i;
+    if (unit < 0xd800 || unit > 0xdfff)
+        return unit;
+    if (unit <= 0xdbff && i < size) {
+        const char16_t low = chars[i].unicode();
+        if (low >= 0xdc00 && low <= 0xdfff) {
+            ++i;
+            return 0x10000 + ((char32_t(unit) - 0xd800) << 10) + (char32_t(low) - 0xdc00);
+        }
+    }
+    return 0xfffd;
+}
+
+} // namespace
+
+std::size_t utf8Length(const QString &text)
+{
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    std::size_t length = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        if (chars[i].unicode() < 0x80) {
+            ++length;
+            ++i;
+            continue;
+        }
+        const char32_t code = codePointAt(chars, size, i);
+        length += code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    return length;
+}
+
+void encodeUtf8(const QString &text, char *out)
+{
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    auto *o = reinterpret_cast<unsigned char *>(out);
+    while (i < size) {
+        const char16_t unit = chars[i].unicode();
+        if (unit < 0x80) {
+            *o++ = static_cast<unsigned char>(unit);
+            ++i;
+            continue;
+        }
+        const char32_t code = codePointAt(chars, size, i);
+        if (code < 0x800) {
+            *o++ = static_cast<unsigned char>(0xc0 | (code >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (code & 0x3f));
+        } else if (code < 0x10000) {
+            *o++ = static_cast<unsigned char>(0xe0 | (code >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3f));
+            *o++ = static_cast<unsigned char>(0x80 | (code & 0x3f));
+        } else {
+            *o++ = static_cast<unsigned char>(0xf0 | (code >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3f));
+            *o++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3f));
+            *o++ = static_cast<unsigned char>(0x80 | (code & 0x3f));
+        }
+    }
+}
+
+QByteArray toUtf8(const QString &text)
+{
+    QByteArray out(qsizetype(utf8Length(text)), Qt::Uninitialized);
+    encodeUtf8(text, out.data());
+    return out;
+}
+
+quint64 hash64(std::string_view bytes)
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    // A final mix spreads FNV's weak low bits.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+} // namespace dv::detail

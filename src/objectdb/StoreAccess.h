@@ -1,0 +1,67 @@
+#pragma once
+
+// The untyped operations behind Box, Query and ObjectStore. Callers use those; the typed
+// templates only turn objects into pointers and record bytes back into objects.
+
+#include "objectdb/Condition.h"
+#include "objectdb/Model.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dv {
+
+class EntityBindingBase;
+
+enum class TxMode { read, write };
+
+// put: insert or replace; insert: fail when the id is stored; update: fail when it is not.
+enum class PutMode { put, insert, update };
+
+namespace detail {
+
+class StoreState;
+using RecordVisitor = std::function<void(QByteArrayView record)>;
+
+void ensureOpen(const StoreState &state);
+const EntityBindingBase &bindingOf(const StoreState &state, const std::type_info &type);
+StoreLink linkOf(const std::shared_ptr<StoreState> &state);
+
+void runInTransaction(StoreState &state, TxMode mode, const std::function<void()> &work);
+
+ObjectId put(StoreState &state, const EntityBindingBase &binding, void *object, PutMode mode);
+void putMany(StoreState &state, const EntityBindingBase &binding, const std::vector<void *> &objects, PutMode mode);
+bool get(StoreState &state, const EntityBindingBase &binding, ObjectId id, const RecordVisitor &visit);
+// Visits the record of each id in order; an id that is not stored gives an empty view.
+void getMany(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids,
+             const RecordVisitor &visit);
+void getAll(StoreState &state, const EntityBindingBase &binding, const RecordVisitor &visit);
+std::optional<QByteArray> recordBytes(StoreState &state, const EntityBindingBase &binding, ObjectId id);
+bool contains(StoreState &state, const EntityBindingBase &binding, ObjectId id);
+quint64 count(StoreState &state, const EntityBindingBase &binding, quint64 limit);
+bool remove(StoreState &state, const EntityBindingBase &binding, ObjectId id);
+quint64 removeMany(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids);
+quint64 removeAll(StoreState &state, const EntityBindingBase &binding);
+
+struct OrderSpec {
+    quint32 propertyId = 0;
+    HandleKind kind = HandleKind::integer;
+    unsigned flags = 0;
+};
+
+class CompiledQuery;
+
+std::shared_ptr<const CompiledQuery> compileQuery(StoreState &state, const EntityBindingBase &binding,
+                                                  const ConditionPtr &condition, const std::vector<OrderSpec> &orders);
+void queryFind(StoreState &state, const CompiledQuery &query, quint64 offset, quint64 limit, const RecordVisitor &visit);
+std::vector<ObjectId> queryFindIds(StoreState &state, const CompiledQuery &query, quint64 offset, quint64 limit);
+quint64 queryCount(StoreState &state, const CompiledQuery &query);
+quint64 queryRemove(StoreState &state, const CompiledQuery &query);
+
+} // namespace detail
+} // namespace dv

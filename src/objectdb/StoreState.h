@@ -1,0 +1,316 @@
+#pragma once
+
+// The open database behind an ObjectStore: the LMDB environment, the databases of every
+// entity, index and relation, and the transactions. Internal to the object database.
+
+#include "objectdb/EntityBinding.h"
+#include "objectdb/ObjectStore.h"
+
+#include <lmdb.h>
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace dv::detail {
+
+struct EntityInfo;
+
+struct IndexInfo {
+    const EntityBindingBase::PropertyBinding *property = nullptr;
+    quint32 slot = 0;
+    PropertyType type = PropertyType::Long;
+    bool unique = false;
+    bool hashed = false;       // strings: keyed by a hash, checked against the record
+    bool skipZero = false;     // relations: no entry for target id 0
+    MDB_dbi dbi = 0;
+};
+
+struct RelationInfo {
+    const ModelRelation *model = nullptr;
+    const EntityBindingBase::RelationBinding *binding = nullptr;
+    EntityInfo *owner = nullptr;
+    EntityInfo *target = nullptr;
+    MDB_dbi forward = 0;   // owner id -> (order, target id), in the order targets were added
+    MDB_dbi reverse = 0;   // target id -> owner id
+};
+
+struct BacklinkInfo {
+    const EntityBindingBase::BacklinkBinding *binding = nullptr;
+    EntityInfo *source = nullptr;
+    quint32 sourcePropertyId = 0;
+};
+
+struct ToOneInfo {
+    const EntityBindingBase::PropertyBinding *property = nullptr;
+    EntityInfo *target = nullptr;
+};
+
+struct EntityInfo {
+    const EntityBindingBase *binding = nullptr;
+    quint32 id = 0;
+    MDB_dbi data = 0;
+    std::vector<IndexInfo> indexes;
+    std::vector<ToOneInfo> toOnes;
+    std::vector<RelationInfo *> ownRelations;
+    std::vector<RelationInfo *> targetRelations;
+    std::vector<BacklinkInfo> backlinks;
+
+    const IndexInfo *indexOf(quint32 propertyId) const
+    {
+        for (const auto &index : indexes) {
+            if (index.property->model.property.id == propertyId)
+                return &index;
+        }
+        return nullptr;
+    }
+};
+
+// Raised inside a write transaction when the map is full; the transaction is then run
+// again on a larger map. Not a StoreError, so callers' handlers do not swallow it.
+struct MapFullSignal {};
+
+class StoreState;
+
+class Txn {
+public:
+    Txn(StoreState &state, MDB_txn *txn, bool write) : state(state), txn(txn), write(write) {}
+    Txn(const Txn &) = delete;
+    Txn &operator=(const Txn &) = delete;
+
+    StoreState &state;
+    MDB_txn *txn;
+    bool write;
+    bool mapFull = false;
+    std::optional<StoreError> failure;    // the first failure inside the transaction
+    std::map<quint32, quint64> sequences;  // entity id -> last id given
+    std::vector<quint32> dirtySequences;
+};
+
+// Id keys are big-endian, so LMDB's byte order is the numeric order.
+inline void writeBigEndian(quint64 value, char *out)
+{
+    for (int i = 7; i >= 0; --i) {
+        out[i] = char(value & 0xff);
+        value >>= 8;
+    }
+}
+inline quint64 readBigEndian(const void *data)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+struct IdKey {
+    explicit IdKey(quint64 id) { writeBigEndian(id, bytes); }
+    MDB_val val() { return MDB_val{8, bytes}; }
+    char bytes[8];
+};
+
+inline QByteArrayView viewOf(const MDB_val &value)
+{
+    return QByteArrayView(static_cast<const char *>(value.mv_data), qsizetype(value.mv_size));
+}
+
+// Raises the StoreError for an LMDB failure; MDB_MAP_FULL becomes MapFullSignal.
+[[noreturn]] void throwMdb(int rc, const char *what, Txn *txn = nullptr);
+inline void check(int rc, const char *what, Txn *txn = nullptr)
+{
+    if (rc != MDB_SUCCESS)
+        throwMdb(rc, what, txn);
+}
+
+class Cursor {
+public:
+    Cursor(Txn &txn, MDB_dbi dbi)
+    {
+        check(mdb_cursor_open(txn.txn, dbi, &m_cursor), "open a cursor", &txn);
+    }
+    ~Cursor() { mdb_cursor_close(m_cursor); }
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+    // MDB_SUCCESS, or MDB_NOTFOUND; raises for anything else.
+    bool get(MDB_val &key, MDB_val &data, MDB_cursor_op op)
+    {
+        const int rc = mdb_cursor_get(m_cursor, &key, &data, op);
+        if (rc == MDB_NOTFOUND)
+            return false;
+        check(rc, "read with a cursor");
+        return true;
+    }
+    MDB_cursor *handle() { return m_cursor; }
+
+private:
+    MDB_cursor *m_cursor = nullptr;
+};
+
+class StoreState {
+public:
+    StoreState() = default;
+    StoreState(const StoreState &) = delete;
+    StoreState &operator=(const StoreState &) = delete;
+    ~StoreState();
+
+    void open(const QString &folder, const ModelDefinition &definition, const StoreOptions &options);
+    void close();
+    bool isClosed() const { return m_closed.load(); }
+    void ensureOpen() const;
+    // The size of the map; callers hold m_lifecycle or a transaction.
+    qint64 mapSize() const;
+    // The same, for callers outside any transaction.
+    qint64 currentMapSize();
+
+    const QString &folder() const { return m_folder; }
+    const Model &model() const { return m_model; }
+    EntityInfo &entityOf(const EntityBindingBase &binding) const;
+    EntityInfo *entityByType(const std::type_info &type) const;
+    EntityInfo *entityByName(const QString &name) const;
+    RelationInfo *relationById(quint32 id) const;
+
+    // The transaction of this thread on this store, if any.
+    Txn *currentTxn();
+
+    // Runs work in the open transaction of this thread, or in a read transaction of its own.
+    template <class F>
+    auto withRead(F &&work) -> decltype(work(std::declval<Txn &>()));
+
+    // Runs work in the open write transaction of this thread, or in one of its own that
+    // commits when work returns. An own transaction is run again when the map must grow;
+    // onRetry runs first so work can start afresh.
+    template <class F>
+    auto withWrite(F &&work) -> decltype(work(std::declval<Txn &>()));
+
+    // The user's explicit transactions.
+    void runInTransaction(TxMode mode, const std::function<void()> &work);
+
+    // Helpers used by the operations.
+    std::optional<MDB_val> getRecord(Txn &txn, const EntityInfo &entity, ObjectId id);
+    quint64 nextId(Txn &txn, const EntityInfo &entity);
+    void moveSequencePast(Txn &txn, const EntityInfo &entity, ObjectId id);
+    void put(Txn &txn, MDB_dbi dbi, MDB_val key, MDB_val data, unsigned flags, const char *what);
+    bool del(Txn &txn, MDB_dbi dbi, MDB_val key, MDB_val *data, const char *what);
+
+    std::weak_ptr<StoreState> self;
+
+private:
+    MDB_txn *beginRead();
+    void endRead(MDB_txn *txn);
+    void commit(Txn &txn);
+    void ensureRoom();
+    void grow(qint64 seenSize);
+    void openDatabases(const StoreOptions &options);
+    void checkModel(Txn &txn);
+    void rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index);
+    void buildInfos();
+    void freeReaders();
+
+    QString m_folder;
+    ModelDefinition m_definition;
+    Model m_model;
+    StoreOptions m_options;
+    MDB_env *m_env = nullptr;
+    MDB_dbi m_meta = 0;
+    std::atomic<bool> m_closed{true};
+    bool m_registered = false;
+
+    std::vector<std::unique_ptr<EntityInfo>> m_entities;
+    std::vector<std::unique_ptr<RelationInfo>> m_relations;
+    std::unordered_map<std::type_index, EntityInfo *> m_byType;
+    std::unordered_map<quint32, EntityInfo *> m_byId;
+    std::unordered_map<quint32, RelationInfo *> m_relationById;
+
+    // Transactions hold it shared; growing the map and closing hold it alone.
+    mutable std::shared_mutex m_lifecycle;
+    std::mutex m_readersMutex;
+    std::vector<MDB_txn *> m_idleReaders;   // reset read transactions, renewed for reuse
+};
+
+// The per-thread stack of open transactions.
+struct TxnScope {
+    explicit TxnScope(Txn &txn);
+    ~TxnScope();
+};
+
+template <class F>
+auto StoreState::withRead(F &&work) -> decltype(work(std::declval<Txn &>()))
+{
+    if (Txn *current = currentTxn())
+        return work(*current);
+    std::shared_lock lock(m_lifecycle);
+    ensureOpen();
+    MDB_txn *handle = beginRead();
+    Txn txn(*this, handle, false);
+    struct Finish {
+        StoreState *state;
+        MDB_txn *handle;
+        ~Finish() { state->endRead(handle); }
+    } finish{this, handle};
+    TxnScope scope(txn);
+    return work(txn);
+}
+
+template <class F>
+auto StoreState::withWrite(F &&work) -> decltype(work(std::declval<Txn &>()))
+{
+    if (Txn *current = currentTxn()) {
+        if (!current->write) {
+            throw StoreError(StoreError::Kind::invalidArgument,
+                             QStringLiteral("a write cannot run inside a read transaction"));
+        }
+        if (current->failure)
+            throw *current->failure;
+        try {
+            return work(*current);
+        } catch (const StoreError &error) {
+            if (!current->failure)
+                current->failure = error;
+            throw;
+        }
+    }
+    for (;;) {
+        ensureRoom();
+        std::shared_lock lock(m_lifecycle);
+        ensureOpen();
+        MDB_txn *handle = nullptr;
+        check(mdb_txn_begin(m_env, nullptr, 0, &handle), "begin a write transaction");
+        Txn txn(*this, handle, true);
+        const qint64 seenSize = mapSize();
+        try {
+            TxnScope scope(txn);
+            if constexpr (std::is_void_v<decltype(work(txn))>) {
+                work(txn);
+                commit(txn);
+                return;
+            } else {
+                auto result = work(txn);
+                commit(txn);
+                return result;
+            }
+        } catch (const MapFullSignal &) {
+            if (txn.txn)
+                mdb_txn_abort(txn.txn);
+            lock.unlock();
+            grow(seenSize);
+        } catch (...) {
+            if (txn.txn)
+                mdb_txn_abort(txn.txn);
+            throw;
+        }
+    }
+}
+
+} // namespace dv::detail

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace dv {
+
+// The program's named preferences over the one preferences store of the process.
+// Cheap to make: every instance reads and writes the same shared store.
+class AppPreferences {
+public:
+    static constexpr qint64 kDbVersion = 4;
+
+    // The integer under the key, or -1 when the key is missing or holds another type.
+    qint64 readInt(const QString &key) const;
+    std::optional<qint64> readIntOrNull(const QString &key) const;
+    std::optional<bool> readBool(const QString &key) const;
+    // True when something is stored under the key, whatever its type.
+    bool contains(const QString &key) const;
+
+    void writeInt(const QString &key, qint64 value);
+    void writeBool(const QString &key, bool value);
+
+    qint64 dbVersion() const { return readInt(QStringLiteral("db_version")); }
+    void writeDbVersion() { writeInt(QStringLiteral("db_version"), kDbVersion); }
+    void writeAssetsVersion(qint64 version) { writeInt(QStringLiteral("assets_version"), version); }
+    void writeFormVersion(qint64 version) { writeInt(QStringLiteral("form_version"), version); }
+    void setWallpapersVersion(qint64 version) { writeInt(QStringLiteral("wallpapers_version"), version); }
+};
+
+// Stores the dark-theme choice under "night_mode".
+void saveNightMode(bool on);
+
+} // namespace dv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/LocalStore.h"
+#include "store/entities/Enumerations.h"
+#include "store/entities/User.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+namespace dv {
+
+class UserRepository;
+
+// The account's side of the local store: the signed-in users, their tokens and their
+// last sync time. It fetches the user repository from the hub at each use, so it keeps
+// working across a reopening of the store.
+class AccountLocalSource {
+public:
+    explicit AccountLocalSource(LocalStore &hub) : m_hub(hub) {}
+
+    void reloadCurrentUser();
+    std::optional<User> currentUser() const;
+    std::vector<User> findUsersByServerId(const QString &serverId) const;
+    // The current account's last sync time; nothing happens while nobody is signed in.
+    void saveLastSyncTime(qint64 timestamp);
+    // Stores the user (and, when it is the current one, reads the hub's copy again).
+    void saveUser(User &user);
+
+    std::optional<QString> findAccessToken(const QString &serverId, UserType type, const QString &parentServerId) const;
+    std::optional<QString> findRefreshToken(const QString &serverId, UserType type, const QString &parentServerId) const;
+
+private:
+    UserRepository &users() const;
+
+    LocalStore &m_hub;
+};
+
+} // namespace dv

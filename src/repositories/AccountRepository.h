@@ -1,0 +1,31 @@
+#pragma once
+
+#include "repositories/AccountLocalSource.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace dv {
+
+class ApiSession;
+
+// The account facade of the screens, over the session's API client and the local store.
+class AccountRepository {
+public:
+    AccountRepository(ApiSession &session, LocalStore &hub) : m_session(session), m_local(hub) {}
+
+    // The stored tokens of an account picked at sign-in: an agent's server id with its
+    // owner's server id, or an owner's server id with the type user and no parent.
+    std::optional<QString> storedAccessToken(const QString &serverId, UserType type, const QString &parentServerId) const;
+    std::optional<QString> storedRefreshToken(const QString &serverId, UserType type, const QString &parentServerId) const;
+
+    ApiSession &session() const { return m_session; }
+    AccountLocalSource &local() { return m_local; }
+
+private:
+    ApiSession &m_session;
+    AccountLocalSource m_local;
+};
+
+} // namespace dv

@@ -1,0 +1,311 @@
+#include "ApiClient.h"
+
+#include "platform/EnvConfig.h"
+#include "server/JsonFields.h"
+#include "server/RealtimeChannel.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <memory>
+
+namespace json = boost::json;
+
+Q_LOGGING_CATEGORY(lcApi, "dv.server.api", QtInfoMsg)
+
+namespace dv {
+
+namespace {
+
+const QString kRefreshPath = QStringLiteral("auth/refresh");
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Why a call ends without an answer; caught in request() and turned into its text.
+struct TransportError {};
+
+QString textOfQueryValue(const json::value &value)
+{
+    switch (value.kind()) {
+    case json::kind::string:
+        return toQString(value.get_string());
+    case json::kind::int64:
+        return QString::number(value.get_int64());
+    case json::kind::uint64:
+        return QString::number(value.get_uint64());
+    case json::kind::double_:
+        return QString::number(value.get_double(), 'g', QLocale::FloatingPointShortest);
+    case json::kind::bool_:
+        return value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case json::kind::null:
+        return {};
+    default:
+        return QString::fromStdString(json::serialize(value));
+    }
+}
+
+void appendPair(QByteArray &encoded, const QString &key, const QString &value)
+{
+    if (!encoded.isEmpty())
+        encoded += '&';
+    encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+}
+
+// Lists repeat their key; objects go as their JSON text.
+QByteArray encodeQuery(const json::object &query)
+{
+    QByteArray encoded;
+    for (const auto &entry : query) {
+        const QString key = QString::fromUtf8(entry.key().data(), static_cast<qsizetype>(entry.key().size()));
+        if (entry.value().is_array()) {
+            for (const auto &element : entry.value().get_array())
+                appendPair(encoded, key, textOfQueryValue(element));
+        } else {
+            appendPair(encoded, key, textOfQueryValue(entry.value()));
+        }
+    }
+    return encoded;
+}
+
+QString messageText(const json::value &message)
+{
+    if (message.is_string())
+        return toQString(message.get_string());
+    if (message.is_null())
+        return {};
+    return QString::fromStdString(json::serialize(message));
+}
+
+QByteArray serialized(const json::object &object)
+{
+    return QByteArray::fromStdString(json::serialize(object));
+}
+
+} // namespace
+
+struct ApiClient::Call {
+    QString path;
+    int version = 1;
+    QByteArray method;
+    QString accessToken;
+    QString refreshToken;
+    bool needsAuthorization = true;
+    bool ungated = false;
+};
+
+struct ApiClient::HttpAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+ApiClient::ApiClient(std::function<void()> onRenewalFailed,
+                     std::function<void(const QString &, const QString &)> onTokensRenewed,
+                     const RealtimeChannel *realtime, QString baseUrl)
+    : m_baseUrl(std::move(baseUrl))
+    , m_realtime(realtime)
+    , m_onRenewalFailed(std::move(onRenewalFailed))
+    , m_onTokensRenewed(std::move(onTokensRenewed))
+{
+    if (m_baseUrl.isEmpty())
+        m_baseUrl = EnvConfig::instance().value(QString::fromUtf16(kEnvApiBaseUrl), QString::fromUtf16(kDefaultApiBaseUrl));
+    if (!m_baseUrl.endsWith(QLatin1Char('/')))
+        m_baseUrl += QLatin1Char('/');
+}
+
+const QStringList &ApiClient::ungatedPaths()
+{
+    static const QStringList paths{
+        QStringLiteral("version/check"),
+        QStringLiteral("auth/request-code"),
+        QStringLiteral("auth/verify-code"),
+        QStringLiteral("auth/login"),
+        QStringLiteral("auth/refresh"),
+        QStringLiteral("province"),
+        QStringLiteral("common/count"),
+        QStringLiteral("announcement/latest"),
+        QStringLiteral("channel/"),
+        QStringLiteral("initial/agent"),
+        QStringLiteral("initial/contact"),
+        QStringLiteral("initial/district"),
+        QStringLiteral("initial/hashtag"),
+        QStringLiteral("initial/dravonel"),
+        QStringLiteral("initial/shelf"),
+        QStringLiteral("initial/property"),
+        QStringLiteral("initial/update"),
+        QStringLiteral("initial/count"),
+        QStringLiteral("initial/note"),
+        QStringLiteral("initial/task"),
+        QStringLiteral("initial/property_activity"),
+        QStringLiteral("initial/property_seen"),
+        QStringLiteral("initial/sync"),
+    };
+    return paths;
+}
+
+bool ApiClient::isUngated(const QString &path)
+{
+    return ungatedPaths().contains(path);
+}
+
+bool ApiClient::needsAuthorization(const QString &path)
+{
+    return !path.contains(QLatin1String("province")) && !path.contains(QLatin1String("version"));
+}
+
+QUrl ApiClient::addressOf(const QString &path, int version, const json::object &query) const
+{
+    QString text = m_baseUrl + QLatin1Char('v') + QString::number(version) + QLatin1Char('/') + path;
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    const qsizetype from = scheme < 0 ? 0 : scheme + 3;
+    static const QRegularExpression doubled(QStringLiteral("/{2,}"));
+    text = text.left(from) + text.mid(from).replace(doubled, QStringLiteral("/"));
+    const QByteArray encoded = encodeQuery(query);
+    if (!encoded.isEmpty())
+        text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(encoded);
+    return QUrl(text, QUrl::TolerantMode);
+}
+
+void ApiClient::showMessage(const QString &text) const
+{
+    if (onMessage)
+        onMessage(text);
+}
+
+QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int version, json::object data,
+                                                        json::object query, std::optional<QString> accessToken,
+                                                        std::optional<QString> refreshToken, QString method)
+{
+    Call call;
+    call.path = std::move(path);
+    call.version = version;
+    call.method = method.toUpper().toLatin1();
+    call.accessToken = accessToken.value_or(QString());
+    call.refreshToken = refreshToken.value_or(QString());
+    call.needsAuthorization = needsAuthorization(call.path);
+    call.ungated = isUngated(call.path);
+
+    if (!call.ungated && call.needsAuthorization && !(m_realtime && m_realtime->isJoined())) {
+        showMessage(kOfflineText.toString());
+        co_return std::nullopt;
+    }
+
+    try {
+        const QByteArray body = call.method == "GET" ? QByteArray() : serialized(decodeJsonNormalisingDigits(data));
+        const QUrl url = addressOf(call.path, call.version, decodeJsonNormalisingDigits(query));
+        HttpAnswer answer = co_await send(call, body, url);
+        if (answer.status == 401 && call.needsAuthorization) {
+            const auto renewed = co_await refreshTokens(call.version, call.accessToken, call.refreshToken);
+            if (!renewed)
+                throw TransportError();
+            if (renewed->contains("error")) {
+                if (m_onRenewalFailed)
+                    m_onRenewalFailed();
+                co_return std::nullopt;
+            }
+            // The repeat carries the new pair and does not renew again.
+            call.accessToken = jsonString(*renewed, "access_token");
+            call.refreshToken = jsonString(*renewed, "refresh_token");
+            answer = co_await send(call, body, url);
+        }
+        co_return readAnswer(call, answer);
+    } catch (...) {
+        if (!call.ungated)
+            showMessage(kConnectionErrorText.toString());
+        co_return std::nullopt;
+    }
+}
+
+std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer &answer)
+{
+    const bool quiet = call.path == kRefreshPath;
+    const QByteArray trimmed = answer.body.trimmed();
+    json::value parsed;
+    if (!trimmed.isEmpty())
+        parsed = json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+    if (parsed.is_null()) {
+        if (!quiet)
+            showMessage(kConnectionErrorText.toString());
+        return std::nullopt;
+    }
+    if (!parsed.is_object())
+        throw TransportError();
+    Envelope &body = parsed.as_object();
+    const auto statusCode = jsonIntOrNull(body, "statusCode");
+    if (statusCode && *statusCode >= 400) {
+        if (!quiet) {
+            const auto it = body.find("message");
+            QString text = it == body.end() ? QString() : messageText(it->value());
+            showMessage(text.isEmpty() ? kConnectionErrorText.toString() : text);
+        }
+        return std::nullopt;
+    }
+    if (!call.ungated) {
+        const auto timestamp = jsonIntOrNull(body, "timestamp");
+        if (onTimestamp)
+            onTimestamp(timestamp);
+    }
+    return std::move(body);
+}
+
+QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (call.needsAuthorization)
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.accessToken.toUtf8());
+    const QByteArray method = call.method;
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        method == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, method, body));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Only the method, the path and the status: bodies and headers carry tokens and codes.
+    qCDebug(lcApi).noquote() << QString::fromLatin1(method) << call.path << (status.isValid() ? status.toInt() : -1);
+    if (!status.isValid())
+        throw TransportError();
+    co_return HttpAnswer{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<std::optional<json::object>> ApiClient::refreshTokens(int version, QString accessToken, QString refreshToken)
+{
+    try {
+        json::object body;
+        body["access_token"] = toJsonString(accessToken);
+        body["refresh_token"] = toJsonString(refreshToken);
+        Call call;
+        call.path = kRefreshPath;
+        call.version = version;
+        call.method = "POST";
+        call.needsAuthorization = false;
+        call.ungated = true;
+        const HttpAnswer answer = co_await send(call, serialized(body), addressOf(kRefreshPath, version));
+        const QByteArray trimmed = answer.body.trimmed();
+        if (answer.status != 401 && !trimmed.isEmpty()) {
+            json::value parsed = json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+            if (!parsed.is_null()) {
+                if (!parsed.is_object())
+                    throw TransportError();
+                json::object data = jsonMap(parsed.as_object(), "data");
+                const QString access = jsonString(data, "access_token");
+                const QString refresh = jsonString(data, "refresh_token");
+                if (m_onTokensRenewed)
+                    m_onTokensRenewed(access, refresh);
+                co_return data;
+            }
+        }
+        co_return json::object{{"error", true}};
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace dv

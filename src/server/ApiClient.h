@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QStringView>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <QCoro/QCoroTask>
+
+#include <boost/json/object.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace dv {
+
+class RealtimeChannel;
+
+// The answer envelope of the agency server: statusCode, message, data, timestamp.
+using Envelope = boost::json::object;
+
+// The one road to the agency server's REST interface. A call gets the envelope or
+// nothing; every failure has already been told to onMessage, and no exception leaves
+// request(). Calls may overlap: each keeps its own tokens and its own repeat.
+class ApiClient {
+public:
+    // The texts shown for failures.
+    static constexpr QStringView kOfflineText = u"لطفا از اتصال دستگاه خود به اینترنت مطمئن شوید.";
+    static constexpr QStringView kConnectionErrorText = u"خطایی در ارتباط با سرور رخ داد (کد 101)";
+
+    // The base address is read from the ".env" setting API_BASE_URL when none is given.
+    ApiClient(std::function<void()> onRenewalFailed,
+              std::function<void(const QString &accessToken, const QString &refreshToken)> onTokensRenewed,
+              const RealtimeChannel *realtime, QString baseUrl = {});
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    QCoro::Task<std::optional<Envelope>> request(QString path, int version = 1, boost::json::object data = {},
+                                                 boost::json::object query = {},
+                                                 std::optional<QString> accessToken = std::nullopt,
+                                                 std::optional<QString> refreshToken = std::nullopt,
+                                                 QString method = QStringLiteral("POST"));
+
+    // Asks for a new token pair. Gives the answer's data object (access_token and
+    // refresh_token) after calling the tokens-renewed callback; {"error": true} when the
+    // server refused (401 or no answer body); nothing when the answer could not be read
+    // at all (no connection, a broken answer), so that a passing fault does not sign
+    // the user out.
+    QCoro::Task<std::optional<boost::json::object>> refreshTokens(int version, QString accessToken,
+                                                                  QString refreshToken);
+
+    // The paths that pass while the realtime channel is down, in their fixed order.
+    static const QStringList &ungatedPaths();
+    static bool isUngated(const QString &path);
+    // Every path but those naming "province" or "version" carries the bearer token.
+    static bool needsAuthorization(const QString &path);
+
+    QString baseUrl() const { return m_baseUrl; }
+    // The address of a call: base, "v<version>/", the path with doubled slashes folded,
+    // then the URL-encoded query.
+    QUrl addressOf(const QString &path, int version, const boost::json::object &query = {}) const;
+
+    // The connection pool, shared with the part transfers of uploads (which carry no
+    // bearer token of their own).
+    QNetworkAccessManager &network() { return m_network; }
+
+    std::function<void(const QString &text)> onMessage;
+    std::function<void(std::optional<qint64> timestamp)> onTimestamp;
+
+private:
+    struct Call;
+    struct HttpAnswer;
+
+    QCoro::Task<HttpAnswer> send(Call call, QByteArray body, QUrl url);
+    std::optional<Envelope> readAnswer(const Call &call, const HttpAnswer &answer);
+    void showMessage(const QString &text) const;
+
+    QString m_baseUrl;
+    QNetworkAccessManager m_network;
+    const RealtimeChannel *m_realtime = nullptr;
+    std::function<void()> m_onRenewalFailed;
+    std::function<void(const QString &, const QString &)> m_onTokensRenewed;
+};
+
+} // namespace dv

@@ -1,0 +1,37 @@
+#include "ApiSession.h"
+
+namespace dv {
+
+ApiSession::ApiSession(Callback loginRequired, Callback renewalFailed, Callback synced, Callback reset,
+                       TokensCallback tokensRenewed, const RealtimeChannel *realtime,
+                       TimestampCallback timestamp, QString baseUrl)
+    : onLoginRequired(std::move(loginRequired))
+    , onRenewalFailed(std::move(renewalFailed))
+    , onSynced(std::move(synced))
+    , onReset(std::move(reset))
+    , onTokensRenewed(std::move(tokensRenewed))
+    , onTimestamp(std::move(timestamp))
+    , m_realtime(realtime)
+{
+    // The client calls back through the session, so callbacks set later still count.
+    m_client = std::make_unique<ApiClient>(
+        [this] {
+            if (onRenewalFailed)
+                onRenewalFailed();
+        },
+        [this](const QString &access, const QString &refresh) {
+            if (onTokensRenewed)
+                onTokensRenewed(access, refresh);
+        },
+        realtime, std::move(baseUrl));
+    m_client->onMessage = [this](const QString &text) {
+        if (onMessage)
+            onMessage(text);
+    };
+    m_client->onTimestamp = [this](std::optional<qint64> value) {
+        if (onTimestamp)
+            onTimestamp(value);
+    };
+}
+
+} // namespace dv

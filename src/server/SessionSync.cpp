@@ -1,0 +1,136 @@
+#include "SessionSync.h"
+
+#include "server/ApiSession.h"
+#include "server/InitialSyncApi.h"
+#include "server/JsonFields.h"
+#include "server/SyncRecordApplier.h"
+
+#include "store/LocalRepository.h"
+#include "store/LocalStore.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <exception>
+
+namespace json = boost::json;
+
+Q_LOGGING_CATEGORY(lcSession, "dv.server.session", QtInfoMsg)
+
+namespace dv {
+
+namespace {
+
+struct Signal {
+    bool loginRequired = false;
+    bool reset = false;
+};
+
+// Reads everything the session acts on before it acts, so that a broken answer changes
+// nothing at all.
+Signal readSignals(const Envelope &answer)
+{
+    const json::object &data = jsonMap(answer, "data");
+    Signal signal;
+    if (const json::object *account = jsonMapOrNull(data, "account"))
+        signal.loginRequired = jsonBoolOrNull(*account, "login_popup").value_or(false);
+    signal.reset = jsonBoolOrNull(data, "reset").value_or(false);
+    return signal;
+}
+
+std::optional<User> currentUserOf(LocalStore &hub)
+{
+    return LocalRepository(hub).currentUser();
+}
+
+} // namespace
+
+SessionSync::SessionSync(ApiSession &session, LocalStore &hub, SyncRecordApplier &applier)
+    : m_session(session)
+    , m_hub(hub)
+    , m_applier(applier)
+{
+}
+
+QCoro::Task<bool> SessionSync::renewTokensFromSession()
+{
+    std::optional<User> user;
+    try {
+        user = currentUserOf(m_hub);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    if (!user)
+        co_return false;
+
+    json::object data;
+    data["access_token"] = toJsonValue(user->accessToken);
+    data["refresh_token"] = toJsonValue(user->refreshToken);
+    const auto answer = co_await m_session.client().request(QStringLiteral("auth/refresh"), 1, std::move(data), {},
+                                                            user->accessToken, user->refreshToken);
+    if (!answer)
+        co_return false;
+    QString access;
+    QString refresh;
+    try {
+        const json::object &pair = jsonMap(*answer, "data");
+        access = jsonString(pair, "access_token");
+        refresh = jsonString(pair, "refresh_token");
+    } catch (const JsonTypeError &) {
+        co_return false;
+    }
+    if (m_session.onTokensRenewed)
+        m_session.onTokensRenewed(access, refresh);
+    co_return true;
+}
+
+QCoro::Task<> SessionSync::runIncrementalSync()
+{
+    std::optional<User> user;
+    qint64 since = 0;
+    try {
+        LocalRepository repository(m_hub);
+        user = repository.currentUser();
+        if (user) {
+            if (const auto account = repository.currentAccount(*user))
+                since = account->updatedDate;
+        }
+    } catch (const std::exception &) {
+        co_return;
+    }
+    const QString access = user ? user->accessToken.value_or(QString()) : QString();
+    const QString refresh = user ? user->refreshToken.value_or(QString()) : QString();
+
+    const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(access, refresh, since);
+    if (!answer)
+        co_return;
+
+    Signal signal;
+    try {
+        signal = readSignals(*answer);
+        // Someone else may have signed in while the answer was on its way.
+        const auto now = currentUserOf(m_hub);
+        if ((now ? now->id : 0) != (user ? user->id : 0))
+            co_return;
+    } catch (const std::exception &) {
+        qCWarning(lcSession) << "incremental sync answer not applied: it is not in the expected form";
+        co_return;
+    }
+
+    if (signal.loginRequired && m_session.onLoginRequired)
+        m_session.onLoginRequired();
+    if (signal.reset) {
+        if (m_session.onReset)
+            m_session.onReset();
+        co_return;
+    }
+    try {
+        co_await m_applier.apply(*answer);
+    } catch (const std::exception &error) {
+        qCWarning(lcSession) << "incremental sync not applied:" << error.what();
+        co_return;
+    }
+    if (m_session.onSynced)
+        m_session.onSynced();
+}
+
+} // namespace dv

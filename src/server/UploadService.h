@@ -1,0 +1,50 @@
+#pragma once
+
+#include "server/ChunkedUploader.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace dv {
+
+class ApiClient;
+class LocalStore;
+
+// What the features call to send a file or an in-memory picture: one new
+// ChunkedUploader per call, with the signed-in account's token pair.
+class UploadService {
+public:
+    struct Tokens {
+        QString accessToken;
+        QString refreshToken;
+    };
+    // Gives the current user's pair, empty texts when nobody is signed in.
+    using TokenSource = std::function<Tokens()>;
+
+    UploadService(ApiClient &client, TokenSource currentTokens);
+    // Reads the pair of the hub's current user at each upload.
+    UploadService(ApiClient &client, LocalStore &hub);
+
+    // With a path that file goes; else the bytes are written to a new file in the
+    // "temp" folder of the application support folder (left there afterwards) and go
+    // from there; with neither, nothing happens and no callback runs.
+    QCoro::Task<std::optional<QString>> upload(int kind, std::optional<QString> path = std::nullopt,
+                                               std::optional<QByteArray> bytes = std::nullopt,
+                                               UploadCallbacks callbacks = {});
+
+    // A new file "<seconds since the epoch>.jpg" in the folder, with "_1", "_2" … before
+    // ".jpg" when that name is taken, so two pictures of the same second never share
+    // one file. Empty when the folder or the file cannot be made.
+    static QString writeTemporaryPicture(const QString &folder, const QByteArray &bytes);
+
+private:
+    ApiClient &m_client;
+    TokenSource m_currentTokens;
+};
+
+} // namespace dv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "store/entities/User.h"
+
+#include "objectdb/ObjectStore.h"
+#include "platform/AppPreferences.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dv {
+
+class LocalRepository;
+
+// Holds the open object store of the folder "obx" under the application support folder.
+class StoreHandle {
+public:
+    explicit StoreHandle(std::unique_ptr<ObjectStore> store) : m_store(std::move(store)) {}
+
+    // Raises StoreError (closed) once the store is closed.
+    ObjectStore &store() const;
+    void close();
+    bool isClosed() const { return !m_store || m_store->isClosed(); }
+
+private:
+    std::unique_ptr<ObjectStore> m_store;
+};
+
+// The one way of the program to its local database: opens it (wiping a folder of another
+// schema version), keeps the current user and the entity repositories, closes and reopens
+// it around the first download and resets it. Everything runs on the calling thread; each
+// thread that uses the store has a hub of its own.
+class LocalStore {
+public:
+    using Repositories = std::vector<std::shared_ptr<LocalRepository>>;
+    // Makes the repositories over a hub, in the order the service locator searches them.
+    // Without one, the hub holds only its SettingsStore.
+    using RepositoryFactory = std::function<Repositories(LocalStore &)>;
+
+    explicit LocalStore(RepositoryFactory factory = {});
+    ~LocalStore();
+    LocalStore(const LocalStore &) = delete;
+    LocalStore &operator=(const LocalStore &) = delete;
+
+    // Opens the store; with the check, a folder whose recorded schema version is not the
+    // current one is deleted and made anew with the first-run settings. Raises StoreError
+    // when the store cannot be opened; the hub then holds no open store.
+    void open(bool checkSchemaVersion = true);
+    // false closes the store; true reopens a closed one, without the version check, and
+    // makes the repositories and the current user anew.
+    void closeOrReopen(bool reopen);
+    // Empties the local database and opens it again; returns true.
+    bool reset();
+
+    // Reads the current user (the one whose `current` is true) again.
+    void reloadCurrentUser();
+    std::optional<User> findCurrentUser() const;
+    const std::optional<User> &currentUser() const { return m_currentUser; }
+
+    bool isOpen() const { return m_handle && !m_handle->isClosed(); }
+    // The open store; raises StoreError (closed) when it is closed or was never opened.
+    ObjectStore &store() const;
+    // Raises StoreError (closed) before the first open.
+    AppPreferences &preferences();
+    const Repositories &repositories() const { return m_repositories; }
+
+private:
+    void buildRepositories();
+
+    RepositoryFactory m_factory;
+    std::unique_ptr<StoreHandle> m_handle;
+    std::unique_ptr<AppPreferences> m_preferences;
+    std::optional<User> m_currentUser;
+    Repositories m_repositories;
+};
+
+inline void openLocalStore(LocalStore &hub, bool checkSchemaVersion = true) { hub.open(checkSchemaVersion); }
+
+// The folder of the store: "obx" under the application support folder.
+QString localStoreFolder();
+// Removes that folder with all its contents; a missing folder is no error. Raises
+// StoreError (io) when it cannot be removed.
+void deleteLocalStoreFiles();
+StoreHandle openStoreAtSupportDir();
+// Opens the store in directory with the model of the 28 entities.
+std::unique_ptr<ObjectStore> openObjectBoxStore(const QString &directory);
+
+} // namespace dv

@@ -1,0 +1,224 @@
+#include "TestEntities.h"
+
+#include "objectdb/RecordView.h"
+
+#include <flatbuffers/flatbuffers.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace dv::test {
+
+namespace {
+
+Sample fullSample()
+{
+    Sample sample;
+    sample.id = 42;
+    sample.flag = true;
+    sample.maybeFlag = true;
+    sample.number = -9000000000LL;
+    sample.maybeNumber = 5;
+    sample.real = 2.5;
+    sample.maybeReal = -0.125;
+    sample.text = QStringLiteral("plain ascii");
+    sample.maybeText = QStringLiteral("متن فارسی ۱۲۳");
+    sample.tags = QStringList{QStringLiteral("a"), QStringLiteral("تگ"), QString()};
+    sample.owner.setTargetId(17);
+    sample.colour = Colour::green;
+    sample.rank = 3;
+    return sample;
+}
+
+void expectSameStoredValues(const Sample &a, const Sample &b)
+{
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.flag, b.flag);
+    EXPECT_EQ(a.maybeFlag, b.maybeFlag);
+    EXPECT_EQ(a.number, b.number);
+    EXPECT_EQ(a.maybeNumber, b.maybeNumber);
+    EXPECT_EQ(a.real, b.real);
+    EXPECT_EQ(a.maybeReal, b.maybeReal);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.maybeText, b.maybeText);
+    EXPECT_EQ(a.tags, b.tags);
+    EXPECT_EQ(a.owner.targetId(), b.owner.targetId());
+    EXPECT_EQ(a.colour, b.colour);
+    EXPECT_EQ(a.rank, b.rank);
+}
+
+// The vtable entry of a slot in a record, 0 when the field is absent.
+quint16 fieldOffset(const QByteArray &record, int slot, quint16 *vtableSize = nullptr)
+{
+    quint32 root = 0;
+    std::memcpy(&root, record.constData(), 4);
+    qint32 back = 0;
+    std::memcpy(&back, record.constData() + root, 4);
+    const qint64 vtable = qint64(root) - back;
+    quint16 size = 0;
+    std::memcpy(&size, record.constData() + vtable, 2);
+    if (vtableSize)
+        *vtableSize = size;
+    if (4 + 2 * slot >= size)
+        return 0;
+    quint16 offset = 0;
+    std::memcpy(&offset, record.constData() + vtable + 4 + 2 * slot, 2);
+    return offset;
+}
+
+} // namespace
+
+TEST(RecordEncoding, EveryTypeCodeRoundTrips)
+{
+    const Sample sample = fullSample();
+    const QByteArray record = sampleBinding().encode(sample);
+    const Sample back = sampleBinding().decode(record);
+    expectSameStoredValues(sample, back);
+    // The same bytes read back the same object, and that object writes the same bytes.
+    EXPECT_EQ(sampleBinding().encode(back), record);
+}
+
+TEST(RecordEncoding, DefaultsAreWrittenAndNullsAreNot)
+{
+    Sample sample;
+    sample.id = 0;
+    sample.flag = false;
+    sample.maybeFlag = false;
+    sample.number = 0;
+    sample.maybeNumber = 0;
+    sample.real = 0.0;
+    sample.maybeReal = std::nullopt;
+    sample.text = QString();
+    sample.maybeText = QString();
+    sample.tags = QStringList();
+    const QByteArray record = sampleBinding().encode(sample);
+
+    struct Case { int propertyId; bool present; };
+    const Case cases[] = {
+        {1, true},   // id 0 is written
+        {2, true},   // false
+        {3, true},   // nullable false
+        {4, true},   // 0
+        {5, true},   // nullable 0
+        {6, true},   // 0.0
+        {7, false},  // null double
+        {8, true},   // ""
+        {9, true},   // nullable ""
+        {10, true},  // empty list
+        {11, true},  // relation without target: 0
+        {12, false}, // an id no property bears
+        {13, false}, // null enumeration
+        {14, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.propertyId);
+        EXPECT_EQ(fieldOffset(record, c.propertyId - 1) != 0, c.present);
+    }
+    // One slot per property id up to the last, and one empty after it.
+    quint16 vtableSize = 0;
+    fieldOffset(record, 0, &vtableSize);
+    EXPECT_EQ(vtableSize, 4 + 2 * 15);
+
+    const Sample back = sampleBinding().decode(record);
+    EXPECT_EQ(back.maybeFlag, std::optional<bool>(false));
+    EXPECT_EQ(back.maybeNumber, std::optional<qint64>(0));
+    EXPECT_EQ(back.maybeText, std::optional<QString>(QString()));
+    ASSERT_TRUE(back.tags.has_value());
+    EXPECT_TRUE(back.tags->isEmpty());
+    EXPECT_FALSE(back.maybeReal.has_value());
+    EXPECT_FALSE(back.colour.has_value());
+    EXPECT_EQ(back.owner.targetId(), 0);
+    EXPECT_FALSE(back.owner.hasTarget());
+}
+
+TEST(RecordEncoding, AbsentFieldsReadAsTheirTypeDefaultNotTheConstructorValue)
+{
+    // A record of an older model: only the id, written with a table of two slots.
+    flatbuffers::FlatBufferBuilder builder;
+    const auto start = builder.StartTable();
+    builder.AddElement<int64_t>(flatbuffers::FieldIndexToOffset(0), 8);
+    builder.Finish(flatbuffers::Offset<flatbuffers::Table>(builder.EndTable(start)));
+    const QByteArray record(reinterpret_cast<const char *>(builder.GetBufferPointer()), qsizetype(builder.GetSize()));
+
+    const Sample back = sampleBinding().decode(record);
+    EXPECT_EQ(back.id, 8);
+    EXPECT_FALSE(back.flag);            // constructed true
+    EXPECT_EQ(back.number, 0);          // constructed 7
+    EXPECT_FALSE(back.maybeFlag.has_value());   // constructed false
+    EXPECT_FALSE(back.maybeNumber.has_value());
+    EXPECT_EQ(back.real, 0.0);
+    EXPECT_TRUE(back.text.isEmpty());
+    EXPECT_FALSE(back.maybeText.has_value());
+    EXPECT_FALSE(back.tags.has_value());
+    EXPECT_EQ(back.owner.targetId(), 0);
+    EXPECT_FALSE(back.colour.has_value());
+}
+
+TEST(RecordEncoding, ComputedPropertyMapsUnknownCodes)
+{
+    Sample sample;
+    sample.colour = Colour::red;
+    EXPECT_EQ(sampleBinding().decode(sampleBinding().encode(sample)).colour, Colour::red);
+    sample.colour = Colour::unknown;
+    EXPECT_EQ(sampleBinding().decode(sampleBinding().encode(sample)).colour, Colour::unknown);
+}
+
+TEST(RecordEncoding, DamagedRecordsAreStoreErrors)
+{
+    const QByteArray good = sampleBinding().encode(fullSample());
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray badRoot = good;
+    badRoot[0] = char(0xff);
+    badRoot[1] = char(0xff);
+    QByteArray badUtf8 = good;
+    const qsizetype persian = badUtf8.indexOf(QStringLiteral("متن").toUtf8());
+    ASSERT_GT(persian, 0);
+    badUtf8[persian + 1] = char(0x20);   // breaks a two-byte sequence
+    QByteArray badLength = good;
+    const qsizetype ascii = badLength.indexOf("plain ascii");
+    badLength[ascii - 2] = char(0x7f);   // a length running past the end
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"short", good.left(6)},
+        {"truncated", good.left(good.size() / 2)},
+        {"root offset", badRoot},
+        {"invalid UTF-8", badUtf8},
+        {"string length", badLength},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            sampleBinding().decode(c.bytes);
+            ADD_FAILURE() << "decoded a damaged record";
+        } catch (const StoreError &error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
+        }
+    }
+}
+
+TEST(RecordEncoding, TextsOfPersianAndAsciiReadBackEqual)
+{
+    const QString texts[] = {QStringLiteral("hello"), QStringLiteral("سلام دنیا"), QStringLiteral("mixed میکس 😀"),
+                             QString()};
+    for (const auto &text : texts) {
+        Sample sample;
+        sample.maybeText = text;
+        sample.tags = QStringList{text, text};
+        const Sample back = sampleBinding().decode(sampleBinding().encode(sample));
+        EXPECT_EQ(back.maybeText, text);
+        EXPECT_EQ(back.tags, (QStringList{text, text}));
+    }
+}
+
+TEST(RecordEncoding, MemberThatDoesNotFitItsTypeCodeIsRefused)
+{
+    EXPECT_THROW(EntityBinding<Note>(QStringLiteral("Bad"), {9, 9}).property(&Note::body, QStringLiteral("body"), {2, 2},
+                                                                           PropertyType::Long),
+                 StoreError);
+}
+
+} // namespace dv::test

@@ -1,0 +1,446 @@
+#include "ServerTestSupport.h"
+
+#include "platform/EnvConfig.h"
+#include "server/ApiSession.h"
+#include "server/JsonFields.h"
+
+#include <QtCore/QLoggingCategory>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace json = boost::json;
+using namespace dv;
+using dv::test::ApiServerTest;
+
+namespace {
+
+QString u8(const char *text) { return QString::fromUtf8(text); }
+json::object obj(const char *text) { return json::parse(text).as_object(); }
+const QString kOffline = ApiClient::kOfflineText.toString();
+const QString kConnection = ApiClient::kConnectionErrorText.toString();
+
+} // namespace
+
+TEST_F(ApiServerTest, BaseAddressComesFromTheEnvSetting)
+{
+    EXPECT_EQ(client->baseUrl(), server.baseUrl());
+    EnvConfig::instance().set(QString::fromUtf16(kEnvApiBaseUrl), QStringLiteral("https://api.example.com/base"));
+    makeClient();
+    EXPECT_EQ(client->baseUrl(), QStringLiteral("https://api.example.com/base/"));
+    EXPECT_EQ(client->addressOf(QStringLiteral("initial/sync"), 1, obj(R"({"timestamp":5})")).toString(),
+              QStringLiteral("https://api.example.com/base/v1/initial/sync?timestamp=5"));
+}
+
+TEST_F(ApiServerTest, AddressAndQueryReachTheServerAsBuilt)
+{
+    struct Case {
+        const char *path;
+        int version;
+        const char *query;
+        const char *url;         // what the server saw
+        const char *decoded;     // the query as the server decoded it
+    };
+    const Case cases[] = {
+        {"initial/sync", 1, R"({"timestamp":5})", "/v1/initial/sync?timestamp=5", R"({"timestamp":"5"})"},
+        {"/test/open//a///b", 1, "{}", "/v1/test/open/a/b", "{}"},
+        {"test/open?x=1", 2, R"({"y":"2"})", "/v2/test/open?x=1&y=2", R"({"x":"1","y":"2"})"},
+        {"test/open", 1, R"({"q":"a+b&c=d /e","r":1.5,"f":true,"n":null})", nullptr,
+         R"({"q":"a+b&c=d /e","r":"1.5","f":"true","n":""})"},
+        {"test/open", 1, R"({"word":"خانه ۱۲","۳":"٤"})", nullptr, R"({"word":"خانه 12","3":"4"})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(server.clearRequests());
+        call(u8(c.path), c.version, {}, obj(c.query), QStringLiteral("tok-1"), QStringLiteral("ref-1"), QStringLiteral("GET"));
+        const auto log = server.requests();
+        ASSERT_EQ(log.size(), 1u);
+        const auto &request = log[0].as_object();
+        if (c.url) {
+            EXPECT_EQ(text(request.at("url")), u8(c.url));
+        }
+        EXPECT_EQ(request.at("version"), c.version);
+        EXPECT_EQ(request.at("query"), json::parse(c.decoded));
+        EXPECT_EQ(request.at("method"), "GET");
+    }
+}
+
+TEST_F(ApiServerTest, BearerTokenOnlyWherePathNeedsIt)
+{
+    struct Case {
+        const char *path;
+        std::optional<QString> token;
+        const char *authorization;
+    };
+    const Case cases[] = {
+        {"test/echo", QStringLiteral("tok-1"), "Bearer tok-1"},
+        {"test/open/province/list", QStringLiteral("tok-1"), "<none>"},
+        {"test/open/version", QStringLiteral("tok-1"), "<none>"},
+        {"version/check", QStringLiteral("tok-1"), "<none>"},
+        // Ungated but authorised: sent with an empty bearer when nobody is signed in.
+        // (the wire drops the trailing space)
+        {"auth/request-code", std::nullopt, "Bearer"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(server.clearRequests());
+        call(u8(c.path), 1, obj(R"({"mobile":"09120000000"})"), {}, c.token, std::nullopt);
+        const auto log = server.requests();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(header(log[0].as_object(), "authorization").trimmed(), u8(c.authorization));
+        EXPECT_EQ(header(log[0].as_object(), "content-type"), QStringLiteral("application/json"));
+    }
+}
+
+TEST_F(ApiServerTest, OnlineGateStopsGatedCallsWhileTheChannelIsNotJoined)
+{
+    struct Case {
+        const char *path;
+        bool sentOffline;
+    };
+    const Case cases[] = {
+        {"channel/", true},
+        {"channel/abc", false},
+        {"channel", false},
+        {"test/echo", false},
+        {"version/check", true},
+        {"test/open/province", true},
+        {"auth/request-code", true},
+        {"initial/sync", true},
+        {"initial/sync/more", false},
+    };
+    for (bool joined : {false, true}) {
+        channel.joined = joined;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (joined ? " joined" : " offline"));
+            ASSERT_TRUE(server.clearRequests());
+            messages.clear();
+            call(u8(c.path));
+            const bool sent = joined || c.sentOffline;
+            EXPECT_EQ(server.requests().size(), sent ? 1u : 0u);
+            if (!sent) {
+                EXPECT_EQ(messages, QStringList{kOffline});
+            } else {
+                EXPECT_FALSE(messages.contains(kOffline));
+            }
+        }
+    }
+}
+
+TEST_F(ApiServerTest, WithoutARealtimeServiceGatedCallsAreRefused)
+{
+    ApiClient bare([] {}, [](const QString &, const QString &) {}, nullptr);
+    QStringList shown;
+    bare.onMessage = [&](const QString &t) { shown.append(t); };
+    EXPECT_FALSE(QCoro::waitFor(bare.request(QStringLiteral("test/echo"))));
+    EXPECT_EQ(shown, QStringList{kOffline});
+    EXPECT_TRUE(QCoro::waitFor(bare.request(QStringLiteral("initial/sync"), 1, {}, {}, QStringLiteral("tok-1"),
+                                            QStringLiteral("ref-1"), QStringLiteral("GET"))));
+    EXPECT_TRUE(server.requests().size() == 1u);
+}
+
+TEST_F(ApiServerTest, DigitsInBodyAndQueryAreNormalisedAndNothingElse)
+{
+    const auto data = obj(R"({"mobile":"۰۹۱۲ ۳۴۵ ۶۷۸۹","٣key":"١٢","price":"۱۲٬۰۰۰ تومان","n":5,"r":2.5,
+                             "nested":{"a":["۵",true,null]},"plain":"abc"})");
+    const auto query = obj(R"({"۱":"٢"})");
+    const auto answer = call(QStringLiteral("test/echo"), 1, data, query);
+    ASSERT_TRUE(answer);
+    const auto log = server.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(json::serialize(log[0].at("body")),
+              json::serialize(json::parse(R"({"mobile":"0912 345 6789","3key":"12","price":"12٬000 تومان","n":5,"r":2.5,
+                             "nested":{"a":["5",true,null]},"plain":"abc"})")));
+    EXPECT_EQ(log[0].at("query"), json::parse(R"({"1":"2"})"));
+}
+
+TEST_F(ApiServerTest, RefusedCallRenewsOnceAndRepeatsWithTheNewPair)
+{
+    struct Case {
+        int version;
+        const char *method;
+    };
+    const Case cases[] = {{1, "POST"}, {2, "PUT"}, {1, "GET"}, {1, "DELETE"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + c.method);
+        ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-live":"u1"}})")));
+        ASSERT_TRUE(server.clearRequests());
+        renewedPairs.clear();
+        const auto answer = call(QStringLiteral("test/echo/x"), c.version, obj(R"({"a":"۱"})"), obj(R"({"q":"1"})"),
+                                 QStringLiteral("stale"), QStringLiteral("ref-live"), u8(c.method));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->at("data").at("account"), "u1");
+
+        const auto log = server.requests();
+        ASSERT_EQ(log.size(), 3u);
+        const auto &first = log[0].as_object();
+        const auto &renewal = log[1].as_object();
+        const auto &repeat = log[2].as_object();
+        EXPECT_EQ(header(first, "authorization"), QStringLiteral("Bearer stale"));
+        EXPECT_EQ(renewal.at("path"), "auth/refresh");
+        EXPECT_EQ(renewal.at("method"), "POST");
+        EXPECT_EQ(renewal.at("version"), c.version);
+        EXPECT_EQ(header(renewal, "authorization"), QStringLiteral("<none>"));
+        EXPECT_EQ(renewal.at("body"), json::parse(R"({"access_token":"stale","refresh_token":"ref-live"})"));
+
+        ASSERT_EQ(renewedPairs.size(), 1u);
+        EXPECT_EQ(header(repeat, "authorization"), QStringLiteral("Bearer ") + renewedPairs[0].first);
+        EXPECT_EQ(repeat.at("path"), first.at("path"));
+        EXPECT_EQ(repeat.at("version"), c.version);
+        EXPECT_EQ(repeat.at("method"), first.at("method"));
+        EXPECT_EQ(repeat.at("query"), first.at("query"));
+        EXPECT_EQ(repeat.at("body"), first.at("body"));
+        EXPECT_EQ(renewalFailures, 0);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+TEST_F(ApiServerTest, RepeatRefusedAgainEndsAfterOneRenewal)
+{
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"test/echo","status":401,"message":"Unauthorized","count":2})")));
+    const auto answer = call(QStringLiteral("test/echo"));
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 2u);
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 1u);
+    EXPECT_EQ(renewedPairs.size(), 1u);
+    EXPECT_EQ(renewalFailures, 0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Unauthorized")});
+}
+
+TEST_F(ApiServerTest, RenewalRefusedSignsOutQuietly)
+{
+    const auto answer = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-unknown"));
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(renewalFailures, 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(renewedPairs.empty());
+    EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 1u);
+}
+
+TEST_F(ApiServerTest, RenewalThatCannotBeReadDoesNotSignOut)
+{
+    // A broken renewal answer is a fault of the moment, not a refusal.
+    struct Case {
+        const char *plan;
+    };
+    const Case cases[] = {
+        {R"({"path":"auth/refresh","status":502,"body":"<html>bad gateway</html>"})"},
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":5}}})"},
+        {R"({"path":"auth/refresh","status":500,"body":{"statusCode":500,"message":"x","data":null}})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.plan);
+        messages.clear();
+        ASSERT_TRUE(server.fail(json::parse(c.plan)));
+        EXPECT_FALSE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-1")));
+        EXPECT_EQ(renewalFailures, 0);
+        EXPECT_EQ(messages, QStringList{kConnection});
+        EXPECT_TRUE(renewedPairs.empty());
+    }
+}
+
+TEST_F(ApiServerTest, PathsWithoutAuthorizationTreatA401AsAnAnswer)
+{
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"version/check","status":401,"message":"نسخه قدیمی"})")));
+    EXPECT_FALSE(call(QStringLiteral("version/check")));
+    EXPECT_TRUE(received(QStringLiteral("auth/refresh")).empty());
+    EXPECT_EQ(messages, QStringList{u8("نسخه قدیمی")});
+    EXPECT_EQ(renewalFailures, 0);
+}
+
+TEST_F(ApiServerTest, FailuresShowTheirTexts)
+{
+    struct Case {
+        const char *path;
+        const char *plan;      // the server's answer
+        const char *message;   // nullptr: no text
+        bool answered;
+    };
+    const Case cases[] = {
+        {"test/echo", R"({"status":400,"body":{"statusCode":400,"message":"شماره نامعتبر است"}})", "شماره نامعتبر است", false},
+        {"test/echo", R"({"status":200,"body":{"statusCode":422,"message":["a","b"]}})", R"(["a","b"])", false},
+        {"test/echo", R"({"status":500,"body":{"statusCode":500}})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":200,"body":""})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":204,"body":""})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":200,"body":"null"})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":200,"body":"not json"})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":200,"body":[1,2]})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":200,"body":{"statusCode":"200"}})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"test/echo", R"({"status":200,"body":{"statusCode":200,"timestamp":"now"}})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        // A status below 400 in the envelope is an answer, whatever the HTTP status.
+        {"test/echo", R"({"status":500,"body":{"statusCode":200,"data":1}})", nullptr, true},
+        {"test/echo", R"({"status":200,"body":{"data":1}})", nullptr, true},
+        // Ungated paths: no text for an unreadable answer, but one for an empty body.
+        {"initial/agent", R"({"status":200,"body":"not json"})", nullptr, false},
+        {"initial/agent", R"({"status":200,"body":""})", "خطایی در ارتباط با سرور رخ داد (کد 101)", false},
+        {"initial/agent", R"({"status":400,"body":{"statusCode":400,"message":"x"}})", "x", false},
+        // The renewal path never shows a text.
+        {"auth/refresh", R"({"status":400,"body":{"statusCode":400,"message":"x"}})", nullptr, false},
+        {"auth/refresh", R"({"status":200,"body":""})", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.plan);
+        messages.clear();
+        auto plan = json::parse(c.plan).as_object();
+        plan["path"] = c.path;
+        ASSERT_TRUE(server.fail(plan));
+        const auto answer = call(u8(c.path));
+        EXPECT_EQ(answer.has_value(), c.answered);
+        EXPECT_EQ(messages, c.message ? QStringList{u8(c.message)} : QStringList{});
+    }
+}
+
+TEST_F(ApiServerTest, NoConnectionShowsTheTextOnlyForGatedPaths)
+{
+    const QString gone = server.baseUrl();
+    server.stop();
+    makeClient();
+    EXPECT_EQ(client->baseUrl(), gone);
+    EXPECT_FALSE(call(QStringLiteral("test/echo")));
+    EXPECT_EQ(messages, QStringList{kConnection});
+    messages.clear();
+    EXPECT_FALSE(call(QStringLiteral("initial/property")));
+    EXPECT_FALSE(call(QStringLiteral("auth/refresh")));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ApiServerTest, TimestampGoesToTheCallbackForGatedPathsOnly)
+{
+    struct Case {
+        const char *path;
+        const char *body;
+        bool reported;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        {"test/echo", R"({"statusCode":200,"data":{},"timestamp":1700000000123})", true, 1700000000123},
+        {"test/echo", R"({"statusCode":200,"data":{}})", true, std::nullopt},
+        {"test/echo", R"({"statusCode":200,"data":{},"timestamp":null})", true, std::nullopt},
+        {"initial/sync", R"({"statusCode":200,"data":{},"timestamp":7})", false, std::nullopt},
+        {"channel/", R"({"statusCode":200,"data":{},"timestamp":7})", false, std::nullopt},
+        {"test/echo", R"({"statusCode":400,"message":"x","timestamp":7})", false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        timestamps.clear();
+        json::object plan{{"path", c.path}, {"status", 200}, {"body", json::parse(c.body)}};
+        ASSERT_TRUE(server.fail(plan));
+        const auto answer = call(u8(c.path));
+        if (c.reported) {
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(*answer, json::parse(c.body).as_object());
+            ASSERT_EQ(timestamps.size(), 1u);
+            EXPECT_EQ(timestamps[0], c.value);
+        } else {
+            EXPECT_TRUE(timestamps.empty());
+        }
+    }
+}
+
+TEST_F(ApiServerTest, OverlappingCallsKeepTheirOwnTokens)
+{
+    ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-a":"u1","ref-b":"u1"}})")));
+    // Two refused calls renew independently; a call without tokens stays without.
+    auto a = client->request(QStringLiteral("test/echo/a"), 1, {}, {}, QStringLiteral("stale-a"), QStringLiteral("ref-a"));
+    auto b = client->request(QStringLiteral("test/echo/b"), 1, {}, {}, QStringLiteral("stale-b"), QStringLiteral("ref-b"));
+    auto open = client->request(QStringLiteral("test/open/province"));
+    auto good = client->request(QStringLiteral("test/echo/c"), 1, {}, {}, QStringLiteral("tok-1"), QStringLiteral("ref-1"));
+    const auto ra = QCoro::waitFor(a);
+    const auto rb = QCoro::waitFor(b);
+    const auto ro = QCoro::waitFor(open);
+    const auto rg = QCoro::waitFor(good);
+    ASSERT_TRUE(ra && rb && ro && rg);
+
+    const auto renewals = received(QStringLiteral("auth/refresh"));
+    ASSERT_EQ(renewals.size(), 2u);
+    QStringList renewedWith;
+    for (const auto &r : renewals)
+        renewedWith.append(text(r.at("body").at("refresh_token")));
+    renewedWith.sort();
+    EXPECT_EQ(renewedWith, (QStringList{QStringLiteral("ref-a"), QStringLiteral("ref-b")}));
+    ASSERT_EQ(renewedPairs.size(), 2u);
+    QStringList newAccess{renewedPairs[0].first, renewedPairs[1].first};
+
+    for (const char *path : {"test/echo/a", "test/echo/b"}) {
+        SCOPED_TRACE(path);
+        const auto seen = received(u8(path));
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(header(seen[0], "authorization").startsWith(QStringLiteral("Bearer stale-")));
+        const QString repeatToken = header(seen[1], "authorization").mid(7);
+        EXPECT_TRUE(newAccess.contains(repeatToken)) << repeatToken.toStdString();
+    }
+    EXPECT_NE(header(received(QStringLiteral("test/echo/a"))[1], "authorization"),
+              header(received(QStringLiteral("test/echo/b"))[1], "authorization"));
+    EXPECT_EQ(header(received(QStringLiteral("test/open/province"))[0], "authorization"), QStringLiteral("<none>"));
+    EXPECT_EQ(header(received(QStringLiteral("test/echo/c"))[0], "authorization"), QStringLiteral("Bearer tok-1"));
+}
+
+namespace {
+
+struct CapturedLog {
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { lines().append(message); }
+};
+
+} // namespace
+
+TEST_F(ApiServerTest, LogsCarryNoTokenNoCodeAndNoAuthBody)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("dv.*=true"));
+    CapturedLog::lines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CapturedLog::handler);
+    call(QStringLiteral("auth/verify-code"), 1, obj(R"({"mobile":"09120000000","code":"98765"})"), {},
+         QStringLiteral("secret-access"), QStringLiteral("secret-refresh"));
+    call(QStringLiteral("test/echo"), 1, obj(R"({"note":"body-text"})"), {}, QStringLiteral("stale-secret"),
+         QStringLiteral("ref-1"));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    ASSERT_FALSE(CapturedLog::lines().isEmpty()); // the calls are logged, by path
+    const QString all = CapturedLog::lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("auth/verify-code")));
+    for (const char *secret : {"98765", "secret-access", "secret-refresh", "stale-secret", "ref-1", "at-", "rt-",
+                               "body-text", "09120000000"})
+        EXPECT_FALSE(all.contains(u8(secret))) << secret;
+}
+
+TEST_F(ApiServerTest, SessionPassesTheClientsCallbacksOn)
+{
+    int renewalFailed = 0;
+    std::vector<std::pair<QString, QString>> renewed;
+    std::vector<std::optional<qint64>> stamps;
+    ApiSession session([] {}, [&] { ++renewalFailed; }, [] {}, [] {},
+                       [&](const QString &a, const QString &r) { renewed.emplace_back(a, r); }, &channel,
+                       [&](std::optional<qint64> t) { stamps.push_back(t); });
+    auto &api = session.client();
+
+    // Texts are dropped until the start-up sets the message callback.
+    channel.joined = false;
+    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"))));
+    QStringList shown;
+    session.onMessage = [&](const QString &t) { shown.append(t); };
+    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"))));
+    EXPECT_EQ(shown, QStringList{kOffline});
+
+    channel.joined = true;
+    ASSERT_TRUE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"),
+                                           QStringLiteral("ref-1"))));
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_TRUE(renewed[0].first.startsWith(QStringLiteral("at-")));
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_TRUE(stamps[0].has_value());
+
+    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"),
+                                            QStringLiteral("ref-1"))));
+    EXPECT_EQ(renewalFailed, 1); // ref-1 was used up by the renewal before
+
+    // Without a timestamp callback the value is dropped.
+    session.onTimestamp = {};
+    EXPECT_TRUE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, renewed[0].first, renewed[0].second)));
+    EXPECT_EQ(stamps.size(), 1u);
+}
