@@ -1,4 +1,4 @@
-#include "AppFonts.h"
+#include "common/AppFonts.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>

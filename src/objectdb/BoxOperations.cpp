@@ -235,8 +235,17 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                          QStringLiteral("a %1 cannot be put with the negative id %2").arg(binding.entity().name).arg(id));
     }
     bool fresh = false;
-    std::vector<std::array<char, 8>> oldKeys(entity.indexes.size());
-    std::vector<bool> oldHas(entity.indexes.size(), false);
+    // The keys of the stored record, when the object replaces one; most entities have few indexes.
+    std::array<std::array<char, 8>, 8> fewKeys;
+    std::array<bool, 8> fewHas{};
+    std::vector<std::array<char, 8>> manyKeys;
+    std::unique_ptr<bool[]> manyHas;
+    if (entity.indexes.size() > fewKeys.size()) {
+        manyKeys.resize(entity.indexes.size());
+        manyHas = std::make_unique<bool[]>(entity.indexes.size());
+    }
+    auto *oldKeys = manyKeys.empty() ? fewKeys.data() : manyKeys.data();
+    bool *oldHas = manyKeys.empty() ? fewHas.data() : manyHas.get();
     if (id == 0) {
         if (mode == PutMode::update) {
             throw StoreError(StoreError::Kind::invalidArgument,
@@ -280,10 +289,22 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
             IdKey idKey{quint64(id)};
             if (oldHas[i]) {
                 MDB_val d = idKey.val();
-                state.del(txn, index.dbi, MDB_val{8, oldKeys[i].data()}, &d, "update an index");
+                if (!state.del(txn, index.dbi, MDB_val{8, oldKeys[i].data()}, &d, "update an index") && log.deferIndexes) {
+                    // The same object twice in one put: its first entry is still held back.
+                    auto &pending = log.pendingIndexes;
+                    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                                 [&](const OpLog::PendingIndex &entry) {
+                                                     return entry.index == &index && entry.id == id
+                                                            && entry.key == readBigEndian(oldKeys[i].data());
+                                                 }),
+                                  pending.end());
+                }
             }
-            if (has)
+            if (has && log.deferIndexes) {
+                log.pendingIndexes.push_back(OpLog::PendingIndex{&entity, &index, readBigEndian(key), id});
+            } else if (has) {
                 state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+            }
         }
     }
     {
@@ -298,7 +319,6 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         check(rc, "write a record", &txn);
     }
 
-    const StoreLink link = state.self;
     for (RelationInfo *relation : entity.ownRelations) {
         ToManyBase &list = relation->binding->toMany->relation(object);
         const EntityBindingBase &targetBinding = *relation->target->binding;
@@ -342,11 +362,67 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         key.ownerId = id;
         log.attachments.emplace_back(&list, key);
     }
-    for (const auto &toOne : entity.toOnes)
-        toOne.property->toOne->relation(object).attachLink(link);
+    if (!entity.toOnes.empty()) {
+        const StoreLink link = state.self;
+        for (const auto &toOne : entity.toOnes)
+            toOne.property->toOne->relation(object).attachLink(link);
+    }
 
     log.inProgress.erase(std::find(log.inProgress.begin(), log.inProgress.end(), object));
     return id;
+}
+
+void flushIndexes(Txn &txn, OpLog &log)
+{
+    auto &pending = log.pendingIndexes;
+    std::sort(pending.begin(), pending.end(), [](const OpLog::PendingIndex &a, const OpLog::PendingIndex &b) {
+        if (a.index != b.index)
+            return a.index < b.index;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < pending.size();) {
+        const IndexInfo &index = *pending[i].index;
+        const EntityInfo &entity = *pending[i].entity;
+        Cursor cursor(txn, index.dbi);
+        std::size_t sameKeyFrom = i;
+        for (; i < pending.size() && pending[i].index == &index; ++i) {
+            const auto &entry = pending[i];
+            if (pending[sameKeyFrom].key != entry.key)
+                sameKeyFrom = i;
+            if (index.unique) {
+                // Objects of this put with one key clash; for a hash, when the texts are equal.
+                for (std::size_t other = sameKeyFrom; other < i; ++other) {
+                    if (pending[other].id == entry.id)
+                        continue;
+                    bool clash = !index.hashed;
+                    if (!clash) {
+                        const auto mine = txn.state.getRecord(txn, entity, entry.id);
+                        const QByteArray copy = mine ? QByteArray(static_cast<const char *>(mine->mv_data),
+                                                                  qsizetype(mine->mv_size))
+                                                     : QByteArray();
+                        const auto theirs = txn.state.getRecord(txn, entity, pending[other].id);
+                        if (mine && theirs) {
+                            std::string_view a;
+                            std::string_view b;
+                            RecordView(QByteArrayView(copy)).readString(index.slot, a);
+                            RecordView(viewOf(*theirs)).readString(index.slot, b);
+                            clash = a == b;
+                        }
+                    }
+                    if (clash)
+                        uniqueViolation(entity, index);
+                }
+            }
+            IdKey idKey{quint64(entry.id)};
+            IdKey keyBytes{entry.key};
+            MDB_val k = keyBytes.val();
+            MDB_val d = idKey.val();
+            check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an index", &txn);
+        }
+    }
+    pending.clear();
 }
 
 void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)
@@ -571,8 +647,11 @@ void putMany(StoreState &state, const EntityBindingBase &binding, const std::vec
 {
     EntityInfo &entity = state.entityOf(binding);
     putOperation(state, [&](Txn &txn, OpLog &log) {
+        log.pendingIndexes.clear();
+        log.deferIndexes = objects.size() > 1;
         for (void *object : objects)
             putOne(txn, entity, object, mode, log);
+        flushIndexes(txn, log);
         return 0;
     });
 }

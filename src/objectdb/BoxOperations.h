@@ -25,6 +25,17 @@ struct OpLog {
     std::vector<ToManyBase *> touched;
     std::vector<std::pair<ToManyBase *, RelationKey>> attachments;
 
+    // A put of many objects writes its new index entries at the end, sorted, which touches
+    // far fewer pages than writing each where it falls.
+    struct PendingIndex {
+        const EntityInfo *entity;
+        const IndexInfo *index;
+        quint64 key;   // the 8 key bytes read as a big-endian number: sorts as LMDB does
+        ObjectId id;
+    };
+    bool deferIndexes = false;
+    std::vector<PendingIndex> pendingIndexes;
+
     void restore();
     void finish(const StoreLink &link);
     bool isInProgress(const void *object) const;
@@ -39,6 +50,8 @@ void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, cha
                  const RecordView &record);
 
 ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog &log);
+// Writes the index entries a put of many objects held back, checking unique ones among themselves.
+void flushIndexes(Txn &txn, OpLog &log);
 bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id);
 quint64 removeEverything(Txn &txn, EntityInfo &entity);
 std::vector<ObjectId> relationTargets(Txn &txn, const RelationInfo &relation, ObjectId owner);

@@ -41,9 +41,9 @@ EncodeScratch &scratch()
 
 flatbuffers::Offset<flatbuffers::String> writeString(EncodeScratch &s, const QString &text)
 {
-    s.utf8.resize(utf8Length(text));
-    encodeUtf8(text, s.utf8.data());
-    return s.builder.CreateString(s.utf8.data(), s.utf8.size());
+    s.utf8.resize(3 * std::size_t(text.size()) + 1);
+    const std::size_t length = encodeUtf8(text, s.utf8.data());
+    return s.builder.CreateString(s.utf8.data(), length);
 }
 
 flatbuffers::voffset_t slotOffset(quint32 propertyId)

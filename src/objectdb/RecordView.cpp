@@ -203,7 +203,7 @@ std::size_t utf8Length(const QString &text)
     return length;
 }
 
-void encodeUtf8(const QString &text, char *out)
+std::size_t encodeUtf8(const QString &text, char *out)
 {
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
@@ -231,6 +231,7 @@ void encodeUtf8(const QString &text, char *out)
             *o++ = static_cast<unsigned char>(0x80 | (code & 0x3f));
         }
     }
+    return std::size_t(o - reinterpret_cast<unsigned char *>(out));
 }
 
 QByteArray toUtf8(const QString &text)

@@ -83,7 +83,8 @@ bool isValidUtf8(std::string_view bytes);
 QString textFromUtf8(std::string_view bytes);
 // The number of UTF-8 bytes of text, and the encoding into a buffer of that size.
 std::size_t utf8Length(const QString &text);
-void encodeUtf8(const QString &text, char *out);
+// Writes at most 3 bytes per UTF-16 unit; returns the number written.
+std::size_t encodeUtf8(const QString &text, char *out);
 QByteArray toUtf8(const QString &text);
 
 // A stable 64-bit hash of bytes (FNV-1a, then a final mix), used by hash indexes.

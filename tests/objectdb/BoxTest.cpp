@@ -125,6 +125,28 @@ TEST_F(BoxTest, UniqueClashRollsBackTheWholePutAndRestoresIds)
     EXPECT_TRUE(samples().isEmpty());
 }
 
+TEST_F(BoxTest, UniqueClashInsideOneBatchIsFound)
+{
+    std::vector<Owner> batch{makeOwner("a"), makeOwner("b"), makeOwner("a")};
+    EXPECT_THROW(owners().putMany(batch), StoreError);
+    EXPECT_TRUE(owners().isEmpty());
+
+    // The same object twice in one batch, with another value the second time.
+    auto shared = std::make_shared<Owner>(makeOwner("first"));
+    std::vector<std::shared_ptr<Owner>> twice{shared, std::make_shared<Owner>(makeOwner("other")), shared};
+    store().write([&] {
+        owners().putMany({shared});
+        shared->serverId = QStringLiteral("second");
+        owners().putMany(twice);
+    });
+    EXPECT_EQ(owners().count(), 2u);
+    EXPECT_TRUE(owners().query(Owner_::serverId.equals(QStringLiteral("first"))).build().findIds().empty());
+    EXPECT_EQ(owners().query(Owner_::serverId.equals(QStringLiteral("second"))).build().findIds(),
+              std::vector<ObjectId>{shared->id});
+    Owner reuse = makeOwner("first");
+    EXPECT_NO_THROW(owners().put(reuse));
+}
+
 TEST_F(BoxTest, UniqueHashIndexSkipsNullButIndexesEmptyText)
 {
     Owner a;

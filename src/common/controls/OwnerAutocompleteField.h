@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/theme/ThemeColor.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QLineEdit>
+
+#include <functional>
+#include <optional>
+
+namespace dv {
+
+class AppText;
+
+// The input box of the owner field: one centred line under a floating caption,
+// filled with the tint and outlined in blue while focused.
+class OwnerInputBox : public QWidget {
+    Q_OBJECT
+public:
+    OwnerInputBox(const QString &caption, std::optional<int> maxLength, std::function<void(const QString &)> onChanged,
+                  QWidget *parent = nullptr);
+    QLineEdit *lineEdit() const { return m_line; }
+    AppText *caption() const { return m_caption; }
+    QColor outlineColor() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_line;
+    AppText *m_caption;
+};
+
+// One suggestion: a person's name and a line under it (the mobile number).
+struct OwnerOption {
+    QString title;
+    QString subtitle;
+};
+
+// The owner field of the file form: while it has the focus and some options'
+// titles contain the typed text, a list of them hangs under the box.
+class OwnerAutocompleteField : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QList<OwnerOption> options;
+        std::function<void(const OwnerOption &)> onSelected;
+        QString caption;
+        std::optional<int> maxLength;
+        std::function<void(const QString &)> onChanged;
+        QString text;
+    };
+    explicit OwnerAutocompleteField(Options options, QWidget *parent = nullptr);
+    ~OwnerAutocompleteField() override;
+
+    QLineEdit *lineEdit() const { return m_box->lineEdit(); }
+    OwnerInputBox *inputBox() const { return m_box; }
+    QList<OwnerOption> matches() const;
+    // The suggestion list, when it is shown.
+    QWidget *suggestions() const;
+    void setOptions(QList<OwnerOption> options);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateSuggestions();
+    void placeSuggestions();
+
+    Options m_options;
+    OwnerInputBox *m_box;
+    QPointer<QWidget> m_list;
+};
+
+} // namespace dv

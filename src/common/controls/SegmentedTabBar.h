@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/controls/Surface.h"
+#include "common/icons/AppIcon.h"
+#include "common/theme/ThemeColor.h"
+
+#include <QtCore/QMargins>
+#include <QtCore/QVariantAnimation>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace dv {
+
+// A card of equal segments, the first on the right, with a sliding indicator
+// behind the chosen one.
+class SegmentedTabBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList labels;
+        int selectedIndex = 0;
+        double width = 300;
+        ThemeColor background = PaletteSlot::background;
+        ThemeColor indicator = QColor(0x0D, 0x47, 0xA1);
+        QList<AppIcon> icons;
+        std::optional<QList<int>> counts;
+        std::function<void(int)> onChanged;
+        double cornerRadius = 10;
+        QMargins margin;
+        QMargins padding;
+        double elevation = 0;
+    };
+    explicit SegmentedTabBar(Options options, QWidget *parent = nullptr);
+
+    int selectedIndex() const { return m_selected; }
+    double segmentWidth() const;
+    // The indicator's distance from the right edge of the inner area, as drawn now.
+    double indicatorOffset() const { return m_offset; }
+    void select(int index);
+    QRectF segmentRect(int index) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QRectF innerRect() const;
+    Options m_options;
+    int m_selected;
+    double m_offset;
+    QVariantAnimation m_slide;
+};
+
+} // namespace dv

@@ -1,0 +1,157 @@
+#include "AppDialog.h"
+
+#include "common/dialogs/BackControls.h"
+#include "common/icons/IconView.h"
+#include "common/text/AppText.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace dv {
+
+namespace {
+
+// The rounded card of the dialog, in its background colour.
+class DialogCard : public QWidget {
+public:
+    DialogCard(std::optional<ThemeColor> background, QWidget *parent)
+        : QWidget(parent), m_background(std::move(background))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintSurface(painter, QRectF(rect()), CornerRadii::all(20),
+                     m_background ? m_background->resolve() : AppPalette::card(), 0);
+    }
+
+private:
+    std::optional<ThemeColor> m_background;
+};
+
+} // namespace
+
+FadingDivider::FadingDivider(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(2);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FadingDivider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, width(), 0);
+    const QColor shades[] = {QColor(0xF5, 0xF5, 0xF5), QColor(0xE0, 0xE0, 0xE0), QColor(0xBD, 0xBD, 0xBD),
+                             QColor(0xE0, 0xE0, 0xE0), QColor(0xF5, 0xF5, 0xF5)};
+    for (int i = 0; i < 5; ++i)
+        gradient.setColorAt(i / 4.0, shades[i]);
+    painter.fillRect(QRectF(0, 0, width(), 1.25), gradient);
+}
+
+AppDialog::AppDialog(const AppDialogOptions &options, QWidget *context)
+    : DialogRoute(context, nullptr, Style{options.barrierDismissible, QColor(0, 0, 0, 0x61), 200, true, 0.8}),
+      m_options(options)
+{
+    m_card = new DialogCard(m_options.background, this);
+    setContent(m_card);
+    m_card->setLayoutDirection(Qt::RightToLeft);
+    m_card->setFixedWidth(static_cast<int>(m_options.width) + 20);
+    m_column = new QVBoxLayout(m_card);
+    m_column->setContentsMargins(10, 10, 10, 10);
+    m_column->setSpacing(0);
+
+    if (m_options.showHeader) {
+        m_header = new QWidget(m_card);
+        m_header->setFixedHeight(55);
+        auto *row = new QHBoxLayout(m_header);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        if (m_options.icon) {
+            row->addWidget(new IconView(m_options.icon->icon, m_options.icon->size, m_options.icon->color, m_header));
+            row->addSpacing(10);
+        }
+        if (!m_options.title.isEmpty()) {
+            m_title = ellipsisText(PaletteSlot::accent, m_options.title, 20, m_header);
+            row->addWidget(m_title, 1);
+        } else {
+            row->addStretch(1);
+        }
+        if (m_options.showClose) {
+            m_close = new BackControl(false, [this] {
+                if (m_options.onClose)
+                    m_options.onClose();
+                else
+                    ModalRoute::popAbove(m_card);
+            }, PaletteSlot::accent, m_header);
+            row->addWidget(m_close);
+        }
+        m_column->addWidget(m_header);
+    }
+    if (m_options.showDivider) {
+        m_divider = new FadingDivider(m_card);
+        m_column->addWidget(m_divider);
+    }
+    if (m_options.showSearch) {
+        m_column->addSpacing(10);
+        AppSearchField::Options search;
+        search.hint = m_options.searchHint;
+        search.keyboard = m_options.searchKeyboard;
+        search.onChanged = [this](const QString &text) {
+            if (m_options.onSearch)
+                m_options.onSearch(text);
+            redraw();
+        };
+        m_search = new AppSearchField(search, m_card);
+        m_column->addWidget(m_search);
+    }
+    if (m_options.showHeader)
+        m_column->addSpacing(10);
+    buildBody();
+}
+
+void AppDialog::buildBody()
+{
+    QWidget *built = m_options.body ? m_options.body(m_card, [this] { redraw(); }) : nullptr;
+    if (!built)
+        built = new QWidget(m_card);
+    built->setParent(m_card);
+    if (m_body) {
+        m_column->replaceWidget(m_body, built);
+        m_body->hide();
+        m_body->deleteLater();
+    } else {
+        m_column->addWidget(built);
+    }
+    m_body = built;
+    m_body->show();
+}
+
+void AppDialog::redraw()
+{
+    if (auto *refreshable = qobject_cast<RefreshableBody *>(m_body))
+        refreshable->refresh();
+    else
+        buildBody();
+    m_card->adjustSize();
+    placeContent();
+}
+
+AppDialog *AppDialog::present(const AppDialogOptions &options, QWidget *context)
+{
+    auto *dialog = new AppDialog(options, context);
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<> AppDialog::show(AppDialogOptions options, QWidget *context)
+{
+    auto *dialog = present(options, context);
+    co_await dialog->result();
+}
+
+} // namespace dv

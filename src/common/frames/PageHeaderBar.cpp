@@ -1,0 +1,214 @@
+#include "common/frames/PageHeaderBar.h"
+
+#include "common/controls/Buttons.h"
+#include "common/controls/TapArea.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/frames/TabWindowButtons.h"
+#include "common/painters/Painters.h"
+#include "common/routing/PageNavigator.h"
+#include "common/text/AppFont.h"
+#include "common/text/AppText.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QTextDocument>
+
+#include <algorithm>
+
+namespace dv {
+
+namespace {
+
+constexpr int kButtonWidth = 44;
+constexpr double kIconSize = 22;
+
+AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, std::function<void()> onTap, QWidget *parent)
+{
+    AppIconButton::Options options;
+    options.onTap = std::move(onTap);
+    options.radius = 22;
+    options.background = QColor(0, 0, 0, 0);
+    options.icon = icon;
+    options.iconSize = kIconSize;
+    options.iconColor = color;
+    return new AppIconButton(options, parent);
+}
+
+// The dark bubble that shows a whole title under its box, with a pointer up to it.
+class TitleHint : public QWidget {
+public:
+    static constexpr int kWidth = 200;
+    static constexpr int kPointer = 10;
+
+    TitleHint(const QString &text, QWidget *overlay) : QWidget(overlay), m_text(text)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setLayoutDirection(Qt::RightToLeft);
+        const QSizeF box = textBox();
+        resize(kWidth, int(std::ceil(box.height())) + 16 + kPointer + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor bubble(0, 0, 0, 0xDD);
+        painter.save();
+        painter.translate((width() - 20) / 2.0, 0);
+        PointerTrianglePainter{}.paint(painter, QSizeF(20, kPointer));
+        painter.restore();
+        const QRectF body(0, kPointer, width(), height() - kPointer - 6);
+        QPainterPath shape;
+        shape.addRoundedRect(body, 8, 8);
+        painter.fillPath(shape.translated(0, 3), QColor(0, 0, 0, 0x42));
+        painter.fillPath(shape, bubble);
+        painter.setPen(Qt::white);
+        painter.setFont(appFont(13));
+        // Plain text: the title may come from outside.
+        painter.drawText(body.adjusted(12, 8, -12, -8), Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    }
+
+private:
+    QSizeF textBox() const
+    {
+        const QFontMetricsF metrics(appFont(13));
+        return metrics.boundingRect(QRectF(0, 0, kWidth - 24, 1000), Qt::AlignCenter | Qt::TextWordWrap, m_text).size();
+    }
+    QString m_text;
+};
+
+} // namespace
+
+PageHeaderBar::PageHeaderBar(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
+{
+    setFixedHeight(kHeight);
+    setLayoutDirection(Qt::RightToLeft);
+    const ThemeColor fg = m_options.foreground;
+    if (AppGlobals::multiWindowMode()) {
+        m_closeTab = makeTabCloseButton(this, fg, this);
+        m_minimizeTab = makeTabMinimizeButton(this, fg, this);
+        m_row << m_closeTab << m_minimizeTab;
+        if (m_options.showAction && m_options.onAction) {
+            m_action = headerButton(m_options.actionIcon, fg, m_options.onAction, this);
+            m_row << m_action;
+        }
+    } else if (m_options.showAction) {
+        m_action = headerButton(m_options.actionIcon, fg, m_options.onAction, this);
+        m_action->setEnabled(bool(m_options.onAction));
+        m_row << m_action;
+        if (m_options.actionElement) {
+            auto *tap = new TapArea(this);
+            tap->setOnTap(m_options.onAction);
+            tap->setEnabled(bool(m_options.onAction));
+            m_options.actionElement->setParent(tap);
+            m_options.actionElement->setAttribute(Qt::WA_TransparentForMouseEvents);
+            tap->setFixedSize(m_options.actionElement->sizeHint());
+            m_row << tap;
+        }
+    }
+
+    AppTextOptions title;
+    title.size = 20;
+    title.color = fg;
+    title.maxLines = 2;
+    title.overflow = TextOverflow::ellipsis;
+    title.align = Qt::AlignCenter;
+    // Two lines of the title fit the 50-pixel bar.
+    title.lineHeight = 1.15;
+    m_title = new AppText(m_options.title, title, this);
+    m_title->installEventFilter(this);
+    m_title->setCursor(Qt::PointingHandCursor);
+
+    m_back = headerButton(m_options.backIcon.value_or(AppIcon::mdi(QStringLiteral("chevronLeft"))), fg,
+                          [this] {
+                              if (m_options.onBack) {
+                                  m_options.onBack();
+                              } else if (PageNavigator *navigator = PageNavigator::of(this)) {
+                                  navigator->goBack();
+                              }
+                          },
+                          this);
+    m_back->hide();
+    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
+}
+
+void PageHeaderBar::refreshBackButton()
+{
+    const PageNavigator *navigator = PageNavigator::of(this);
+    m_back->setVisible(navigator && navigator->canGoBack());
+}
+
+void PageHeaderBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshBackButton();
+    placeChildren();
+}
+
+void PageHeaderBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void PageHeaderBar::placeChildren()
+{
+    // The right-hand row follows the page's direction: its first button is outermost.
+    int right = width();
+    for (QWidget *button : m_row) {
+        const int w = button == m_action || qobject_cast<AppIconButton *>(button) ? kButtonWidth : button->width();
+        right -= w;
+        button->setGeometry(right, (kHeight - std::min(kHeight, button->sizeHint().height())) / 2, w,
+                            std::min(kHeight, button->sizeHint().height()));
+    }
+    m_back->setGeometry(0, (kHeight - kButtonWidth) / 2, kButtonWidth, kButtonWidth);
+    // The title is centred over the whole bar, clear of the buttons on either side.
+    const int side = std::max(width() - right, kButtonWidth);
+    const int titleWidth = std::max(0, width() - 2 * side);
+    const int titleHeight = std::min(kHeight, m_title->heightForWidth(titleWidth));
+    m_title->setGeometry(side, (kHeight - titleHeight) / 2, titleWidth, titleHeight);
+}
+
+void PageHeaderBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_options.background.resolve());
+}
+
+bool PageHeaderBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        showTitleHint();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageHeaderBar::showTitleHint()
+{
+    if (!m_title->isVisible() || !window())
+        return;
+    QWidget *overlay = window();
+    auto *hint = new TitleHint(m_options.title, overlay);
+    const QRect box(m_title->mapTo(overlay, QPoint(0, 0)), m_title->size());
+    hint->move(box.center().x() - hint->width() / 2, box.bottom() + 2);
+    hint->show();
+    hint->raise();
+    m_hints.append(hint);
+    QPointer<QWidget> shown(hint);
+    QTimer::singleShot(kTitleHintMs, hint, [shown] {
+        if (shown)
+            shown->deleteLater();
+    });
+}
+
+int PageHeaderBar::titleHintCount() const
+{
+    return int(std::count_if(m_hints.begin(), m_hints.end(), [](const QPointer<QWidget> &h) { return !h.isNull(); }));
+}
+
+} // namespace dv

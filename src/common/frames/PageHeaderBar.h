@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/icons/AppIcon.h"
+#include "common/theme/ThemeColor.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace dv {
+
+class AppIconButton;
+class AppText;
+
+// The 50-pixel title bar of a page: the tab and action buttons on the right, the
+// centred title (a tap shows it whole for three seconds), and the back button on the
+// left while the page's navigator can go back.
+class PageHeaderBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 50;
+    static constexpr int kTitleHintMs = 3000;
+
+    struct Options {
+        QString title;
+        AppIcon actionIcon;
+        bool showAction = false;
+        std::optional<AppIcon> backIcon;           // chevronLeft when unset
+        ThemeColor background = PaletteSlot::header;
+        ThemeColor foreground = QColor(0xFF, 0xFF, 0xFF);
+        std::function<void()> onAction;
+        std::function<void()> onBack;             // closes the current route when unset
+        QWidget *actionElement = nullptr;
+    };
+
+    explicit PageHeaderBar(Options options, QWidget *parent = nullptr);
+
+    const Options &options() const { return m_options; }
+    AppText *titleText() const { return m_title; }
+    AppIconButton *actionButton() const { return m_action; }
+    AppIconButton *closeTabButton() const { return m_closeTab; }
+    AppIconButton *minimizeTabButton() const { return m_minimizeTab; }
+    AppIconButton *backButton() const { return m_back; }
+    // The right-hand row, outermost first.
+    QList<QWidget *> rightButtons() const { return m_row; }
+
+    // Shows the whole title under the title box for three seconds.
+    void showTitleHint();
+    int titleHintCount() const;
+    // Looks again whether the page's navigator can go back.
+    void refreshBackButton();
+
+    QSize sizeHint() const override { return QSize(400, kHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeChildren();
+
+    Options m_options;
+    AppText *m_title;
+    QList<QWidget *> m_row;
+    AppIconButton *m_action = nullptr;
+    AppIconButton *m_closeTab = nullptr;
+    AppIconButton *m_minimizeTab = nullptr;
+    AppIconButton *m_back = nullptr;
+    QList<QPointer<QWidget>> m_hints;
+};
+
+} // namespace dv

@@ -1,0 +1,63 @@
+#include "common/frames/TabWindowButtons.h"
+
+#include "common/controls/Buttons.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/routing/TabActions.h"
+
+#include <QtWidgets/QHBoxLayout>
+
+namespace dv {
+
+namespace {
+
+AppIconButton *tabButton(const QString &icon, const ThemeColor &color, std::function<void()> onTap, QWidget *parent)
+{
+    AppIconButton::Options options;
+    options.onTap = std::move(onTap);
+    options.radius = 20;
+    options.background = QColor(0, 0, 0, 0);
+    options.icon = AppIcon::mdi(icon);
+    options.iconSize = 22;
+    options.iconColor = color;
+    return new AppIconButton(options, parent);
+}
+
+} // namespace
+
+AppIconButton *makeTabCloseButton(QWidget *context, const ThemeColor &color, QWidget *parent)
+{
+    QPointer<QWidget> page(context);
+    return tabButton(QStringLiteral("closeBox"), color, [page] {
+        if (page)
+            closeCurrentTab(page);
+    }, parent);
+}
+
+AppIconButton *makeTabMinimizeButton(QWidget *context, const ThemeColor &color, QWidget *parent)
+{
+    QPointer<QWidget> page(context);
+    return tabButton(QStringLiteral("windowMinimize"), color, [page] {
+        if (page)
+            minimizeCurrentTab(page);
+    }, parent);
+}
+
+TabWindowButtons::TabWindowButtons(ThemeColor iconColor, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (!AppGlobals::multiWindowMode())
+        return;
+    m_close = makeTabCloseButton(this, iconColor, this);
+    m_minimize = makeTabMinimizeButton(this, iconColor, this);
+    row->addWidget(m_close);
+    row->addWidget(m_minimize);
+}
+
+QSize TabWindowButtons::sizeHint() const
+{
+    return m_close ? QWidget::sizeHint() : QSize(0, 0);
+}
+
+} // namespace dv

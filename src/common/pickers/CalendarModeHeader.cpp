@@ -1,0 +1,93 @@
+#include "common/pickers/CalendarModeHeader.h"
+
+#include "common/icons/AppIcon.h"
+#include "common/text/AppFont.h"
+#include "common/theme/AppPalette.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+
+namespace dv {
+
+namespace {
+constexpr double kTitleSize = 22;
+constexpr double kIconSize = 25;
+constexpr double kGap = 10;
+constexpr double kPadX = 20;
+constexpr double kPadY = 10;
+} // namespace
+
+class CalendarModeHeader::TitleButton : public TapArea {
+public:
+    TitleButton(CalendarModeHeader *header) : TapArea(header), m_header(header) {}
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(appFont(kTitleSize, true));
+        const double w = metrics.horizontalAdvance(m_header->title()) + kGap + kIconSize + 2 * kPadX;
+        const double h = std::max(metrics.height(), kIconSize) + 2 * kPadY;
+        return QSize(int(std::ceil(w)), int(std::ceil(h)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 15, 15);
+        paintInk(painter, shape);
+        const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        // Title first on the start side, then the chevron.
+        const QRectF iconBox = rtl ? QRectF(inner.left(), inner.top(), kIconSize, inner.height())
+                                   : QRectF(inner.right() - kIconSize, inner.top(), kIconSize, inner.height());
+        QRectF textBox = inner.adjusted(rtl ? kIconSize + kGap : 0, 0, rtl ? 0 : -(kIconSize + kGap), 0);
+        const QFont font = appFont(kTitleSize, true);
+        painter.setFont(font);
+        painter.setPen(AppPalette::green());
+        const QString shown = QFontMetricsF(font).elidedText(m_header->title(), Qt::ElideRight, textBox.width());
+        painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+        AppIcon::mdi(QStringLiteral("chevronDown")).paint(painter, iconBox, kIconSize, AppPalette::green());
+    }
+
+private:
+    CalendarModeHeader *m_header;
+};
+
+CalendarModeHeader::CalendarModeHeader(JalaliCalendarPickerState *state, QWidget *parent)
+    : QWidget(parent), m_state(state), m_button(new TitleButton(this))
+{
+    setFixedHeight(kHeight);
+    m_button->setOnTap([this] {
+        if (m_state)
+            m_state->toggleView();
+    });
+    const auto refresh = [this] {
+        m_button->updateGeometry();
+        resizeEvent(nullptr);
+        m_button->update();
+    };
+    connect(state, &JalaliCalendarPickerState::displayedMonthChanged, this, refresh);
+}
+
+TapArea *CalendarModeHeader::titleButton() const
+{
+    return m_button;
+}
+
+QString CalendarModeHeader::title() const
+{
+    return m_state ? jalaliMonthYearTitle(m_state->displayedMonth()) : QString();
+}
+
+void CalendarModeHeader::resizeEvent(QResizeEvent *)
+{
+    const QSize hint = m_button->sizeHint();
+    const int w = std::min(hint.width(), std::max(0, width() - 2 * 60));
+    m_button->setGeometry((width() - w) / 2, (height() - hint.height()) / 2, w, hint.height());
+}
+
+} // namespace dv

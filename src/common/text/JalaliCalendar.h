@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+
+#include <compare>
+
+namespace dv {
+
+// A day of the Persian solar calendar.
+struct JalaliDate {
+    int year = 0;
+    int month = 0; // 1 Farvardin to 12 Esfand
+    int day = 0;
+    auto operator<=>(const JalaliDate &) const = default;
+};
+
+// The arithmetic of the Persian solar calendar (the 33-year rule with its known
+// break years, exact for years -61 to 3177; Qt's own calendar is used outside).
+// Qt's built-in Jalali calendar follows the 2820-year cycle, which puts the leap
+// day of 1403 into 1404, so it is not used inside the exact range.
+class JalaliCalendar {
+public:
+    static bool isLeapYear(int year);
+    static int monthLength(int year, int month);
+    static int daysInYear(int year) { return isLeapYear(year) ? 366 : 365; }
+
+    // Julian day number of a Jalali date, and back.
+    static qint64 julianDay(const JalaliDate &date);
+    static JalaliDate fromJulianDay(qint64 julianDay);
+
+    static JalaliDate fromDate(QDate date);
+    static QDate toDate(const JalaliDate &date);
+    // The Jalali date of a moment in local time.
+    static JalaliDate fromDateTime(const QDateTime &moment);
+    // The local midnight that starts the Jalali day.
+    static QDateTime startOfDay(const JalaliDate &date);
+    static JalaliDate today();
+
+    // 0 Saturday ... 6 Friday.
+    static int weekdayIndex(const JalaliDate &date);
+    static bool isValid(const JalaliDate &date);
+};
+
+} // namespace dv

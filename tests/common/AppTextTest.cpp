@@ -1,0 +1,137 @@
+#include "KitTestEnvironment.h"
+
+#include "common/icons/AppIcon.h"
+#include "common/text/AppText.h"
+
+#include <QtGui/QFontInfo>
+
+#include <gtest/gtest.h>
+
+namespace dv {
+namespace {
+
+class AppTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { test::useAppearance(false); }
+};
+
+TEST_F(AppTextTest, DefaultsAreTheAppFontSizeAndTextColour)
+{
+    AppText text(QStringLiteral("سلام"));
+    EXPECT_EQ(text.options().size, 18);
+    EXPECT_EQ(text.textFont().weight(), QFont::Normal);
+    EXPECT_EQ(QFontInfo(text.textFont()).family(), u"Vazirmatn");
+    EXPECT_EQ(text.color().name().toUpper(), u"#000000");
+    test::useAppearance(true);
+    EXPECT_EQ(text.color().name().toUpper(), u"#FEFEFE");
+}
+
+TEST_F(AppTextTest, BoldIsSevenHundredAndNothingElse)
+{
+    AppTextOptions bold;
+    bold.bold = true;
+    EXPECT_EQ(AppText(QStringLiteral("x"), bold).textFont().weight(), QFont::Bold);
+    AppTextOptions plain;
+    plain.bold = false;
+    EXPECT_EQ(AppText(QStringLiteral("x"), plain).textFont().weight(), QFont::Normal);
+}
+
+TEST_F(AppTextTest, EmptyTextStillTakesOneLine)
+{
+    AppText empty;
+    AppText line(QStringLiteral("سلام"));
+    EXPECT_GT(empty.sizeHint().height(), 10);
+    EXPECT_EQ(empty.sizeHint().height(), line.sizeHint().height());
+}
+
+TEST_F(AppTextTest, PaddingIsAddedOnlyWhenGiven)
+{
+    AppText bare(QStringLiteral("سلام"));
+    AppTextOptions padded;
+    padded.padding = QMargins(5, 7, 11, 13);
+    AppText withPadding(QStringLiteral("سلام"), padded);
+    EXPECT_EQ(withPadding.sizeHint().width(), bare.sizeHint().width() + 16);
+    EXPECT_EQ(withPadding.sizeHint().height(), bare.sizeHint().height() + 20);
+}
+
+TEST_F(AppTextTest, ServerTextIsNeverReadAsMarkup)
+{
+    // A name from the server that looks like markup is shown as it is.
+    AppText name(QStringLiteral("<b>رضا</b>"));
+    AppText plain(QStringLiteral("رضا"));
+    EXPECT_GT(name.sizeHint().width(), plain.sizeHint().width() * 2);
+    EXPECT_EQ(name.text(), u"<b>رضا</b>");
+}
+
+TEST_F(AppTextTest, EllipsisTextStaysOnOneLine)
+{
+    auto *title = ellipsisText(PaletteSlot::accent,
+                               QStringLiteral("یک عنوان بسیار طولانی که در یک خط جا نمی شود و باید کوتاه شود"), 20);
+    std::unique_ptr<AppText> owner(title);
+    title->resize(200, 40);
+    EXPECT_EQ(title->lineCount(), 1);
+    EXPECT_TRUE(title->isElided());
+    title->resize(2000, 40);
+    EXPECT_FALSE(title->isElided());
+    EXPECT_EQ(title->heightForWidth(200), title->heightForWidth(2000));
+}
+
+TEST_F(AppTextTest, MaxLinesLimitsTheHeight)
+{
+    const QString long_ = QStringLiteral("متن بلندی که در چند خط شکسته می شود و از جای خود بیرون نمی زند و خوانا می ماند");
+    AppText unlimited(long_);
+    AppTextOptions two;
+    two.maxLines = 2;
+    AppText limited(long_, two);
+    EXPECT_GT(unlimited.heightForWidth(120), limited.heightForWidth(120));
+    limited.resize(120, limited.heightForWidth(120));
+    EXPECT_EQ(limited.lineCount(), 2);
+}
+
+TEST_F(AppTextTest, FitTextShrinksByWholeStepsDownToFive)
+{
+    std::unique_ptr<AppText> fit(fitText(PaletteSlot::text, 1, QStringLiteral("مشاورین"), 30));
+    fit->resize(1000, 100);
+    EXPECT_EQ(fit->shownSize(), 30);
+    double previous = 30;
+    for (int width : {120, 80, 50, 30}) {
+        fit->resize(width, 100);
+        const double size = fit->shownSize();
+        EXPECT_LE(size, previous) << width;
+        EXPECT_EQ(size, std::floor(size));
+        previous = size;
+    }
+    EXPECT_LT(previous, 30);
+    fit->resize(2, 2);
+    EXPECT_EQ(fit->shownSize(), 5);
+}
+
+TEST_F(AppTextTest, FitTextPicksTheLargestSizeThatFits)
+{
+    std::unique_ptr<AppText> fit(fitText(PaletteSlot::text, std::nullopt, QStringLiteral("۱۲۳٬۴۵۶"), 40));
+    fit->resize(60, 200);
+    const double size = fit->shownSize();
+    ASSERT_GT(size, 5);
+    ASSERT_LT(size, 40);
+    // One step larger would not fit in the width.
+    AppTextOptions bigger;
+    bigger.size = size + 1;
+    AppText probe(QStringLiteral("۱۲۳٬۴۵۶"), bigger);
+    EXPECT_GT(probe.sizeHint().width() - 1, 60);
+}
+
+TEST(AppIcon, NamesMapToTheFontsCodePoints)
+{
+    EXPECT_EQ(AppIcon::mdiCodePoint(QStringLiteral("checkCircle")), 0xF05E0u);
+    EXPECT_EQ(AppIcon::mdiCodePoint(QStringLiteral("magnify")), 0xF0349u);
+    EXPECT_EQ(AppIcon::mdiCodePoint(QStringLiteral("chevronLeft")), 0xF0141u);
+    EXPECT_NE(AppIcon::mdiCodePoint(QStringLiteral("exclamationThick")), 0u);
+    EXPECT_NE(AppIcon::mdiCodePoint(QStringLiteral("applicationSettingsOutline")), 0u);
+    EXPECT_NE(AppIcon::mdiCodePoint(QStringLiteral("battery10")), 0u);
+    EXPECT_EQ(AppIcon::mdiCodePoint(QStringLiteral("noSuchIcon")), 0u);
+    EXPECT_TRUE(AppIcon::mdi(QStringLiteral("noSuchIcon")).isNull());
+    EXPECT_EQ(AppIcon::material(0xE5C9).font(), AppIcon::Font::material);
+}
+
+} // namespace
+} // namespace dv

@@ -1,0 +1,97 @@
+#include "KitTestEnvironment.h"
+
+#include "common/theme/AppPalette.h"
+#include "common/theme/ThemeColor.h"
+
+#include <gtest/gtest.h>
+
+namespace dv {
+namespace {
+
+class PaletteTest : public ::testing::Test {
+protected:
+    void TearDown() override { test::useAppearance(false); }
+};
+
+QString hex(const QColor &c)
+{
+    return c.name(QColor::HexRgb).toUpper();
+}
+
+TEST_F(PaletteTest, SlotsTakeTheValueOfTheAppearance)
+{
+    struct Case {
+        PaletteSlot slot;
+        const char *light;
+        const char *dark;
+    };
+    const Case cases[] = {
+        {PaletteSlot::header, "#0D47A1", "#1A222D"},      {PaletteSlot::text, "#000000", "#FEFEFE"},
+        {PaletteSlot::choiceSelected, "#0D47A1", "#0D47A1"}, {PaletteSlot::choiceSelectedText, "#FFFFFF", "#FFFFFF"},
+        {PaletteSlot::sheetBackground, "#E3F2FD", "#111924"}, {PaletteSlot::errorBackground, "#FFEBEE", "#E57373"},
+        {PaletteSlot::fadeLine, "#2196F3", "#E0E0E0"},    {PaletteSlot::wardrobeColor11, "#3C64A7", "#233451"},
+        {PaletteSlot::codeColor10, "#EFEFF1", "#232428"},
+    };
+    for (const bool dark : {false, true}) {
+        test::useAppearance(dark);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(AppPalette::slotName(c.slot));
+            EXPECT_EQ(hex(AppPalette::color(c.slot)), QString::fromLatin1(dark ? c.dark : c.light));
+        }
+    }
+}
+
+TEST_F(PaletteTest, EverySlotIsOpaqueAfterEachLoad)
+{
+    for (const bool dark : {false, true, false}) {
+        test::useAppearance(dark);
+        for (int i = 0; i < kPaletteSlotCount; ++i) {
+            const auto slot = static_cast<PaletteSlot>(i);
+            SCOPED_TRACE(AppPalette::slotName(slot));
+            ASSERT_TRUE(AppPalette::color(slot).isValid());
+            EXPECT_EQ(AppPalette::color(slot).alpha(), 255);
+            EXPECT_EQ(AppPalette::color(slot), dark ? AppPalette::darkValue(slot) : AppPalette::lightValue(slot));
+        }
+    }
+    EXPECT_EQ(kPaletteSlotCount, 52);
+}
+
+TEST_F(PaletteTest, CodeColoursFallBackToCodeTwo)
+{
+    struct Case {
+        int code;
+        const char *light;
+        const char *dark;
+    };
+    const Case cases[] = {{0, "#B4DED4", "#0C635D"}, {2, "#F9AFA8", "#76172D"},  {10, "#EFEFF1", "#232428"},
+                          {11, "#F9AFA8", "#76172D"}, {-1, "#F9AFA8", "#76172D"}, {7, "#D3E4EC", "#256476"}};
+    for (const bool dark : {false, true}) {
+        test::useAppearance(dark);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.code);
+            EXPECT_EQ(hex(paletteColorForCode(c.code)), QString::fromLatin1(dark ? c.dark : c.light));
+        }
+    }
+}
+
+TEST_F(PaletteTest, ThemeColorFollowsTheSlotButNotAFixedTone)
+{
+    const ThemeColor slot(PaletteSlot::text);
+    const ThemeColor fixed(AppPalette::text());
+    test::useAppearance(true);
+    EXPECT_EQ(hex(slot.resolve()), u"#FEFEFE");
+    EXPECT_EQ(hex(fixed.resolve()), u"#000000");
+}
+
+TEST_F(PaletteTest, LoadingTellsTheListeners)
+{
+    int heard = 0;
+    QObject receiver;
+    QObject::connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, &receiver, [&] { ++heard; });
+    test::useAppearance(true);
+    test::useAppearance(false);
+    EXPECT_EQ(heard, 2);
+}
+
+} // namespace
+} // namespace dv

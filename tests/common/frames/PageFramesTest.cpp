@@ -1,0 +1,346 @@
+#include "common/controls/Buttons.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/desktop/DesktopTabsController.h"
+#include "common/frames/AppBackButton.h"
+#include "common/frames/PageFrame.h"
+#include "common/frames/PageScaffold.h"
+#include "common/frames/ScreenBinding.h"
+#include "common/frames/SessionEvents.h"
+#include "common/frames/TabWindowButtons.h"
+#include "common/routing/DependencyScope.h"
+#include "common/routing/DesktopTabScope.h"
+#include "common/routing/StatusBarStyle.h"
+#include "common/state/Equality.h"
+#include "common/state/PageEventRegistry.h"
+#include "common/state/ScreenStatuses.h"
+#include "common/text/AppText.h"
+#include "common/theme/AppPalette.h"
+
+#include "FakeNavigator.h"
+#include "QtPrinters.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace dv;
+using namespace Qt::StringLiterals;
+
+class FakeSession : public QObject, public SessionEvents {
+    Q_OBJECT
+public:
+    bool isRealtimeConnected() const override { return connected; }
+    PageEventRegistry &pageEvents() override { return registry; }
+    bool connected = true;
+    PageEventRegistry registry;
+};
+
+// The application's root navigator with the session provided above it.
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppGlobals::setMultiWindowMode(false);
+        AppGlobals::setRootNavigator(&root);
+        DependencyScope::provide(&window, &session);
+        root.setParent(&window);
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override
+    {
+        AppGlobals::setRootNavigator(nullptr);
+        AppGlobals::setMultiWindowMode(true);
+    }
+
+    PageScaffold *scaffold(QWidget *body = nullptr)
+    {
+        PageScaffold::Options options;
+        options.body = body ? body : new QWidget;
+        auto *page = new PageScaffold(options, &root);
+        page->resize(800, 600);
+        page->show();
+        QApplication::processEvents();
+        return page;
+    }
+
+    void publishOnline(bool online) { session.registry.publish(u"online_changed"_s, online); }
+
+    QWidget window;
+    FakeSession session;
+    FakeNavigator root;
+};
+
+TEST_F(Frames, TheBodyLeavesRoomForTheTabBarInMultiWindowMode)
+{
+    PageScaffold *off = scaffold();
+    EXPECT_EQ(off->body()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(off->badgeSlot().bottom() + 1, 600 - 10);
+    EXPECT_EQ(off->badgeSlot().left(), 0);
+
+    AppGlobals::setMultiWindowMode(true);
+    PageScaffold *on = scaffold();
+    EXPECT_EQ(on->body()->geometry(), QRect(0, 0, 800, 600 - 45));
+    EXPECT_EQ(on->badgeSlot().bottom() + 1, 600 - 60);
+}
+
+TEST_F(Frames, TheBadgeComesAfterTheDelayAndGoesAtOnce)
+{
+    PageScaffold *page = scaffold();
+    EXPECT_TRUE(page->isOnline());
+    EXPECT_FALSE(page->showsOfflineBadge());
+    publishOnline(false);
+    EXPECT_FALSE(page->isOnline());
+    EXPECT_FALSE(page->showsOfflineBadge());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->showsOfflineBadge(); }, 1000));
+    publishOnline(true);
+    EXPECT_TRUE(page->isOnline());
+    EXPECT_FALSE(page->showsOfflineBadge());
+}
+
+TEST_F(Frames, AQuickDropAndReturnLeavesNoBadge)
+{
+    PageScaffold *page = scaffold();
+    publishOnline(false);
+    publishOnline(true);
+    QTest::qWait(PageScaffold::kBadgeDelayMs + 100);
+    EXPECT_FALSE(page->showsOfflineBadge());
+}
+
+TEST_F(Frames, AScaffoldMadeWhileOfflineShowsTheBadgeAtOnce)
+{
+    session.connected = false;
+    PageScaffold *page = scaffold();
+    EXPECT_TRUE(page->showsOfflineBadge());
+}
+
+TEST_F(Frames, EachScaffoldSubscribesUnderItsOwnKeyAndLeavesWhenRemoved)
+{
+    PageScaffold *first = scaffold();
+    PageScaffold *second = scaffold();
+    ASSERT_FALSE(first->ownerKey().isEmpty());
+    EXPECT_NE(first->ownerKey(), second->ownerKey());
+    const QString key = first->ownerKey();
+    delete first;
+    EXPECT_FALSE(session.registry.hasOwner(key));
+    publishOnline(false);
+    EXPECT_FALSE(second->isOnline());
+}
+
+TEST_F(Frames, WithoutASessionThereIsNoBadgeLogic)
+{
+    AppGlobals::setRootNavigator(nullptr);
+    PageScaffold *page = scaffold();
+    EXPECT_TRUE(page->ownerKey().isEmpty());
+    EXPECT_FALSE(session.registry.hasEvent(u"online_changed"_s));
+    delete page;
+}
+
+TEST_F(Frames, TheStatusColourIsAppliedAtCreationAndWhenItChanges)
+{
+    SystemChrome::reset();
+    PageScaffold *page = scaffold();
+    EXPECT_EQ(SystemChrome::lastApplied(), (StatusBarStyle{AppPalette::header(), true}));
+    int applied = 0;
+    QObject::connect(&SystemChrome::instance(), &SystemChrome::styleApplied, page, [&] { ++applied; });
+    page->setStatusColor(std::nullopt);
+    EXPECT_EQ(applied, 0);
+    page->setStatusColor(ThemeColor(QColor(Qt::white)));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(SystemChrome::lastApplied(), (StatusBarStyle{QColor(Qt::white), !isDarkMode()}));
+}
+
+TEST_F(Frames, AnActionWithoutCallbackIsDisabledOrAbsent)
+{
+    PageHeaderBar::Options options;
+    options.title = u"t"_s;
+    options.showAction = true;
+    options.actionIcon = AppIcon::mdi(u"filter"_s);
+    PageHeaderBar off(options);
+    ASSERT_NE(off.actionButton(), nullptr);
+    EXPECT_FALSE(off.actionButton()->isEnabled());
+    EXPECT_EQ(off.closeTabButton(), nullptr);
+
+    AppGlobals::setMultiWindowMode(true);
+    PageHeaderBar on(options);
+    EXPECT_EQ(on.actionButton(), nullptr);
+    ASSERT_NE(on.closeTabButton(), nullptr);
+    ASSERT_NE(on.minimizeTabButton(), nullptr);
+}
+
+TEST_F(Frames, TheTabButtonsComeFirstOnTheRight)
+{
+    AppGlobals::setMultiWindowMode(true);
+    PageHeaderBar::Options options;
+    options.title = u"t"_s;
+    options.showAction = true;
+    options.onAction = [] {};
+    PageHeaderBar bar(options);
+    bar.resize(600, PageHeaderBar::kHeight);
+    bar.show();
+    ASSERT_EQ(bar.rightButtons().size(), 3);
+    EXPECT_EQ(bar.rightButtons()[0], bar.closeTabButton());
+    EXPECT_GT(bar.closeTabButton()->geometry().left(), bar.minimizeTabButton()->geometry().left());
+    EXPECT_GT(bar.minimizeTabButton()->geometry().left(), bar.actionButton()->geometry().left());
+}
+
+TEST_F(Frames, TabButtonsCloseAndMinimiseTheirOwnTab)
+{
+    AppGlobals::setMultiWindowMode(true);
+    DesktopTabsController tabs;
+    DependencyScope::provide(&window, &tabs);
+    DesktopTab *tab = tabs.openRouteInNewTab(u"notes"_s, u"t"_s, u"/notes"_s, u"icon"_s, u"notes"_s);
+    auto *scope = new DesktopTabScope(tab, &window);
+    PageHeaderBar::Options options;
+    options.title = u"t"_s;
+    auto *bar = new PageHeaderBar(options, scope);
+    QTest::mouseClick(bar->minimizeTabButton(), Qt::LeftButton);
+    EXPECT_TRUE(tab->isMinimized());
+    QTest::mouseClick(bar->closeTabButton(), Qt::LeftButton);
+    EXPECT_EQ(tabs.tab(u"notes_1"_s), nullptr);
+    EXPECT_TRUE(tabs.currentTab()->isDesktop());
+
+    // Outside a tab, a pushed page's buttons do nothing.
+    PageHeaderBar outside(options);
+    QTest::mouseClick(outside.closeTabButton(), Qt::LeftButton);
+    QTest::mouseClick(outside.minimizeTabButton(), Qt::LeftButton);
+    EXPECT_EQ(tabs.tabs().size(), 1u);
+}
+
+TEST_F(Frames, ALongTitleIsCutAfterTwoLinesAndShownWholeOnATap)
+{
+    PageHeaderBar::Options options;
+    options.title = u"یک عنوان بسیار بسیار طولانی برای صفحه که در دو خط جا نمی شود و باید با سه نقطه کوتاه شود تا دکمه ها را نپوشاند"_s;
+    auto *bar = new PageHeaderBar(options, &window);
+    bar->resize(360, PageHeaderBar::kHeight);
+    bar->show();
+    QApplication::processEvents();
+    EXPECT_LE(bar->titleText()->lineCount(), 2);
+    EXPECT_TRUE(bar->titleText()->isElided());
+    QTest::mouseClick(bar->titleText(), Qt::LeftButton);
+    EXPECT_EQ(bar->titleHintCount(), 1);
+    QTest::mouseClick(bar->titleText(), Qt::LeftButton);
+    EXPECT_EQ(bar->titleHintCount(), 2);
+}
+
+TEST_F(Frames, TheBackButtonShowsOnlyWhenTheNavigatorCanGoBack)
+{
+    PageHeaderBar::Options options;
+    options.title = u"t"_s;
+    auto *bar = new PageHeaderBar(options, &root);
+    window.show();
+    bar->refreshBackButton();
+    EXPECT_FALSE(bar->backButton()->isVisibleTo(bar));
+
+    root.push(u"/details"_s);
+    bar->refreshBackButton();
+    EXPECT_TRUE(bar->backButton()->isVisibleTo(bar));
+    // Without a back callback it closes the current route.
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    EXPECT_EQ(root.stack, QStringList{u"/"_s});
+}
+
+TEST_F(Frames, ABackCallbackReplacesClosingTheRoute)
+{
+    int backs = 0;
+    PageHeaderBar::Options options;
+    options.title = u"t"_s;
+    options.onBack = [&] { ++backs; };
+    auto *bar = new PageHeaderBar(options, &root);
+    root.push(u"/details"_s);
+    window.show();
+    bar->refreshBackButton();
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(root.stack.size(), 2);
+}
+
+TEST_F(Frames, PageFrameStacksHeaderBodyAndBottom)
+{
+    PageFrame::Options options;
+    options.header.title = u"t"_s;
+    options.body = new QWidget;
+    auto *bottom = new QWidget;
+    bottom->setFixedSize(200, 40);
+    options.bottom = {bottom};
+    PageFrame frame(options);
+    frame.resize(500, 400);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.headerBar()->geometry(), QRect(0, 0, 500, 50));
+    EXPECT_EQ(frame.body()->geometry().top(), 50);
+    EXPECT_EQ(frame.body()->geometry().bottom() + 1, 400 - 40);
+    EXPECT_NEAR(bottom->geometry().center().x(), 250, 1);
+}
+
+TEST(BackButton, LabelOrCross)
+{
+    AppBackButton labelled([] {}, PaletteSlot::accent, true);
+    EXPECT_EQ(labelled.labelText(), u"بازگشت"_s);
+    AppBackButton cross([] {});
+    EXPECT_TRUE(cross.labelText().isEmpty());
+    EXPECT_LT(cross.sizeHint().width(), labelled.sizeHint().width());
+    int taps = 0;
+    AppBackButton tapped([&] { ++taps; });
+    QTest::mouseClick(&tapped, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(TabWindowButtonsTest, NothingWithoutMultiWindowMode)
+{
+    AppGlobals::setMultiWindowMode(false);
+    TabWindowButtons off;
+    EXPECT_EQ(off.closeButton(), nullptr);
+    EXPECT_EQ(off.sizeHint(), QSize(0, 0));
+    AppGlobals::setMultiWindowMode(true);
+    TabWindowButtons on;
+    EXPECT_NE(on.closeButton(), nullptr);
+    EXPECT_NE(on.minimizeButton(), nullptr);
+}
+
+// The binder creation page: its body follows the holder and leaves on close.
+struct CreateState : FieldEquality<CreateState> {
+    StateIdentity identity;
+    DravonelCreateStatus status = DravonelCreateStatus::open;
+    auto equalityFields() const { return std::tie(identity, status); }
+};
+struct SetStatus {
+    DravonelCreateStatus status;
+};
+class CreateBloc : public Bloc<CreateState> {
+public:
+    CreateBloc() : Bloc(CreateState()) { on(&CreateBloc::onStatus); }
+
+private:
+    QCoro::Task<> onStatus(SetStatus event)
+    {
+        CreateState next = state();
+        next.status = event.status;
+        publish(next);
+        co_return;
+    }
+};
+
+TEST_F(Frames, APageLeavesItsRouteWhenItsStateSaysClose)
+{
+    CreateBloc bloc;
+    root.push(u"/main/dravonel_create"_s);
+    auto *page = new QWidget(&root);
+    QList<DravonelCreateStatus> drawn;
+    followScreenState<CreateState>(
+        bloc, page, [](const CreateState &s) { return s.status == DravonelCreateStatus::close; },
+        [&](const CreateState &s) { drawn.append(s.status); });
+    bloc.add(SetStatus{DravonelCreateStatus::normal});
+    bloc.add(SetStatus{DravonelCreateStatus::normal});
+    bloc.add(SetStatus{DravonelCreateStatus::close});
+    EXPECT_EQ(drawn, (QList<DravonelCreateStatus>{DravonelCreateStatus::open, DravonelCreateStatus::normal,
+                                                 DravonelCreateStatus::normal}));
+    EXPECT_EQ(root.stack, QStringList{u"/"_s});
+}
+
+} // namespace
+
+#include "PageFramesTest.moc"
