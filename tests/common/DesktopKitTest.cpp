@@ -166,7 +166,12 @@ TEST_F(TabButtonTest, MiddleClickClosesAndRightClickOffersClosing)
 TEST_F(TabButtonTest, ButtonShape)
 {
     EXPECT_EQ(mapButton->size(), QSize(140, 48));
-    EXPECT_EQ(mapButton->toolTip(), u"نقشه");
+    EXPECT_TRUE(mapButton->toolTip().contains(u"نقشه"));
+    // A title from outside that looks like markup is shown as written.
+    auto *named = tabs.openRouteInNewTab(QStringLiteral("dravonel"), QStringLiteral("<b>فروش</b>"),
+                                         QStringLiteral("/dravonel"), QStringLiteral("dravonel"), QStringLiteral("3"));
+    DesktopTabButton button(named, &tabs);
+    EXPECT_TRUE(button.toolTip().contains(u"&lt;b&gt;فروش&lt;/b&gt;"));
 }
 
 TEST_F(DesktopKitTest, TabViewShrinksIntoItsButtonAndGrowsBack)

@@ -294,6 +294,17 @@ TEST_F(DialogsTest, ShowCompletesWhenTheDialogCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
 }
 
+TEST_F(DialogsTest, ABodyThatFailsShowsWhyInTheDialog)
+{
+    AppDialogOptions options;
+    options.title = QStringLiteral("x");
+    options.body = [](QWidget *, const Redraw &) -> QWidget * { throw std::runtime_error("body failed"); };
+    auto *dialog = AppDialog::present(options, &window);
+    auto *text = qobject_cast<AppText *>(dialog->body());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), u"body failed");
+}
+
 TEST_F(DialogsTest, DialogOptionsCompareByFieldsAndCallbackIdentity)
 {
     AppDialogOptions a;

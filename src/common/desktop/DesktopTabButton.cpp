@@ -5,6 +5,7 @@
 #include "common/dialogs/Routes.h"
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
+#include "common/text/PlainText.h"
 
 #include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
@@ -61,7 +62,7 @@ DesktopTabButton::DesktopTabButton(DesktopTab *tab, DesktopTabsController *contr
     setFixedHeight(sizeHint().height());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (m_tab) {
-        setToolTip(m_tab->title());
+        setToolTip(plainToolTip(m_tab->title()));
         setAccessibleName(m_tab->title());
         connect(m_tab, &DesktopTab::routeChanged, this, qOverload<>(&QWidget::update));
     }

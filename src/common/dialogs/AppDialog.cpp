@@ -1,12 +1,14 @@
 #include "AppDialog.h"
 
-#include "common/dialogs/BackControls.h"
+#include "common/frames/AppBackButton.h"
 #include "common/icons/IconView.h"
 #include "common/text/AppText.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
+
+#include <exception>
 
 namespace dv {
 
@@ -82,12 +84,13 @@ AppDialog::AppDialog(const AppDialogOptions &options, QWidget *context)
             row->addStretch(1);
         }
         if (m_options.showClose) {
-            m_close = new BackControl(false, [this] {
+            m_close = new AppBackButton([this] {
                 if (m_options.onClose)
                     m_options.onClose();
                 else
                     ModalRoute::popAbove(m_card);
-            }, PaletteSlot::accent, m_header);
+            }, PaletteSlot::accent, false, m_header);
+            m_close->setAccessibleName(QStringLiteral("close"));
             row->addWidget(m_close);
         }
         m_column->addWidget(m_header);
@@ -116,7 +119,16 @@ AppDialog::AppDialog(const AppDialogOptions &options, QWidget *context)
 
 void AppDialog::buildBody()
 {
-    QWidget *built = m_options.body ? m_options.body(m_card, [this] { redraw(); }) : nullptr;
+    QWidget *built = nullptr;
+    try {
+        built = m_options.body ? m_options.body(m_card, [this] { redraw(); }) : nullptr;
+    } catch (const std::exception &error) {
+        // A body that fails to build shows why in the dialog instead of taking the screen down.
+        AppTextOptions failed;
+        failed.color = QColor(0xF4, 0x43, 0x36);
+        failed.align = Qt::AlignCenter;
+        built = new AppText(QString::fromUtf8(error.what()), failed, m_card);
+    }
     if (!built)
         built = new QWidget(m_card);
     built->setParent(m_card);

@@ -2,7 +2,7 @@
 
 #include "common/controls/Buttons.h"
 #include "common/desktop/AppGlobals.h"
-#include "common/dialogs/BackControls.h"
+#include "common/frames/AppBackButton.h"
 #include "common/icons/IconView.h"
 #include "common/media/LottieView.h"
 #include "common/text/AppText.h"
@@ -199,12 +199,14 @@ AppBottomSheet::AppBottomSheet(const AppBottomSheetOptions &options, QWidget *co
         row->addWidget(new AppText(m_options.title, title, bar), 0);
     }
     row->addStretch(1);
-    m_back = new BackControl(true, [this] {
+    auto *back = new AppBackButton([this] {
         if (m_options.onClose)
             m_options.onClose();
         else
             close();
-    }, PaletteSlot::accent, bar);
+    }, PaletteSlot::accent, true, bar);
+    back->setAccessibleName(back->labelText());
+    m_back = back;
     row->addWidget(m_back);
     m_column->addWidget(bar);
     buildBody();
