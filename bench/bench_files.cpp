@@ -487,6 +487,9 @@ void setUp()
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    // No colours, so that the summary lines start with the case name.
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {

@@ -2,6 +2,7 @@
 
 #include "repositories/BinderRepository.h"
 #include "repositories/HashtagRepository.h"
+#include "repositories/FileLocalSource.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ShelfRepository.h"
 #include "store/ValueHelpers.h"
@@ -360,4 +361,24 @@ TEST_F(FileOperationsTest, MediaLinksAgentsAndDeletion)
     EXPECT_EQ(files->box<Visit>().count(), 0u);
     EXPECT_EQ(files->box<Location>().count(), 1u) << "the location stays";
     files->removeByServerId(text("f-1"));
+}
+
+TEST_F(FileOperationsTest, TheLocalSourceOutlivesAReopenedStoreAndPassesErrorsOn)
+{
+    named("seen", 1, [](File &f) { f.autoCode = 701; });
+    named("unseen", 1, [](File &f) { f.autoCode = 702; f.notSeen = QStringList{text("u-aftab")}; });
+    named("rent", 2, [](File &f) { f.autoCode = 703; });
+    const FileLocalSource source(hub());
+
+    hub().closeOrReopen(false);
+    hub().closeOrReopen(true);
+    EXPECT_EQ(source.findFileByCodeText(text("702"))->serverId, text("unseen"));
+    EXPECT_FALSE(source.findFileByCodeText(text("7o2")));
+    EXPECT_EQ(source.findByServerId(text("rent"))->autoCode, 703);
+    EXPECT_EQ(source.countFilesMatching({}), 3u);
+    EXPECT_EQ(source.countFilesMatching({}, 1), 2u);
+    EXPECT_EQ(source.countFilesMatching({}, std::nullopt, std::nullopt, true), 1u);
+
+    signOut();
+    EXPECT_THROW(source.findFileByCodeText(text("702")), NoCurrentAccountError);
 }

@@ -298,6 +298,32 @@ TEST_F(FileSearchTest, QuickSearchReadsPersianDigits)
     }
 }
 
+TEST_F(FileSearchTest, ValuesAreLookedForAsTheyAreTyped)
+{
+    // Wildcards, patterns and quotes are plain characters to look for, never query text.
+    struct Case { FilterCriterion criterion; Names expected; };
+    const std::vector<Case> cases{
+        {c("quick_search", "%"), {}},
+        {c("quick_search", ".*"), {}},
+        {c("quick_search", "' OR '1'='1"), {}},
+        {c("quick_search", "\"); --"), {}},
+        {c("code.manual", "%"), {}},
+        {c("district_ref", "d-%"), {}},
+        {c("district_array", "d-*#,#,#,#"), {}},
+        {c("joints", "250' OR 1=1"), {}},
+        {c("user_ref", "' OR 1=1 --"), base},
+        {c("agent_ref", "a-%"), {"rentPounak", "rentCheap", "shop", "archived"}},
+        // Not an integer: the code 0, which the files without a code have.
+        {c("code.auto", "1001 OR 1=1"), {"rentCheap", "shop", "privateOfLeila", "privateOfReza", "archived"}},
+        {c("info.room", "2; DROP", "3"), {"saleSaadat", "saleVanak"}},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.criterion.key.toStdString() + " " + testCase.criterion.value.value1.value_or(QString()).toStdString());
+        EXPECT_EQ(search({testCase.criterion}), testCase.expected);
+    }
+    EXPECT_EQ(files->box<File>().count(), 11u) << "nothing was removed or changed";
+}
+
 TEST_F(FileSearchTest, CountsFollowTheSearchAndTheUnseenFlag)
 {
     EXPECT_EQ(files->countFiles({}, std::nullopt, std::nullopt), base.size());
