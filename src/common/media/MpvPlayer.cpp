@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <thread>
 #include <vector>
 
 namespace dv {
@@ -155,7 +156,8 @@ MpvPlayer::~MpvPlayer()
     Q_EMIT closing();
     // After this returns mpv calls no more wake-ups; queued ones die with us.
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    // Shutting the core down waits for its threads; the interface does not.
+    std::thread([handle = m_mpv] { mpv_terminate_destroy(handle); }).detach();
     m_mpv = nullptr;
 }
 

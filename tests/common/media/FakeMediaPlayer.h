@@ -5,6 +5,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace dv::test {
@@ -13,24 +14,44 @@ namespace dv::test {
 // media engine with the report* calls.
 class FakeMediaPlayer : public MediaPlayer {
 public:
-    using MediaPlayer::MediaPlayer;
+    // What the player was asked; kept by the test, so that it outlives the player.
+    struct Calls {
+        QStringList sources;
+        std::vector<double> seeks;
+        int plays = 0;
+        int pauses = 0;
+        int stops = 0;
+    };
+
+    explicit FakeMediaPlayer(std::shared_ptr<Calls> record = std::make_shared<Calls>(), QObject *parent = nullptr)
+        : MediaPlayer(parent), calls(std::move(record))
+    {
+    }
 
     void open(const QString &source) override
     {
-        sources << source;
+        calls->sources << source;
         m_opened = true;
         m_playing = true;
         m_position = 0;
     }
-    void play() override { m_playing = true; ++plays; }
-    void pause() override { m_playing = false; ++pauses; }
+    void play() override
+    {
+        m_playing = true;
+        ++calls->plays;
+    }
+    void pause() override
+    {
+        m_playing = false;
+        ++calls->pauses;
+    }
     void stop() override
     {
         m_opened = false;
         m_playing = false;
-        ++stops;
+        ++calls->stops;
     }
-    void seek(double seconds) override { seeks.push_back(seconds); }
+    void seek(double seconds) override { calls->seeks.push_back(seconds); }
     void setVolume(double volume) override { m_volume = volume; }
     double volume() const override { return m_volume; }
     bool isOpened() const override { return m_opened; }
@@ -66,11 +87,7 @@ public:
         Q_EMIT ended();
     }
 
-    QStringList sources;
-    std::vector<double> seeks;
-    int plays = 0;
-    int pauses = 0;
-    int stops = 0;
+    std::shared_ptr<Calls> calls;
 
 private:
     bool m_opened = false;
