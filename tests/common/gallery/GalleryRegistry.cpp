@@ -31,7 +31,6 @@ SampleSheet::SampleSheet(int columns, QWidget *parent) : QWidget(parent), m_colu
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(14);
-    setAutoFillBackground(true);
 }
 
 void SampleSheet::add(const QString &caption, QWidget *sample)
