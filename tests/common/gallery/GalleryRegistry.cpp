@@ -42,7 +42,11 @@ void SampleSheet::add(const QString &caption, QWidget *sample)
     AppTextOptions small;
     small.size = 12;
     small.color = PaletteSlot::hint;
-    column->addWidget(new AppText(caption, small, cell));
+    // Captions are Latin notes read left to right, kept at the right like the samples.
+    small.align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    auto *note = new AppText(caption, small, cell);
+    note->setLayoutDirection(Qt::LeftToRight);
+    column->addWidget(note);
     sample->setParent(cell);
     column->addWidget(sample);
     auto *grid = static_cast<QGridLayout *>(layout());
