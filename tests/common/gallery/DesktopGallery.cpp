@@ -38,7 +38,12 @@ DesktopTabsController *sampleTabs(QObject *owner)
 DV_GALLERY_PAGE(desktopTabButtons, 900, 70)
 {
     gallery::useFakeAssets();
-    auto *bar = new QWidget;
+    // The page itself is right to left like every page; the bar inside keeps its own direction.
+    auto *page = new QWidget;
+    auto *pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget(page);
+    pageRow->addWidget(bar);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Window, AppPalette::header());
@@ -54,7 +59,7 @@ DV_GALLERY_PAGE(desktopTabButtons, 900, 70)
             row->addWidget(new DesktopTabButton(tab, tabs, bar));
     }
     row->addStretch();
-    return bar;
+    return page;
 }
 
 static const gallery::Registrar tabMenuPage(gallery::GalleryPage{
