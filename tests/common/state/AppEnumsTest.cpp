@@ -1,4 +1,5 @@
 #include "common/state/AppEnums.h"
+#include "common/state/RoleTitles.h"
 #include "common/state/ScreenStatuses.h"
 
 #include "QtPrinters.h"
@@ -133,6 +134,40 @@ TEST(AppEnums, RealtimeEventsKeepTheirChannelNames)
     }
     EXPECT_EQ(broadcastEventFromName(u"property"), std::nullopt);
     EXPECT_EQ(enumText(BroadcastEvent::kickUser), QStringLiteral("BroadcastEvent.kickUser"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace dv;
+
+TEST(AppEnums, AgentKindsAndRightsHaveTheirTitles)
+{
+    EXPECT_EQ(agentTypeTitle(AgentType::agent), QStringLiteral("مشاور"));
+    EXPECT_EQ(agentTypeTitle(AgentType::secretary), QStringLiteral("منشی"));
+    EXPECT_EQ(agentTypeTitle(AgentType::viceManager), QStringLiteral("معاون"));
+    EXPECT_EQ(agentTypeTitle(AgentType::unknown), QStringLiteral("نامشخص"));
+    struct Case { AgentAccess access; const char *title; };
+    const Case cases[] = {
+        {AgentAccess::add, "ثبت فایل"},
+        {AgentAccess::edit, "ویرایش فایل دیگران"},
+        {AgentAccess::remove, "حذف فایل دیگران"},
+        {AgentAccess::advancedSearch, "جستجوی پیشرفته"},
+        {AgentAccess::sensitiveInfo, "مشخصات تماس فایل"},
+        {AgentAccess::phoneBook, "دفترچه تلفن"},
+        {AgentAccess::loginWithDesktop, "ورود با Desktop"},
+        {AgentAccess::loginWithAndroid, "ورود با Android"},
+        {AgentAccess::loginWithIOS, "ورود با iOS"},
+        {AgentAccess::lockDevice, "ورود با یک دستگاه"},
+        {AgentAccess::unknown, "نا مشخص"},
+    };
+    ASSERT_EQ(std::size(cases), kAgentAccessValues.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(kAgentAccessValues[i], cases[i].access); // declaration order
+        EXPECT_EQ(agentAccessTitle(cases[i].access), QString::fromUtf8(cases[i].title));
+    }
 }
 
 } // namespace
