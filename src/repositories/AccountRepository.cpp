@@ -1,5 +1,8 @@
 #include "repositories/AccountRepository.h"
 
+#include "repositories/CityRepository.h"
+#include "repositories/ServiceLocator.h"
+
 namespace dv {
 
 std::optional<QString> AccountRepository::storedAccessToken(const QString &serverId, UserType type,
@@ -12,6 +15,11 @@ std::optional<QString> AccountRepository::storedRefreshToken(const QString &serv
                                                              const QString &parentServerId) const
 {
     return m_local.findRefreshToken(serverId, type, parentServerId);
+}
+
+std::vector<City> AccountRepository::loadCities() const
+{
+    return ServiceLocator::get<CityRepository>(m_hub)->getAll<City>();
 }
 
 } // namespace dv

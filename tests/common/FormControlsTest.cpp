@@ -163,6 +163,29 @@ TEST_F(FormControlsTest, SegmentedBarSegmentsAndIndicator)
     EXPECT_EQ(counted.segmentWidth(), (300 - 10 - 20) / 3.0);
 }
 
+TEST_F(FormControlsTest, SegmentedBarTakesTheIndexAgainFromNewInputs)
+{
+    QList<int> chosen;
+    SegmentedTabBar::Options options;
+    options.labels = {QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه")};
+    options.width = 300;
+    options.onChanged = [&](int index) { chosen.append(index); };
+    SegmentedTabBar bar(options);
+    bar.show();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(150, 25));
+    EXPECT_EQ(bar.selectedIndex(), 1);
+
+    // The owner rebuilds the bar with its own index: the bar obeys without reporting.
+    options.selectedIndex = 2;
+    bar.setOptions(options);
+    EXPECT_EQ(bar.selectedIndex(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.indicatorOffset() == 200; }, 2000));
+    options.selectedIndex = 0;
+    bar.setOptions(options);
+    EXPECT_EQ(bar.selectedIndex(), 0);
+    EXPECT_EQ(chosen, QList<int>{1});
+}
+
 TEST_F(FormControlsTest, ListRowDividerOnlyWithoutIcon)
 {
     int taps = 0;

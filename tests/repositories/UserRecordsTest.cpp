@@ -1,5 +1,6 @@
 #include "repositories/AccountLocalSource.h"
 #include "repositories/AccountRepository.h"
+#include "repositories/CityRepository.h"
 #include "repositories/Repositories.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
@@ -265,3 +266,43 @@ TEST_F(UserRecordsTest, LastSyncTimeGoesToTheCurrentAccount)
     EXPECT_EQ(stored(account.id)->updatedDate, 1700000000123);
     EXPECT_EQ(stored(me.id)->updatedDate, 0);
 }
+
+namespace dv {
+namespace {
+
+class CityListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
+        hub.open();
+    }
+    void TearDown() override { TokenProtection::uninstall(); }
+    LocalStore hub{makeRepositories};
+};
+
+TEST_F(CityListTest, TheCityPickersGetEveryStoredCityInStoreOrder)
+{
+    ApiSession session({}, {}, {}, {}, {}, nullptr);
+    AccountRepository accounts(session, hub);
+    EXPECT_TRUE(accounts.loadCities().empty());
+    const char *titles[] = {"تهران", "مشهد", "اصفهان"};
+    for (const char *title : titles) {
+        City city;
+        city.serverId = QString::fromUtf8(title);
+        city.title = QString::fromUtf8(title);
+        ServiceLocator::get<CityRepository>(hub)->save(city);
+    }
+    const std::vector<City> cities = accounts.loadCities();
+    ASSERT_EQ(cities.size(), 3u);
+    for (size_t i = 0; i < cities.size(); ++i)
+        EXPECT_EQ(cities[i].title, QString::fromUtf8(titles[i]));
+
+    // A store reopened since is read, not a repository kept from before.
+    hub.closeOrReopen(false);
+    hub.closeOrReopen(true);
+    EXPECT_EQ(accounts.loadCities().size(), 3u);
+}
+
+} // namespace
+} // namespace dv

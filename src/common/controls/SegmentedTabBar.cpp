@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dv {
@@ -58,14 +59,33 @@ void SegmentedTabBar::select(int index)
 {
     if (index < 0 || index >= m_options.labels.size())
         return;
+    slideTo(index);
+    if (m_options.onChanged)
+        m_options.onChanged(index);
+}
+
+void SegmentedTabBar::setOptions(Options options)
+{
+    m_options = std::move(options);
+    setFixedSize(sizeHint());
+    const int index = m_options.labels.isEmpty() ? 0 : std::clamp(m_options.selectedIndex, 0, int(m_options.labels.size()) - 1);
+    if (index == m_selected && m_slide.state() != QAbstractAnimation::Running) {
+        // The segment width may have changed with the labels or the width.
+        m_offset = index * segmentWidth();
+        update();
+        return;
+    }
+    slideTo(index);
+}
+
+void SegmentedTabBar::slideTo(int index)
+{
     m_selected = index;
     m_slide.stop();
     m_slide.setStartValue(m_offset);
     m_slide.setEndValue(index * segmentWidth());
     m_slide.start();
     update();
-    if (m_options.onChanged)
-        m_options.onChanged(index);
 }
 
 void SegmentedTabBar::mouseReleaseEvent(QMouseEvent *event)

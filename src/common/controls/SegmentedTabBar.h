@@ -38,7 +38,12 @@ public:
     double segmentWidth() const;
     // The indicator's distance from the right edge of the inner area, as drawn now.
     double indicatorOffset() const { return m_offset; }
+    // A tap's work: shows the segment and reports it.
     void select(int index);
+    // New inputs from the owner: the selected index is taken again from them (the
+    // indicator slides there) and nothing is reported.
+    void setOptions(Options options);
+    const Options &options() const { return m_options; }
     QRectF segmentRect(int index) const;
     QSize sizeHint() const override;
 
@@ -48,6 +53,7 @@ protected:
 
 private:
     QRectF innerRect() const;
+    void slideTo(int index);
     Options m_options;
     int m_selected;
     double m_offset;

@@ -4,7 +4,11 @@
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace dv {
 
@@ -70,7 +74,15 @@ QColor ToggleChip::titleColor() const
 
 QSize ToggleChip::sizeHint() const
 {
-    return QSize(150, static_cast<int>(std::ceil((35 + 2) * kPulseRoom)));
+    return QSize(std::max(150, minimumSizeHint().width()), static_cast<int>(std::ceil((35 + 2) * kPulseRoom)));
+}
+
+QSize ToggleChip::minimumSizeHint() const
+{
+    const double title = QFontMetricsF(appFont(16)).horizontalAdvance(m_entry->title.value_or(QString()));
+    // The icon button, the title's margins and a little air, with room for the pulse.
+    const double rest = 1 + 36 + 16 + title + 8;
+    return QSize(static_cast<int>(std::ceil(rest * kPulseRoom)), static_cast<int>(std::ceil((35 + 2) * kPulseRoom)));
 }
 
 void ToggleChip::paintEvent(QPaintEvent *)

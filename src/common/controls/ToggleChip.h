@@ -31,6 +31,8 @@ public:
     QColor iconColor() const;
     QColor titleColor() const;
     QSize sizeHint() const override;
+    // Wide enough for the whole title, so that rows of chips do not cut it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -41,7 +41,7 @@ protected:
         paintInk(painter, area, Qt::black);
         painter.setFont(appFont(16));
         painter.setPen(QColor(0, 0, 0, 0xDE));
-        painter.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignRight | Qt::AlignVCenter, DesktopTabButton::closeText());
+        painter.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, DesktopTabButton::closeText());
     }
 };
 
@@ -193,7 +193,7 @@ void DesktopTabButton::paintEvent(QPaintEvent *)
     painter.setPen(titleColor());
     painter.setLayoutDirection(Qt::RightToLeft);
     const QString title = QFontMetricsF(font).elidedText(m_tab->title(), Qt::ElideRight, titleBox.width());
-    painter.drawText(titleBox, Qt::AlignRight | Qt::AlignVCenter, title);
+    painter.drawText(titleBox, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, title);
 }
 
 } // namespace dv

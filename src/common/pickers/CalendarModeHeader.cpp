@@ -50,7 +50,12 @@ protected:
         painter.setPen(AppPalette::green());
         const QString shown = QFontMetricsF(font).elidedText(m_header->title(), Qt::ElideRight, textBox.width());
         painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+        painter.save();
+        painter.translate(iconBox.center());
+        painter.rotate(m_header->arrowTurns() * 360.0);
+        painter.translate(-iconBox.center());
         AppIcon::mdi(QStringLiteral("chevronDown")).paint(painter, iconBox, kIconSize, AppPalette::green());
+        painter.restore();
     }
 
 private:
@@ -71,6 +76,22 @@ CalendarModeHeader::CalendarModeHeader(JalaliCalendarPickerState *state, QWidget
         m_button->update();
     };
     connect(state, &JalaliCalendarPickerState::displayedMonthChanged, this, refresh);
+
+    // The chevron turns half a turn with the view, between 0 and 0.5.
+    m_turns = state->view() == PDatePickerMode::year ? 0.5 : 0.0;
+    m_turn.setDuration(kTurnMs);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_turns = value.toDouble();
+        m_button->update();
+    });
+    connect(state, &JalaliCalendarPickerState::viewChanged, this, [this] {
+        if (!m_state)
+            return;
+        m_turn.stop();
+        m_turn.setStartValue(m_turns);
+        m_turn.setEndValue(m_state->view() == PDatePickerMode::year ? 0.5 : 0.0);
+        m_turn.start();
+    });
 }
 
 TapArea *CalendarModeHeader::titleButton() const

@@ -4,6 +4,7 @@
 #include "common/pickers/JalaliCalendarModel.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QVariantAnimation>
 #include <QtWidgets/QWidget>
 
 namespace dv {
@@ -17,8 +18,13 @@ public:
 
     explicit CalendarModeHeader(JalaliCalendarPickerState *state, QWidget *parent = nullptr);
 
+    static constexpr int kTurnMs = 200;
+
     QString title() const;
     TapArea *titleButton() const;
+    // How far the chevron has turned, in whole turns: 0 in the day view, half a
+    // turn in the year view, animated between the two.
+    double arrowTurns() const { return m_turns; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -27,6 +33,8 @@ private:
     class TitleButton;
     QPointer<JalaliCalendarPickerState> m_state;
     TitleButton *m_button;
+    double m_turns = 0;
+    QVariantAnimation m_turn;
 };
 
 } // namespace dv

@@ -32,7 +32,17 @@ DV_ENUM(MapType, normal, satellite)
 // Week day of a file's visit hours; the bits add up to a visit's `days`.
 DV_ENUM(Day, saturday, sunday, monday, tuesday, wednesday, thursday, friday, unknown)
 
+// Role of a contact; 1, 2, 5 and 6 are the trade codes of what the person does.
+DV_ENUM(ContactType, owner, buyer, landlord, tenant, guard, other, unknown)
+// Filter kind of a form input; a from-to range is the only one compared.
+DV_ENUM(DravonelFilterType, range)
+// The kinds of realtime event, each received under its own event name.
+DV_ENUM(BroadcastEvent, offline, online, refresh, tokenExpired, kickUser, dravonel, shelves, file, district, hashtag,
+        account, note, fileNote, upload, media, contact, chat, channel, task)
+
 // Tables of codes and titles, by position.
+constexpr std::array<int, 7> dvEnumCodes(ContactType) { return {1, 5, 2, 6, 17, 18, 1000}; }
+constexpr std::array<int, 1> dvEnumCodes(DravonelFilterType) { return {2}; }
 constexpr std::array<int, 5> dvEnumCodes(FilePageType) { return {0, 1, 2, 3, 1000}; }
 constexpr std::array<int, 2> dvEnumCodes(MapType) { return {0, 2}; }
 constexpr std::array<int, 8> dvEnumCodes(Day) { return {2, 4, 8, 16, 32, 64, 128, 1000}; }
@@ -88,6 +98,11 @@ QString enumTitle(E value)
 {
     return QString::fromUtf16(dvEnumTitles(E{})[static_cast<std::size_t>(value)]);
 }
+
+// The event name under which the realtime channel receives a kind of event, and back;
+// an unknown name is no kind.
+QString broadcastEventName(BroadcastEvent event);
+std::optional<BroadcastEvent> broadcastEventFromName(QStringView name);
 
 // A file list kind read back from its bare name; a missing or unmatched text gives
 // `unknown`.

@@ -46,7 +46,6 @@ DV_GALLERY_PAGE(buttons, 900, 620)
     twoLines.label = QStringLiteral("ارسال فایل به همکاران و مشاورین بنگاه برای بررسی بیشتر و پیگیری");
     twoLines.width = 260;
     twoLines.height = 60;
-    twoLines.background = PaletteSlot::accent;
     sheet->add(QStringLiteral("AppButton two lines 260"), new AppButton(twoLines));
 
     const auto iconButton = [](const char *name, ThemeColor background, double elevation) {

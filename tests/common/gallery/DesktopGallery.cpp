@@ -3,9 +3,12 @@
 
 #include "common/assets/HomeWall.h"
 #include "common/controls/Indicators.h"
+#include "common/controls/NightModeToggle.h"
+#include "common/controls/QuickActionBar.h"
 #include "common/desktop/DesktopTabButton.h"
 #include "common/desktop/DesktopTabView.h"
 #include "common/desktop/DesktopTabsController.h"
+#include "common/desktop/DesktopTopBar.h"
 #include "common/text/AppText.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -35,7 +38,12 @@ DesktopTabsController *sampleTabs(QObject *owner)
 DV_GALLERY_PAGE(desktopTabButtons, 900, 70)
 {
     gallery::useFakeAssets();
-    auto *bar = new QWidget;
+    // The page itself is right to left like every page; the bar inside keeps its own direction.
+    auto *page = new QWidget;
+    auto *pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget(page);
+    pageRow->addWidget(bar);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Window, AppPalette::header());
@@ -51,7 +59,7 @@ DV_GALLERY_PAGE(desktopTabButtons, 900, 70)
             row->addWidget(new DesktopTabButton(tab, tabs, bar));
     }
     row->addStretch();
-    return bar;
+    return page;
 }
 
 static const gallery::Registrar tabMenuPage(gallery::GalleryPage{
@@ -153,5 +161,43 @@ DV_GALLERY_PAGE(doorCurtain, 700, 420)
     gallery::useFakeAssets();
     auto *page = new QWidget;
     new DoorCurtain(true, page);
+    return page;
+}
+
+// The shell's own pieces: the bottom bar with its tabs and search kind, the quick
+// action bar closed and open, and the day and night switch.
+DV_GALLERY_PAGE(shellBars, 900, 330)
+{
+    gallery::useFakeAssets();
+    auto *page = new gallery::SampleSheet(2);
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(true);
+    QPalette palette = holder->palette();
+    palette.setColor(QPalette::Window, AppPalette::header());
+    holder->setPalette(palette);
+    holder->setFixedSize(420, 130);
+    auto *closed = new QuickActionBar({}, {}, holder);
+    closed->setGeometry(340, 5, 70, 60);
+    QList<QuickAction> actions{
+        {QStringLiteral("ثبت فایل ملکی"), AppIcon::mdi(QStringLiteral("notePlus")), {}},
+        {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map")), {}},
+        {QStringLiteral("دفترچه تلفن"), AppIcon::mdi(QStringLiteral("contacts")), {}},
+    };
+    auto *open = new QuickActionBar(actions, {}, holder);
+    open->expand();
+    open->setGeometry(10, 5, 320, 120);
+    page->add(QStringLiteral("QuickActionBar closed / open"), holder);
+
+    auto *switches = new QWidget;
+    auto *row = new QHBoxLayout(switches);
+    row->addWidget(new NightModeToggle(false, {}));
+    row->addWidget(new NightModeToggle(true, {}));
+    row->addStretch();
+    page->add(QStringLiteral("NightModeToggle day / night"), switches);
+
+    auto *bar = new DesktopTopBar(sampleTabs(page), {});
+    bar->setFixedWidth(880);
+    bar->setSearchKind(QStringLiteral("کد"));
+    page->add(QStringLiteral("DesktopTopBar, search kind کد"), bar);
     return page;
 }

@@ -31,7 +31,6 @@ SampleSheet::SampleSheet(int columns, QWidget *parent) : QWidget(parent), m_colu
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(14);
-    setAutoFillBackground(true);
 }
 
 void SampleSheet::add(const QString &caption, QWidget *sample)
@@ -43,7 +42,11 @@ void SampleSheet::add(const QString &caption, QWidget *sample)
     AppTextOptions small;
     small.size = 12;
     small.color = PaletteSlot::hint;
-    column->addWidget(new AppText(caption, small, cell));
+    // Captions are Latin notes read left to right, kept at the right like the samples.
+    small.align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    auto *note = new AppText(caption, small, cell);
+    note->setLayoutDirection(Qt::LeftToRight);
+    column->addWidget(note);
     sample->setParent(cell);
     column->addWidget(sample);
     auto *grid = static_cast<QGridLayout *>(layout());

@@ -18,7 +18,7 @@ struct GalleryPage {
     QSize size;
     std::function<QWidget *()> build;
     std::function<void(QWidget *)> afterShow = {};
-    int settleMs = 60;
+    int settleMs = 350;
 };
 
 void registerPage(GalleryPage page);

@@ -42,10 +42,13 @@ TEST_P(Gallery, DrawsLightAndDark)
         std::unique_ptr<QWidget> widget(page.build());
         ASSERT_TRUE(widget);
         widget->setLayoutDirection(Qt::RightToLeft);
-        widget->setAutoFillBackground(true);
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, AppPalette::background());
-        widget->setPalette(palette);
+        // Pages that fill their own background (header-coloured bars) keep it.
+        if (!widget->autoFillBackground()) {
+            widget->setAutoFillBackground(true);
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, AppPalette::background());
+            widget->setPalette(palette);
+        }
         widget->resize(page.size);
         widget->show();
         QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "GalleryRegistry.h"
 
+#include "common/theme/AppPalette.h"
 #include "common/pickers/DatePickerSheet.h"
 #include "common/pickers/JalaliCalendarPicker.h"
 #include "common/pickers/PersianTimeInput.h"
@@ -56,6 +57,16 @@ PersianTimePicker *timePicker(TimeOfDay time, Qt::Orientation orientation, std::
     return picker;
 }
 
+// The time picker stands in a dialog: its samples are drawn on the dialog's card.
+QWidget *onCard(QWidget *page)
+{
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, AppPalette::card());
+    page->setPalette(palette);
+    return page;
+}
+
 } // namespace
 
 DV_GALLERY_PAGE(persianTimePicker, 1280, 560)
@@ -67,7 +78,7 @@ DV_GALLERY_PAGE(persianTimePicker, 1280, 560)
     auto *minutes = timePicker({14, 7}, Qt::Horizontal);
     minutes->state()->changeMode(TimePickerMode::minute);
     sheet->add(QStringLiteral("landscape, minutes, 14:07"), minutes);
-    return sheet;
+    return onCard(sheet);
 }
 
 DV_GALLERY_PAGE(persianTimeInput, 760, 300)
@@ -83,7 +94,7 @@ DV_GALLERY_PAGE(persianTimeInput, 760, 300)
     invalid->input()->minuteField()->setText(QStringLiteral("60"));
     invalid->input()->saveMinute();
     sheet->add(QStringLiteral("12-hour typed entry, minute 60 invalid"), invalid);
-    return sheet;
+    return onCard(sheet);
 }
 
 namespace {

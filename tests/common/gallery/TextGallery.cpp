@@ -1,7 +1,9 @@
 #include "GalleryRegistry.h"
 
 #include "common/icons/IconView.h"
+#include "common/pickers/JalaliMonths.h"
 #include "common/text/AppText.h"
+#include "common/text/NumberTexts.h"
 
 #include <QtWidgets/QHBoxLayout>
 
@@ -61,5 +63,26 @@ DV_GALLERY_PAGE(icons, 820, 420)
     sheet->add(QStringLiteral("U+E5C9"), new IconView(AppIcon::material(0xE5C9), 30, PaletteSlot::accent));
     sheet->add(QStringLiteral("U+E314"), new IconView(AppIcon::material(0xE314), 30, PaletteSlot::accent));
     sheet->add(QStringLiteral("U+E043"), new IconView(AppIcon::material(0xE043), 30, PaletteSlot::accent));
+    return sheet;
+}
+
+// The number and date texts as the screens show them, next to the Jalali texts of
+// the calendar.
+DV_GALLERY_PAGE(numberTexts, 820, 420)
+{
+    auto *sheet = new gallery::SampleSheet(2);
+    const auto sample = [&](const QString &caption, const QString &text) {
+        sheet->add(caption, new AppText(text));
+    };
+    sample(QStringLiteral("groupThousands 1234567"), groupThousands({}, 1234567));
+    sample(QStringLiteral("groupThousands text 1000"), groupThousands(QStringLiteral("1000")));
+    // 1402/05/10 09:05 in Tehran.
+    const qint64 moment = jalaliLocalMidnightMillis({1402, 5, 10}) + (9 * 60 + 5) * 60 * 1000;
+    sample(QStringLiteral("formatJalaliDate"), formatJalaliDate(moment));
+    sample(QStringLiteral("formatJalaliDate with time"), formatJalaliDate(moment, true));
+    sample(QStringLiteral("price"), QStringLiteral("قیمت کل: ") + groupThousands({}, 12500000000) + QStringLiteral(" تومان"));
+    sample(QStringLiteral("twoDigits 7 / 12"), twoDigits(7) + QStringLiteral(" / ") + twoDigits(12));
+    sample(QStringLiteral("jalaliMonthYearTitle"), jalaliMonthYearTitle({1402, 5, 1}));
+    sample(QStringLiteral("jalaliDayLabel"), jalaliDayLabel({1402, 5, 10}));
     return sheet;
 }

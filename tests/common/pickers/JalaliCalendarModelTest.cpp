@@ -77,6 +77,23 @@ TEST(JalaliYearGrid, FewYearsSitInTheMiddle)
     EXPECT_EQ(odd.leadingFillers(), 3);
 }
 
+TEST(JalaliYearGrid, OpensScrolledOnlyWhenTheRangeIsLong)
+{
+    struct Case { int first; int last; int highlighted; int offset; };
+    const Case cases[] = {
+        {1390, 1400, 1400, 0},                 // 11 years: the grid is not scrolled
+        {1370, 1408, 1400, (30 / 3 - 2) * 52}, // 416
+        {1370, 1408, 1371, 0},                 // never above the top
+        {1383, 1400, 1400, (17 / 3 - 2) * 52}, // exactly 18 years already scroll
+        {1384, 1400, 1400, 0},                 // 17 do not
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ((JalaliYearGridModel{c.first, c.last}.initialScrollOffset(c.highlighted)), c.offset);
+    }
+    EXPECT_EQ((JalaliYearGridModel{1370, 1408}.initialScrollOffset(1400)), 416);
+}
+
 TEST_F(Calendar, MonthPagesOfTheSheetsRange)
 {
     auto calendar = make({1402, 5, 10}, PDatePickerMode::day);

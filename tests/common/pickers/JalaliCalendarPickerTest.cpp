@@ -128,6 +128,19 @@ TEST_F(CalendarWidget, TheHeaderSwitchesToTheYearsAndATappedYearBack)
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(CalendarWidget, TheHeaderChevronTurnsHalfATurnWithTheView)
+{
+    open({1402, 5, 10}, PDatePickerMode::day);
+    CalendarModeHeader *header = picker->modeHeader();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->arrowTurns(), 0.0);
+    QTest::mouseClick(header->titleButton(), Qt::LeftButton);
+    EXPECT_LT(header->arrowTurns(), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->arrowTurns() == 0.5; }, 2000));
+    QTest::mouseClick(header->titleButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->arrowTurns() == 0.0; }, 2000));
+}
+
 TEST_F(CalendarWidget, AYearOnlyCalendarHasNoHeaderAndReportsAtOnce)
 {
     open({1395, 1, 1}, PDatePickerMode::year);

@@ -1,4 +1,5 @@
 #include "common/state/AppEnums.h"
+#include "common/state/RoleTitles.h"
 #include "common/state/ScreenStatuses.h"
 
 #include "QtPrinters.h"
@@ -93,6 +94,80 @@ TEST(AppEnums, MapTypesAndCodeSearch)
     EXPECT_EQ(enumFromCodeIfListed<MapType>(2), MapType::satellite);
     EXPECT_EQ(enumFromCodeIfListed<MapType>(1), std::nullopt);
     EXPECT_NE(enumTitle(CodeSearchType::automatic), enumTitle(CodeSearchType::manual));
+}
+
+} // namespace
+
+namespace {
+
+using namespace dv;
+
+TEST(AppEnums, ContactRolesReadByTheirCodes)
+{
+    struct Case { int code; ContactType type; };
+    const Case cases[] = {{1, ContactType::owner},  {5, ContactType::buyer},  {2, ContactType::landlord},
+                          {6, ContactType::tenant}, {17, ContactType::guard}, {18, ContactType::other},
+                          {3, ContactType::unknown}, {1000, ContactType::unknown}, {0, ContactType::unknown}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(enumFromCode<ContactType>(c.code), c.type);
+    }
+    // Declared in this order, whatever the codes.
+    EXPECT_EQ(enumPosition(ContactType::buyer), 1);
+    EXPECT_EQ(enumCode(ContactType::unknown), 1000);
+    EXPECT_EQ(enumCode(DravonelFilterType::range), 2);
+    EXPECT_EQ(enumFromCodeIfListed<DravonelFilterType>(2), DravonelFilterType::range);
+    EXPECT_EQ(enumFromCodeIfListed<DravonelFilterType>(1), std::nullopt);
+}
+
+TEST(AppEnums, RealtimeEventsKeepTheirChannelNames)
+{
+    EXPECT_EQ(enumCount<BroadcastEvent>(), 19u);
+    EXPECT_EQ(broadcastEventName(BroadcastEvent::offline), QStringLiteral("offline_event"));
+    EXPECT_EQ(broadcastEventName(BroadcastEvent::file), QStringLiteral("property_notify"));
+    EXPECT_EQ(broadcastEventName(BroadcastEvent::fileNote), QStringLiteral("activity_notify"));
+    EXPECT_EQ(broadcastEventName(BroadcastEvent::media), QStringLiteral("media_link_notify"));
+    EXPECT_EQ(broadcastEventName(BroadcastEvent::task), QStringLiteral("task_notify"));
+    for (std::size_t i = 0; i < enumCount<BroadcastEvent>(); ++i) {
+        const auto event = static_cast<BroadcastEvent>(i);
+        EXPECT_EQ(broadcastEventFromName(broadcastEventName(event)), event);
+    }
+    EXPECT_EQ(broadcastEventFromName(u"property"), std::nullopt);
+    EXPECT_EQ(enumText(BroadcastEvent::kickUser), QStringLiteral("BroadcastEvent.kickUser"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace dv;
+
+TEST(AppEnums, AgentKindsAndRightsHaveTheirTitles)
+{
+    EXPECT_EQ(agentTypeTitle(AgentType::agent), QStringLiteral("مشاور"));
+    EXPECT_EQ(agentTypeTitle(AgentType::secretary), QStringLiteral("منشی"));
+    EXPECT_EQ(agentTypeTitle(AgentType::viceManager), QStringLiteral("معاون"));
+    EXPECT_EQ(agentTypeTitle(AgentType::unknown), QStringLiteral("نامشخص"));
+    struct Case { AgentAccess access; const char *title; };
+    const Case cases[] = {
+        {AgentAccess::add, "ثبت فایل"},
+        {AgentAccess::edit, "ویرایش فایل دیگران"},
+        {AgentAccess::remove, "حذف فایل دیگران"},
+        {AgentAccess::advancedSearch, "جستجوی پیشرفته"},
+        {AgentAccess::sensitiveInfo, "مشخصات تماس فایل"},
+        {AgentAccess::phoneBook, "دفترچه تلفن"},
+        {AgentAccess::loginWithDesktop, "ورود با Desktop"},
+        {AgentAccess::loginWithAndroid, "ورود با Android"},
+        {AgentAccess::loginWithIOS, "ورود با iOS"},
+        {AgentAccess::lockDevice, "ورود با یک دستگاه"},
+        {AgentAccess::unknown, "نا مشخص"},
+    };
+    ASSERT_EQ(std::size(cases), kAgentAccessValues.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(kAgentAccessValues[i], cases[i].access); // declaration order
+        EXPECT_EQ(agentAccessTitle(cases[i].access), QString::fromUtf8(cases[i].title));
+    }
 }
 
 } // namespace

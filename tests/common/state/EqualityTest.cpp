@@ -1,4 +1,5 @@
 #include "common/state/Equality.h"
+#include "common/state/Late.h"
 #include "common/state/ScreenStatuses.h"
 
 #include <QtCore/QList>
@@ -122,6 +123,24 @@ TEST(StateEquality, ValueObjectsBuiltApartFromTheSameArgumentsAreEqual)
     c = build();
     c.history[0].tradeType = 9;
     EXPECT_FALSE(a == c);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LateField, ReadingBeforeItIsSetFailsInsteadOfGivingADefault)
+{
+    dv::Late<int> index;
+    EXPECT_FALSE(index.isSet());
+    EXPECT_THROW((void)index.get(), std::logic_error);
+    index.set(0);
+    EXPECT_TRUE(index.isSet());
+    EXPECT_EQ(*index, 0);
+    // Two states never share what one of them was given.
+    dv::Late<QString> first, second;
+    first.set(QStringLiteral("همه"));
+    EXPECT_THROW((void)second.get(), std::logic_error);
 }
 
 } // namespace
