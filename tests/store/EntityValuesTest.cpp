@@ -37,14 +37,19 @@ TEST(StoredEnumerations, CodesReadAsTheirValuesAndEveryOtherCodeAsUnknown)
           {{0, "ScrollEntityType.dravonel"}, {1, "ScrollEntityType.chat"}, {2, "ScrollEntityType.unknown"}, {-1, "ScrollEntityType.unknown"}});
 }
 
-TEST(StoredEnumerations, UnknownIsWrittenAsACodeThatReadsBackAsUnknown)
+TEST(StoredEnumerations, UnknownIsWrittenAsTheServersUnknownCode)
 {
+    EXPECT_EQ(codeOf(UserType::unknown), 1000);
+    EXPECT_EQ(codeOf(AgentType::unknown), 1000);
+    EXPECT_EQ(codeOf(AdStatus::unknown), 1000);
+    EXPECT_EQ(codeOf(ScrollEntityType::unknown), 1000);
+    EXPECT_EQ(codeOf(DravonelListType::unknown), 0);
     EXPECT_EQ(valueOfCode<UserType>(codeOf(UserType::unknown)), UserType::unknown);
     EXPECT_EQ(valueOfCode<AgentType>(codeOf(AgentType::unknown)), AgentType::unknown);
     EXPECT_EQ(valueOfCode<AdStatus>(codeOf(AdStatus::unknown)), AdStatus::unknown);
     EXPECT_EQ(valueOfCode<MessageType>(codeOf(MessageType::unknown)), MessageType::unknown);
     EXPECT_EQ(valueOfCode<MatchTagType>(codeOf(MatchTagType::unknown)), MatchTagType::unknown);
-    EXPECT_EQ(valueOfCode<DravonelListType>(codeOf(DravonelListType::unknown)), DravonelListType::unknown);
+    EXPECT_EQ(valueOfCode<DravonelListType>(codeOf(DravonelListType::unknown)), DravonelListType::normal);
     EXPECT_EQ(valueOfCode<ScrollEntityType>(codeOf(ScrollEntityType::unknown)), ScrollEntityType::unknown);
     File file;
     EXPECT_EQ(file.dbAdStatus(), std::nullopt);

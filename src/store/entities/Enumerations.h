@@ -4,8 +4,9 @@
 
 namespace dv {
 
-// The code every stored enumeration writes for its value `unknown`: outside each table.
-inline constexpr qint64 kUnknownEnumCode = -1;
+// The code every stored enumeration writes for its value `unknown`; the server knows
+// it as such, so it is never one of a table's own codes.
+inline constexpr qint64 kUnknownEnumCode = 1000;
 
 enum class UserType { agent, user, unknown };
 enum class AgentType { agent, secretary, viceManager, unknown };
@@ -78,7 +79,8 @@ struct EnumTraits<DravonelListType> {
         {DravonelListType::normal, 0, "normal"},
         {DravonelListType::large, 1, "large"},
         {DravonelListType::xLarge, 2, "xLarge"},
-        {DravonelListType::unknown, kUnknownEnumCode, "unknown"},
+        // Written back as 0, so an unknown size is stored as `normal`.
+        {DravonelListType::unknown, 0, "unknown"},
     }};
 };
 
