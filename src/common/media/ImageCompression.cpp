@@ -1,0 +1,188 @@
+#include "ImageCompression.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace dv {
+
+namespace {
+
+constexpr int kJpegQuality = 60;
+
+struct Thumbnail {
+    double divisor = 1;
+    double area = 1;   // the reference area the target is scaled by
+    double weight = 0; // KB of a picture of the reference area
+    double floor = 0;  // the smallest target, KB
+};
+
+std::optional<int> widthWhenLarger(double kb, double shortSide, double longSide, bool landscape, const Thumbnail &t)
+{
+    const double s = shortSide / t.divisor;
+    const double l = longSide / t.divisor;
+    const double target = std::max(t.floor, s * l / t.area * t.weight);
+    if (kb < target)
+        return std::nullopt;
+    return std::max(1, static_cast<int>(landscape ? l : s));
+}
+
+// Reserves a fresh "img_<ms>.jpg" by creating it, so that two compressions in
+// the same millisecond never write the same file.
+QString reserveOutputPath(const QString &folder)
+{
+    const QString stem = folder + u"/img_" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (int n = 0; n < 1000; ++n) {
+        const QString path = n == 0 ? QString(stem + u".jpg") : QString(stem + u'_' + QString::number(n) + u".jpg");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!file.exists())
+            return {}; // the folder is missing or cannot be written
+    }
+    return {};
+}
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveEncoder(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->jump, 1);
+}
+
+// Only plain data lives here, so that a jump out of the encoder skips no
+// destructor. Every component is sampled at full size (4:4:4): Qt's own writer
+// halves the colour below quality 90, which blurs text and thin lines in photos
+// of documents.
+bool encodeRgb(const uchar *pixels, int width, int height, qsizetype stride, unsigned char **out, unsigned long *size)
+{
+    jpeg_compress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = leaveEncoder;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, kJpegQuality, TRUE);
+    for (int i = 0; i < info.num_components; ++i) {
+        info.comp_info[i].h_samp_factor = 1;
+        info.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto *row = const_cast<JSAMPROW>(pixels + static_cast<qsizetype>(info.next_scanline) * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// Transparent parts become white, as they look on a page.
+QImage opaqueRgb(const QImage &picture)
+{
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB888);
+    QImage flat(picture.size(), QImage::Format_RGB888);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    return flat;
+}
+
+} // namespace
+
+CompressionPlan planCompression(QSize upright, qint64 fileBytes)
+{
+    const int w = upright.width();
+    const int h = upright.height();
+    const double longSide = std::max(w, h);
+    const double shortSide = std::min(w, h);
+    const double ratio = longSide > 0 ? shortSide / longSide : 1;
+    const bool landscape = w > h;
+    const double kb = static_cast<double>(fileBytes) / 1024.0;
+    const auto scaled = [&](const Thumbnail &t) { return widthWhenLarger(kb, shortSide, longSide, landscape, t); };
+    const double wholeK = std::floor(longSide / 1280);
+
+    if (ratio > 0.5625) {
+        if (longSide < 1664) {
+            const double target = std::max(60.0, shortSide * longSide / 2768896 * 150);
+            if (kb < 150 || kb < target)
+                return {1, std::nullopt};
+            return {1, w % 2 ? w + 1 : w};
+        }
+        if (longSide < 4990)
+            return {2, scaled({2, 6225025, 300, 60})};
+        if (longSide < 10240)
+            return {3, scaled({4, 6553600, 300, 100})};
+        return {4, scaled({wholeK, 6553600, 300, 100})};
+    }
+    if (ratio >= 0.5) {
+        if (longSide < 1280)
+            return {5, std::nullopt};
+        return {6, scaled({wholeK, 3686400, 200, 100})};
+    }
+    const double reach = 1280 / ratio;
+    return {7, scaled({std::ceil(longSide / reach), reach * 1280, 500, 100})};
+}
+
+std::optional<QString> compressImageForUpload(const ImageCompressionRequest &request)
+{
+    QImageReader reader(request.imagePath);
+    // Upright before measuring, so that a turned photo is banded and scaled by
+    // the sides it is seen with, whichever way it is written.
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return std::nullopt;
+    const CompressionPlan plan = planCompression(picture.size(), QFileInfo(request.imagePath).size());
+    const QString path = reserveOutputPath(request.outputFolder);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QImage result = plan.width ? picture.scaledToWidth(*plan.width, Qt::SmoothTransformation) : picture;
+    if (!writeJpeg(path, result)) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool writeJpeg(const QString &path, const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage rgb = opaqueRgb(picture);
+    unsigned char *encoded = nullptr;
+    unsigned long size = 0;
+    const bool ok = encodeRgb(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), &encoded, &size);
+    const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char *>(encoded), static_cast<qsizetype>(size)) : QByteArray();
+    std::free(encoded);
+    if (!ok)
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace dv

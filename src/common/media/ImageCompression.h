@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <optional>
+
+namespace dv {
+
+struct ImageCompressionRequest {
+    QString imagePath;
+    QString outputFolder; // must exist
+};
+
+// What the compression does with a picture of this upright size and file length.
+struct CompressionPlan {
+    int band = 0;                    // 1 to 7, by proportions and long side
+    std::optional<int> width;        // scale to this width, height in proportion; else keep the size
+};
+CompressionPlan planCompression(QSize upright, qint64 fileBytes);
+
+// Re-encodes a picked picture as a JPEG for upload, scaled down when large, into a
+// new "img_<ms>.jpg" of the output folder. Nothing when the file is not a picture
+// or the result cannot be written. Synchronous: run it on a worker thread.
+std::optional<QString> compressImageForUpload(const ImageCompressionRequest &request);
+
+// JPEG at quality 60, replacing the file's content.
+bool writeJpeg(const QString &path, const QImage &picture);
+
+} // namespace dv

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace dv {
+
+// A safe local file name for a download of an address: the last segment of the
+// address's path (no query, no fragment), when it is a plain name with a short
+// alphanumeric extension or none; otherwise the MD5 hex of the address. Never
+// empty, never "." or "..", never with a separator.
+QString cacheFileNameOf(const QString &address);
+// The extension of that name with its dot ("" when it has none).
+QString cacheExtensionOf(const QString &address);
+
+// The folder a completed download is renamed out of.
+inline QString partialPathOf(const QString &path) { return path + u".part"; }
+
+// A failed media request: no answer, an unexpected status or a file that could
+// not be written. The message is for logs and for the caller's on-error callback.
+class MediaDownloadError : public std::runtime_error {
+public:
+    explicit MediaDownloadError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+using MediaProgress = std::function<void(qint64 received, qint64 total, double speed)>;
+using MediaError = std::function<void(const QString &message)>;
+
+// One download of an address into a file. The bytes go to "<file>.part" first,
+// a later run resumes from it with a range request, and only a complete copy is
+// renamed to the file, so that a file at the target path is always whole.
+class MediaDownloadJob : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kPartSize = 1048576;
+
+    struct Listener {
+        std::function<void(const QString &file)> onDone;
+        MediaError onError;
+        MediaProgress onProgress;
+    };
+
+    MediaDownloadJob(QString address, QString targetPath);
+    ~MediaDownloadJob() override;
+
+    const QString &address() const { return m_address; }
+    const QString &targetPath() const { return m_targetPath; }
+    double speed() const { return m_speed; }
+
+    // A second caller for the same file joins the running job instead of
+    // writing the same file at the same time.
+    void addListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
+
+    // The running job that writes this file, if any.
+    static MediaDownloadJob *runningFor(const QString &targetPath);
+
+    // The length the server announces for the address (HEAD), or -1 when it
+    // sends none or an unreadable one. Network errors raise.
+    QCoro::Task<qint64> fetchContentLength();
+
+    // Downloads, then tells every listener once; deletes itself afterwards.
+    QCoro::Task<void> run();
+
+private:
+    QCoro::Task<void> transfer(qint64 total);
+    QCoro::Task<qint64> readBody(QNetworkReply &reply, QString partPath, qint64 start, qint64 total);
+    void finish(const QString &error);
+
+    QString m_address;
+    QString m_targetPath;
+    double m_speed = 0;
+    std::vector<Listener> m_listeners;
+};
+
+// Downloads media files over plain HTTP (no token, no envelope, no gate). It has
+// no state: every call starts a job of its own, or joins the one running for the
+// same file.
+class MediaCache {
+public:
+    struct Options {
+        QString folder;                // default: defaultFolder(); a given folder is not created
+        MediaError onError;
+        MediaProgress onProgress;
+    };
+
+    // "<application support>/cache", created when missing.
+    static QString defaultFolder();
+
+    // Starts downloading address into folder/name and returns at once. With
+    // force off an existing file is taken as it is; with force on it is checked
+    // against the server's length and completed. onDone gets the file's native
+    // path, or "" when nothing could be downloaded (no length from the server).
+    void download(const QString &name, bool force, std::function<void(const QString &path)> onDone,
+                  const QString &address, Options options = {});
+
+    // Downloads address into path, resuming a partial copy; failures are silent.
+    void downloadTo(std::function<void()> onDone, MediaProgress onProgress, const QString &path, const QString &address);
+
+    QCoro::Task<qint64> contentLength(QString address);
+
+    // The manager every media request goes through (main thread).
+    static QNetworkAccessManager &network();
+};
+
+} // namespace dv
