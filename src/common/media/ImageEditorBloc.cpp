@@ -47,7 +47,9 @@ QCoro::Task<> ImageEditorBloc::onConfirmed(ImageEditorConfirmed)
     const QByteArray source = editor->sourceBytes();
     const ImageEditDescription edit = editor->editDescription();
     QPointer<ImageEditorBloc> self(this);
-    const std::optional<QByteArray> result = co_await QtConcurrent::run(renderEditedImage, source, edit);
+    // The future is named: a temporary in the awaited expression would be destroyed twice.
+    QFuture<std::optional<QByteArray>> rendering = QtConcurrent::run(renderEditedImage, source, edit);
+    const std::optional<QByteArray> result = co_await rendering;
     if (!self)
         co_return;
     ImageEditorState next = state();

@@ -36,7 +36,9 @@ QCoro::Task<> runUpload(MediaUploadLink link, MediaItemRef item, int kind, std::
     callbacks.onProgress = [link](qint64 sent, qint64 total, double) { link->onProgress(sent, total); };
     callbacks.onSuccess = [link, onResult](const std::optional<QString> &address) { link->onDone(address, onResult); };
     callbacks.onError = [link, onResult] { link->onError(onResult); };
-    co_await uploads->upload(kind, path, item->bytes, std::move(callbacks));
+    // Named, so that no temporary of the call lives in the awaited expression.
+    QCoro::Task<std::optional<QString>> transfer = uploads->upload(kind, path, item->bytes, std::move(callbacks));
+    co_await transfer;
 }
 
 } // namespace
@@ -67,7 +69,9 @@ QCoro::Task<> uploadMediaItem(MediaUploadLink link, MediaUploadResult onResult)
         const ImageCompressionRequest request{*path, folder};
         // The caller goes on only once its picture is compressed, so that several
         // pictures are compressed one after the other.
-        path = co_await QtConcurrent::run([request] { return compressImageForUpload(request); });
+        // The future is named: a temporary in the awaited expression would be destroyed twice.
+        QFuture<std::optional<QString>> compressed = QtConcurrent::run(compressImageForUpload, request);
+        path = co_await compressed;
     }
     // Not awaited: the transfer goes on by itself.
     runUpload(link, item, kind, path, std::move(onResult));
@@ -100,8 +104,10 @@ QCoro::Task<> startPendingMediaUploads(QPointer<MediaUploadSection> section)
         };
     };
     for (const MediaUploadLink &link : links) {
-        if (pending(link, true))
-            co_await uploadMediaItem(link, storeIn(link->item()));
+        if (!pending(link, true))
+            continue;
+        QCoro::Task<> started = uploadMediaItem(link, storeIn(link->item()));
+        co_await started;
     }
     for (const MediaUploadLink &link : links) {
         if (pending(link, false))
