@@ -26,6 +26,28 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+// A rectangle with its own radius for the two top and the two bottom corners.
+QPainterPath roundedPath(const QRectF &box, double top, double bottom)
+{
+    top = std::clamp(top, 0.0, std::min(box.width(), box.height()) / 2);
+    bottom = std::clamp(bottom, 0.0, std::min(box.width(), box.height()) / 2);
+    QPainterPath path;
+    path.moveTo(box.left(), box.top() + top);
+    if (top > 0)
+        path.arcTo(QRectF(box.left(), box.top(), 2 * top, 2 * top), 180, -90);
+    path.lineTo(box.right() - top, box.top());
+    if (top > 0)
+        path.arcTo(QRectF(box.right() - 2 * top, box.top(), 2 * top, 2 * top), 90, -90);
+    path.lineTo(box.right(), box.bottom() - bottom);
+    if (bottom > 0)
+        path.arcTo(QRectF(box.right() - 2 * bottom, box.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
+    path.lineTo(box.left() + bottom, box.bottom());
+    if (bottom > 0)
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
+    path.closeSubpath();
+    return path;
+}
+
 QImage readUpright(const QString &path)
 {
     QImageReader reader(path);
@@ -293,27 +315,18 @@ void MediaTile::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
-    const QColor text = AppPalette::text();
+    // The veils are black: the text colour they stand for in the light appearance
+    // would turn them white under white writing in the dark one.
+    const QColor text = AppPalette::black();
     if (showsProgress()) {
         const double top = std::clamp(m_shownTop, 0.0, size);
         const QRectF layer(0, top, size, size - top);
         if (!layer.isEmpty()) {
             QPainterPath path;
-            if (circle) {
+            if (circle)
                 path.addRect(layer);
-            } else {
-                const double r = std::min(progressTopRadius(), layer.height() / 2);
-                const double b = std::min(kRadius, layer.height() / 2);
-                path.moveTo(layer.left(), layer.top() + r);
-                path.arcTo(QRectF(layer.left(), layer.top(), 2 * r, 2 * r), 180, -90);
-                path.lineTo(layer.right() - r, layer.top());
-                path.arcTo(QRectF(layer.right() - 2 * r, layer.top(), 2 * r, 2 * r), 90, -90);
-                path.lineTo(layer.right(), layer.bottom() - b);
-                path.arcTo(QRectF(layer.right() - 2 * b, layer.bottom() - 2 * b, 2 * b, 2 * b), 0, -90);
-                path.lineTo(layer.left() + b, layer.bottom());
-                path.arcTo(QRectF(layer.left(), layer.bottom() - 2 * b, 2 * b, 2 * b), 270, -90);
-                path.closeSubpath();
-            }
+            else
+                path = roundedPath(layer, progressTopRadius(), kRadius);
             painter.fillPath(path, withAlpha(text, 0.3));
         }
         painter.setPen(Qt::white);
@@ -354,15 +367,7 @@ void MediaTile::paintEvent(QPaintEvent *)
         const QFontMetricsF metrics(painter.font());
         const double h = metrics.height() + 6;
         const QRectF strip(0, size - h, size, h);
-        QPainterPath path;
-        const double b = circle ? 0 : kRadius;
-        path.moveTo(strip.topLeft());
-        path.lineTo(strip.topRight());
-        path.lineTo(strip.right(), strip.bottom() - b);
-        path.arcTo(QRectF(strip.right() - 2 * b, strip.bottom() - 2 * b, 2 * b, 2 * b), 0, -90);
-        path.lineTo(strip.left() + b, strip.bottom());
-        path.arcTo(QRectF(strip.left(), strip.bottom() - 2 * b, 2 * b, 2 * b), 270, -90);
-        path.closeSubpath();
+        const QPainterPath path = roundedPath(strip, 0, circle ? 0 : kRadius);
         painter.fillPath(path, QColor(0, 0, 0, 0xB3));
         painter.setPen(Qt::white);
         painter.drawText(strip, Qt::AlignCenter, QStringLiteral("عکس کاور"));

@@ -67,8 +67,8 @@ QColor VoiceWaveform::glyphColor() const
 
 QRectF VoiceWaveform::glyphBox() const
 {
-    // 60 × 60 in the middle, or smaller when the widget leaves less room.
-    const double side = std::min({double(kBox), double(width()), double(height())});
+    // 60 × 60 (or the given box) in the middle, or smaller when the widget leaves less room.
+    const double side = std::min({double(m_options.box), double(width()), double(height())});
     return QRectF((width() - side) / 2, (height() - side) / 2, side, side);
 }
 

@@ -21,6 +21,8 @@ public:
     struct Options {
         bool playing = false;
         QColor color;
+        // The glyph's box; the bubble's button makes it 45. The widget adds room for the rings.
+        int box = kBox;
     };
 
     explicit VoiceWaveform(Options options, QWidget *parent = nullptr);
@@ -42,7 +44,7 @@ public:
     static constexpr char32_t kPlayGlyph = 0xE037;
     static constexpr char32_t kPauseGlyph = 0xE034;
 
-    QSize sizeHint() const override { return QSize(kBox + 2 * kRingRoom, kBox + 2 * kRingRoom); }
+    QSize sizeHint() const override { return QSize(m_options.box + 2 * kRingRoom, m_options.box + 2 * kRingRoom); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
