@@ -256,5 +256,27 @@ TEST_F(MediaUploadServerTest, ATilesKindAndBytesGoToTheServer)
     EXPECT_EQ(channelPicture.tile->sentBytes(), 26);
 }
 
+TEST_F(MediaUploadServerTest, APictureThatCannotBeCompressedGoesAsItsBytes)
+{
+    auto edited = attach([](MediaItem &i) {
+        i.localUrl = writeBytes(u("broken.png"), QByteArray("no picture in here"));
+        i.bytes = QByteArray(3000, 'j');
+    }, uploads.get());
+    auto bare = attach([](MediaItem &i) { i.localUrl = writeBytes(u("broken2.png"), QByteArray("nothing")); },
+                       uploads.get());
+    std::vector<std::optional<QString>> results;
+    const MediaUploadResult record = [&](const std::optional<QString> &a) { results.push_back(a); };
+    QCoro::waitFor(uploadMediaItem(edited.link, record));
+    QCoro::waitFor(uploadMediaItem(bare.link, record));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 10000));
+    // The one without bytes fails at once; the other goes from its bytes.
+    EXPECT_EQ(bare.item->uploadState, MediaItem::kFailed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited.item->uploadState == MediaItem::kSent; }, 10000));
+    const auto sent = starts();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].at("size"), 3000);
+    EXPECT_EQ(sent[0].at("mime"), "image/jpeg");
+}
+
 } // namespace
 } // namespace dv

@@ -86,8 +86,10 @@ TEST_F(MediaViewerTest, OpeningStartsAtTheBubbleAndFillsTheWindowAboveTheBottomB
     EXPECT_EQ(part("mediaBox")->geometry(), QRect(100, 200, 150, 150));
     EXPECT_EQ(viewer->layer()->layoutDirection(), Qt::RightToLeft);
     ASSERT_NE(viewer->layer()->findChild<ZoomableImage *>(), nullptr);
+    EXPECT_EQ(viewer->layer()->findChild<ZoomableImage *>()->cornerRadius(), 0);
     ASSERT_TRUE(waitUntilOpen());
     EXPECT_TRUE(viewer->layer()->hasFocus());
+    EXPECT_EQ(viewer->layer()->findChild<ZoomableImage *>()->cornerRadius(), 5);
     EXPECT_TRUE(part("toolBar")->isVisible());
     EXPECT_EQ(part("previous")->geometry(), QRect(20, (800 - 45) / 2, 45, 45));
     EXPECT_EQ(part("next")->geometry(), QRect(1280 - 20 - 45, (800 - 45) / 2, 45, 45));
@@ -98,8 +100,8 @@ TEST_F(MediaViewerTest, OpeningStartsAtTheBubbleAndFillsTheWindowAboveTheBottomB
     // A second opening uses the same layer and starts again from the bubble.
     QWidget *layer = viewer->layer();
     viewer->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 3000));
-    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layer->isVisible(); }, 3000));
     open();
     EXPECT_EQ(viewer->layer(), layer);
     EXPECT_FALSE(viewer->isOpened());

@@ -174,6 +174,9 @@ TEST(AppSearchField, KeepsItsControllerAcrossUpdates)
     ASSERT_NE(own, nullptr);
     bare.setConfiguration({});
     EXPECT_EQ(bare.controller(), own);
+    // Two fields never share a controller they made.
+    AppSearchField other({});
+    EXPECT_NE(other.controller(), own);
     // From a given controller back to none: the own one returns.
     AppSearchField::Options withGiven;
     withGiven.controller = &given;

@@ -179,6 +179,8 @@ public:
 
     void draw()
     {
+        if (auto *picture = qobject_cast<ZoomableImage *>(m_media.data()))
+            picture->setCornerRadius(m_viewer.isOpened() ? 5 : 0);
         const bool chrome = !m_viewer.isEnlarged();
         m_toolBar->setGeometry(0, 0, width(), 56);
         m_toolBar->setVisible(chrome);
@@ -467,17 +469,18 @@ void MediaGalleryViewerState::close()
         if (self->m_layer)
             self->m_layer->hide();
         self->m_closing = false;
-        if (self->m_onClose)
-            self->m_onClose();
     };
     if (!m_fade || m_fade->duration() <= 0) {
         finish();
-        return;
+    } else {
+        m_fadeDone = connect(m_fade, &QAbstractAnimation::finished, this, finish);
+        m_fade->stop();
+        m_fade->setDirection(QAbstractAnimation::Backward);
+        m_fade->start();
     }
-    m_fadeDone = connect(m_fade, &QAbstractAnimation::finished, this, finish);
-    m_fade->stop();
-    m_fade->setDirection(QAbstractAnimation::Backward);
-    m_fade->start();
+    // The opener hears at once; the layer goes when it has faded out.
+    if (m_onClose)
+        m_onClose();
 }
 
 QCoro::Task<> MediaGalleryViewerState::download()

@@ -5,6 +5,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QTouchEvent>
 #include <QtGui/QWheelEvent>
 
@@ -43,6 +44,12 @@ void ZoomableImage::load()
 void ZoomableImage::setImage(const QImage &image)
 {
     m_image = image;
+    update();
+}
+
+void ZoomableImage::setCornerRadius(double radius)
+{
+    m_radius = radius;
     update();
 }
 
@@ -187,7 +194,14 @@ void ZoomableImage::paintEvent(QPaintEvent *)
     if (m_image.isNull())
         return;
     QPainter painter(this);
-    painter.setClipRect(rect());
+    if (m_radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.setClipPath(box);
+    } else {
+        painter.setClipRect(rect());
+    }
     painter.setTransform(m_matrix);
     // Low filter quality, as for every large zoomed picture.
     paintImageFitted(painter, m_image, QRectF(rect()), ImageFit::contain, false);

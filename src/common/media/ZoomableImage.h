@@ -35,6 +35,9 @@ public:
     int pointersDown() const { return m_pointers; }
     QImage image() const { return m_image; }
     void setImage(const QImage &image);
+    // Rounds the picture's box (the viewer rounds it once it has grown).
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return m_radius; }
 
     // What a double tap at a point does.
     void doubleTapAt(const QPointF &position);
@@ -68,6 +71,7 @@ private:
     std::optional<QPointF> m_doubleTapPosition;
     std::optional<QPointF> m_dragFrom;
     double m_pinchStartScale = 1;
+    double m_radius = 0;
 };
 
 } // namespace dv
