@@ -112,6 +112,26 @@ QImage opaqueRgb(const QImage &picture)
     return flat;
 }
 
+bool turnsSideways(const QImageReader &reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// The picture's size as seen, from its header; invalid when the header gives none.
+QSize uprightSizeOf(const QImageReader &reader)
+{
+    const QSize stored = reader.size();
+    return turnsSideways(reader) ? stored.transposed() : stored;
+}
+
+// The decoder scales before it turns the picture upright.
+QSize storedScaledSize(const QImageReader &reader, QSize upright, int width)
+{
+    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(upright.height()) * width / upright.width())));
+    const QSize scaled(width, height);
+    return turnsSideways(reader) ? scaled.transposed() : scaled;
+}
+
 } // namespace
 
 CompressionPlan planCompression(QSize upright, qint64 fileBytes)
@@ -150,19 +170,32 @@ CompressionPlan planCompression(QSize upright, qint64 fileBytes)
 
 std::optional<QString> compressImageForUpload(const ImageCompressionRequest &request)
 {
+    const qint64 fileBytes = QFileInfo(request.imagePath).size();
     QImageReader reader(request.imagePath);
     // Upright before measuring, so that a turned photo is banded and scaled by
     // the sides it is seen with, whichever way it is written.
     reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    QImage picture;
+    CompressionPlan plan;
+    if (const QSize upright = uprightSizeOf(reader); upright.isValid()) {
+        // Large pictures are decoded straight at the size they are scaled to:
+        // a full decode of a 12000 px photo would not even fit Qt's limit.
+        plan = planCompression(upright, fileBytes);
+        if (plan.width)
+            reader.setScaledSize(storedScaledSize(reader, upright, *plan.width));
+        picture = reader.read();
+    } else {
+        picture = reader.read();
+        plan = planCompression(picture.size(), fileBytes);
+        if (plan.width && !picture.isNull())
+            picture = picture.scaledToWidth(*plan.width, Qt::SmoothTransformation);
+    }
     if (picture.isNull())
         return std::nullopt;
-    const CompressionPlan plan = planCompression(picture.size(), QFileInfo(request.imagePath).size());
     const QString path = reserveOutputPath(request.outputFolder);
     if (path.isEmpty())
         return std::nullopt;
-    const QImage result = plan.width ? picture.scaledToWidth(*plan.width, Qt::SmoothTransformation) : picture;
-    if (!writeJpeg(path, result)) {
+    if (!writeJpeg(path, picture)) {
         QFile::remove(path);
         return std::nullopt;
     }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -24,7 +22,7 @@ QString cacheFileNameOf(const QString &address);
 // The extension of that name with its dot ("" when it has none).
 QString cacheExtensionOf(const QString &address);
 
-// The folder a completed download is renamed out of.
+// Where a download writes until it is complete.
 inline QString partialPathOf(const QString &path) { return path + u".part"; }
 
 // A failed media request: no answer, an unexpected status or a file that could
@@ -73,7 +71,8 @@ public:
     // sends none or an unreadable one. Network errors raise.
     QCoro::Task<qint64> fetchContentLength();
 
-    // Downloads, then tells every listener once; deletes itself afterwards.
+    // Downloads, tells every listener once and deletes itself (so jobs are made
+    // with new).
     QCoro::Task<void> run();
 
 private:

@@ -214,6 +214,19 @@ TEST_F(ImageCompressionTest, TurnsPicturesUprightWhetherScaledOrNot)
     }
 }
 
+// The largest bands hold pictures whose full decode is larger than Qt lets a
+// reader allocate; here the limit is lowered instead of making such a picture.
+TEST_F(ImageCompressionTest, ScalesPicturesTooLargeToDecodeWhole)
+{
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(8);
+    const QString input = write(QStringLiteral("large.jpg"), jpegBytes(halves(2400, 1800, 120), 95));
+    const auto output = compressImageForUpload({input, outputFolder});
+    QImageReader::setAllocationLimit(limit);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(read(*output).size(), QSize(1200, 900));
+}
+
 TEST_F(ImageCompressionTest, GivesNothingForAFileThatIsNoPicture)
 {
     const QString input = write(QStringLiteral("notes.jpg"), QByteArrayLiteral("not a picture at all"));

@@ -195,6 +195,18 @@ TEST_F(MediaCacheTest, ACompleteFileWithForceIsOnlyCompared)
     EXPECT_EQ(methods(), std::vector<QString>{QStringLiteral("HEAD")});
 }
 
+TEST_F(MediaCacheTest, AShorterFileWithForceIsCompletedFromItsEnd)
+{
+    const QString name = QStringLiteral("grown.mp4");
+    setFile(name, {{"size", 5000}});
+    writeFile(pathOf(name), mediaBytes(name, 3000));
+    const Outcome outcome = download(name);
+    ASSERT_TRUE(outcome.done);
+    EXPECT_EQ(fileContent(pathOf(name)), mediaBytes(name, 5000));
+    EXPECT_EQ(header(mediaRequests().back(), "range"), u"bytes=3000-");
+    EXPECT_EQ(outcome.received, std::vector<qint64>{5000});
+}
+
 TEST_F(MediaCacheTest, WithoutALengthNothingIsFetched)
 {
     const QString name = QStringLiteral("stream.mp4");

@@ -46,6 +46,12 @@ TEST(MpvPlayerTest, PlaysAnAudioFileToItsEnd)
     QSignalSpy ended(&player, &MediaPlayer::ended);
     QSignalSpy failed(&player, &MediaPlayer::failed);
     QSignalSpy positions(&player, &MediaPlayer::positionChanged);
+
+    // A source that cannot be played is reported, and the player plays the next.
+    player.open(dv::test::applicationSupportFolder() + u"/missing.wav");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, kPatience));
+    failed.clear();
+
     player.setVolume(40);
     player.open(tone);
     EXPECT_TRUE(player.isOpened());
@@ -62,14 +68,6 @@ TEST(MpvPlayerTest, PlaysAnAudioFileToItsEnd)
     player.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2 || !failed.isEmpty(); }, kPatience));
     EXPECT_EQ(opened.size(), 1);
-}
-
-TEST(MpvPlayerTest, ReportsASourceThatCannotBePlayed)
-{
-    MpvPlayer player(MpvPlayer::Settings{false, QStringLiteral("null")});
-    QSignalSpy failed(&player, &MediaPlayer::failed);
-    player.open(dv::test::applicationSupportFolder() + u"/missing.wav");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, kPatience));
 }
 
 } // namespace

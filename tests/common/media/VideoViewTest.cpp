@@ -8,6 +8,8 @@
 #include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 
+#include <QCoro/QCoroTask>
+
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -120,6 +122,16 @@ TEST_F(VideoViewTest, WithoutALengthTheStreamGoesOn)
     EXPECT_EQ(calls->sources, QStringList{mediaAddress(name)});
     EXPECT_EQ(methods(), (std::vector<QString>{QStringLiteral("HEAD"), QStringLiteral("HEAD")}));
     EXPECT_FALSE(view->state().playsCachedCopy());
+}
+
+TEST_F(VideoViewTest, WithoutAnAnswerNothingIsOpened)
+{
+    server.stop();
+    VideoPlayerState state(mediaAddress(name), [this] { return std::make_unique<FakeMediaPlayer>(calls); });
+    QCoro::waitFor(state.prepareVideo());
+    EXPECT_FALSE(state.shown());
+    EXPECT_FALSE(state.hasPlayer());
+    EXPECT_TRUE(calls->sources.isEmpty());
 }
 
 TEST_F(VideoViewTest, RemovalStopsOnlyAPlayerThatWasOpened)
