@@ -197,6 +197,51 @@ TEST_F(ImageEditorTest, TurnsAddUpAndResetClearsEverything)
     EXPECT_EQ(page->editor()->editDescription(), (ImageEditDescription{QRectF(0, 0, 120, 80), false, false, 0}));
 }
 
+TEST_F(ImageEditorTest, DraggingACornerMakesASquareInsideThePicture)
+{
+    const auto page = openPage(writeFile(QStringLiteral("picked.png"), encoded(quadrants(120, 80), "png")));
+    ImageCropEditor &editor = *page->editor();
+    const QRectF frame = editor.shownCropRect();
+    const QPoint corner = frame.topLeft().toPoint();
+    QTest::mousePress(&editor, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(&editor, corner + QPoint(40, 40));
+    QTest::mouseRelease(&editor, Qt::LeftButton, {}, corner + QPoint(40, 40));
+    // The largest square from the opposite corner that stays in the picture.
+    const QRectF crop = editor.cropRect();
+    EXPECT_NEAR(crop.width(), crop.height(), 0.01);
+    EXPECT_NEAR(crop.height(), 80, 0.5);
+    EXPECT_NEAR(crop.right(), 120, 0.5);
+    EXPECT_NEAR(crop.bottom(), 80, 0.5);
+    EXPECT_TRUE(editor.editDescription().needCrop);
+    // Then moved by its middle, it stays inside.
+    const QPoint middle = editor.shownCropRect().center().toPoint();
+    QTest::mousePress(&editor, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&editor, middle + QPoint(-2000, 0));
+    QTest::mouseRelease(&editor, Qt::LeftButton, {}, middle + QPoint(-2000, 0));
+    EXPECT_NEAR(editor.cropRect().left(), 0, 0.5);
+    EXPECT_NEAR(editor.cropRect().width(), 80, 0.5);
+}
+
+TEST_F(ImageEditorTest, ZoomingIsNoEditAndStopsAtEight)
+{
+    const auto page = openPage(writeFile(QStringLiteral("picked.png"), encoded(quadrants(120, 80), "png")));
+    ImageCropEditor &editor = *page->editor();
+    const ImageEditDescription before = editor.editDescription();
+    const QRectF shown = editor.shownPictureRect();
+    editor.zoomBy(20, shown.center());
+    EXPECT_DOUBLE_EQ(editor.zoom(), 8);
+    EXPECT_EQ(editor.editDescription(), before);
+    // Zoomed about its centre, the picture still covers where it was.
+    EXPECT_TRUE(editor.shownPictureRect().contains(shown));
+    // Moving the frame while zoomed keeps it in the picture's own pixels.
+    const QRectF frame = editor.shownCropRect();
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, shown.center().toPoint());
+    EXPECT_EQ(editor.cropRect(), QRectF(0, 0, 120, 80));
+    EXPECT_EQ(editor.shownCropRect(), frame);
+    QTest::mouseClick(page->tools()[0], Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(editor.zoom(), 1);
+}
+
 TEST_F(ImageEditorTest, TheExportShowsTheMirrorTheEditorShows)
 {
     const QImage picture = quadrants(120, 80);

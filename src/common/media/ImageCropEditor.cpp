@@ -3,6 +3,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ ImageEditDescription ImageCropEditor::editDescription() const
 void ImageCropEditor::rotate(int degrees)
 {
     m_rotation = normalisedDegrees(m_rotation + degrees);
+    m_view = QTransform();
     relayout();
     Q_EMIT edited();
 }
@@ -48,6 +50,7 @@ void ImageCropEditor::flip()
     // mirror of the picture with the turn going the other way.
     m_mirrored = !m_mirrored;
     m_rotation = normalisedDegrees(-m_rotation);
+    m_view = QTransform();
     relayout();
     Q_EMIT edited();
 }
@@ -57,8 +60,35 @@ void ImageCropEditor::reset()
     m_mirrored = false;
     m_rotation = 0;
     m_crop = QRectF(QPointF(0, 0), QSizeF(m_picture.size()));
+    m_view = QTransform();
     relayout();
     Q_EMIT edited();
+}
+
+void ImageCropEditor::zoomBy(double factor, const QPointF &focalPoint)
+{
+    const double current = zoom();
+    const double next = std::clamp(current * factor, 1.0, kMaxZoom);
+    if (next == current)
+        return;
+    const double k = next / current;
+    m_view = m_view * QTransform::fromTranslate(-focalPoint.x(), -focalPoint.y()) * QTransform::fromScale(k, k)
+             * QTransform::fromTranslate(focalPoint.x(), focalPoint.y());
+    keepPictureInView();
+    relayout();
+}
+
+void ImageCropEditor::keepPictureInView()
+{
+    // The zoomed picture keeps covering the place it has at zoom 1.
+    const QRectF fitted = pictureToView().mapRect(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
+    const double s = zoom();
+    double dx = m_view.dx();
+    double dy = m_view.dy();
+    // Under the zoom alone, the fitted rectangle's left edge goes to s·left + dx.
+    dx = std::clamp(dx, fitted.right() - s * fitted.right(), fitted.left() - s * fitted.left());
+    dy = std::clamp(dy, fitted.bottom() - s * fitted.bottom(), fitted.top() - s * fitted.top());
+    m_view = QTransform(s, 0, 0, s, dx, dy);
 }
 
 void ImageCropEditor::setCropRect(const QRectF &rect)
@@ -93,7 +123,7 @@ void ImageCropEditor::relayout()
     whole.mirrored = m_mirrored;
     whole.rotateDegrees = m_rotation;
     m_shown = m_picture.isNull() ? QImage() : applyImageEdit(m_picture, whole);
-    m_toView = pictureToView();
+    m_toView = pictureToView() * m_view;
     update();
 }
 
@@ -164,9 +194,10 @@ void ImageCropEditor::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
-    m_drag = frame.adjusted(-kTouchTolerance, -kTouchTolerance, kTouchTolerance, kTouchTolerance).contains(p)
-                 ? Drag::move
-                 : Drag::none;
+    if (frame.adjusted(-kTouchTolerance, -kTouchTolerance, kTouchTolerance, kTouchTolerance).contains(p))
+        m_drag = Drag::move;
+    else
+        m_drag = zoom() > 1 ? Drag::pan : Drag::none;
 }
 
 void ImageCropEditor::mouseMoveEvent(QMouseEvent *event)
@@ -175,6 +206,13 @@ void ImageCropEditor::mouseMoveEvent(QMouseEvent *event)
         return QWidget::mouseMoveEvent(event);
     const QRectF bounds = shownPictureRect();
     const QPointF p = event->position();
+    if (m_drag == Drag::pan) {
+        m_view = m_view * QTransform::fromTranslate(p.x() - m_last.x(), p.y() - m_last.y());
+        m_last = p;
+        keepPictureInView();
+        relayout();
+        return;
+    }
     QRectF frame = shownCropRect();
     if (m_drag == Drag::move) {
         frame.translate(p - m_last);
@@ -194,6 +232,14 @@ void ImageCropEditor::mouseMoveEvent(QMouseEvent *event)
     m_crop = m_toView.inverted().mapRect(frame).intersected(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
     update();
     Q_EMIT edited();
+}
+
+void ImageCropEditor::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0 && hasPicture())
+        zoomBy(std::pow(1.1, steps), event->position());
+    event->accept();
 }
 
 void ImageCropEditor::mouseReleaseEvent(QMouseEvent *event)

@@ -22,6 +22,7 @@ public:
     static constexpr int kCornerWidth = 5;
     static constexpr double kLineWidth = 0.6;
     static constexpr int kTouchTolerance = 20;
+    static constexpr double kMaxZoom = 8;
 
     explicit ImageCropEditor(QByteArray source, QWidget *parent = nullptr);
 
@@ -40,6 +41,11 @@ public:
     void setCropRect(const QRectF &rect);
     QRectF cropRect() const { return m_crop; }
 
+    // The wheel zooms the picture and its frame about the pointer, up to 8 times;
+    // dragging beside the frame then moves the picture.
+    void zoomBy(double factor, const QPointF &focalPoint);
+    double zoom() const { return m_view.m11(); }
+
     // Where the picture and the crop frame are drawn, in the widget.
     QRectF shownPictureRect() const;
     QRectF shownCropRect() const;
@@ -53,11 +59,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    enum class Drag { none, move, corner };
+    enum class Drag { none, move, corner, pan };
     void relayout();
     QTransform pictureToView() const;
+    void keepPictureInView();
 
     QByteArray m_source;
     QImage m_picture; // upright
@@ -66,6 +74,7 @@ private:
     bool m_mirrored = false;
     int m_rotation = 0;
     QTransform m_toView;
+    QTransform m_view; // the zoom and pan over the fitted picture
 
     Drag m_drag = Drag::none;
     QPointF m_anchor; // the fixed corner while resizing, in the widget
