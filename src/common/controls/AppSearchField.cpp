@@ -1,6 +1,7 @@
 #include "AppSearchField.h"
 
 #include "common/controls/TapArea.h"
+#include "common/controls/TextController.h"
 #include "common/icons/AppIcon.h"
 #include "common/text/AppFont.h"
 
@@ -51,15 +52,49 @@ AppSearchField::AppSearchField(Options options, QWidget *parent) : QLineEdit(par
     m_clear->hide();
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clear->setVisible(!text.isEmpty());
+        if (m_controller)
+            m_controller->setText(text);
+    });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_options.onChanged)
             m_options.onChanged(text);
     });
+    bindController(m_options.controller);
     connect(this, &QLineEdit::returnPressed, this, [this] {
         if (m_options.onSubmitted)
             m_options.onSubmitted(text());
     });
     restyle();
     connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] { restyle(); });
+}
+
+void AppSearchField::setConfiguration(Options options)
+{
+    m_options = std::move(options);
+    setPlaceholderText(m_options.hint);
+    setFont(appFont(m_options.fontSize));
+    applyKeyboardType(this, m_options.keyboard);
+    bindController(m_options.controller);
+    restyle();
+}
+
+void AppSearchField::bindController(TextController *controller)
+{
+    if (!controller) {
+        if (!m_ownController)
+            m_ownController = new TextController(text(), this);
+        controller = m_ownController;
+    }
+    if (controller == m_controller)
+        return;
+    disconnect(m_controllerLink);
+    m_controller = controller;
+    m_controllerLink = connect(controller, &TextController::textChanged, this, [this](const QString &value) {
+        if (value != text())
+            setText(value);
+    });
+    if (controller->text() != text())
+        setText(controller->text());
 }
 
 bool AppSearchField::showsClearButton() const
@@ -70,9 +105,7 @@ bool AppSearchField::showsClearButton() const
 void AppSearchField::clearText()
 {
     // Clearing reports the empty text to both callbacks.
-    blockSignals(true);
     clear();
-    blockSignals(false);
     m_clear->hide();
     if (m_options.onChanged)
         m_options.onChanged(QString());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/controls/TextController.h"
 #include "common/theme/ThemeColor.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
 
 #include <functional>
@@ -16,7 +18,9 @@ enum class KeyboardType { text, multiline, number, phone, email, url };
 void applyKeyboardType(QWidget *field, KeyboardType type);
 
 // The search field of lists and dialogs: one centred line of at most 50
-// characters with a clear button while it holds text.
+// characters with a clear button while it holds text. Its text lives in the
+// controller of its options, or in one of its own when none is given. Only the
+// user's edits are reported: text set through the controller is not.
 class AppSearchField : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,8 +31,13 @@ public:
         QString hint = QStringLiteral("جستجو ...");
         std::optional<ThemeColor> fill; // palette tint when unset
         double fontSize = 18;
+        TextController *controller = nullptr; // not owned; must outlive the field
     };
     explicit AppSearchField(Options options, QWidget *parent = nullptr);
+    // A parent that draws again with new options: the given controller is taken,
+    // else the field's own one (made once) comes back.
+    void setConfiguration(Options options);
+    TextController *controller() const { return m_controller; }
     bool showsClearButton() const;
     // What the clear button does.
     void clearText();
@@ -42,8 +51,12 @@ protected:
 
 private:
     void restyle();
+    void bindController(TextController *controller);
     Options m_options;
     QWidget *m_clear;
+    TextController *m_ownController = nullptr;
+    QPointer<TextController> m_controller;
+    QMetaObject::Connection m_controllerLink;
 };
 
 } // namespace dv

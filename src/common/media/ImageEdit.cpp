@@ -1,0 +1,52 @@
+#include "ImageEdit.h"
+
+#include "common/media/FullColourJpeg.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImageReader>
+#include <QtGui/QTransform>
+
+namespace dv {
+
+QImage decodeUpright(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage applyImageEdit(const QImage &upright, const ImageEditDescription &edit)
+{
+    QImage picture = upright;
+    if (edit.needCrop) {
+        // Left, top, width and height each cut to whole pixels.
+        const QRect cut(int(edit.cropRect.x()), int(edit.cropRect.y()), int(edit.cropRect.width()),
+                        int(edit.cropRect.height()));
+        picture = picture.copy(cut.intersected(picture.rect()));
+    }
+    if (edit.mirrored)
+        picture = picture.mirrored(true, false);
+    if (edit.rotateDegrees % 360 != 0)
+        picture = picture.transformed(QTransform().rotate(edit.rotateDegrees));
+    return picture;
+}
+
+std::optional<QByteArray> renderEditedImage(const QByteArray &source, const ImageEditDescription &edit)
+{
+    const QImage upright = decodeUpright(source);
+    if (upright.isNull())
+        return std::nullopt;
+    const QImage edited = applyImageEdit(upright, edit);
+    if (edited.isNull())
+        return std::nullopt;
+    QByteArray bytes = encodeFullColourJpeg(edited, 100);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace dv

@@ -1,0 +1,137 @@
+#include "ImageEditorPage.h"
+
+#include "common/controls/Buttons.h"
+#include "common/controls/TapArea.h"
+#include "common/frames/PageFrame.h"
+#include "common/frames/PageScaffold.h"
+#include "common/frames/ScreenBinding.h"
+#include "common/icons/AppIcon.h"
+#include "common/media/ImageCropEditor.h"
+#include "common/media/ImageEditorBloc.h"
+#include "common/theme/AppPalette.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace dv {
+
+namespace {
+
+// One cell of the tool bar: a white icon of size 30.
+class ToolCell : public TapArea {
+public:
+    ToolCell(AppIcon icon, QWidget *parent) : TapArea(parent), m_icon(std::move(icon))
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    AppIcon icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()));
+        paintInk(painter, shape, Qt::white);
+        m_icon.paint(painter, QRectF(rect()), 30, Qt::white);
+    }
+
+private:
+    AppIcon m_icon;
+};
+
+class ToolBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), AppPalette::actionIcon()); }
+};
+
+} // namespace
+
+ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    m_bloc = new ImageEditorBloc(this);
+
+    m_area = new QWidget;
+    auto *areaLayout = new QVBoxLayout(m_area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *toolBar = new ToolBar;
+    toolBar->setFixedHeight(kToolBarHeight);
+    toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(toolBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto addTool = [&](const char *icon, std::function<void()> action) {
+        auto *cell = new ToolCell(AppIcon::mdi(QString::fromLatin1(icon)), toolBar);
+        cell->setOnTap(std::move(action));
+        row->addWidget(cell, 1);
+        m_tools.append(cell);
+    };
+    addTool("refresh", [this] { withEditor([](ImageCropEditor &e) { e.reset(); }); });
+    addTool("rotateRight", [this] { withEditor([](ImageCropEditor &e) { e.rotate(-90); }); });
+    addTool("rotateLeft", [this] { withEditor([](ImageCropEditor &e) { e.rotate(90); }); });
+    addTool("flipHorizontal", [this] { withEditor([](ImageCropEditor &e) { e.flip(); }); });
+    addTool("crop", [this] { withEditor([this](ImageCropEditor &) { m_bloc->add(ImageEditorConfirmed{}); }); });
+
+    PageFrame::Options frame;
+    frame.header.title = QStringLiteral("انتخاب تصویر");
+    frame.header.actionIcon = AppIcon::mdi(QStringLiteral("check"));
+    frame.header.showAction = true;
+    frame.header.onAction = [this] { m_bloc->add(ImageEditorConfirmed{}); };
+    frame.body = m_area;
+    frame.bottom = {toolBar};
+    auto *pageFrame = new PageFrame(frame);
+    pageFrame->setAutoFillBackground(true);
+    QPalette background = pageFrame->palette();
+    background.setColor(QPalette::Window, AppPalette::background());
+    pageFrame->setPalette(background);
+    m_frame = pageFrame;
+
+    PageScaffold::Options scaffold;
+    scaffold.background = PaletteSlot::fieldBackground;
+    scaffold.body = pageFrame;
+    auto *page = new PageScaffold(scaffold, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page);
+
+    followScreenState<ImageEditorState>(
+        *m_bloc, this, [](const ImageEditorState &s) { return s.status == ImageCropperStatus::select; },
+        [this](const ImageEditorState &) { draw(); });
+    m_bloc->add(ImageEditorStarted{imagePath});
+}
+
+TapArea *ImageEditorPage::confirmAction() const
+{
+    return m_tools.isEmpty() ? nullptr : m_tools.last();
+}
+
+void ImageEditorPage::withEditor(const std::function<void(ImageCropEditor &)> &action) const
+{
+    const auto &key = m_bloc->state().editorKey;
+    if (ImageCropEditor *editor = key ? key->editor() : nullptr)
+        action(*editor);
+}
+
+void ImageEditorPage::draw()
+{
+    const ImageEditorState &state = m_bloc->state();
+    QPalette background = m_frame->palette();
+    background.setColor(QPalette::Window, AppPalette::background());
+    m_frame->setPalette(background);
+    if (!state.imageBytes || !state.editorKey)
+        return;
+    if (m_editor && state.editorKey->editor() == m_editor)
+        return;
+    delete m_editor;
+    m_editor = new ImageCropEditor(*state.imageBytes, m_area);
+    m_area->layout()->addWidget(m_editor);
+    state.editorKey->attach(m_editor);
+}
+
+} // namespace dv
