@@ -1,5 +1,6 @@
 #include "common/frames/PageHeaderBar.h"
 
+#include "common/controls/AnchoredPopupContent.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/TapArea.h"
 #include "common/desktop/AppGlobals.h"
@@ -35,50 +36,6 @@ AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, std::f
     options.iconColor = color;
     return new AppIconButton(options, parent);
 }
-
-// The dark bubble that shows a whole title under its box, with a pointer up to it.
-class TitleHint : public QWidget {
-public:
-    static constexpr int kWidth = 200;
-    static constexpr int kPointer = 10;
-
-    TitleHint(const QString &text, QWidget *overlay) : QWidget(overlay), m_text(text)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setLayoutDirection(Qt::RightToLeft);
-        const QSizeF box = textBox();
-        resize(kWidth, int(std::ceil(box.height())) + 16 + kPointer + 6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor bubble(0, 0, 0, 0xDD);
-        painter.save();
-        painter.translate((width() - 20) / 2.0, 0);
-        PointerTrianglePainter{}.paint(painter, QSizeF(20, kPointer));
-        painter.restore();
-        const QRectF body(0, kPointer, width(), height() - kPointer - 6);
-        QPainterPath shape;
-        shape.addRoundedRect(body, 8, 8);
-        painter.fillPath(shape.translated(0, 3), QColor(0, 0, 0, 0x42));
-        painter.fillPath(shape, bubble);
-        painter.setPen(Qt::white);
-        painter.setFont(appFont(13));
-        // Plain text: the title may come from outside.
-        painter.drawText(body.adjusted(12, 8, -12, -8), Qt::AlignCenter | Qt::TextWordWrap, m_text);
-    }
-
-private:
-    QSizeF textBox() const
-    {
-        const QFontMetricsF metrics(appFont(13));
-        return metrics.boundingRect(QRectF(0, 0, kWidth - 24, 1000), Qt::AlignCenter | Qt::TextWordWrap, m_text).size();
-    }
-    QString m_text;
-};
 
 } // namespace
 
@@ -193,9 +150,8 @@ void PageHeaderBar::showTitleHint()
     if (!m_title->isVisible() || !window())
         return;
     QWidget *overlay = window();
-    auto *hint = new TitleHint(m_options.title, overlay);
     const QRect box(m_title->mapTo(overlay, QPoint(0, 0)), m_title->size());
-    hint->move(box.center().x() - hint->width() / 2, box.bottom() + 2);
+    auto *hint = new AnchoredPopupContent({m_options.title, QPointF(box.topLeft()), QSizeF(box.size())}, overlay);
     hint->show();
     hint->raise();
     m_hints.append(hint);
