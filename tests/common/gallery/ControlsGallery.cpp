@@ -14,19 +14,6 @@
 
 using namespace dv;
 
-namespace {
-QWidget *row(std::initializer_list<QWidget *> widgets)
-{
-    auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    for (auto *w : widgets)
-        layout->addWidget(w, 0, Qt::AlignVCenter);
-    layout->addStretch();
-    return box;
-}
-} // namespace
 
 DV_GALLERY_PAGE(buttons, 900, 620)
 {
@@ -58,10 +45,10 @@ DV_GALLERY_PAGE(buttons, 900, 620)
         return new AppIconButton(options);
     };
     sheet->add(QStringLiteral("AppIconButton"),
-               row({iconButton("pencil", PaletteSlot::background, 2), iconButton("check", PaletteSlot::tint, 0),
+               gallery::row({iconButton("pencil", PaletteSlot::background, 2), iconButton("check", PaletteSlot::tint, 0),
                     iconButton("close", PaletteSlot::background, 0)}));
     sheet->add(QStringLiteral("PopInIconButton shown / hidden"),
-               row({new PopInIconButton(true, QColor(0x21, 0x96, 0xF3), AppIcon::mdi(QStringLiteral("pencil")), {}),
+               gallery::row({new PopInIconButton(true, QColor(0x21, 0x96, 0xF3), AppIcon::mdi(QStringLiteral("pencil")), {}),
                     new PopInIconButton(true, QColor(0xF4, 0x43, 0x36), AppIcon::mdi(QStringLiteral("deleteForever")),
                                         {}),
                     new PopInIconButton(false, QColor(0xF4, 0x43, 0x36), AppIcon::mdi(QStringLiteral("deleteForever")),
@@ -75,7 +62,7 @@ DV_GALLERY_PAGE(buttons, 900, 620)
         return new ColorDotButton(options);
     };
     sheet->add(QStringLiteral("ColorDotButton ring 3 / none"),
-               row({dot(1, 3, true), dot(6, 3, false), dot(10, 0, true), dot(16, 0, false), dot(20, 3, false)}));
+               gallery::row({dot(1, 3, true), dot(6, 3, false), dot(10, 0, true), dot(16, 0, false), dot(20, 3, false)}));
     auto *quick = new QWidget;
     quick->setAutoFillBackground(true);
     QPalette headerPalette = quick->palette();
@@ -85,7 +72,7 @@ DV_GALLERY_PAGE(buttons, 900, 620)
     (new QuickActionButton({}, quick))->move(10, 2);
     sheet->add(QStringLiteral("QuickActionButton on header"), quick);
     sheet->add(QStringLiteral("AppImage.avatar (no picture), 22 / 50 / 80"),
-               row({AppImage::avatar({}, 22, 22), AppImage::avatar({}, 50, 50),
+               gallery::row({AppImage::avatar({}, 22, 22), AppImage::avatar({}, 50, 50),
                     AppImage::avatar({}, 80, 80, AppImage::Border{QColor(0x21, 0x96, 0xF3), 2})}));
     AppImage::Options empty;
     empty.width = 80;
@@ -93,7 +80,7 @@ DV_GALLERY_PAGE(buttons, 900, 620)
     AppImage::Options icon = empty;
     icon.placeholderIcon = AppIcon::mdi(QStringLiteral("imageOff"));
     icon.placeholderIconSize = 30;
-    sheet->add(QStringLiteral("AppImage empty / icon placeholder"), row({new AppImage(empty), new AppImage(icon)}));
+    sheet->add(QStringLiteral("AppImage empty / icon placeholder"), gallery::row({new AppImage(empty), new AppImage(icon)}));
     return sheet;
 }
 
@@ -101,7 +88,7 @@ DV_GALLERY_PAGE(indicators, 900, 420)
 {
     auto *sheet = new gallery::SampleSheet(2);
     sheet->add(QStringLiteral("AppSpinner 18 25 35 55 85"),
-               row({new AppSpinner(SpinnerSize::small), new AppSpinner(SpinnerSize::normal),
+               gallery::row({new AppSpinner(SpinnerSize::small), new AppSpinner(SpinnerSize::normal),
                     new AppSpinner(SpinnerSize::big), new AppSpinner(SpinnerSize::large),
                     new AppSpinner(SpinnerSize::humongous, PaletteSlot::accent)}));
     sheet->add(QStringLiteral("PleaseWaitRow"), new PleaseWaitRow);

@@ -17,19 +17,6 @@
 
 using namespace dv;
 
-namespace {
-QWidget *row(std::initializer_list<QWidget *> widgets)
-{
-    auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    for (auto *w : widgets)
-        layout->addWidget(w, 0, Qt::AlignVCenter);
-    layout->addStretch();
-    return box;
-}
-} // namespace
 
 DV_GALLERY_PAGE(textFields, 900, 660)
 {
@@ -71,11 +58,11 @@ DV_GALLERY_PAGE(textFields, 900, 660)
 DV_GALLERY_PAGE(formControls, 1000, 620)
 {
     auto *sheet = new gallery::SampleSheet(2);
-    sheet->add(QStringLiteral("AppCheckBox off / on"), row({new AppCheckBox(false, {}), new AppCheckBox(true, {})}));
+    sheet->add(QStringLiteral("AppCheckBox off / on"), gallery::row({new AppCheckBox(false, {}), new AppCheckBox(true, {})}));
     auto *on = new AppSwitch(true, {});
     on->setShownValue(true);
     auto *disabled = new AppSwitch(false, {});
-    sheet->add(QStringLiteral("AppSwitch off / on / disabled"), row({new AppSwitch(true, {}), on, disabled}));
+    sheet->add(QStringLiteral("AppSwitch off / on / disabled"), gallery::row({new AppSwitch(true, {}), on, disabled}));
     SegmentedTabBar::Options tabs;
     tabs.labels = {QStringLiteral("فروش"), QStringLiteral("اجاره"), QStringLiteral("مشارکت")};
     tabs.width = 360;

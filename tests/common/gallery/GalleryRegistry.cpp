@@ -3,6 +3,7 @@
 #include "common/text/AppText.h"
 
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace dv::gallery {
@@ -52,6 +53,18 @@ void SampleSheet::add(const QString &caption, QWidget *sample)
     auto *grid = static_cast<QGridLayout *>(layout());
     grid->addWidget(cell, m_count / m_columns, m_count % m_columns, Qt::AlignTop);
     ++m_count;
+}
+
+QWidget *row(std::initializer_list<QWidget *> widgets, int spacing)
+{
+    auto *box = new QWidget;
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (auto *w : widgets)
+        layout->addWidget(w, 0, Qt::AlignVCenter);
+    layout->addStretch();
+    return box;
 }
 
 } // namespace dv::gallery

@@ -5,6 +5,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace dv::gallery {
@@ -39,6 +40,9 @@ private:
     int m_columns;
     int m_count = 0;
 };
+
+// The widgets side by side, vertically centred, with the rest of the width left free.
+QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 14);
 
 } // namespace dv::gallery
 

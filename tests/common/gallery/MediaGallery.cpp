@@ -26,17 +26,6 @@ using namespace dv;
 
 namespace {
 
-QWidget *row(std::initializer_list<QWidget *> widgets)
-{
-    auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    for (auto *w : widgets)
-        layout->addWidget(w, 0, Qt::AlignVCenter);
-    layout->addStretch();
-    return box;
-}
 
 // A landscape photo stand-in: sky, ground and a sun in the upper left.
 QImage samplePhoto(QSize size = QSize(640, 420))
@@ -129,10 +118,10 @@ DV_GALLERY_PAGE(checkRowsAndSearch, 900, 560)
 {
     auto *sheet = new gallery::SampleSheet(2);
     sheet->add(QStringLiteral("LabeledCheckbox off / on"),
-               row({new LabeledCheckbox({QStringLiteral("فقط فایل‌های دارای عکس"), false, {}, 15}),
+               gallery::row({new LabeledCheckbox({QStringLiteral("فقط فایل‌های دارای عکس"), false, {}, 15}),
                     new LabeledCheckbox({QStringLiteral("نمایش فایل‌های بایگانی"), true, {}, 15})}));
     sheet->add(QStringLiteral("CheckboxLabelRow"),
-               row({new CheckboxLabelRow({QStringLiteral("انتخاب همه"), PaletteSlot::text, true, {}, 160}),
+               gallery::row({new CheckboxLabelRow({QStringLiteral("انتخاب همه"), PaletteSlot::text, true, {}, 160}),
                     new CheckboxLabelRow({QStringLiteral("مالک"), PaletteSlot::accent, false, {}, 120})}));
     auto *radios = new QWidget;
     auto *radioColumn = new QVBoxLayout(radios);
