@@ -1,5 +1,6 @@
 #include "AppDialog.h"
 
+#include "common/dialogs/BodySlot.h"
 #include "common/frames/AppBackButton.h"
 #include "common/icons/IconView.h"
 #include "common/text/AppText.h"
@@ -132,15 +133,7 @@ void AppDialog::buildBody()
     if (!built)
         built = new QWidget(m_card);
     built->setParent(m_card);
-    if (m_body) {
-        m_column->replaceWidget(m_body, built);
-        m_body->hide();
-        m_body->deleteLater();
-    } else {
-        m_column->addWidget(built);
-    }
-    m_body = built;
-    m_body->show();
+    replaceBody(m_column, m_body, built);
 }
 
 void AppDialog::redraw()

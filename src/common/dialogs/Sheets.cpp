@@ -1,6 +1,7 @@
 #include "Sheets.h"
 
 #include "common/controls/Buttons.h"
+#include "common/dialogs/BodySlot.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/frames/AppBackButton.h"
 #include "common/icons/IconView.h"
@@ -220,15 +221,7 @@ void AppBottomSheet::buildBody()
     if (!built)
         return;
     built->setParent(content());
-    if (m_body) {
-        m_column->replaceWidget(m_body, built);
-        m_body->hide();
-        m_body->deleteLater();
-    } else {
-        m_column->addWidget(built);
-    }
-    m_body = built;
-    m_body->show();
+    replaceBody(m_column, m_body, built);
 }
 
 void AppBottomSheet::redraw()
