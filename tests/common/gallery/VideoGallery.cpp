@@ -22,7 +22,7 @@ VideoView *video(bool opened)
 
 } // namespace
 
-DV_GALLERY_PAGE(video_view, 620, 260)
+DV_GALLERY_PAGE(videoView, 620, 260)
 {
     auto *sheet = new gallery::SampleSheet(2);
     sheet->add(QStringLiteral("VideoView در انتظار ویدئو"), video(false));
