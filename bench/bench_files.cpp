@@ -12,6 +12,8 @@
 //
 // Prints one line per case: <case> ours_ns=<per page> sqlite_ns=<per page> ratio=<sqlite/ours>
 
+#include "SummaryReporter.h"
+
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/Repositories.h"
@@ -485,31 +487,6 @@ void setUp()
     checkSamePages();
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    // No colours, so that the summary lines start with the case name.
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto ops = run.counters.find("ops");
-            if (run.error_occurred || ops == run.counters.end() || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            m_nanos[run.run_name.function_name] = seconds * 1e9 / double(ops->second);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double nanos(const std::string &name) const
-    {
-        const auto found = m_nanos.find(name);
-        return found == m_nanos.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_nanos;
-};
 
 } // namespace
 

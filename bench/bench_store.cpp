@@ -11,6 +11,8 @@
 //
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
 
+#include "SummaryReporter.h"
+
 #include "objectdb/ObjectStore.h"
 
 #include <QtCore/QCoreApplication>
@@ -531,30 +533,6 @@ void countSqlite(benchmark::State &state)
     state.counters["ops"] = double(g_filters.size());
 }
 
-// Keeps each run's time per operation for the summary lines.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto ops = run.counters.find("ops");
-            if (run.error_occurred || ops == run.counters.end() || run.iterations == 0)
-                continue;
-            // Real time: a commit's sync is part of the work.
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            m_nanos[run.run_name.function_name] = seconds * 1e9 / double(ops->second);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double nanos(const std::string &name) const
-    {
-        const auto found = m_nanos.find(name);
-        return found == m_nanos.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_nanos;
-};
 
 } // namespace
 
