@@ -12,6 +12,7 @@
 //
 // Prints one line per case: <case> ours_ns=<per page> sqlite_ns=<per page> ratio=<sqlite/ours>
 
+#include "SqliteValues.h"
 #include "SummaryReporter.h"
 
 #include "platform/KnownFolders.h"
@@ -166,27 +167,6 @@ QByteArray listText(const std::optional<QStringList> &list)
     return (QLatin1Char('|') + list->join(QLatin1Char('|')) + QLatin1Char('|')).toUtf8();
 }
 
-void bindText(sqlite3_stmt *statement, int index, const std::optional<QString> &text)
-{
-    if (!text) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    const QByteArray bytes = text->toUtf8();
-    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-}
-
-template <class T>
-void bindOptional(sqlite3_stmt *statement, int index, const std::optional<T> &value)
-{
-    if (!value)
-        sqlite3_bind_null(statement, index);
-    else if constexpr (std::is_same_v<T, double>)
-        sqlite3_bind_double(statement, index, *value);
-    else
-        sqlite3_bind_int64(statement, index, qint64(*value));
-}
-
 constexpr const char *kColumns =
     "serverId, userId, agentId, tradeType, propertyType, date, editDate, createDate, viewCount, isPrivate, draft, "
     "recycleBin, label, pin, notSeen, documents, districts, districtNames, hashtagNames, autoCode, manualCode, "
@@ -269,14 +249,6 @@ void insertSqlite(const std::vector<File> &files)
     exec("ANALYZE");
 }
 
-std::optional<QString> columnText(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                             sqlite3_column_bytes(statement, column));
-}
-
 std::optional<QStringList> columnList(sqlite3_stmt *statement, int column)
 {
     auto text = columnText(statement, column);
@@ -285,20 +257,6 @@ std::optional<QStringList> columnList(sqlite3_stmt *statement, int column)
     QStringList list = text->split(QLatin1Char('|'));
     list.removeAll(QString());
     return list;
-}
-
-std::optional<qint64> columnInteger(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    return sqlite3_column_int64(statement, column);
-}
-
-std::optional<double> columnReal(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    return sqlite3_column_double(statement, column);
 }
 
 // The same File object as ours gives, from one row.

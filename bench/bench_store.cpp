@@ -11,6 +11,7 @@
 //
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
 
+#include "SqliteValues.h"
 #include "SummaryReporter.h"
 
 #include "objectdb/ObjectStore.h"
@@ -219,50 +220,6 @@ QByteArray joinedDistricts(const QStringList &districts)
     return out;
 }
 
-void bindText(sqlite3_stmt *statement, int column, const std::optional<QString> &text)
-{
-    if (!text) {
-        sqlite3_bind_null(statement, column);
-        return;
-    }
-    const QByteArray bytes = text->toUtf8();
-    sqlite3_bind_text(statement, column, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-}
-void bindInt(sqlite3_stmt *statement, int column, const std::optional<qint64> &value)
-{
-    if (value)
-        sqlite3_bind_int64(statement, column, *value);
-    else
-        sqlite3_bind_null(statement, column);
-}
-void bindReal(sqlite3_stmt *statement, int column, const std::optional<double> &value)
-{
-    if (value)
-        sqlite3_bind_double(statement, column, *value);
-    else
-        sqlite3_bind_null(statement, column);
-}
-
-std::optional<QString> columnText(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                             sqlite3_column_bytes(statement, column));
-}
-std::optional<qint64> columnInt(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    return sqlite3_column_int64(statement, column);
-}
-std::optional<double> columnReal(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    return sqlite3_column_double(statement, column);
-}
-
 // Reads a row of kColumns (after the id at column 0) into an object, as a repository would.
 BenchFile readRow(sqlite3_stmt *statement)
 {
@@ -281,13 +238,13 @@ BenchFile readRow(sqlite3_stmt *statement)
     f.autoCode = sqlite3_column_int64(statement, 11);
     f.area = columnReal(statement, 12);
     f.home = columnReal(statement, 13);
-    f.price1 = columnInt(statement, 14);
-    f.price2 = columnInt(statement, 15);
-    f.price3 = columnInt(statement, 16);
-    f.price4 = columnInt(statement, 17);
-    f.loan = columnInt(statement, 18);
-    f.room = columnInt(statement, 19);
-    f.totalPrice = columnInt(statement, 20);
+    f.price1 = columnInteger(statement, 14);
+    f.price2 = columnInteger(statement, 15);
+    f.price3 = columnInteger(statement, 16);
+    f.price4 = columnInteger(statement, 17);
+    f.loan = columnInteger(statement, 18);
+    f.room = columnInteger(statement, 19);
+    f.totalPrice = columnInteger(statement, 20);
     f.description = columnText(statement, 21);
     f.address = columnText(statement, 22);
     f.customerName = columnText(statement, 23);
@@ -351,15 +308,15 @@ void insertSqlite(std::vector<BenchFile> &files)
             sqlite3_bind_int64(insert, 9, f.recycleBin);
             sqlite3_bind_int64(insert, 10, f.label);
             sqlite3_bind_int64(insert, 11, f.autoCode);
-            bindReal(insert, 12, f.area);
-            bindReal(insert, 13, f.home);
-            bindInt(insert, 14, f.price1);
-            bindInt(insert, 15, f.price2);
-            bindInt(insert, 16, f.price3);
-            bindInt(insert, 17, f.price4);
-            bindInt(insert, 18, f.loan);
-            bindInt(insert, 19, f.room);
-            bindInt(insert, 20, f.totalPrice);
+            bindOptional(insert, 12, f.area);
+            bindOptional(insert, 13, f.home);
+            bindOptional(insert, 14, f.price1);
+            bindOptional(insert, 15, f.price2);
+            bindOptional(insert, 16, f.price3);
+            bindOptional(insert, 17, f.price4);
+            bindOptional(insert, 18, f.loan);
+            bindOptional(insert, 19, f.room);
+            bindOptional(insert, 20, f.totalPrice);
             bindText(insert, 21, f.description);
             bindText(insert, 22, f.address);
             bindText(insert, 23, f.customerName);
