@@ -51,3 +51,13 @@ function(dv_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${DV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# Adds a sub-folder once it has a CMakeLists.txt. Its parent folder is watched, so a
+# folder that appears later joins the build without a manual re-configure.
+macro(dv_add_subdirectory_if_present dir)
+    get_filename_component(_dv_parent ${CMAKE_CURRENT_SOURCE_DIR}/${dir} DIRECTORY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_dv_parent})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${dir})
+    endif()
+endmacro()
