@@ -18,6 +18,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace dv {
 
+namespace {
+
+// The stored property behind each sort field of the file lists; others keep id order.
+const QueryProperty<File> *sortPropertyOf(const QString &field)
+{
+    static const std::pair<QStringView, const QueryProperty<File> *> table[] = {
+        {u"_id", &File_::editDate},     {u"date.register", &File_::date}, {u"code.auto", &File_::autoCode},
+        {u"meter.home", &File_::home},  {u"meter.area", &File_::area},    {u"info.room", &File_::room},
+        {u"price.price_2", &File_::price2}, {u"price.price_1", &File_::price1},
+    };
+    for (const auto &[name, property] : table)
+        if (field == name)
+            return property;
+    return nullptr;
+}
+
+} // namespace
+
 QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement)
 {
     // Entry by entry, so that a title that merely ends with the old one stays as it is.
@@ -99,29 +117,14 @@ std::vector<File> FileRepository::querySortedFiles(const std::vector<FilterCrite
 {
     FileSearchQuery query = buildQuery(tradeType, propertyType, criteria);
     if (keyword && !keyword->isEmpty())
-        query.condition &= fileQuickSearchCondition(normaliseDigits(*keyword));
+        query.condition &= fileQuickSearchCondition(*keyword);
     auto builder = box<File>().query(query.linked());
     if (!sortField || !sortOrder) {
         builder.order(File_::date, OrderFlag::descending);
     } else {
         const OrderFlags flags = *sortOrder == u"desc"_s ? OrderFlag::descending : OrderFlag::ascending;
-        const QString &field = *sortField;
-        if (field == u"_id"_s)
-            builder.order(File_::editDate, flags);
-        else if (field == u"date.register"_s)
-            builder.order(File_::date, flags);
-        else if (field == u"code.auto"_s)
-            builder.order(File_::autoCode, flags);
-        else if (field == u"meter.home"_s)
-            builder.order(File_::home, flags);
-        else if (field == u"meter.area"_s)
-            builder.order(File_::area, flags);
-        else if (field == u"info.room"_s)
-            builder.order(File_::room, flags);
-        else if (field == u"price.price_2"_s)
-            builder.order(File_::price2, flags);
-        else if (field == u"price.price_1"_s)
-            builder.order(File_::price1, flags);
+        if (const auto *property = sortPropertyOf(*sortField))
+            builder.order(*property, flags);
     }
     auto built = builder.build();
     built.offset(quint64(std::max<qint64>(page - 1, 0) * kPageSize));
@@ -285,15 +288,20 @@ void FileRepository::removeByServerId(const QString &serverId)
 
 void FileRepository::deleteWithRelations(File &file)
 {
+    // The work runs again when the store must grow: it clears a copy, so a second run
+    // still sees every related row.
+    File cleared;
     inWriteTransaction([&] {
-        clearFields(file);
-        const auto notes = file.notes.ids();
+        cleared = file;
+        clearFields(cleared);
+        const auto notes = cleared.notes.ids();
         if (!notes.empty()) {
             removeMany<FileNote>(notes);
-            file.notes.clear();
+            cleared.notes.clear();
         }
-        removeById<File>(file.id);
+        removeById<File>(cleared.id);
     });
+    file = std::move(cleared);
 }
 
 // ---- names kept inside the files
