@@ -622,8 +622,12 @@ SocketIoClient::EmitResult SocketIoClient::sendPacket(SocketIoPacket::Type type,
                 return EmitResult::tooLarge;
     }
     sendText(text);
-    for (const auto &binary : binaries)
+    for (const auto &binary : binaries) {
+        // A failing send may end the connection and release the socket.
+        if (!m_socket)
+            break;
         m_socket->sendBinaryMessage(binary);
+    }
     return EmitResult::sent;
 }
 

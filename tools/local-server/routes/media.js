@@ -48,8 +48,9 @@ function register(app) {
   function answer(req, res, name, o) {
     const refused = o.status || (req.method === 'GET' && o.getStatus);
     if (refused) {
-      res.writeHead(refused, { 'Content-Type': 'text/plain', 'Content-Length': 9 });
-      return res.end(req.method === 'HEAD' ? undefined : 'no media\n');
+      const body = 'no media\n';
+      res.writeHead(refused, { 'Content-Type': 'text/plain', 'Content-Length': Buffer.byteLength(body) });
+      return res.end(req.method === 'HEAD' ? undefined : body);
     }
     let start = 0;
     let end = o.size; // exclusive
@@ -81,7 +82,13 @@ function register(app) {
     if (!url.pathname.startsWith('/media/') || (req.method !== 'GET' && req.method !== 'HEAD')) {
       return previous(req, res, url, raw, send);
     }
-    const name = decodeURIComponent(url.pathname.slice('/media/'.length));
+    let name;
+    try {
+      name = decodeURIComponent(url.pathname.slice('/media/'.length));
+    } catch (e) {
+      res.writeHead(400, { 'Content-Type': 'text/plain' });
+      return res.end('bad media name\n');
+    }
     const o = optionsFor(name);
     if (o.delayMs) setTimeout(() => answer(req, res, name, o), o.delayMs);
     else answer(req, res, name, o);
