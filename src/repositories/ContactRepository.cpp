@@ -3,6 +3,7 @@
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
+#include "store/entities/TradeTypes.h"
 
 namespace json = boost::json;
 
@@ -46,7 +47,7 @@ Contact ContactRepository::upsertFromJson(const json::object &record)
             if (!code)
                 throw JsonTypeError("an entry of the contact's \"type\" is not an integer");
             // An archived trade is the same role as its live trade.
-            types.append(QString::number(*code >= 9 && *code <= 16 ? *code - 8 : *code));
+            types.append(QString::number(liveTradeType(*code)));
         }
     }
 

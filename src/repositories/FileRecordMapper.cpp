@@ -5,6 +5,7 @@
 #include "store/entities/FileMeter.h"
 #include "store/entities/Location.h"
 #include "store/entities/Tenant.h"
+#include "store/entities/TradeTypes.h"
 #include "store/entities/User.h"
 #include "store/entities/Visit.h"
 
@@ -70,11 +71,6 @@ std::shared_ptr<T> attachedRow(ToOne<T> &relation)
     auto row = std::make_shared<T>();
     relation.setTarget(row);
     return row;
-}
-
-bool isRentTrade(qint64 tradeType)
-{
-    return tradeType == 2 || tradeType == 6 || tradeType == 10 || tradeType == 14;
 }
 
 void updateTotalPrice(File &file)

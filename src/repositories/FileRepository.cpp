@@ -11,6 +11,7 @@
 #include "store/entities/FileNote.h"
 #include "store/entities/Hashtag.h"
 #include "store/entities/Shelves.h"
+#include "store/entities/TradeTypes.h"
 
 #include <cmath>
 
@@ -84,9 +85,8 @@ qint64 FileRepository::countMatchingRequests(File &file) const
     if (file.matchCount)
         return *file.matchCount;
     const qint64 trade = file.tradeType;
-    const qint64 base = trade < 9 ? trade : trade - 8;
-    const bool isRequest = (trade >= 5 && trade <= 8) || (trade >= 13 && trade <= 16);
-    const qint64 counterpart = isRequest ? base - 4 : base + 4;
+    const qint64 base = liveTradeType(trade);
+    const qint64 counterpart = isRequestTrade(trade) ? base - 4 : base + 4;
 
     const auto range = [](const QString &key, std::optional<qint64> amount) {
         const double value = double(amount.value_or(0));

@@ -13,6 +13,7 @@
 #include "store/entities/FileMeter.h"
 #include "store/entities/Location.h"
 #include "store/entities/Tenant.h"
+#include "store/entities/TradeTypes.h"
 #include "store/entities/User.h"
 #include "store/entities/Visit.h"
 
@@ -46,11 +47,6 @@ void putIfSet(json::object &object, std::string_view key, const std::optional<T>
 {
     if (value)
         object.emplace(key, valueOf(value));
-}
-
-bool isOfferTrade(qint64 tradeType)
-{
-    return (tradeType >= 1 && tradeType <= 4) || (tradeType >= 9 && tradeType <= 12);
 }
 
 json::object customerObject(const Contact &contact, qint64 tradeType)

@@ -1,5 +1,7 @@
 #include "repositories/FormCardRepository.h"
 
+#include "store/entities/TradeTypes.h"
+
 #include <algorithm>
 
 namespace dv {
@@ -61,7 +63,7 @@ std::vector<FormCard> FormCardRepository::cardsFor(qint64 tradeType, qint64 prop
 
 std::vector<FormCard> FormCardRepository::cardsForTrade(qint64 tradeType, qint64 propertyType) const
 {
-    return cardsFor(tradeType >= 9 ? tradeType - 8 : tradeType, propertyType);
+    return cardsFor(liveTradeType(tradeType), propertyType);
 }
 
 } // namespace dv
