@@ -1,5 +1,7 @@
 #include "common/state/AppEnums.h"
 
+#include "store/entities/TradeTypes.h"
+
 namespace dv {
 
 namespace {
@@ -33,8 +35,7 @@ FileListPageType fileListPageTypeFromName(QStringView name)
 
 FilePageType filePageTypeForTradeCode(int tradeCode)
 {
-    const bool offer = (tradeCode >= 1 && tradeCode <= 4) || (tradeCode >= 9 && tradeCode <= 12);
-    return offer ? FilePageType::fileEdit : FilePageType::requestEdit;
+    return isOfferTrade(tradeCode) ? FilePageType::fileEdit : FilePageType::requestEdit;
 }
 
 QList<Day> daysOfBits(int days)
