@@ -26,11 +26,6 @@ std::optional<User> LocalRepository::currentAccount(const User &user) const
     return std::nullopt;
 }
 
-std::optional<User> LocalRepository::currentAccount(const std::optional<User> &user) const
-{
-    return currentAccount(resolveUser(user));
-}
-
 User LocalRepository::resolveUser(const std::optional<User> &user) const
 {
     if (user)

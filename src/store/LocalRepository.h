@@ -108,7 +108,6 @@ public:
     // The account of the current user: the user itself when it is an account, else its parent.
     std::optional<User> currentAccount() const;
     std::optional<User> currentAccount(const User &user) const;
-    std::optional<User> currentAccount(const std::optional<User> &user) const;
 
     // The given user, else the current user, else a blank user that is not stored.
     User resolveUser(const std::optional<User> &user = std::nullopt) const;
