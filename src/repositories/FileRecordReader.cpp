@@ -61,6 +61,25 @@ void removeTarget(LocalRepository &repository, ToOne<T> &relation)
     }
 }
 
+// Districts and hashtags: each item is an object to store or the id of a stored one; the
+// file keeps the ids and the names, in the items' order.
+template <class Resolve>
+void readNamedReferences(const json::array &items, std::optional<QStringList> &ids, std::optional<QString> &names,
+                         Resolve resolve)
+{
+    if (!ids)
+        ids = QStringList();
+    if (!names)
+        names = QString();
+    for (const json::value &item : items) {
+        const auto named = resolve(item);
+        if (!named)
+            continue;
+        ids->append(named->serverId.value_or(QString()));
+        names->append(named->title.value_or(QString()) + kNameSeparator);
+    }
+}
+
 } // namespace
 
 std::optional<File> FileRepository::findByServerId(const QString &serverId) const
@@ -160,41 +179,19 @@ void FileRepository::matchTagsFromJson(const File &file, const json::object &rec
 void FileRepository::readDistricts(File &file, const json::array &items)
 {
     auto districts = ServiceLocator::get<DistrictRepository>(hub());
-    if (!file.districts)
-        file.districts = QStringList();
-    if (!file.districtNames)
-        file.districtNames = QString();
-    for (const json::value &item : items) {
-        std::optional<District> district;
-        if (item.is_object())
-            district = districts->saveDistrictFromJson(item.get_object());
-        else
-            district = districts->findByServerId(referenceText(item));
-        if (!district)
-            continue;
-        file.districts->append(district->serverId.value_or(QString()));
-        file.districtNames->append(district->title.value_or(QString()) + kNameSeparator);
-    }
+    readNamedReferences(items, file.districts, file.districtNames, [&](const json::value &item) {
+        return item.is_object() ? districts->saveDistrictFromJson(item.get_object())
+                                : districts->findByServerId(referenceText(item));
+    });
 }
 
 void FileRepository::readHashtags(File &file, const json::array &items)
 {
     auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
-    if (!file.hashtags)
-        file.hashtags = QStringList();
-    if (!file.hashtagNames)
-        file.hashtagNames = QString();
-    for (const json::value &item : items) {
-        std::optional<Hashtag> hashtag;
-        if (item.is_object())
-            hashtag = hashtags->upsertFromJson(item.get_object());
-        else
-            hashtag = hashtags->findByServerId(referenceText(item));
-        if (!hashtag)
-            continue;
-        file.hashtags->append(hashtag->serverId.value_or(QString()));
-        file.hashtagNames->append(hashtag->title.value_or(QString()) + kNameSeparator);
-    }
+    readNamedReferences(items, file.hashtags, file.hashtagNames, [&](const json::value &item) {
+        return item.is_object() ? hashtags->upsertFromJson(item.get_object())
+                                : hashtags->findByServerId(referenceText(item));
+    });
 }
 
 File FileRepository::upsertFileFromJson(const json::object &record, std::optional<ObjectId> localId)

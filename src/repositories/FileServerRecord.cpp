@@ -93,6 +93,18 @@ bool isPicture(const QString &document)
     return document.endsWith(u".jpg"_s) || document.endsWith(u".png"_s) || document.endsWith(u".jpeg"_s);
 }
 
+// The stored districts or hashtags of the ids, as title and id; ids no longer stored are left out.
+template <class Repository>
+json::array titledReferences(const Repository &repository, const QStringList &ids)
+{
+    json::array list;
+    for (const QString &id : ids) {
+        if (const auto named = repository.findByServerId(id))
+            list.push_back(titledReference(named->title, named->serverId));
+    }
+    return list;
+}
+
 } // namespace
 
 json::object FileRepository::detailsToServerJson(const File &file) const
@@ -219,24 +231,10 @@ json::object FileRepository::toServerJson(File &file) const
             insertOnce(out, "map", json::object{{"lat", valueOf(location->lat)}, {"lng", valueOf(location->lng)}});
     }
 
-    if (file.districts && !file.districts->isEmpty()) {
-        auto districts = ServiceLocator::get<DistrictRepository>(hub());
-        json::array list;
-        for (const QString &id : *file.districts) {
-            if (const auto district = districts->findByServerId(id))
-                list.push_back(titledReference(district->title, district->serverId));
-        }
-        insertOnce(out, "district", std::move(list));
-    }
-    if (file.hashtags && !file.hashtags->isEmpty()) {
-        auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
-        json::array list;
-        for (const QString &id : *file.hashtags) {
-            if (const auto hashtag = hashtags->findByServerId(id))
-                list.push_back(titledReference(hashtag->title, hashtag->serverId));
-        }
-        insertOnce(out, "hashtag", std::move(list));
-    }
+    if (file.districts && !file.districts->isEmpty())
+        insertOnce(out, "district", titledReferences(*ServiceLocator::get<DistrictRepository>(hub()), *file.districts));
+    if (file.hashtags && !file.hashtags->isEmpty())
+        insertOnce(out, "hashtag", titledReferences(*ServiceLocator::get<HashtagRepository>(hub()), *file.hashtags));
 
     const bool hasDocuments = file.documents && !file.documents->isEmpty();
     if (hasDocuments) {
