@@ -22,12 +22,6 @@ namespace {
 
 constexpr ToOneProperty<DravonelFilter, Dravonel> kFilterBinder{5};
 
-struct FilterEntry {
-    QString key;
-    QString value1;
-    std::optional<QString> value2;
-};
-
 // Any value as text: a text as it is, null as nothing, anything else as its JSON text.
 std::optional<QString> textFormOf(const json::value *value)
 {
@@ -57,15 +51,18 @@ Dravonel BinderRepository::binderFromJson(const json::object &record) const
     const qint64 tradeType = jsonInt(record, "trade_ref");
     const qint64 propertyType = jsonInt(record, "property_ref");
     const qint64 color = jsonInt(record, "color");
-    std::vector<FilterEntry> entries;
+    std::vector<DravonelFilter> entries;
     if (const json::array *filters = jsonListOrNull(record, "filter")) {
         for (const json::value &item : *filters) {
             if (!item.is_object())
                 throw JsonTypeError("an entry of the binder's \"filter\" is not an object");
             const json::object &entry = item.get_object();
             const json::object &value = jsonMap(entry, "value");
-            entries.push_back(FilterEntry{jsonString(entry, "key"), jsonString(value, "value_1"),
-                                          textFormOf(value.if_contains("value_2"))});
+            DravonelFilter filter;
+            filter.key = jsonString(entry, "key");
+            filter.value1 = jsonString(value, "value_1");
+            filter.value2 = textFormOf(value.if_contains("value_2"));
+            entries.push_back(std::move(filter));
         }
     }
     const QStringList access = jsonStringListOrNull(record, "access").value_or(QStringList());
@@ -79,13 +76,8 @@ Dravonel BinderRepository::binderFromJson(const json::object &record) const
     const auto account = currentAccount();
     binder.user.setTargetId(account ? account->id : 0);
     binder.filters.clear();
-    for (const FilterEntry &entry : entries) {
-        DravonelFilter filter;
-        filter.key = entry.key;
-        filter.value1 = entry.value1;
-        filter.value2 = entry.value2;
+    for (DravonelFilter &filter : entries)
         binder.filters.add(std::move(filter));
-    }
     if (!binder.orderField) {
         binder.orderField = u"_id"_s;
         binder.orderType = u"desc"_s;
