@@ -151,7 +151,7 @@ boost::json::array LocalServer::requests() const
 void LocalServerTest::SetUp()
 {
     QString error;
-    ASSERT_TRUE(server.start(demo(), &error)) << error.toStdString();
+    ASSERT_TRUE(server.start(serverArguments(), demo(), &error)) << error.toStdString();
 }
 
 } // namespace dv::test

@@ -65,6 +65,8 @@ protected:
     void SetUp() override;
     void TearDown() override { server.stop(); }
     virtual bool demo() const { return false; }
+    // Extra command-line arguments for the server.
+    virtual QStringList serverArguments() const { return {}; }
 
     LocalServer server;
 };

@@ -199,10 +199,10 @@ TEST_F(SocketIoClientTest, AcknowledgementTimesOut)
     clock.start();
     const auto result = emitWithAck(*client, QStringLiteral("test-never-ack"), {}, 150ms);
     const auto answered = emitWithAck(*client, QStringLiteral("test-slow-ack"), {50, "late"}, 2000ms);
-    ASSERT_TRUE(waitUntil([&] { return result->called; }));
+    ASSERT_TRUE(waitUntil([&] { return result->called(); }));
     EXPECT_GE(clock.elapsed(), 140);
     EXPECT_FALSE(result->answer);
-    ASSERT_TRUE(waitUntil([&] { return answered->called; }));
+    ASSERT_TRUE(waitUntil([&] { return answered->called(); }));
     ASSERT_TRUE(answered->answer);
     EXPECT_EQ(answered->answer->values, (boost::json::array{"late"}));
     EXPECT_TRUE(client->isConnected());
@@ -254,7 +254,7 @@ TEST_F(SocketIoClientTest, ServerDisconnectEndsWithoutReconnection)
     EXPECT_EQ(recorder.last(Kind::disconnected)->reason, Reason::serverDisconnect);
     EXPECT_EQ(socketIoReasonText(Reason::serverDisconnect), QStringLiteral("io server disconnect"));
     // The unanswered request learns that no answer comes.
-    EXPECT_TRUE(pending->called);
+    EXPECT_TRUE(pending->called());
     EXPECT_FALSE(pending->answer);
 
     QTest::qWait(500);
@@ -323,7 +323,7 @@ TEST_F(SocketIoClientTest, CloseEndsEverythingAndPreventsReconnection)
     // Reported at once, before close returns.
     ASSERT_EQ(recorder.count(Kind::disconnected), 1);
     EXPECT_EQ(recorder.last(Kind::disconnected)->reason, Reason::clientDisconnect);
-    EXPECT_TRUE(pending->called);
+    EXPECT_TRUE(pending->called());
     EXPECT_FALSE(pending->answer);
     EXPECT_EQ(client->state(), SocketIoClient::State::disconnected);
     EXPECT_EQ(client->emit(QStringLiteral("test-echo")), EmitResult::notConnected);

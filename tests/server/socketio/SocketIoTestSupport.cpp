@@ -56,7 +56,6 @@ std::shared_ptr<AckResult> emitWithAck(SocketIoClient &client, const QString &ev
     const auto sent = client.emit(
         event, args,
         [result](std::optional<SocketIoArgs> answer) {
-            result->called = true;
             ++result->calls;
             result->answer = std::move(answer);
         },
@@ -68,24 +67,11 @@ std::shared_ptr<AckResult> emitWithAck(SocketIoClient &client, const QString &ev
 std::optional<SocketIoArgs> call(SocketIoClient &client, const QString &event, const SocketIoArgs &args)
 {
     const auto result = emitWithAck(client, event, args);
-    EXPECT_TRUE(waitUntil([&] { return result->called; })) << "no answer to " << event.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return result->called(); })) << "no answer to " << event.toStdString();
     return result->answer;
 }
 
 bool waitUntil(const std::function<bool()> &condition, int ms) { return QTest::qWaitFor(condition, ms); }
-
-boost::json::value parseJson(const QByteArray &text)
-{
-    boost::system::error_code ec;
-    auto value = boost::json::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), ec);
-    return ec ? boost::json::value() : value;
-}
-
-void SocketIoServerTest::SetUp()
-{
-    QString error;
-    ASSERT_TRUE(server.start(serverArguments(), false, &error)) << error.toStdString();
-}
 
 QStringList SocketIoServerTest::serverArguments() const
 {

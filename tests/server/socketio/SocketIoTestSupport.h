@@ -41,8 +41,8 @@ private:
 
 // The answer to an emit with acknowledgement, filled in when it comes.
 struct AckResult {
-    bool called = false;
     int calls = 0;
+    bool called() const { return calls > 0; }
     std::optional<SocketIoArgs> answer;
 };
 
@@ -53,14 +53,11 @@ std::shared_ptr<AckResult> emitWithAck(SocketIoClient &client, const QString &ev
 std::optional<SocketIoArgs> call(SocketIoClient &client, const QString &event, const SocketIoArgs &args = {});
 
 bool waitUntil(const std::function<bool()> &condition, int ms = 5000);
-boost::json::value parseJson(const QByteArray &text);
 
 // Each test gets its own local server, with short heartbeat times unless it asks otherwise.
-class SocketIoServerTest : public ::testing::Test {
+class SocketIoServerTest : public LocalServerTest {
 protected:
-    void SetUp() override;
-    void TearDown() override { server.stop(); }
-    virtual QStringList serverArguments() const;
+    QStringList serverArguments() const override;
 
     // Quick reconnection without spread, so tests can tell the delays apart.
     SocketIoOptions options() const;
@@ -69,8 +66,6 @@ protected:
     boost::json::array socketConnects() const;
     // The server's reasons for the sockets that left, e.g. "client namespace disconnect".
     boost::json::array serverDisconnects() const;
-
-    LocalServer server;
 };
 
 } // namespace dv::test
