@@ -1,5 +1,6 @@
 #include "NetworkImageLoader.h"
 
+#include "common/media/ImageEdit.h"
 #include "platform/KnownFolders.h"
 
 #include <QtCore/QCryptographicHash>
@@ -7,26 +8,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
-#include <QtGui/QImageReader>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
-
-#include <QtCore/QBuffer>
 
 namespace dv {
 
 namespace {
 constexpr qint64 kLargestPicture = 32 * 1024 * 1024;
-
-QImage decode(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
 } // namespace
 
 NetworkImageLoader &NetworkImageLoader::instance()
@@ -62,9 +50,7 @@ void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
     }
     const QString file = cacheFilePath(url);
     if (QFile::exists(file)) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        const QImage image = readUpright(file);
         if (!image.isNull()) {
             m_memory.insert(key, new QImage(image), static_cast<int>(image.sizeInBytes() / 1024) + 1);
             answerLater(image);
@@ -87,7 +73,7 @@ void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
         QImage image;
         if (reply->error() == QNetworkReply::NoError) {
             const QByteArray bytes = reply->readAll();
-            image = decode(bytes);
+            image = decodeUpright(bytes);
             if (!image.isNull()) {
                 QDir().mkpath(QFileInfo(file).absolutePath());
                 QSaveFile save(file);
