@@ -23,6 +23,7 @@ ImageCropEditor::ImageCropEditor(QByteArray source, QWidget *parent)
 {
     setMouseTracking(true);
     m_crop = QRectF(QPointF(0, 0), QSizeF(m_picture.size()));
+    turnShownPicture();
     relayout();
 }
 
@@ -40,6 +41,7 @@ void ImageCropEditor::rotate(int degrees)
 {
     m_rotation = normalisedDegrees(m_rotation + degrees);
     m_view = QTransform();
+    turnShownPicture();
     relayout();
     Q_EMIT edited();
 }
@@ -51,6 +53,7 @@ void ImageCropEditor::flip()
     m_mirrored = !m_mirrored;
     m_rotation = normalisedDegrees(-m_rotation);
     m_view = QTransform();
+    turnShownPicture();
     relayout();
     Q_EMIT edited();
 }
@@ -61,6 +64,7 @@ void ImageCropEditor::reset()
     m_rotation = 0;
     m_crop = QRectF(QPointF(0, 0), QSizeF(m_picture.size()));
     m_view = QTransform();
+    turnShownPicture();
     relayout();
     Q_EMIT edited();
 }
@@ -117,12 +121,16 @@ QTransform ImageCropEditor::pictureToView() const
            * QTransform::fromTranslate(origin.x(), origin.y());
 }
 
-void ImageCropEditor::relayout()
+void ImageCropEditor::turnShownPicture()
 {
     ImageEditDescription whole;
     whole.mirrored = m_mirrored;
     whole.rotateDegrees = m_rotation;
     m_shown = m_picture.isNull() ? QImage() : applyImageEdit(m_picture, whole);
+}
+
+void ImageCropEditor::relayout()
+{
     m_toView = pictureToView() * m_view;
     update();
 }

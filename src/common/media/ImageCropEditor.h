@@ -63,6 +63,8 @@ protected:
 
 private:
     enum class Drag { none, move, corner, pan };
+    // Builds the mirrored and turned copy that is drawn; only the picture, turn and mirror change it.
+    void turnShownPicture();
     void relayout();
     QTransform pictureToView() const;
     void keepPictureInView();
