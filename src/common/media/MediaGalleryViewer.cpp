@@ -438,9 +438,17 @@ void MediaGalleryViewerState::restartHideTimer()
 
 void MediaGalleryViewerState::pointerMoved()
 {
-    m_enlarged = false;
-    m_hideTimer.stop();
-    redraw();
+    if (m_enlarged) {
+        m_enlarged = false;
+        m_hideTimer.stop();
+        redraw();
+        return;
+    }
+    // Nothing shown changes: the controls only stay a while longer.
+    if (m_layer)
+        restartHideTimer();
+    else
+        m_hideTimer.stop();
 }
 
 void MediaGalleryViewerState::toggleEnlarged()
