@@ -43,7 +43,6 @@ void ImageCropEditor::rotate(int degrees)
     m_view = QTransform();
     turnShownPicture();
     relayout();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::flip()
@@ -55,7 +54,6 @@ void ImageCropEditor::flip()
     m_view = QTransform();
     turnShownPicture();
     relayout();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::reset()
@@ -66,7 +64,6 @@ void ImageCropEditor::reset()
     m_view = QTransform();
     turnShownPicture();
     relayout();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::zoomBy(double factor, const QPointF &focalPoint)
@@ -99,7 +96,6 @@ void ImageCropEditor::setCropRect(const QRectF &rect)
 {
     m_crop = rect.intersected(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
     update();
-    Q_EMIT edited();
 }
 
 QTransform ImageCropEditor::pictureToView() const
@@ -239,7 +235,6 @@ void ImageCropEditor::mouseMoveEvent(QMouseEvent *event)
     m_last = p;
     m_crop = m_toView.inverted().mapRect(frame).intersected(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
     update();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::wheelEvent(QWheelEvent *event)

@@ -50,9 +50,6 @@ public:
     QRectF shownPictureRect() const;
     QRectF shownCropRect() const;
 
-Q_SIGNALS:
-    void edited();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

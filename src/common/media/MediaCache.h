@@ -57,8 +57,6 @@ public:
     ~MediaDownloadJob() override;
 
     const QString &address() const { return m_address; }
-    const QString &targetPath() const { return m_targetPath; }
-    double speed() const { return m_speed; }
 
     // A second caller for the same file joins the running job instead of
     // writing the same file at the same time.

@@ -71,8 +71,6 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
     }
-    QString name;
-
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -334,11 +332,6 @@ QMargins MediaGalleryViewerState::closedMargins(QPointF originOffset, QSizeF ori
     const double right = screenSize.width() - (originOffset.x() + originSize.width());
     const double bottom = screenSize.height() - (originOffset.y() + originSize.height());
     return QMargins(int(std::lround(left)), int(std::lround(top)), int(std::lround(right)), int(std::lround(bottom)));
-}
-
-QMargins MediaGalleryViewerState::mediaMargins() const
-{
-    return m_shownMargins;
 }
 
 bool MediaGalleryViewerState::isShown() const
