@@ -55,11 +55,14 @@ bool TwoFingerDetector::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
+QWidget *defaultVideo(const QString &address, QWidget *parent)
+{
+    return new VideoView(address, parent);
+}
+
 MediaGalleryViewerState::VideoFactory &videoFactory()
 {
-    static MediaGalleryViewerState::VideoFactory factory = [](const QString &address, QWidget *parent) -> QWidget * {
-        return new VideoView(address, parent);
-    };
+    static MediaGalleryViewerState::VideoFactory factory = defaultVideo;
     return factory;
 }
 
@@ -506,9 +509,7 @@ QCoro::Task<> MediaGalleryViewerState::shareCurrent()
 
 void MediaGalleryViewerState::setVideoFactory(VideoFactory factory)
 {
-    videoFactory() = factory ? std::move(factory) : [](const QString &address, QWidget *parent) -> QWidget * {
-        return new VideoView(address, parent);
-    };
+    videoFactory() = factory ? std::move(factory) : VideoFactory(defaultVideo);
 }
 
 } // namespace dv
