@@ -75,11 +75,6 @@ QString lastSegmentOf(const QString &address)
     return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
 }
 
-QString md5Hex(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 qint64 nowMillis() { return QDateTime::currentMSecsSinceEpoch(); }
 
 struct AbortLater {
@@ -153,6 +148,11 @@ QString cacheFileNameOf(const QString &address)
         return segment;
     const QString extension = fileExtension(segment);
     return md5Hex(address) + (isSafeExtension(extension) && !segment.startsWith(u'.') ? extension : QString());
+}
+
+QString md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString cacheExtensionOf(const QString &address) { return fileExtension(cacheFileNameOf(address)); }

@@ -1,9 +1,9 @@
 #include "NetworkImageLoader.h"
 
 #include "common/media/ImageEdit.h"
+#include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -30,8 +30,7 @@ NetworkImageLoader::NetworkImageLoader() : m_network(new QNetworkAccessManager(t
 
 QString NetworkImageLoader::cacheFilePath(const QUrl &url)
 {
-    const auto digest = QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Md5);
-    return KnownFolders::temporary() + u"/cacheimage/" + QString::fromLatin1(digest.toHex());
+    return KnownFolders::temporary() + u"/cacheimage/" + md5Hex(url.toString(QUrl::FullyEncoded));
 }
 
 void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
