@@ -57,6 +57,11 @@ QString UploadService::writeTemporaryPicture(const QString &folder, const QByteA
     return {};
 }
 
+QString UploadService::temporaryFolder()
+{
+    return KnownFolders::applicationSupport() + QStringLiteral("/temp");
+}
+
 QCoro::Task<std::optional<QString>> UploadService::upload(int kind, std::optional<QString> path,
                                                           std::optional<QByteArray> bytes, UploadCallbacks callbacks)
 {
@@ -64,7 +69,7 @@ QCoro::Task<std::optional<QString>> UploadService::upload(int kind, std::optiona
     if (path) {
         source = *path;
     } else if (bytes) {
-        source = writeTemporaryPicture(KnownFolders::applicationSupport() + QStringLiteral("/temp"), *bytes);
+        source = writeTemporaryPicture(temporaryFolder(), *bytes);
         if (source.isEmpty()) {
             if (callbacks.onError)
                 callbacks.onError();

@@ -42,6 +42,9 @@ public:
     // one file. Empty when the folder or the file cannot be made.
     static QString writeTemporaryPicture(const QString &folder, const QByteArray &bytes);
 
+    // Where pictures waiting to be sent are written: "<application support>/temp".
+    static QString temporaryFolder();
+
 private:
     ApiClient &m_client;
     TokenSource m_currentTokens;

@@ -179,6 +179,18 @@ TEST_F(ImageEditorTest, AnExifTurnedPhotoComesBackUprightCroppedInItsUprightPixe
     EXPECT_EQ(quadrantColours(image).left(2), QStringLiteral("BR"));
 }
 
+TEST_F(ImageEditorTest, DecodingForACoverSizeShrinksUprightAndNeverEnlarges)
+{
+    // Stored 200 × 100, 100 × 200 upright; 50 × 50 is covered by 50 × 100.
+    const QByteArray turned = jpegTurnedByExif(quadrants(200, 100));
+    const QImage small = decodeUpright(turned, QSize(50, 50));
+    EXPECT_EQ(small.size(), QSize(50, 100));
+    EXPECT_EQ(quadrantColours(small).left(2), QStringLiteral("BR"));
+    EXPECT_EQ(readUpright(writeFile(QStringLiteral("cover.jpg"), turned), QSize(50, 50)).size(), QSize(50, 100));
+    EXPECT_EQ(decodeUpright(turned, QSize(400, 400)).size(), QSize(100, 200));
+    EXPECT_EQ(decodeUpright(encoded(quadrants(200, 100), "png"), QSize(40, 40)).size(), QSize(80, 40));
+}
+
 TEST_F(ImageEditorTest, TurnsAddUpAndResetClearsEverything)
 {
     const auto page = openPage(writeFile(QStringLiteral("picked.png"), encoded(quadrants(120, 80), "png")));

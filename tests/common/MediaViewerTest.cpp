@@ -150,6 +150,22 @@ TEST_F(MediaViewerTest, MovementOrATapBringsTheToolBarBack)
     EXPECT_TRUE(viewer->isEnlarged());
 }
 
+TEST_F(MediaViewerTest, MovementWithTheToolBarShownOnlyKeepsItLonger)
+{
+    open();
+    ASSERT_TRUE(waitUntilOpen());
+    ASSERT_FALSE(viewer->isEnlarged());
+    int redraws = 0;
+    QObject::connect(viewer.get(), &MediaGalleryViewerState::redrawn, [&] { ++redraws; });
+    viewer->hideTimer().stop();
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 400), QPointF(400, 400), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewer->layer(), &move);
+    EXPECT_FALSE(viewer->isEnlarged());
+    EXPECT_TRUE(viewer->hideTimer().isActive());
+    EXPECT_EQ(redraws, 0);
+}
+
 TEST_F(MediaViewerTest, VideoAddressesGoToTheVideoView)
 {
     open(u("https://cdn.example/v/clip.mp4"));

@@ -1,9 +1,9 @@
 #include "AssetImage.h"
 
 #include "common/desktop/AppGlobals.h"
+#include "common/media/ImageEdit.h"
 #include "common/theme/AppPalette.h"
 
-#include <QtGui/QImageReader>
 
 namespace dv {
 
@@ -16,9 +16,7 @@ QString assetImage(const QString &name, bool allowNight)
 
 QPixmap loadAssetImage(const QString &name, bool allowNight)
 {
-    QImageReader reader(assetImage(name, allowNight));
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = readUpright(assetImage(name, allowNight));
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 

@@ -1,9 +1,9 @@
 #include "AppImage.h"
 
 #include "common/controls/Indicators.h"
+#include "common/media/ImageEdit.h"
 #include "common/media/NetworkImageLoader.h"
 
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -16,13 +16,6 @@ QUrl g_defaultProfilePicture;
 AppIcon accountCircle()
 {
     return AppIcon::mdi(QStringLiteral("accountCircle"));
-}
-
-QImage readFile(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 } // namespace
 
@@ -109,7 +102,7 @@ void AppImage::start()
         return;
     }
     if (!m_options.localPath.isEmpty()) {
-        m_image = readFile(m_options.localPath);
+        m_image = readUpright(m_options.localPath);
         if (!m_image.isNull()) {
             m_status = Status::loaded;
             return;
@@ -150,7 +143,7 @@ void AppImage::showPlaceholder()
     m_iconPlaceholder = false;
     m_status = Status::placeholder;
     if (!m_options.placeholderPath.isEmpty()) {
-        m_image = readFile(m_options.placeholderPath);
+        m_image = readUpright(m_options.placeholderPath);
         if (!m_image.isNull())
             return;
     }

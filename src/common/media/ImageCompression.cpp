@@ -1,5 +1,7 @@
 #include "ImageCompression.h"
 
+#include "common/media/FullColourJpeg.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -9,11 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 
 namespace dv {
 
@@ -52,52 +49,6 @@ QString reserveOutputPath(const QString &folder)
             return {}; // the folder is missing or cannot be written
     }
     return {};
-}
-
-struct JpegErrors {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void leaveEncoder(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->jump, 1);
-}
-
-// Only plain data lives here, so that a jump out of the encoder skips no
-// destructor. Every component is sampled at full size (4:4:4): Qt's own writer
-// halves the colour below quality 90, which blurs text and thin lines in photos
-// of documents.
-bool encodeRgb(const uchar *pixels, int width, int height, qsizetype stride, unsigned char **out, unsigned long *size)
-{
-    jpeg_compress_struct info;
-    JpegErrors errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = leaveEncoder;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, kJpegQuality, TRUE);
-    for (int i = 0; i < info.num_components; ++i) {
-        info.comp_info[i].h_samp_factor = 1;
-        info.comp_info[i].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto *row = const_cast<JSAMPROW>(pixels + static_cast<qsizetype>(info.next_scanline) * stride);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
 }
 
 // Transparent parts become white, as they look on a page.
@@ -206,13 +157,10 @@ bool writeJpeg(const QString &path, const QImage &picture)
 {
     if (picture.isNull())
         return false;
-    const QImage rgb = opaqueRgb(picture);
-    unsigned char *encoded = nullptr;
-    unsigned long size = 0;
-    const bool ok = encodeRgb(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), &encoded, &size);
-    const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char *>(encoded), static_cast<qsizetype>(size)) : QByteArray();
-    std::free(encoded);
-    if (!ok)
+    // Every component is sampled at full size (4:4:4): Qt's own writer halves the
+    // colour below quality 90, which blurs text and thin lines in photos of documents.
+    const QByteArray bytes = encodeFullColourJpeg(opaqueRgb(picture), kJpegQuality);
+    if (bytes.isEmpty())
         return false;
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

@@ -23,6 +23,7 @@ ImageCropEditor::ImageCropEditor(QByteArray source, QWidget *parent)
 {
     setMouseTracking(true);
     m_crop = QRectF(QPointF(0, 0), QSizeF(m_picture.size()));
+    turnShownPicture();
     relayout();
 }
 
@@ -40,8 +41,8 @@ void ImageCropEditor::rotate(int degrees)
 {
     m_rotation = normalisedDegrees(m_rotation + degrees);
     m_view = QTransform();
+    turnShownPicture();
     relayout();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::flip()
@@ -51,8 +52,8 @@ void ImageCropEditor::flip()
     m_mirrored = !m_mirrored;
     m_rotation = normalisedDegrees(-m_rotation);
     m_view = QTransform();
+    turnShownPicture();
     relayout();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::reset()
@@ -61,8 +62,8 @@ void ImageCropEditor::reset()
     m_rotation = 0;
     m_crop = QRectF(QPointF(0, 0), QSizeF(m_picture.size()));
     m_view = QTransform();
+    turnShownPicture();
     relayout();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::zoomBy(double factor, const QPointF &focalPoint)
@@ -95,7 +96,6 @@ void ImageCropEditor::setCropRect(const QRectF &rect)
 {
     m_crop = rect.intersected(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
     update();
-    Q_EMIT edited();
 }
 
 QTransform ImageCropEditor::pictureToView() const
@@ -117,12 +117,16 @@ QTransform ImageCropEditor::pictureToView() const
            * QTransform::fromTranslate(origin.x(), origin.y());
 }
 
-void ImageCropEditor::relayout()
+void ImageCropEditor::turnShownPicture()
 {
     ImageEditDescription whole;
     whole.mirrored = m_mirrored;
     whole.rotateDegrees = m_rotation;
     m_shown = m_picture.isNull() ? QImage() : applyImageEdit(m_picture, whole);
+}
+
+void ImageCropEditor::relayout()
+{
     m_toView = pictureToView() * m_view;
     update();
 }
@@ -231,7 +235,6 @@ void ImageCropEditor::mouseMoveEvent(QMouseEvent *event)
     m_last = p;
     m_crop = m_toView.inverted().mapRect(frame).intersected(QRectF(QPointF(0, 0), QSizeF(m_picture.size())));
     update();
-    Q_EMIT edited();
 }
 
 void ImageCropEditor::wheelEvent(QWheelEvent *event)

@@ -50,9 +50,6 @@ public:
     QRectF shownPictureRect() const;
     QRectF shownCropRect() const;
 
-Q_SIGNALS:
-    void edited();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -63,6 +60,8 @@ protected:
 
 private:
     enum class Drag { none, move, corner, pan };
+    // Builds the mirrored and turned copy that is drawn; only the picture, turn and mirror change it.
+    void turnShownPicture();
     void relayout();
     QTransform pictureToView() const;
     void keepPictureInView();

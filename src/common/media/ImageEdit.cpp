@@ -8,15 +8,39 @@
 
 namespace dv {
 
-QImage decodeUpright(const QByteArray &bytes)
+namespace {
+
+QImage readUprightFrom(QImageReader &reader, QSize cover)
+{
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!cover.isEmpty() && stored.isValid() && !stored.isEmpty()) {
+        // The reader scales before it turns the picture upright.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            cover.transpose();
+        const QSize scaled = stored.scaled(cover, Qt::KeepAspectRatioByExpanding);
+        if (scaled.width() < stored.width() && scaled.height() < stored.height())
+            reader.setScaledSize(scaled);
+    }
+    return reader.read();
+}
+
+} // namespace
+
+QImage decodeUpright(const QByteArray &bytes, QSize cover)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return readUprightFrom(reader, cover);
+}
+
+QImage readUpright(const QString &path, QSize cover)
+{
+    QImageReader reader(path);
+    return readUprightFrom(reader, cover);
 }
 
 QImage applyImageEdit(const QImage &upright, const ImageEditDescription &edit)

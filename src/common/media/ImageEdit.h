@@ -2,6 +2,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QRectF>
+#include <QtCore/QSize>
+#include <QtCore/QString>
 #include <QtGui/QImage>
 
 #include <optional>
@@ -20,8 +22,13 @@ struct ImageEditDescription {
 };
 
 // Decodes a picture with the orientation of its metadata applied, so that it
-// stands upright; a null image when the bytes are not a picture.
-QImage decodeUpright(const QByteArray &bytes);
+// stands upright; a null image when the bytes are not a picture. With a cover
+// size, the picture is decoded at the smallest size (keeping its aspect) that
+// covers it, never larger than the picture itself.
+QImage decodeUpright(const QByteArray &bytes, QSize cover = {});
+
+// The same for a picture file.
+QImage readUpright(const QString &path, QSize cover = {});
 
 // The edited picture as JPEG bytes at quality 100 with full colour resolution;
 // nothing when the source cannot be decoded. Safe to run on a worker thread.

@@ -57,6 +57,9 @@ QCoro::Task<> ImageEditorBloc::onConfirmed(ImageEditorConfirmed)
     publish(std::move(next));
     if (auto &callback = pendingRouteResult(); callback && *callback)
         (*callback)(result ? QVariant(*result) : QVariant());
+    // Publishing or the callback may have closed the page and deleted this bloc.
+    if (!self)
+        co_return;
     m_busy = false;
 }
 

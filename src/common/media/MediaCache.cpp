@@ -1,5 +1,6 @@
 #include "MediaCache.h"
 
+#include "common/media/MediaSaver.h"
 #include "platform/KnownFolders.h"
 
 #include <QtCore/QCryptographicHash>
@@ -40,12 +41,6 @@ bool isSafeNameCharacter(QChar c)
     return c.isLetterOrNumber() || QStringView(u"-_.~+()@, ").contains(c);
 }
 
-QString extensionOf(const QString &name)
-{
-    const auto dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
 bool isSafeExtension(const QString &extension)
 {
     if (extension.isEmpty())
@@ -63,7 +58,7 @@ bool isSafeFileName(const QString &name)
         return false;
     if (!std::all_of(name.begin(), name.end(), isSafeNameCharacter))
         return false;
-    return isSafeExtension(extensionOf(name));
+    return isSafeExtension(fileExtension(name));
 }
 
 QString lastSegmentOf(const QString &address)
@@ -78,11 +73,6 @@ QString lastSegmentOf(const QString &address)
         path = slashed.left(slashed.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
     // Decoded after cutting, so that an encoded "/" or ".." cannot pass as a name.
     return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
-}
-
-QString md5Hex(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 qint64 nowMillis() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -156,11 +146,16 @@ QString cacheFileNameOf(const QString &address)
     const QString segment = lastSegmentOf(address);
     if (isSafeFileName(segment))
         return segment;
-    const QString extension = extensionOf(segment);
+    const QString extension = fileExtension(segment);
     return md5Hex(address) + (isSafeExtension(extension) && !segment.startsWith(u'.') ? extension : QString());
 }
 
-QString cacheExtensionOf(const QString &address) { return extensionOf(cacheFileNameOf(address)); }
+QString md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString cacheExtensionOf(const QString &address) { return fileExtension(cacheFileNameOf(address)); }
 
 MediaDownloadJob::MediaDownloadJob(QString address, QString targetPath)
     : m_address(std::move(address)), m_targetPath(std::move(targetPath))

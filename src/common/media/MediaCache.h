@@ -14,6 +14,9 @@ class QNetworkReply;
 
 namespace dv {
 
+// The MD5 of the text's UTF-8, in lower-case hex.
+QString md5Hex(const QString &text);
+
 // A safe local file name for a download of an address: the last segment of the
 // address's path (no query, no fragment), when it is a plain name with a short
 // alphanumeric extension or none; otherwise the MD5 hex of the address. Never
@@ -57,8 +60,6 @@ public:
     ~MediaDownloadJob() override;
 
     const QString &address() const { return m_address; }
-    const QString &targetPath() const { return m_targetPath; }
-    double speed() const { return m_speed; }
 
     // A second caller for the same file joins the running job instead of
     // writing the same file at the same time.

@@ -55,11 +55,14 @@ bool TwoFingerDetector::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
+QWidget *defaultVideo(const QString &address, QWidget *parent)
+{
+    return new VideoView(address, parent);
+}
+
 MediaGalleryViewerState::VideoFactory &videoFactory()
 {
-    static MediaGalleryViewerState::VideoFactory factory = [](const QString &address, QWidget *parent) -> QWidget * {
-        return new VideoView(address, parent);
-    };
+    static MediaGalleryViewerState::VideoFactory factory = defaultVideo;
     return factory;
 }
 
@@ -71,8 +74,6 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
     }
-    QString name;
-
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -336,11 +337,6 @@ QMargins MediaGalleryViewerState::closedMargins(QPointF originOffset, QSizeF ori
     return QMargins(int(std::lround(left)), int(std::lround(top)), int(std::lround(right)), int(std::lround(bottom)));
 }
 
-QMargins MediaGalleryViewerState::mediaMargins() const
-{
-    return m_shownMargins;
-}
-
 bool MediaGalleryViewerState::isShown() const
 {
     return m_layer && m_layer->isVisible() && !m_closing;
@@ -438,9 +434,17 @@ void MediaGalleryViewerState::restartHideTimer()
 
 void MediaGalleryViewerState::pointerMoved()
 {
-    m_enlarged = false;
-    m_hideTimer.stop();
-    redraw();
+    if (m_enlarged) {
+        m_enlarged = false;
+        m_hideTimer.stop();
+        redraw();
+        return;
+    }
+    // Nothing shown changes: the controls only stay a while longer.
+    if (m_layer)
+        restartHideTimer();
+    else
+        m_hideTimer.stop();
 }
 
 void MediaGalleryViewerState::toggleEnlarged()
@@ -505,9 +509,7 @@ QCoro::Task<> MediaGalleryViewerState::shareCurrent()
 
 void MediaGalleryViewerState::setVideoFactory(VideoFactory factory)
 {
-    videoFactory() = factory ? std::move(factory) : [](const QString &address, QWidget *parent) -> QWidget * {
-        return new VideoView(address, parent);
-    };
+    videoFactory() = factory ? std::move(factory) : VideoFactory(defaultVideo);
 }
 
 } // namespace dv

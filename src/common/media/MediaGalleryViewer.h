@@ -81,8 +81,6 @@ public:
     static QMargins closedMargins(QPointF originOffset, QSizeF originSize, QSizeF screenSize);
     static QMargins openedMargins() { return QMargins(0, 0, 0, kDesktopBottom); }
     static QEasingCurve growCurve();
-    // Where the media box is now (its movement included).
-    QMargins mediaMargins() const;
 
     // Tests shorten the hide delay and avoid a real player.
     void setHideDelay(int ms) { m_hideTimer.setInterval(ms); }

@@ -3,12 +3,12 @@
 #include "common/controls/TapArea.h"
 #include "common/icons/AppIcon.h"
 #include "common/media/AppImage.h"
+#include "common/media/ImageEdit.h"
 #include "common/media/MediaUpload.h"
 #include "common/media/NetworkImageLoader.h"
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 
-#include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -46,13 +46,6 @@ QPainterPath roundedPath(const QRectF &box, double top, double bottom)
         path.arcTo(QRectF(box.left(), box.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
     path.closeSubpath();
     return path;
-}
-
-QImage readUpright(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 
 // A round button with a glyph on a fill.
@@ -164,6 +157,9 @@ void MediaTile::loadPicture()
         return;
     m_loadedFrom = from;
     m_picture = QImage();
+    // Decoded no larger than the device pixels the tile covers.
+    const int side = int(std::ceil(m_options.size * devicePixelRatioF()));
+    const QSize cover(side, side);
     switch (pictureSource()) {
     case PictureSource::network: {
         const QString wanted = from;
@@ -175,9 +171,9 @@ void MediaTile::loadPicture()
         });
         break;
     }
-    case PictureSource::localFile: m_picture = readUpright(m_localFile); break;
-    case PictureSource::bytes: m_picture = QImage::fromData(*item.bytes); break;
-    case PictureSource::placeHolder: m_picture = readUpright(*item.placeHolder); break;
+    case PictureSource::localFile: m_picture = readUpright(m_localFile, cover); break;
+    case PictureSource::bytes: m_picture = decodeUpright(*item.bytes, cover); break;
+    case PictureSource::placeHolder: m_picture = readUpright(*item.placeHolder, cover); break;
     default: break;
     }
 }

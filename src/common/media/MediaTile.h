@@ -62,7 +62,6 @@ public:
     QRectF progressRect() const;
     double progressTopRadius() const;
     qint64 sentBytes() const { return m_sent; }
-    qint64 totalBytes() const { return m_total; }
     TapArea *deleteButton() const { return m_delete; }
     QString localFilePath() const { return m_localFile; }
 

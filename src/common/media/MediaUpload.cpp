@@ -2,7 +2,6 @@
 
 #include "common/media/ImageCompression.h"
 #include "common/media/MediaTile.h"
-#include "platform/KnownFolders.h"
 #include "server/UploadService.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,11 +15,6 @@
 namespace dv {
 
 namespace {
-
-QString uploadTempFolder()
-{
-    return KnownFolders::applicationSupport() + QStringLiteral("/temp");
-}
 
 QCoro::Task<> runUpload(MediaUploadLink link, MediaItemRef item, int kind, std::optional<QString> path,
                         MediaUploadResult onResult)
@@ -64,7 +58,7 @@ QCoro::Task<> uploadMediaItem(MediaUploadLink link, MediaUploadResult onResult)
     if (path && path->isEmpty())
         path.reset();
     if (item->isImage && path) {
-        const QString folder = uploadTempFolder();
+        const QString folder = UploadService::temporaryFolder();
         QDir().mkpath(folder);
         const ImageCompressionRequest request{*path, folder};
         // The caller goes on only once its picture is compressed, so that several

@@ -1,32 +1,20 @@
 #include "NetworkImageLoader.h"
 
+#include "common/media/ImageEdit.h"
+#include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
-#include <QtGui/QImageReader>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
-
-#include <QtCore/QBuffer>
 
 namespace dv {
 
 namespace {
 constexpr qint64 kLargestPicture = 32 * 1024 * 1024;
-
-QImage decode(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
 } // namespace
 
 NetworkImageLoader &NetworkImageLoader::instance()
@@ -42,8 +30,7 @@ NetworkImageLoader::NetworkImageLoader() : m_network(new QNetworkAccessManager(t
 
 QString NetworkImageLoader::cacheFilePath(const QUrl &url)
 {
-    const auto digest = QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Md5);
-    return KnownFolders::temporary() + u"/cacheimage/" + QString::fromLatin1(digest.toHex());
+    return KnownFolders::temporary() + u"/cacheimage/" + md5Hex(url.toString(QUrl::FullyEncoded));
 }
 
 void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
@@ -62,9 +49,7 @@ void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
     }
     const QString file = cacheFilePath(url);
     if (QFile::exists(file)) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        const QImage image = readUpright(file);
         if (!image.isNull()) {
             m_memory.insert(key, new QImage(image), static_cast<int>(image.sizeInBytes() / 1024) + 1);
             answerLater(image);
@@ -87,7 +72,7 @@ void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
         QImage image;
         if (reply->error() == QNetworkReply::NoError) {
             const QByteArray bytes = reply->readAll();
-            image = decode(bytes);
+            image = decodeUpright(bytes);
             if (!image.isNull()) {
                 QDir().mkpath(QFileInfo(file).absolutePath());
                 QSaveFile save(file);

@@ -129,8 +129,7 @@ QCoro::Task<void> VideoPlayerState::switchToCachedFile()
 }
 
 VideoView::VideoView(const QString &address, QWidget *parent, VideoPlayerState::PlayerFactory makePlayer)
-    : QWidget(parent), m_address(address),
-      m_state(std::make_unique<VideoPlayerState>(address, std::move(makePlayer)))
+    : QWidget(parent), m_state(std::make_unique<VideoPlayerState>(address, std::move(makePlayer)))
 {
     setAttribute(Qt::WA_Hover);
     // The surface exists from the start: a video output needs it before the

@@ -74,10 +74,6 @@ public:
                        VideoPlayerState::PlayerFactory makePlayer = {});
     ~VideoView() override;
 
-    const QString &address() const { return m_address; }
-    // A rebuild with a new configuration keeps the source it is given.
-    void setAddress(const QString &address) { m_address = address; }
-
     VideoPlayerState &state() { return *m_state; }
     QWidget *waitingBox() const { return m_waiting; }
     AppText *percentText() const { return m_percentText; }
@@ -98,7 +94,6 @@ protected:
 private:
     void render();
 
-    QString m_address;
     std::unique_ptr<VideoPlayerState> m_state;
     QWidget *m_surface = nullptr;
     QWidget *m_waiting = nullptr;
