@@ -302,7 +302,7 @@ TEST_F(DialogsTest, ABodyThatFailsShowsWhyInTheDialog)
     auto *dialog = AppDialog::present(options, &window);
     auto *text = qobject_cast<AppText *>(dialog->body());
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), u"body failed");
+    EXPECT_EQ(text->text(), u"خطایی رخ داده است (کد 102)");
 }
 
 TEST_F(DialogsTest, DialogOptionsCompareByFieldsAndCallbackIdentity)

@@ -242,6 +242,36 @@ TEST_F(FormControlsTest, OwnerSuggestionsHangUnderTheBox)
     EXPECT_EQ(selected, QStringLiteral("رضا 2"));
 }
 
+TEST_F(FormControlsTest, ChoosingAnOwnerThatSetsTheTextKeepsTheField)
+{
+    QWidget window;
+    window.resize(600, 700);
+    OwnerAutocompleteField::Options options;
+    options.caption = QStringLiteral("نام مالک");
+    for (int i = 0; i < 3; ++i)
+        options.options.append({QStringLiteral("رضا %1").arg(i), QStringLiteral("0912")});
+    std::optional<QString> selected;
+    OwnerAutocompleteField *field = nullptr;
+    options.onSelected = [&](const OwnerOption &option) {
+        selected = option.title;
+        field->lineEdit()->setText(option.title);
+    };
+    field = new OwnerAutocompleteField(options, &window);
+    field->setGeometry(20, 20, 400, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->lineEdit()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->lineEdit()->hasFocus(); }, 1000));
+    field->lineEdit()->setText(QStringLiteral("رضا"));
+    ASSERT_NE(field->suggestions(), nullptr);
+    auto *row = field->suggestions()->findChildren<QAbstractButton *>().value(1);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(selected, QStringLiteral("رضا 1"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("رضا 1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->suggestions() == nullptr; }, 1000));
+}
+
 TEST_F(FormControlsTest, QuickActionsRunAndSubmitTheCommand)
 {
     int opened = 0;

@@ -4,6 +4,7 @@
 #include "common/theme/AppPalette.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QScrollBar>
@@ -126,6 +127,14 @@ void HomeWall::rebuild()
         m_items.append(item);
         x += w;
     }
+    m_rowWidth = x;
+    placeRow();
+}
+
+void HomeWall::placeRow()
+{
+    const int rowHeight = std::max(0, static_cast<int>(std::lround(height() - 85 + 90)));
+    const int x = m_rowWidth;
     m_row->setGeometry(-m_bar->value(), 85, std::max(x, width()), rowHeight);
     m_bar->setRange(0, std::max(0, x - width()));
     m_bar->setPageStep(std::max(1, width()));
@@ -138,7 +147,11 @@ void HomeWall::rebuild()
 void HomeWall::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    rebuild();
+    // The wardrobes depend on the height only; a change of width moves the row and the bar.
+    if (event->oldSize().height() != height())
+        rebuild();
+    else
+        placeRow();
 }
 
 void HomeWall::loadPictures()

@@ -69,6 +69,7 @@ protected:
 
 private:
     void rebuild();
+    void placeRow();
     void loadPictures();
 
     HomeWallData m_data;
@@ -76,6 +77,7 @@ private:
     QScrollBar *m_bar;
     QWidget *m_row;
     QList<QWidget *> m_items;
+    int m_rowWidth = 0; // the wardrobes' widths together
     QPixmap m_tile;
     QPixmap m_border;
     bool m_picturesDark = false;

@@ -175,14 +175,26 @@ bool DoorCurtain::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+const QPixmap &DoorCurtain::CachedImage::get(const QString &name)
+{
+    // Decoded again only when the file is another one (day and night variants).
+    const QString path = assetImage(name);
+    if (path != this->path || !loaded) {
+        this->path = path;
+        pixmap = loadAssetImage(name);
+        loaded = true;
+    }
+    return pixmap;
+}
+
 void DoorCurtain::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppPalette::fieldBackground());
-    const QPixmap line = loadAssetImage(QStringLiteral("general/img_line"));
+    const QPixmap &line = m_line.get(QStringLiteral("general/img_line"));
     if (!line.isNull())
         painter.drawTiledPixmap(rect(), line);
-    const QPixmap logo = loadAssetImage(QStringLiteral("general/img_logo"));
+    const QPixmap &logo = m_logo.get(QStringLiteral("general/img_logo"));
     if (!logo.isNull()) {
         const QSizeF size = logo.deviceIndependentSize();
         painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), logo);

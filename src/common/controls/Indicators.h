@@ -3,6 +3,7 @@
 #include "common/theme/ThemeColor.h"
 
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 namespace dv {
@@ -81,9 +82,17 @@ protected:
 
 private:
     void place();
+    struct CachedImage {
+        QString path;
+        QPixmap pixmap;
+        bool loaded = false;
+        const QPixmap &get(const QString &name);
+    };
     bool m_closed;
     double m_offset = 0; // 0 covered, 1 moved up by the whole height
     QVariantAnimation m_slide;
+    CachedImage m_line;
+    CachedImage m_logo;
 };
 
 } // namespace dv

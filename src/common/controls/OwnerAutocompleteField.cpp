@@ -168,9 +168,19 @@ QWidget *OwnerAutocompleteField::suggestions() const
     return m_list && m_list->isVisible() ? m_list.data() : nullptr;
 }
 
+void OwnerAutocompleteField::dropSuggestions()
+{
+    // Deleted later: a row of the list may still be running its tap.
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+        m_list = nullptr;
+    }
+}
+
 void OwnerAutocompleteField::updateSuggestions()
 {
-    delete m_list;
+    dropSuggestions();
     const auto found = matches();
     if (!m_box->lineEdit()->hasFocus() || found.isEmpty() || !window())
         return;
@@ -206,7 +216,7 @@ void OwnerAutocompleteField::updateSuggestions()
         row->setOnTap([this, chosen] {
             if (m_options.onSelected)
                 m_options.onSelected(chosen);
-            QTimer::singleShot(0, this, [this] { delete m_list; });
+            QTimer::singleShot(0, this, [this] { dropSuggestions(); });
         });
         list->addWidget(row);
     }
@@ -238,7 +248,7 @@ bool OwnerAutocompleteField::eventFilter(QObject *watched, QEvent *event)
             // Let a tap on a suggestion land before the list goes.
             QTimer::singleShot(150, this, [this] {
                 if (!m_box->lineEdit()->hasFocus())
-                    delete m_list;
+                    dropSuggestions();
             });
         }
     } else if (watched == m_box && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {

@@ -66,6 +66,7 @@ protected:
 
 private:
     void updateSuggestions();
+    void dropSuggestions();
     void placeSuggestions();
 
     Options m_options;

@@ -90,11 +90,8 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
         m_line->setReadOnly(m_options.readOnly);
         if (m_options.maxLength)
             m_line->setMaxLength(*m_options.maxLength);
-        if (m_options.hidden) {
+        if (m_options.hidden)
             m_line->setEchoMode(QLineEdit::Password);
-            m_line->setInputMethodHints(m_line->inputMethodHints() | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                                        Qt::ImhNoAutoUppercase);
-        }
         styleEditor(m_line, m_options.textSize, m_options.fontFamily);
         m_last = m_line->text();
         // Every edit, once formatted, reports the whole text.

@@ -109,6 +109,18 @@ QString DesktopTabButton::picturePath() const
     return m_tab ? tabPicture(m_tab->iconKind(), m_tab->iconKey()) : QString();
 }
 
+const QImage &DesktopTabButton::currentPicture()
+{
+    // Decoded again only when the tab's picture file is another one (its kind, or day and night).
+    const QString path = picturePath();
+    if (path != m_picturePath || !m_pictureLoaded) {
+        m_picturePath = path;
+        m_picture = QImageReader(path).read();
+        m_pictureLoaded = true;
+    }
+    return m_picture;
+}
+
 void DesktopTabButton::primaryAction()
 {
     if (!m_tab || !m_controller)
@@ -176,8 +188,7 @@ void DesktopTabButton::paintEvent(QPaintEvent *)
             icon->paint(painter, QRectF(inner.left(), inner.center().y() - 12, 24, 24), 24, iconColor());
         }
     } else {
-        QImageReader reader(picturePath());
-        const QImage picture = reader.read();
+        const QImage &picture = currentPicture();
         if (!picture.isNull()) {
             const double h = 27;
             const double w = std::min(h * picture.width() / std::max(1, picture.height()), 60.0);

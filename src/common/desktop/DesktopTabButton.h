@@ -3,6 +3,7 @@
 #include "common/controls/TapArea.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 
 namespace dv {
 
@@ -36,8 +37,12 @@ protected:
 
 private:
     void primaryAction();
+    const QImage &currentPicture();
     QPointer<DesktopTab> m_tab;
     QPointer<DesktopTabsController> m_controller;
+    QString m_picturePath;
+    QImage m_picture;
+    bool m_pictureLoaded = false;
 };
 
 } // namespace dv

@@ -124,11 +124,13 @@ void AppDialog::buildBody()
     try {
         built = m_options.body ? m_options.body(m_card, [this] { redraw(); }) : nullptr;
     } catch (const std::exception &error) {
-        // A body that fails to build shows why in the dialog instead of taking the screen down.
+        // A body that fails to build shows the general error in the dialog instead of taking
+        // the screen down; the reason goes to the log.
+        qWarning("A dialog body failed to build: %s", error.what());
         AppTextOptions failed;
         failed.color = QColor(0xF4, 0x43, 0x36);
         failed.align = Qt::AlignCenter;
-        built = new AppText(QString::fromUtf8(error.what()), failed, m_card);
+        built = new AppText(QStringLiteral("خطایی رخ داده است (کد 102)"), failed, m_card);
     }
     if (!built)
         built = new QWidget(m_card);

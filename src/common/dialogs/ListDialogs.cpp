@@ -4,6 +4,7 @@
 #include "common/controls/CheckControls.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/text/AppText.h"
+#include "server/JsonFields.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
@@ -15,18 +16,6 @@
 namespace dv {
 
 namespace {
-
-QString asciiDigits(QString text)
-{
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return text;
-}
 
 QScrollArea *listBox(QWidget *parent, int height)
 {
@@ -274,7 +263,7 @@ AppDialog *CheckListDialog::show(const std::shared_ptr<CheckListDialog> &dialog,
 
 void SearchableListDialog::filter(const QString &text)
 {
-    const QString needle = asciiDigits(text).toLower();
+    const QString needle = normaliseDigits(text).toLower();
     shownEntries.clear();
     for (int i = 0; i < entries.size(); ++i) {
         if (entries.at(i).title.toLower().contains(needle))

@@ -1,7 +1,6 @@
 #include "common/frames/PageScaffold.h"
 
 #include "common/desktop/AppGlobals.h"
-#include "common/desktop/DesktopTab.h"
 #include "common/frames/SessionEvents.h"
 #include "common/icons/AppIcon.h"
 #include "common/routing/DependencyScope.h"
@@ -17,15 +16,6 @@ namespace {
 
 constexpr int kBadgeGap = 12;
 constexpr int kDrawerWidth = 300;
-
-QWidget *sessionContext()
-{
-    if (AppGlobals::multiWindowMode()) {
-        DesktopTab *tab = AppGlobals::currentDesktopTab();
-        return tab ? tab->navigator() : nullptr;
-    }
-    return AppGlobals::rootNavigator();
-}
 
 } // namespace
 
@@ -121,7 +111,7 @@ PageScaffold::PageScaffold(Options options, QWidget *parent) : QWidget(parent), 
 
     // The session of the navigator the page opens in: the current tab's in
     // multi-window mode, the application's otherwise.
-    if (QWidget *context = sessionContext()) {
+    if (QWidget *context = AppGlobals::toastHost()) {
         m_session = DependencyScope::find<SessionEvents>(context);
     }
     if (m_session) {

@@ -119,7 +119,6 @@ ToastEntry::ToastEntry(const AppToast &toast, QWidget *area) : QWidget(area), m_
     raise();
     show();
     place();
-    QPointer<ToastEntry> self(this);
     QTimer::singleShot(100, this, [this] {
         m_shown = true;
         redraw();

@@ -3,6 +3,7 @@
 #include "common/controls/Buttons.h"
 #include "common/pickers/JalaliDayGrid.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/Motion.h"
 
 #include <QtGui/QMouseEvent>
 
@@ -18,9 +19,7 @@ constexpr double kDragThreshold = 40;
 QEasingCurve buttonCurve()
 {
     // The ease curve, cubic (0.25, 0.1, 0.25, 1.0).
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
-    return curve;
+    return cubicCurve(0.25, 0.1, 0.25, 1.0);
 }
 
 AppIconButton *navigationButton(const QString &icon, std::function<void()> onTap, QWidget *parent)

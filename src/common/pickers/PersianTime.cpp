@@ -1,5 +1,8 @@
 #include "common/pickers/PersianTime.h"
 
+#include "common/text/NumberTexts.h"
+#include "server/JsonFields.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -27,28 +30,9 @@ int nearest(double value)
     return int(std::round(value));
 }
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-// Persian and Arabic-Indic digits read as ASCII ones.
-QString asciiDigits(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return out;
-}
-
 std::optional<int> parseInteger(const QString &text)
 {
-    const QString ascii = asciiDigits(text.trimmed());
+    const QString ascii = normaliseDigits(text.trimmed());
     bool ok = false;
     const int value = ascii.toInt(&ok);
     if (!ok)

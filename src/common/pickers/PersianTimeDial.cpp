@@ -3,6 +3,7 @@
 #include "common/painters/Painters.h"
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/Motion.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -21,9 +22,7 @@ constexpr double kDragSlop = 2;
 
 QEasingCurve fastOutSlowIn()
 {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(0.2, 1.0), QPointF(1.0, 1.0));
-    return curve;
+    return cubicCurve(0.4, 0.0, 0.2, 1.0);
 }
 
 } // namespace

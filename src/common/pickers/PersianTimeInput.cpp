@@ -124,8 +124,6 @@ PersianTimeInput::PersianTimeInput(PersianTimePickerState *state, QWidget *paren
         m_period = new PersianDayPeriodControl(state, Qt::Vertical);
         m_periodBox = new DayPeriodControlBox(m_period, Qt::Vertical, this);
     }
-    connect(m_hour, &QLineEdit::returnPressed, this, [this] { saveHour(); });
-    connect(m_minute, &QLineEdit::returnPressed, this, [this] { saveMinute(); });
     connect(m_hour, &QLineEdit::editingFinished, this, [this] { saveHour(); });
     connect(m_minute, &QLineEdit::editingFinished, this, [this] { saveMinute(); });
     // A valid two-digit hour moves on to the minute.

@@ -5,6 +5,7 @@
 #include "common/pickers/PersianTimeInput.h"
 #include "common/pickers/PersianTimePickerHeader.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/Motion.h"
 
 #include <QtGui/QScreen>
 
@@ -24,13 +25,6 @@ Qt::Orientation screenOrientation(const QWidget *widget)
         return Qt::Vertical;
     const QSize size = screen->size();
     return size.width() > size.height() ? Qt::Horizontal : Qt::Vertical;
-}
-
-QEasingCurve easeIn()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(1.0, 1.0), QPointF(1.0, 1.0));
-    return curve;
 }
 
 } // namespace
@@ -53,7 +47,7 @@ PersianTimePicker::PersianTimePicker(PersianTimePickerState::Options options, st
     };
     m_entryButton = new AppIconButton(button, this);
     m_resize.setDuration(200);
-    m_resize.setEasingCurve(easeIn());
+    m_resize.setEasingCurve(easeInCurve());
     connect(&m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_shownSize = v.toSize();
         updateGeometry();

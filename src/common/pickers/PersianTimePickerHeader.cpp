@@ -174,17 +174,6 @@ void PersianDayPeriodControl::resizeEvent(QResizeEvent *)
     }
 }
 
-void PersianDayPeriodControl::paintEvent(QPaintEvent *)
-{
-    // A rounded rectangle with a transparent outline: only its shape clips the halves.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.setPen(QPen(QColor(0, 0, 0, 0), 1));
-    painter.drawPath(outline);
-}
-
 PersianTimePickerHeader::PersianTimePickerHeader(PersianTimePickerState *state, Qt::Orientation orientation,
                                                  QWidget *parent)
     : QWidget(parent), m_state(state), m_orientation(orientation)

@@ -16,8 +16,11 @@ struct JalaliDate {
 
 // The arithmetic of the Persian solar calendar (the 33-year rule with its known
 // break years, exact for years -61 to 3177; Qt's own calendar is used outside).
-// Qt's built-in Jalali calendar follows the 2820-year cycle, which puts the leap
-// day of 1403 into 1404, so it is not used inside the exact range.
+// Qt's built-in Jalali calendar (checked with Qt 6.4) follows the 2820-year cycle.
+// It agrees for the years around now (1277 to 1435: 1403 is leap, 1404 is not) but
+// puts the leap day one year off elsewhere, 842 years of the exact range differing
+// (among them 1209/1210, 1436/1437 and 1469/1470), so it is not used inside the
+// exact range.
 class JalaliCalendar {
 public:
     static bool isLeapYear(int year);
