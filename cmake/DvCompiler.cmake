@@ -13,6 +13,11 @@ endif()
 
 set(DV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
     -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough -Wno-missing-field-initializers)
+if(DV_UNITY_BUILD)
+    # In a batch a source is no longer the main file, so GCC takes its anonymous-namespace
+    # types for a header's, shared between files, and warns where nothing is shared.
+    list(APPEND DV_WARNINGS -Wno-subobject-linkage)
+endif()
 
 if(DV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

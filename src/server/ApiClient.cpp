@@ -1,6 +1,7 @@
 #include "ApiClient.h"
 
 #include "platform/EnvConfig.h"
+#include "server/DeleteLater.h"
 #include "server/JsonFields.h"
 #include "server/RealtimeChannel.h"
 
@@ -26,10 +27,6 @@ namespace dv {
 namespace {
 
 const QString kRefreshPath = QStringLiteral("auth/refresh");
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // Why a call ends without an answer; caught in request() and turned into its text.
 struct TransportError {};

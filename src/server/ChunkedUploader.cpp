@@ -1,6 +1,7 @@
 #include "ChunkedUploader.h"
 
 #include "server/ApiClient.h"
+#include "server/DeleteLater.h"
 #include "server/JsonFields.h"
 
 #include <QtCore/QFile>
@@ -26,10 +27,6 @@ namespace dv {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 struct UploadFailed {};
 

@@ -1,5 +1,6 @@
 #include "LocalServer.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "common/media/MediaTile.h"
 #include "common/media/MediaUpload.h"
@@ -26,7 +27,7 @@ namespace json = boost::json;
 namespace dv {
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 QString supportPath(const QString &name)
 {
@@ -53,7 +54,7 @@ QString writeBytes(const QString &name, const QByteArray &bytes)
 
 QStringList compressedFiles()
 {
-    return QDir(supportPath(u("temp"))).entryList({u("img_*.jpg")}, QDir::Files);
+    return QDir(supportPath(u8("temp"))).entryList({u8("img_*.jpg")}, QDir::Files);
 }
 
 // The file form's media section as the uploads see it.
@@ -91,17 +92,17 @@ TEST(PendingMediaUploads, StartsOnlyTheFormsItemsWithoutAnAddress)
 {
     FakeMediaSection section;
     std::vector<Attached> media;
-    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u("a.png")); }));
+    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u8("a.png")); }));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writePicture(u("b.png"));
-        i.url = u("https://cdn/b.jpg");
+        i.localUrl = writePicture(u8("b.png"));
+        i.url = u8("https://cdn/b.jpg");
     }));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writeBytes(u("c.mp4"), QByteArray(100, 'v'));
+        i.localUrl = writeBytes(u8("c.mp4"), QByteArray(100, 'v'));
         i.isImage = false;
     }));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writePicture(u("d.png"));
+        i.localUrl = writePicture(u8("d.png"));
         i.uploading = true;
     }));
     for (const auto &m : media)
@@ -133,7 +134,7 @@ TEST(PendingMediaUploads, StartsOnlyTheFormsItemsWithoutAnAddress)
 TEST(PendingMediaUploads, AGoneSectionStartsNothing)
 {
     auto section = std::make_unique<FakeMediaSection>();
-    auto picked = attach([](MediaItem &i) { i.localUrl = writePicture(u("a.png")); });
+    auto picked = attach([](MediaItem &i) { i.localUrl = writePicture(u8("a.png")); });
     section->links.append(picked.link);
     auto task = startPendingMediaUploads(section.get());
     section.reset();
@@ -145,7 +146,7 @@ TEST(PendingMediaUploads, AGoneSectionStartsNothing)
 TEST(UploadMediaItem, AnItemAlreadyUploadingReportsNothingNew)
 {
     auto picked = attach([](MediaItem &i) {
-        i.localUrl = writePicture(u("a.png"));
+        i.localUrl = writePicture(u8("a.png"));
         i.uploading = true;
     });
     std::vector<std::optional<QString>> results;
@@ -175,7 +176,7 @@ protected:
         EnvConfig::instance().set(QString::fromUtf16(kEnvApiBaseUrl), server.baseUrl());
         client = std::make_unique<ApiClient>([] {}, [](const QString &, const QString &) {}, &channel);
         uploads = std::make_unique<UploadService>(*client, [] {
-            return UploadService::Tokens{u("tok-1"), u("ref-1")};
+            return UploadService::Tokens{u8("tok-1"), u8("ref-1")};
         });
     }
     void TearDown() override
@@ -206,11 +207,11 @@ TEST_F(MediaUploadServerTest, TheFormsPendingMediaReachTheServer)
 {
     FakeMediaSection section;
     std::vector<Attached> media;
-    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u("first.png"), QSize(1600, 1200)); },
+    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u8("first.png"), QSize(1600, 1200)); },
                            uploads.get()));
-    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u("second.png")); }, uploads.get()));
+    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u8("second.png")); }, uploads.get()));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writeBytes(u("clip.mp4"), QByteArray(6000, 'v'));
+        i.localUrl = writeBytes(u8("clip.mp4"), QByteArray(6000, 'v'));
         i.isImage = false;
     }, uploads.get()));
     for (const auto &m : media)
@@ -221,7 +222,7 @@ TEST_F(MediaUploadServerTest, TheFormsPendingMediaReachTheServer)
     EXPECT_EQ(section.finished, 1);
     for (const auto &m : media) {
         ASSERT_TRUE(m.item->url);
-        EXPECT_TRUE(m.item->url->startsWith(u("http")));
+        EXPECT_TRUE(m.item->url->startsWith(u8("http")));
         EXPECT_EQ(m.item->uploadState, MediaItem::kSent);
         EXPECT_FALSE(m.item->uploading);
         EXPECT_EQ(m.tile->badge(), MediaTile::Badge::sent);
@@ -259,10 +260,10 @@ TEST_F(MediaUploadServerTest, ATilesKindAndBytesGoToTheServer)
 TEST_F(MediaUploadServerTest, APictureThatCannotBeCompressedGoesAsItsBytes)
 {
     auto edited = attach([](MediaItem &i) {
-        i.localUrl = writeBytes(u("broken.png"), QByteArray("no picture in here"));
+        i.localUrl = writeBytes(u8("broken.png"), QByteArray("no picture in here"));
         i.bytes = QByteArray(3000, 'j');
     }, uploads.get());
-    auto bare = attach([](MediaItem &i) { i.localUrl = writeBytes(u("broken2.png"), QByteArray("nothing")); },
+    auto bare = attach([](MediaItem &i) { i.localUrl = writeBytes(u8("broken2.png"), QByteArray("nothing")); },
                        uploads.get());
     std::vector<std::optional<QString>> results;
     const MediaUploadResult record = [&](const std::optional<QString> &a) { results.push_back(a); };

@@ -1,5 +1,6 @@
 #include "KitTestEnvironment.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "common/controls/TapArea.h"
 #include "common/media/MediaGalleryViewer.h"
@@ -19,7 +20,7 @@
 namespace dv {
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 // A picture address that never answers: the viewer's image loader just fails.
 const char *const kPicture = "http://127.0.0.1:9/photo.jpg";
@@ -168,8 +169,8 @@ TEST_F(MediaViewerTest, MovementWithTheToolBarShownOnlyKeepsItLonger)
 
 TEST_F(MediaViewerTest, VideoAddressesGoToTheVideoView)
 {
-    open(u("https://cdn.example/v/clip.mp4"));
-    EXPECT_EQ(videos, QStringList{u("https://cdn.example/v/clip.mp4")});
+    open(u8("https://cdn.example/v/clip.mp4"));
+    EXPECT_EQ(videos, QStringList{u8("https://cdn.example/v/clip.mp4")});
     EXPECT_EQ(viewer->layer()->findChild<ZoomableImage *>(), nullptr);
 }
 

@@ -13,10 +13,7 @@ protected:
     void TearDown() override { test::useAppearance(false); }
 };
 
-QString hex(const QColor &c)
-{
-    return c.name(QColor::HexRgb).toUpper();
-}
+using test::hex;
 
 TEST_F(PaletteTest, SlotsTakeTheValueOfTheAppearance)
 {

@@ -1,3 +1,5 @@
+#include "TestHelpers.h"
+
 #include "repositories/AccountLocalSource.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/CityRepository.h"
@@ -18,7 +20,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 // An open store with the repositories, tokens sealed with a fixed key.
 class UserRecordsTest : public ::testing::Test {

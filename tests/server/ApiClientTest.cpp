@@ -1,4 +1,5 @@
 #include "ServerTestSupport.h"
+#include "TestHelpers.h"
 
 #include "platform/EnvConfig.h"
 #include "server/ApiSession.h"
@@ -16,7 +17,7 @@ using dv::test::ApiServerTest;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 json::object obj(const char *text) { return json::parse(text).as_object(); }
 const QString kOffline = ApiClient::kOfflineText.toString();
 const QString kConnection = ApiClient::kConnectionErrorText.toString();

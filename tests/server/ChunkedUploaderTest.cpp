@@ -1,5 +1,6 @@
 #include "ServerTestSupport.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "server/ChunkedUploader.h"
 #include "server/JsonFields.h"
@@ -26,7 +27,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 QByteArray patternBytes(qint64 size, int seed = 0)
 {

@@ -1,3 +1,5 @@
+#include "TestHelpers.h"
+
 #include "server/JsonFields.h"
 
 #include <QtCore/QRegularExpression>
@@ -11,7 +13,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 } // namespace
 

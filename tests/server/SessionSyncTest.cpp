@@ -1,4 +1,5 @@
 #include "ServerTestSupport.h"
+#include "TestHelpers.h"
 
 #include "server/ApiSession.h"
 #include "server/SessionSync.h"
@@ -18,7 +19,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 class RecordingApplier : public SyncRecordApplier {
 public:

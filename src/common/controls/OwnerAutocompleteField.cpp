@@ -4,6 +4,7 @@
 #include "common/controls/Surface.h"
 #include "common/controls/TapArea.h"
 #include "common/text/AppText.h"
+#include "common/theme/MaterialSwatch.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -14,7 +15,6 @@
 namespace dv {
 
 namespace {
-const QColor kFocusBlue(0x21, 0x96, 0xF3);
 
 class SuggestionRow : public TapArea {
 public:
@@ -103,7 +103,7 @@ OwnerInputBox::OwnerInputBox(const QString &caption, std::optional<int> maxLengt
 
 QColor OwnerInputBox::outlineColor() const
 {
-    return m_line->hasFocus() ? kFocusBlue : AppPalette::tint();
+    return m_line->hasFocus() ? MaterialSwatch::blue.primary() : AppPalette::tint();
 }
 
 bool OwnerInputBox::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
+#include "common/theme/MaterialSwatch.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -16,7 +17,6 @@ namespace dv {
 
 namespace {
 
-const QColor kFocusBlue(0x21, 0x96, 0xF3);
 const QColor kErrorRed(0xF4, 0x43, 0x36);
 
 void styleEditor(QWidget *editor, double textSize, const QString &family)
@@ -27,7 +27,7 @@ void styleEditor(QWidget *editor, double textSize, const QString &family)
     p.setColor(QPalette::PlaceholderText, AppPalette::accentText());
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Window, Qt::transparent);
-    p.setColor(QPalette::Highlight, kFocusBlue);
+    p.setColor(QPalette::Highlight, MaterialSwatch::blue.primary());
     p.setColor(QPalette::HighlightedText, Qt::white);
     editor->setPalette(p);
     editor->setAutoFillBackground(false);
@@ -170,7 +170,7 @@ QColor AppTextField::borderColor() const
 {
     if (m_options.error)
         return kErrorRed;
-    return editor()->hasFocus() ? kFocusBlue : AppPalette::tint();
+    return editor()->hasFocus() ? MaterialSwatch::blue.primary() : AppPalette::tint();
 }
 
 void AppTextField::applyFormatters(const QString &edited)
@@ -330,7 +330,7 @@ QColor LabeledTextField::borderColor() const
 {
     if (!isEnabled())
         return AppPalette::tintMuted();
-    return editor()->hasFocus() ? kFocusBlue : AppPalette::tint();
+    return editor()->hasFocus() ? MaterialSwatch::blue.primary() : AppPalette::tint();
 }
 
 bool LabeledTextField::eventFilter(QObject *watched, QEvent *event)

@@ -23,7 +23,7 @@ namespace dv {
 namespace {
 
 constexpr int kButtonWidth = 44;
-constexpr double kIconSize = 22;
+constexpr double kBarIconSize = 22;
 
 AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, std::function<void()> onTap, QWidget *parent)
 {
@@ -32,7 +32,7 @@ AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, std::f
     options.radius = 22;
     options.background = QColor(0, 0, 0, 0);
     options.icon = icon;
-    options.iconSize = kIconSize;
+    options.iconSize = kBarIconSize;
     options.iconColor = color;
     return new AppIconButton(options, parent);
 }

@@ -13,10 +13,10 @@ namespace dv {
 
 namespace {
 constexpr double kTitleSize = 22;
-constexpr double kIconSize = 25;
-constexpr double kGap = 10;
-constexpr double kPadX = 20;
-constexpr double kPadY = 10;
+constexpr double kModeIconSize = 25;
+constexpr double kModeGap = 10;
+constexpr double kModePadX = 20;
+constexpr double kModePadY = 10;
 } // namespace
 
 class CalendarModeHeader::TitleButton : public TapArea {
@@ -26,8 +26,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(appFont(kTitleSize, true));
-        const double w = metrics.horizontalAdvance(m_header->title()) + kGap + kIconSize + 2 * kPadX;
-        const double h = std::max(metrics.height(), kIconSize) + 2 * kPadY;
+        const double w = metrics.horizontalAdvance(m_header->title()) + kModeGap + kModeIconSize + 2 * kModePadX;
+        const double h = std::max(metrics.height(), kModeIconSize) + 2 * kModePadY;
         return QSize(int(std::ceil(w)), int(std::ceil(h)));
     }
 
@@ -39,12 +39,12 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 15, 15);
         paintInk(painter, shape);
-        const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
+        const QRectF inner = QRectF(rect()).adjusted(kModePadX, kModePadY, -kModePadX, -kModePadY);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         // Title first on the start side, then the chevron.
-        const QRectF iconBox = rtl ? QRectF(inner.left(), inner.top(), kIconSize, inner.height())
-                                   : QRectF(inner.right() - kIconSize, inner.top(), kIconSize, inner.height());
-        QRectF textBox = inner.adjusted(rtl ? kIconSize + kGap : 0, 0, rtl ? 0 : -(kIconSize + kGap), 0);
+        const QRectF iconBox = rtl ? QRectF(inner.left(), inner.top(), kModeIconSize, inner.height())
+                                   : QRectF(inner.right() - kModeIconSize, inner.top(), kModeIconSize, inner.height());
+        QRectF textBox = inner.adjusted(rtl ? kModeIconSize + kModeGap : 0, 0, rtl ? 0 : -(kModeIconSize + kModeGap), 0);
         const QFont font = appFont(kTitleSize, true);
         painter.setFont(font);
         painter.setPen(AppPalette::green());
@@ -54,7 +54,7 @@ protected:
         painter.translate(iconBox.center());
         painter.rotate(m_header->arrowTurns() * 360.0);
         painter.translate(-iconBox.center());
-        AppIcon::mdi(QStringLiteral("chevronDown")).paint(painter, iconBox, kIconSize, AppPalette::green());
+        AppIcon::mdi(QStringLiteral("chevronDown")).paint(painter, iconBox, kModeIconSize, AppPalette::green());
         painter.restore();
     }
 

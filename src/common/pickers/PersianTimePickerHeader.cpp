@@ -13,10 +13,7 @@ namespace dv {
 namespace {
 
 constexpr double kBoxText = 18;
-constexpr double kDisplayMedium = 45; // the theme's medium display style
 constexpr int kRowHeight = 96;
-constexpr int kTopSpace = 16;
-constexpr int kSideSpace = 24;
 constexpr int kPeriodGap = 12;
 
 QColor unitBackground(bool current)

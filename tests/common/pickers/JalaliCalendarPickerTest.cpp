@@ -1,4 +1,5 @@
 #include "common/pickers/CalendarModeHeader.h"
+#include "common/pickers/DatePickerSheet.h"
 #include "common/pickers/JalaliCalendarPicker.h"
 #include "common/pickers/JalaliDayGrid.h"
 #include "common/pickers/JalaliMonthPager.h"
@@ -18,16 +19,14 @@ namespace {
 
 using namespace dv;
 
-const JalaliDate kFirst{1370, 8, 1};
-const JalaliDate kLast{1408, 12, 1};
-
 // A calendar of the sheet's range, shown right to left at the sheet's size.
 class CalendarWidget : public ::testing::Test {
 protected:
     void open(JalaliDate initial, PDatePickerMode mode)
     {
         picker = std::make_unique<JalaliCalendarPicker>(JalaliCalendarPickerState::Options{
-            initial, kFirst, kLast, mode, [this](const JalaliDate &d) { reported.push_back(d); }});
+            initial, DatePickerSheet::kFirstDate, DatePickerSheet::kLastDate, mode,
+            [this](const JalaliDate &d) { reported.push_back(d); }});
         picker->setLayoutDirection(Qt::RightToLeft);
         picker->resize(550, 370);
         picker->show();
@@ -73,7 +72,7 @@ TEST_F(CalendarWidget, DaysAfterTheLastDateCannotBeTapped)
     EXPECT_TRUE(picker->monthPager()->nextButton()->toolTip().isEmpty());
     EXPECT_TRUE(picker->monthPager()->previousButton()->isEnabled());
     tapDay(1);
-    EXPECT_EQ(reported, std::vector<JalaliDate>{kLast});
+    EXPECT_EQ(reported, std::vector<JalaliDate>{DatePickerSheet::kLastDate});
 }
 
 TEST_F(CalendarWidget, TheNavigationButtonsTurnMonthsWithinTheRange)
