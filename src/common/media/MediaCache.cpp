@@ -251,20 +251,32 @@ QCoro::Task<qint64> MediaDownloadJob::readBody(QNetworkReply &reply, QString par
         throw MediaDownloadError(file.errorString());
     qint64 received = start;
     while (true) {
+        // What arrives is written at once: the reply's buffer is no larger than a
+        // part, so waiting for a whole part could wait for ever. Progress still
+        // comes once a part.
         const qint64 before = nowMillis();
-        co_await DataOrEnd{&reply, kPartSize, {}, {}};
-        const QByteArray part = reply.read(kPartSize);
+        qint64 partLength = 0;
+        while (partLength < kPartSize) {
+            co_await DataOrEnd{&reply, 1, {}, {}};
+            const QByteArray piece = reply.read(kPartSize - partLength);
+            if (piece.isEmpty())
+                break; // the body has ended
+            // A body longer than announced is not this file, and must not fill the disk.
+            if (received + partLength + piece.size() > total)
+                throw MediaDownloadError(QStringLiteral("The server sent more than the %1 bytes it announced").arg(total));
+            if (file.write(piece) != piece.size() || !file.flush())
+                throw MediaDownloadError(file.errorString());
+            partLength += piece.size();
+        }
         const qint64 after = nowMillis();
         if (after > before)
-            m_speed = static_cast<double>(part.size()) / static_cast<double>(after - before) * 1000;
-        received += part.size();
+            m_speed = static_cast<double>(partLength) / static_cast<double>(after - before) * 1000;
+        received += partLength;
         for (const auto &listener : m_listeners) {
             if (listener.onProgress)
                 listener.onProgress(received, total, m_speed);
         }
-        if (file.write(part) != part.size() || !file.flush())
-            throw MediaDownloadError(file.errorString());
-        if (part.size() < kPartSize)
+        if (partLength < kPartSize)
             break;
     }
     co_return received;
