@@ -51,10 +51,16 @@ bool isSafeExtension(const QString &extension)
                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
 }
 
-// A plain file name that cannot leave its folder or surprise another platform.
+// The name of another file's download under way ("a.jpg.part" is that of "a.jpg").
+bool isPartialName(const QString &name) { return name.endsWith(u".part", Qt::CaseInsensitive); }
+
+// A plain file name that cannot leave its folder, surprise another platform or
+// stand for another file's partial download.
 bool isSafeFileName(const QString &name)
 {
     if (name.isEmpty() || name.size() > kLongestName || name.startsWith(u'.') || name.endsWith(u'.') || name.endsWith(u' '))
+        return false;
+    if (isPartialName(name))
         return false;
     if (!std::all_of(name.begin(), name.end(), isSafeNameCharacter))
         return false;
@@ -147,7 +153,8 @@ QString cacheFileNameOf(const QString &address)
     if (isSafeFileName(segment))
         return segment;
     const QString extension = fileExtension(segment);
-    return md5Hex(address) + (isSafeExtension(extension) && !segment.startsWith(u'.') ? extension : QString());
+    const bool keepExtension = isSafeExtension(extension) && !segment.startsWith(u'.') && !isPartialName(extension);
+    return md5Hex(address) + (keepExtension ? extension : QString());
 }
 
 QString md5Hex(const QString &text)
@@ -308,6 +315,11 @@ namespace {
 // that maps to the same file is refused rather than mixed into it.
 void startOrJoin(const QString &path, const QString &address, MediaDownloadJob::Listener listener)
 {
+    if (isPartialName(path)) {
+        if (listener.onError)
+            listener.onError(u"Unsafe file name " + path);
+        return;
+    }
     if (auto *running = MediaDownloadJob::runningFor(path)) {
         if (running->address() == address) {
             running->addListener(std::move(listener));

@@ -52,6 +52,10 @@ TEST(MediaCacheNames, SafeNamesFromAddresses)
         {"https://h/a/name.extension-too-long", ""},
         {"https://h/a/we:ird*.mp4", ".mp4"},
         {"https://h/a/line%0Abreak.mp4", ".mp4"},
+        // The partial file of another name: never a cache name of its own.
+        {"https://h/a/a.jpg.part", ""},
+        {"https://h/a/A.JPG.PART", ""},
+        {"https://h/a/clip.Part", ""},
     };
     for (const auto &[address, extension] : replaced) {
         SCOPED_TRACE(address);
@@ -247,6 +251,31 @@ TEST_F(MediaCacheTest, OneDownloadPerFile)
     EXPECT_TRUE(other.error) << "another address for the same file is refused";
     EXPECT_EQ(fileContent(pathOf(name)), mediaBytes(name, 600000));
     EXPECT_EQ(methods(), (std::vector<QString>{QStringLiteral("HEAD"), QStringLiteral("GET")}));
+}
+
+// "a.jpg.part" once stood for the partial download of "a.jpg": the second file
+// began with the other's bytes and was taken as complete.
+TEST_F(MediaCacheTest, AnAddressEndingInPartNeverSharesAPartialFile)
+{
+    const QString other = QStringLiteral("a.jpg.part");
+    setMedia({{"files", boost::json::object{{"a.jpg", boost::json::object{{"size", 5000}}},
+                                            {"a.jpg.part", boost::json::object{{"size", 300}}}}}});
+    const QString otherName = cacheFileNameOf(mediaAddress(other));
+    const Outcome first = download(otherName, true, mediaAddress(other));
+    ASSERT_TRUE(first.done) << first.error.value_or(QString()).toStdString();
+    const Outcome second = download(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(second.done) << second.error.value_or(QString()).toStdString();
+    EXPECT_EQ(fileContent(pathOf(QStringLiteral("a.jpg"))), mediaBytes(QStringLiteral("a.jpg"), 5000));
+    EXPECT_EQ(fileContent(pathOf(otherName)), mediaBytes(other, 300));
+
+    // A caller's own name of that form is refused, whatever its case.
+    ASSERT_TRUE(server.clearRequests());
+    const Outcome refused = download(QStringLiteral("b.JPG.Part"), true, mediaAddress(QStringLiteral("b.jpg")));
+    EXPECT_TRUE(refused.error);
+    const QString path = folder + u"/c.mp4.PART";
+    MediaCache().downloadTo([] {}, {}, path, mediaAddress(QStringLiteral("c.mp4")));
+    EXPECT_EQ(MediaDownloadJob::runningFor(path), nullptr) << "no job starts for it";
+    EXPECT_TRUE(methods().empty());
 }
 
 // The body of a lying answer goes on past the length it announced: the partial
