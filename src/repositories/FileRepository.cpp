@@ -5,8 +5,6 @@
 #include "repositories/FileNameCopies.h"
 #include "repositories/HashtagRepository.h"
 #include "server/JsonFields.h"
-#include "store/entities/Contact.h"
-#include "store/entities/District.h"
 #include "store/entities/Dravonel.h"
 #include "store/entities/DravonelFilter.h"
 #include "store/entities/FileNote.h"
