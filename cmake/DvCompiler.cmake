@@ -19,6 +19,21 @@ if(DV_UNITY_BUILD)
     list(APPEND DV_WARNINGS -Wno-subobject-linkage)
 endif()
 
+# mold links the test programs several times faster than ld, which matters most where
+# one small change relinks every test. Builds without it still link with ld.
+find_program(DV_MOLD mold)
+option(DV_USE_MOLD "Link with mold when it is installed" ON)
+if(DV_USE_MOLD AND DV_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
+# Thin static libraries: an archive names its objects instead of holding a second copy
+# of them, which spares the disk the size of every library once more.
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+
 if(DV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
