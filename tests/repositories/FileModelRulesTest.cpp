@@ -2,16 +2,22 @@
 
 #include "repositories/FileRepository.h"
 #include "repositories/FilterCriterion.h"
+#include "store/entities/FileInfo.h"
+#include "store/entities/FileMeter.h"
 #include "store/entities/MatchTag.h"
+#include "store/entities/Tenant.h"
+
+#include <boost/json/serialize.hpp>
 
 #include <algorithm>
+#include <functional>
 
 using namespace dv;
 using namespace dv::test;
 
 namespace {
 
-class FileMatchingTest : public RepositoryTest {
+class FileModelRulesTest : public RepositoryTest {
 protected:
     void SetUp() override
     {
@@ -44,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(FileMatchingTest, TheStatusOfAPairIsReadOnTheOffersSide)
+TEST_F(FileModelRulesTest, TheStatusOfAPairIsReadOnTheOffersSide)
 {
     tag("f-offer", "f-request", 50, MatchTagType::visited);
     tag("f-offer", "f-other", 51, MatchTagType::partPaid);
@@ -89,7 +95,7 @@ TEST(DistrictMatch, TheFirstDistrictCriterionBecomesADistrictMatch)
     EXPECT_EQ(changed[2].key, text("district_array")) << "only the first";
 }
 
-TEST_F(FileMatchingTest, MergedPagesCompareAsTheStoreOrdersAPage)
+TEST_F(FileModelRulesTest, MergedPagesCompareAsTheStoreOrdersAPage)
 {
     // Ties, absent values and equal dates, so that every rule of the order counts.
     std::vector<File> batch;
@@ -139,4 +145,62 @@ TEST_F(FileMatchingTest, MergedPagesCompareAsTheStoreOrdersAPage)
             page.push_back(file.id);
         EXPECT_EQ(page, expected);
     }
+}
+
+TEST_F(FileModelRulesTest, DetailGroupsCarryOnlyWhatIsSet)
+{
+    const auto details = [&](const std::function<void(File &)> &change) {
+        File file = fileOf(2, 50);
+        change(file);
+        return boost::json::serialize(files->detailsToServerJson(file));
+    };
+    const auto withTenant = [](File &file) {
+        auto tenant = std::make_shared<Tenant>();
+        tenant->rent = 25;
+        file.tenant.setTarget(tenant);
+    };
+    struct Case {
+        const char *what;
+        std::function<void(File &)> change;
+        const char *json;
+    };
+    const Case cases[] = {
+        {"nothing", [](File &) {}, "{}"},
+        {"no rooms", [](File &f) { f.room = 0; }, "{}"},
+        {"rooms and an address without an info row",
+         [](File &f) {
+             f.room = 3;
+             f.address = text("سرو");
+             f.description = text("نو");
+         },
+         R"({"info":{"room":3,"address":"سرو","desc":"نو"}})"},
+        {"an info row", [](File &f) {
+             auto info = std::make_shared<FileInfo>();
+             info->floor = 2;
+             info->percentageFromArea = 12.5;
+             f.info.setTarget(info);
+         },
+         R"({"info":{"sahm":1.25E1,"floor_one":2}})"},
+        {"an area without a meter row", [](File &f) { f.area = 120.0; }, R"({"meter":{"area":1.2E2}})"},
+        {"an empty meter row", [](File &f) { f.meter.setTarget(std::make_shared<FileMeter>()); }, "{}"},
+        {"a tenant without the rented-out toggle", withTenant, "{}"},
+        {"a rented-out tenant",
+         [&](File &f) {
+             withTenant(f);
+             f.toggles = QStringList{text("condition.701")};
+         },
+         R"({"tenant":{"rent":25}})"},
+        {"the groups in their order",
+         [&](File &f) {
+             withTenant(f);
+             f.toggles = QStringList{text("condition.701")};
+             f.manualCode = text("M-1");
+             f.loan = 9;
+             f.home = 80.0;
+             f.room = 2;
+         },
+         R"({"info":{"room":2},"meter":{"home":8E1},"tenant":{"rent":25},"price":{"loan":9},"code":{"manual":"M-1"}})"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(details(c.change), c.json) << c.what;
 }
