@@ -4,6 +4,7 @@
 #include "files/list/FileListArgs.h"
 #include "files/list/FileListQuery.h"
 #include "repositories/AccessRights.h"
+#include "repositories/FileRepository.h"
 
 using namespace dv;
 using namespace dv::test;
@@ -128,4 +129,37 @@ TEST_F(OldFilesTest, TheMainAccountSeesFilesWithoutAgentOthersTheirOwn)
         << "a vice-manager is not the main account";
     EXPECT_EQ(agentCriterion(oldFilesListArgs(rightsOf(std::nullopt), now)), text("0"));
     AppGlobals::setAssetsDirectory(QString());
+}
+
+TEST_F(OldFilesTest, TheListHoldsTheLiveFilesRegisteredAMonthAgoOrMore)
+{
+    makeAgency();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 bound = now - kListMonthMillis;
+    const auto add = [&](const char *id, qint64 trade, qint64 date, const User *agentOf) {
+        addFile(trade, 50, [&](File &f) {
+            f.serverId = text(id);
+            f.date = date;
+            if (agentOf)
+                f.agent.setTargetId(agentOf->id);
+        });
+    };
+    add("old", 1, bound - 1000, nullptr);
+    add("at-the-bound", 5, bound - 60000, nullptr);
+    add("recent", 1, bound + 60000, nullptr);
+    add("archived", 9, bound - 1000, nullptr);
+    add("agents-old", 2, bound - 1000, &agent);
+    add("agents-recent", 2, now, &agent);
+    const auto listed = [&](User &user) {
+        signIn(user);
+        const FileListArgs args = oldFilesListArgs(AccessRights(user, repo<UserRepository>()));
+        QStringList ids;
+        for (const File &file : repo<FileRepository>()->querySortedFiles(args.filters, std::nullopt, std::nullopt,
+                                                                         std::nullopt, 1))
+            ids.append(file.serverId.value_or(QString()));
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(listed(owner), (QStringList{text("at-the-bound"), text("old")}));
+    EXPECT_EQ(listed(agent), QStringList{text("agents-old")});
 }

@@ -2,7 +2,7 @@
 
 #include "common/desktop/AppGlobals.h"
 #include "common/routing/RouteArguments.h"
-#include "files/list/ListArgumentJson.h"
+#include "files/list/FileJson.h"
 #include "repositories/AccessRights.h"
 #include "server/JsonFields.h"
 
@@ -24,14 +24,14 @@ json::object FileListArgs::toJson() const
     out["is_filtered"] = isFiltered;
     out["lottie_animation"] = toJsonString(lottieAnimation);
     out["can_set_archive_date"] = canSetArchiveDate;
-    listjson::putIfSet(out, "trade_type", tradeType);
-    listjson::putIfSet(out, "property_type", propertyType);
-    listjson::putIfSet(out, "dravonel_id", dravonelId);
-    listjson::putIfSet(out, "dravonel_color", dravonelColor);
-    listjson::putIfSet(out, "action_bar_color", actionBarColor);
-    listjson::putIfSet(out, "match_file_id", matchFileId);
-    listjson::putIfSet(out, "order_field", orderField);
-    listjson::putIfSet(out, "order_type", orderType);
+    filejson::putIfSet(out, "trade_type", tradeType);
+    filejson::putIfSet(out, "property_type", propertyType);
+    filejson::putIfSet(out, "dravonel_id", dravonelId);
+    filejson::putIfSet(out, "dravonel_color", dravonelColor);
+    filejson::putIfSet(out, "action_bar_color", actionBarColor);
+    filejson::putIfSet(out, "match_file_id", matchFileId);
+    filejson::putIfSet(out, "order_field", orderField);
+    filejson::putIfSet(out, "order_type", orderType);
     return out;
 }
 
@@ -41,7 +41,7 @@ std::optional<FileListArgs> FileListArgs::fromJson(const json::object &json)
 {
     try {
         FileListArgs args;
-        args.filters = listjson::criteriaOf(json);
+        args.filters = filejson::criteriaOf(json);
         args.channelPage = jsonBool(json, "channel_page");
         args.pageTitle = jsonString(json, "page_title");
         args.removeWhenDelete = jsonBool(json, "remove_when_delete");
@@ -65,8 +65,7 @@ std::optional<FileListArgs> FileListArgs::fromJson(const json::object &json)
 
 std::optional<FileListArgs> FileListArgs::fromJsonText(const QString &text)
 {
-    const auto json = listjson::objectOfText(text);
-    return json ? fromJson(*json) : std::nullopt;
+    return filejson::recordOfText<FileListArgs>(text);
 }
 
 FileListArgs oldFilesListArgs(const AccessRights &rights, qint64 nowMillis)

@@ -2,7 +2,7 @@
 
 #include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
-#include "files/list/ListArgumentJson.h"
+#include "files/list/FileJson.h"
 #include "server/JsonFields.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,16 +17,16 @@ json::object FileListQuery::toJson() const
     out["current_id"] = currentId;
     out["filters"] = FilterCriterion::listToJson(filters);
     out["page"] = page;
-    listjson::putIfSet(out, "trade_type", tradeType);
-    listjson::putIfSet(out, "property_type", propertyType);
-    listjson::putIfSet(out, "order_type", orderType);
-    listjson::putIfSet(out, "order_field", orderField);
-    listjson::putIfSet(out, "keyword", keyword);
-    listjson::putIfSet(out, "file_id", fileId);
-    listjson::putIfSet(out, "match_tag", matchTag);
-    listjson::putIfSet(out, "match_file_id", matchFileId);
-    listjson::putIfSet(out, "dravonelName", dravonelName);
-    listjson::putIfSet(out, "dravonelColor", dravonelColor);
+    filejson::putIfSet(out, "trade_type", tradeType);
+    filejson::putIfSet(out, "property_type", propertyType);
+    filejson::putIfSet(out, "order_type", orderType);
+    filejson::putIfSet(out, "order_field", orderField);
+    filejson::putIfSet(out, "keyword", keyword);
+    filejson::putIfSet(out, "file_id", fileId);
+    filejson::putIfSet(out, "match_tag", matchTag);
+    filejson::putIfSet(out, "match_file_id", matchFileId);
+    filejson::putIfSet(out, "dravonelName", dravonelName);
+    filejson::putIfSet(out, "dravonelColor", dravonelColor);
     if (pageType != FileListPageType::unknown)
         out["page_type"] = toJsonString(enumName(pageType));
     return out;
@@ -40,7 +40,7 @@ std::optional<FileListQuery> FileListQuery::fromJson(const json::object &json)
         FileListQuery query;
         query.channelPage = jsonBool(json, "channel_page");
         query.currentId = jsonInt(json, "current_id");
-        query.filters = listjson::criteriaOf(json);
+        query.filters = filejson::criteriaOf(json);
         query.page = jsonInt(json, "page");
         query.tradeType = jsonIntOrNull(json, "trade_type");
         query.propertyType = jsonIntOrNull(json, "property_type");
@@ -64,8 +64,7 @@ std::optional<FileListQuery> FileListQuery::fromJson(const json::object &json)
 
 std::optional<FileListQuery> FileListQuery::fromJsonText(const QString &text)
 {
-    const auto json = listjson::objectOfText(text);
-    return json ? fromJson(*json) : std::nullopt;
+    return filejson::recordOfText<FileListQuery>(text);
 }
 
 FileListQuery fileDetailsQueryOf(qint64 fileId)

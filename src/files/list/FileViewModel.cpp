@@ -1,5 +1,6 @@
 #include "files/list/FileViewModel.h"
 
+#include "files/list/FileJson.h"
 #include "files/list/FileLabels.h"
 #include "repositories/FileSearchQueryBuilder.h"
 #include "server/JsonFields.h"
@@ -89,34 +90,6 @@ std::optional<QString> contactValue(const Contact &contact, const QString &key)
 }
 
 bool isPartnershipCode(qint64 trade) { return trade == 3 || trade == 7 || trade == 11 || trade == 15; }
-
-json::array textsToJson(const QStringList &texts)
-{
-    json::array out;
-    out.reserve(std::size_t(texts.size()));
-    for (const QString &text : texts)
-        out.push_back(toJsonString(text));
-    return out;
-}
-
-void putText(json::object &out, std::string_view key, const std::optional<QString> &text)
-{
-    if (text)
-        out[key] = toJsonString(*text);
-}
-
-void putTexts(json::object &out, std::string_view key, const std::optional<QStringList> &texts)
-{
-    if (texts)
-        out[key] = textsToJson(*texts);
-}
-
-template <class T>
-void putValue(json::object &out, std::string_view key, const std::optional<T> &value)
-{
-    if (value)
-        out[key] = *value;
-}
 
 template <class U>
 void putLink(json::object &out, std::string_view key, const ToOne<U> &link)
@@ -301,10 +274,10 @@ json::object FileViewModel::toJson() const
     out["auto_code"] = f.autoCode;
     putLink(out, "user_id", f.user);
     putLink(out, "agent_id", f.agent);
-    putText(out, "server_id", f.serverId);
-    putTexts(out, "pin", f.pin);
-    putTexts(out, "not_seen", f.notSeen);
-    putTexts(out, "documents", f.documents);
+    filejson::putIfSet(out, "server_id", f.serverId);
+    filejson::putIfSet(out, "pin", f.pin);
+    filejson::putIfSet(out, "not_seen", f.notSeen);
+    filejson::putIfSet(out, "documents", f.documents);
     putLink(out, "customer_id", f.customer);
     putLink(out, "guard_id", f.guard);
     if (!f.notes.isEmpty()) {
@@ -313,24 +286,24 @@ json::object FileViewModel::toJson() const
             notes.push_back(fileNoteToJson(note));
         out["notes"] = std::move(notes);
     }
-    putTexts(out, "hashtags", f.hashtags);
-    putTexts(out, "districts", f.districts);
-    putText(out, "district_names", f.districtNames);
-    putText(out, "hashtag_names", f.hashtagNames);
-    putText(out, "manual_code", f.manualCode);
-    putText(out, "description", f.description);
-    putText(out, "address", f.address);
-    putText(out, "cover", f.cover);
-    putValue(out, "area", f.area);
-    putValue(out, "home", f.home);
-    putValue(out, "price_1", f.price1);
-    putValue(out, "price_2", f.price2);
-    putValue(out, "price_3", f.price3);
-    putValue(out, "price_4", f.price4);
-    putValue(out, "loan", f.loan);
-    putValue(out, "room", f.room);
-    putText(out, "customer_name", f.customerName);
-    putText(out, "customer_mobile", f.customerMobile);
+    filejson::putIfSet(out, "hashtags", f.hashtags);
+    filejson::putIfSet(out, "districts", f.districts);
+    filejson::putIfSet(out, "district_names", f.districtNames);
+    filejson::putIfSet(out, "hashtag_names", f.hashtagNames);
+    filejson::putIfSet(out, "manual_code", f.manualCode);
+    filejson::putIfSet(out, "description", f.description);
+    filejson::putIfSet(out, "address", f.address);
+    filejson::putIfSet(out, "cover", f.cover);
+    filejson::putIfSet(out, "area", f.area);
+    filejson::putIfSet(out, "home", f.home);
+    filejson::putIfSet(out, "price_1", f.price1);
+    filejson::putIfSet(out, "price_2", f.price2);
+    filejson::putIfSet(out, "price_3", f.price3);
+    filejson::putIfSet(out, "price_4", f.price4);
+    filejson::putIfSet(out, "loan", f.loan);
+    filejson::putIfSet(out, "room", f.room);
+    filejson::putIfSet(out, "customer_name", f.customerName);
+    filejson::putIfSet(out, "customer_mobile", f.customerMobile);
     putLink(out, "info_id", f.info);
     putLink(out, "meter_id", f.meter);
     putLink(out, "tenant_id", f.tenant);
@@ -338,8 +311,8 @@ json::object FileViewModel::toJson() const
     putLink(out, "city_id", f.city);
     putLink(out, "location_id", f.location);
     out["ad_status"] = f.dbAdStatus().value_or(0);
-    putTexts(out, "toggles", f.toggles);
-    putValue(out, "match_count", f.matchCount);
+    filejson::putIfSet(out, "toggles", f.toggles);
+    filejson::putIfSet(out, "match_count", f.matchCount);
     return out;
 }
 
@@ -349,12 +322,12 @@ json::object fileNoteToJson(const FileNote &note)
     out["id"] = note.id;
     out["created_date"] = note.createdDate;
     out["message_type"] = note.dbMessageType().value_or(1);
-    putText(out, "server_id", note.serverId);
-    putText(out, "message", note.message);
-    putText(out, "file_id", note.fileServerId);
+    filejson::putIfSet(out, "server_id", note.serverId);
+    filejson::putIfSet(out, "message", note.message);
+    filejson::putIfSet(out, "file_id", note.fileServerId);
     putLink(out, "user_id", note.user);
-    putTexts(out, "documents", note.documents);
-    putText(out, "replied_to", note.repliedTo);
+    filejson::putIfSet(out, "documents", note.documents);
+    filejson::putIfSet(out, "replied_to", note.repliedTo);
     return out;
 }
 

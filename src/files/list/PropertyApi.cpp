@@ -1,6 +1,6 @@
 #include "files/list/PropertyApi.h"
 
-#include "server/JsonFields.h"
+#include "files/list/FileJson.h"
 
 #include <boost/json/array.hpp>
 
@@ -8,19 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
 
 namespace dv {
-
-namespace {
-
-json::array idsToJson(const QStringList &ids)
-{
-    json::array out;
-    out.reserve(std::size_t(ids.size()));
-    for (const QString &id : ids)
-        out.push_back(toJsonString(id));
-    return out;
-}
-
-} // namespace
 
 PropertyApi::Answer PropertyApi::send(QString method, QString path, json::object body, TokenPair tokens)
 {
@@ -36,8 +23,8 @@ PropertyApi::Answer PropertyApi::markSeen(TokenPair tokens, qint64 autoCode)
 PropertyApi::Answer PropertyApi::sendToColleagues(TokenPair tokens, QStringList fileIds, QStringList receivers)
 {
     json::object body;
-    body["property_ids"] = idsToJson(fileIds);
-    body["receivers"] = idsToJson(receivers);
+    body["property_ids"] = filejson::textsToJson(fileIds);
+    body["receivers"] = filejson::textsToJson(receivers);
     return send(u"POST"_s, u"property/send/"_s, std::move(body), std::move(tokens));
 }
 
@@ -45,8 +32,8 @@ PropertyApi::Answer PropertyApi::setHashtags(TokenPair tokens, QString fileId, Q
                                              QStringList removed)
 {
     json::object body;
-    body["hashtag_add"] = idsToJson(added);
-    body["hashtag_remove"] = idsToJson(removed);
+    body["hashtag_add"] = filejson::textsToJson(added);
+    body["hashtag_remove"] = filejson::textsToJson(removed);
     return send(u"PUT"_s, u"property/property_hashtag/"_s + fileId, std::move(body), std::move(tokens));
 }
 
@@ -61,7 +48,7 @@ PropertyApi::Answer PropertyApi::setLabel(TokenPair tokens, QString fileId, qint
 PropertyApi::Answer PropertyApi::setPin(TokenPair tokens, QStringList fileIds, bool pinned)
 {
     json::object body;
-    body["property_ids"] = idsToJson(fileIds);
+    body["property_ids"] = filejson::textsToJson(fileIds);
     body["type"] = pinned;
     return send(u"PUT"_s, u"property/pin"_s, std::move(body), std::move(tokens));
 }
@@ -69,7 +56,7 @@ PropertyApi::Answer PropertyApi::setPin(TokenPair tokens, QStringList fileIds, b
 PropertyApi::Answer PropertyApi::archive(TokenPair tokens, QStringList fileIds, qint64 tradeType, qint64 date)
 {
     json::object body;
-    body["property_ids"] = idsToJson(fileIds);
+    body["property_ids"] = filejson::textsToJson(fileIds);
     body["trade_type"] = tradeType;
     body["date"] = date;
     return send(u"PUT"_s, u"property/archive"_s, std::move(body), std::move(tokens));
@@ -78,7 +65,7 @@ PropertyApi::Answer PropertyApi::archive(TokenPair tokens, QStringList fileIds, 
 PropertyApi::Answer PropertyApi::deleteForever(TokenPair tokens, QStringList fileIds, bool flag)
 {
     json::object body;
-    body["property_ids"] = idsToJson(fileIds);
+    body["property_ids"] = filejson::textsToJson(fileIds);
     body["type"] = flag;
     return send(u"PUT"_s, u"property/die"_s, std::move(body), std::move(tokens));
 }
@@ -86,7 +73,7 @@ PropertyApi::Answer PropertyApi::deleteForever(TokenPair tokens, QStringList fil
 PropertyApi::Answer PropertyApi::moveToBin(TokenPair tokens, QStringList fileIds, bool toBin)
 {
     json::object body;
-    body["property_ids"] = idsToJson(fileIds);
+    body["property_ids"] = filejson::textsToJson(fileIds);
     body["type"] = toBin;
     return send(u"PUT"_s, u"property/delete"_s, std::move(body), std::move(tokens));
 }
@@ -120,7 +107,7 @@ PropertyApi::Answer PropertyApi::cleanRecycleBin(TokenPair tokens, qint64 proper
 PropertyApi::Answer PropertyApi::assignTo(TokenPair tokens, QStringList fileIds, QString agentId)
 {
     json::object body;
-    body["property_ids"] = idsToJson(fileIds);
+    body["property_ids"] = filejson::textsToJson(fileIds);
     body["agent_id"] = toJsonString(agentId);
     return send(u"PUT"_s, u"property/assign/"_s, std::move(body), std::move(tokens));
 }

@@ -1,10 +1,19 @@
-#include "files/list/ListArgumentJson.h"
+#include "files/list/FileJson.h"
 
 #include <boost/json/parse.hpp>
 
 namespace json = boost::json;
 
-namespace dv::listjson {
+namespace dv::filejson {
+
+json::array textsToJson(const QStringList &texts)
+{
+    json::array out;
+    out.reserve(std::size_t(texts.size()));
+    for (const QString &text : texts)
+        out.push_back(toJsonString(text));
+    return out;
+}
 
 std::vector<FilterCriterion> criteriaOf(const json::object &json)
 {
@@ -24,4 +33,4 @@ std::optional<json::object> objectOfText(const QString &text)
     return std::move(value.as_object());
 }
 
-} // namespace dv::listjson
+} // namespace dv::filejson
