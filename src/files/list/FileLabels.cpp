@@ -1,6 +1,6 @@
 #include "files/list/FileLabels.h"
 
-#include "common/text/JalaliCalendar.h"
+#include "platform/JalaliCalendar.h"
 #include "files/list/FileViewModel.h"
 
 #include <QtCore/QDateTime>
