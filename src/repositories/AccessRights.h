@@ -31,7 +31,8 @@ public:
     bool isSecretary() const { return m_users->isSecretary(subject()); }
     bool hasSensitiveInfoAccess() const { return m_users->hasSensitiveInfoAccess(subject()); }
     bool hasPhoneBookRight() const { return m_users->hasPhoneBookRight(subject()); }
-    bool canSeeSensitiveInfo(const File &file) const { return m_users->canSeeSensitiveInfo(file, subject()); }
+    // A file whose agent is a secretary is open to every colleague, but not to nobody.
+    bool canSeeSensitiveInfo(const File &file) const { return m_user && m_users->canSeeSensitiveInfo(file, subject()); }
 
     // The account holder itself (not a vice-manager).
     bool isMainAccount() const { return isAccountOwner(); }

@@ -122,6 +122,9 @@ bool LocalRepository::isOwnFile(const File &file, const std::optional<User> &use
 
 bool LocalRepository::canSeeSensitiveInfo(const File &file, const std::optional<User> &user) const
 {
+    // The secretary rule opens a file to the agency's people, not to nobody.
+    if (!user && !currentUser())
+        return false;
     const User person = resolveUser(user);
     if (isManagerOrViceManager(person) || hasSensitiveInfoAccess(person) || isOwnFile(file, person))
         return true;

@@ -95,6 +95,8 @@ TEST_F(FileAccessRulesTest, TheRightsOfEachRole)
 
 TEST_F(FileAccessRulesTest, NobodySignedInIsRefusedEverything)
 {
+    // The secretary's files are open to every colleague of the agency; nobody is none.
+    const File secretarys = stored(addFile(1, 50, [&](File &f) { f.agent.setTargetId(secretary.id); }));
     signOut();
     ApiSession session(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     AccountRepository accounts(session, hub());
@@ -106,6 +108,8 @@ TEST_F(FileAccessRulesTest, NobodySignedInIsRefusedEverything)
         EXPECT_FALSE(rights.canArchive(own));
         EXPECT_FALSE(rights.canPublishPublicLink(own));
         EXPECT_TRUE(rights.editDeniedMessage(own)) << "editing and hashtags are refused too";
+        EXPECT_FALSE(rights.canSeeSensitiveInfo(own));
+        EXPECT_FALSE(rights.canSeeSensitiveInfo(secretarys));
         EXPECT_FALSE(rights.hasAgents());
         EXPECT_FALSE(rights.accountOwner());
     }
