@@ -260,6 +260,29 @@ TEST_F(FileServiceTest, ACopyIsANewFileOfTheServersRecord)
     EXPECT_EQ(repo<FileRepository>()->box<File>().count(), files);
 }
 
+TEST_F(FileServiceTest, AnIdInThePathStaysOneSegment)
+{
+    // An id that would otherwise end the path early or climb to another path.
+    const QString odd = text("f-1/../../auth?x#y");
+    File file = stored("f-2");
+    file.serverId = odd;
+    repo<FileRepository>()->put(file);
+    json::object record = json::parse(R"({"trade_ref":1,"type":50,"code":{"auto":102},"user_ref":"u-aftab"})").as_object();
+    record["_id"] = toJsonString(odd);
+    json::object seed;
+    seed["data"] = json::object{{"property", json::array{record}}};
+    ASSERT_TRUE(server.seed(seed));
+
+    ASSERT_TRUE(QCoro::waitFor(service->setHashtags({text("h-2")}, odd, {})));
+    EXPECT_EQ(lastCall(), R"(PUT property/property_hashtag/f-1%2F..%2F..%2Fauth%3Fx%23y {"hashtag_add":["h-2"],"hashtag_remove":[]})");
+    EXPECT_EQ(repo<FileRepository>()->findByServerId(odd)->hashtags, QStringList{text("h-2")});
+    ASSERT_TRUE(QCoro::waitFor(service->tagMatch(odd, 50, text("f-3"), 1)));
+    EXPECT_EQ(lastCall(), R"(PUT property/tag/f-1%2F..%2F..%2Fauth%3Fx%23y {"tag_for":"f-3","type":50,"status":1})");
+    ASSERT_TRUE(QCoro::waitFor(service->copyFile(odd)));
+    EXPECT_EQ(lastCall(), "POST property/copy/f-1%2F..%2F..%2Fauth%3Fx%23y {}");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 TEST_F(FileServiceTest, MatchTagsAreSetAndTakenAwayOnTheirSide)
 {
     // f-3 is a request: the tagged offer f-2 is the property side.

@@ -2,12 +2,22 @@
 
 #include "files/list/FileJson.h"
 
+#include <QtCore/QUrl>
+
 #include <boost/json/array.hpp>
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
 
 namespace dv {
+
+namespace {
+
+// A file id as one segment of a path: an id with "/", "?" or "#" in it cannot reach
+// another path of the server with the user's token.
+QString segmentOf(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+} // namespace
 
 PropertyApi::Answer PropertyApi::send(QString method, QString path, json::object body, TokenPair tokens)
 {
@@ -34,7 +44,7 @@ PropertyApi::Answer PropertyApi::setHashtags(TokenPair tokens, QString fileId, Q
     json::object body;
     body["hashtag_add"] = filejson::textsToJson(added);
     body["hashtag_remove"] = filejson::textsToJson(removed);
-    return send(u"PUT"_s, u"property/property_hashtag/"_s + fileId, std::move(body), std::move(tokens));
+    return send(u"PUT"_s, u"property/property_hashtag/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::setLabel(TokenPair tokens, QString fileId, qint64 label)
@@ -85,13 +95,13 @@ PropertyApi::Answer PropertyApi::tagMatch(TokenPair tokens, QString matchFileId,
     body["tag_for"] = toJsonString(taggedFileId);
     body["type"] = propertyType;
     body["status"] = status;
-    return send(u"PUT"_s, u"property/tag/"_s + matchFileId, std::move(body), std::move(tokens));
+    return send(u"PUT"_s, u"property/tag/"_s + segmentOf(matchFileId), std::move(body), std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::copyFile(TokenPair tokens, QString fileId)
 {
     // The client folds the double slash, so the server sees "property/copy/<id>".
-    return send(u"POST"_s, u"property/copy//"_s + fileId, json::object{}, std::move(tokens));
+    return send(u"POST"_s, u"property/copy//"_s + segmentOf(fileId), json::object{}, std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::cleanRecycleBin(TokenPair tokens, qint64 propertyType, qint64 tradeType,

@@ -44,6 +44,16 @@ function register(app) {
     return record;
   }
   const filesOf = (ctx, ids) => ids.map((id) => fileOf(ctx, id));
+  // The file of the id that ends the path, as the client percent-encodes it.
+  function fileOfPath(ctx) {
+    let id;
+    try {
+      id = decodeURIComponent(ctx.rest);
+    } catch (_) {
+      throw new Refusal(400, 'شناسه فایل نامعتبر است');
+    }
+    return fileOf(ctx, id);
+  }
 
   const toAgency = (ctx, content) => notifyAccounts(app, ctx, agencyAccounts(state, ctx.accountId), 'property_notify', content);
   // A change of fields, in the form the devices apply with their field updates.
@@ -83,7 +93,7 @@ function register(app) {
 
   handle('PUT', 'property/property_hashtag/', (ctx) => {
     const body = bodyOf(ctx, { hashtag_add: isTexts, hashtag_remove: isTexts });
-    const file = fileOf(ctx, ctx.rest);
+    const file = fileOfPath(ctx);
     const ids = (file.hashtag || []).map((h) => (h && typeof h === 'object' ? h._id : h));
     file.hashtag = ids.filter((id) => !body.hashtag_remove.includes(id)).concat(body.hashtag_add.filter((id) => !ids.includes(id)));
     toAgency(ctx, { type: 'hashtag', data: { file_id: file._id, success_add: body.hashtag_add, success_remove: body.hashtag_remove } });
@@ -131,7 +141,7 @@ function register(app) {
 
   handle('PUT', 'property/tag/', (ctx) => {
     const body = bodyOf(ctx, { tag_for: isText, type: isInteger, status: (v) => isInteger(v) && [-1, 1, 2, 3].includes(v) });
-    const file = fileOf(ctx, ctx.rest);
+    const file = fileOfPath(ctx);
     const tags = (file.tag_file || []).filter((t) => t.file_ref !== body.tag_for);
     file.tag_file = body.status === -1 ? tags : tags.concat({ file_ref: body.tag_for, status: body.status });
     toAgency(ctx, { type: 'tag', data: { id: file._id, tag_for: body.tag_for, status: body.status } });
@@ -139,7 +149,7 @@ function register(app) {
 
   handle('POST', 'property/copy/', (ctx) => {
     bodyOf(ctx, {});
-    const original = fileOf(ctx, ctx.rest);
+    const original = fileOfPath(ctx);
     const copy = JSON.parse(JSON.stringify(original));
     const agency = agencyOf(state, ctx.accountId);
     const codes = records().filter((r) => (r.user_ref || agency) === agency).map((r) => (r.code && r.code.auto) || 0);
