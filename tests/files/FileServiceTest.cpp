@@ -283,6 +283,48 @@ TEST_F(FileServiceTest, AnIdInThePathStaysOneSegment)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+TEST_F(FileServiceTest, TheServerRefusesBodiesOfOtherTypesAndFilesOfOtherAgencies)
+{
+    json::object other = json::parse(R"({"_id":"f-other","trade_ref":1,"type":50,"user_ref":"u-other"})").as_object();
+    json::object seed;
+    seed["data"] = json::object{{"property", json::array{other}}};
+    seed["accounts"] = json::parse(R"([{"_id":"u-aftab","access_token":"tok-1","refresh_token":"ref-1"},
+                                      {"_id":"u-other","access_token":"tok-2"},
+                                      {"_id":"a-reza","parent_ref":"u-aftab"}])");
+    ASSERT_TRUE(server.seed(seed));
+    const QList<std::pair<QByteArray, QByteArray>> caller{{"Authorization", "Bearer tok-1"}};
+    struct Case {
+        const char *method;
+        const char *path;
+        const char *body;
+        int status;
+    };
+    const Case cases[] = {
+        {"PUT", "property/pin", R"({"property_ids":"f-other","type":true})", 400},
+        {"PUT", "property/pin", R"({"property_ids":["f-other"],"type":1})", 400},
+        {"PUT", "property/label", R"({"property_id":"f-other","type":7})", 400},
+        {"PUT", "property/archive", R"({"property_ids":["f-other"],"trade_type":9,"date":"1403/01/01"})", 400},
+        {"POST", "property/seen/", R"({"property_code":"12"})", 400},
+        {"PUT", "property/tag/f-other", R"({"tag_for":"f-1","type":50,"status":4})", 400},
+        {"PUT", "property/assign/", R"({"property_ids":["f-other"],"agent_id":"a-nobody"})", 400},
+        {"PUT", "property/clean", R"({"type":50,"trade_ref":1})", 400},
+        {"PUT", "property/delete", R"([])", 400},
+        {"POST", "property/copy/%E0%A4", "{}", 400},  // no UTF-8 text
+        // Well formed, but the file is another agency's.
+        {"PUT", "property/delete", R"({"property_ids":["f-other"],"type":true})", 404},
+        {"POST", "property/copy/f-other", "{}", 404},
+        {"PUT", "property/due_date", R"({"property_id":"f-other","date":1})", 404},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
+        const json::value body = json::parse(c.body);
+        EXPECT_EQ(server.send(c.method, text("v1/") + text(c.path), &body, caller).status, c.status);
+    }
+    const json::value untouched = json::parse(R"({"property_ids":["f-other"],"type":true})");
+    EXPECT_EQ(server.send("PUT", text("v1/property/delete"), &untouched, {{"Authorization", "Bearer tok-2"}}).status, 200)
+        << "the owner's agency may";
+}
+
 TEST_F(FileServiceTest, MatchTagsAreSetAndTakenAwayOnTheirSide)
 {
     // f-3 is a request: the tagged offer f-2 is the property side.
