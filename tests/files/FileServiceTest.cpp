@@ -258,6 +258,12 @@ TEST_F(FileServiceTest, ACopyIsANewFileOfTheServersRecord)
     EXPECT_FALSE(QCoro::waitFor(service->copyFile(text("f-2"))));
     EXPECT_EQ(messages, QStringList{ApiClient::kConnectionErrorText.toString()});
     EXPECT_EQ(repo<FileRepository>()->box<File>().count(), files);
+    // An answer without the record is no copy either, and says so.
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"property/copy/f-2","status":200,
+        "body":{"statusCode":200,"message":"OK","data":null}})")));
+    EXPECT_FALSE(QCoro::waitFor(service->copyFile(text("f-2"))));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(repo<FileRepository>()->box<File>().count(), files);
 }
 
 TEST_F(FileServiceTest, AnIdInThePathStaysOneSegment)

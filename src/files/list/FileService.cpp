@@ -164,15 +164,20 @@ QCoro::Task<std::optional<File>> FileService::copyFile(QString fileId)
     const auto answer = co_await api().copyFile(m_tokens(), fileId);
     if (!answer)
         co_return std::nullopt;
-    try {
-        co_return local.upsertFile(answer->if_contains("data"));
-    } catch (const JsonTypeError &error) {
-        // The server made a copy we cannot read: it reaches the list with the next sync.
-        qWarning().noquote() << "a copied file's record is broken:" << error.what();
+    // A copy we cannot read reaches the list with the next sync; the user hears of it now.
+    const auto broken = [&client](const char *why) {
+        qWarning().noquote() << "a copied file's record is broken:" << why;
         if (client.onMessage)
             client.onMessage(ApiClient::kConnectionErrorText.toString());
-        co_return std::nullopt;
+    };
+    try {
+        if (auto copy = local.upsertFile(answer->if_contains("data")))
+            co_return copy;
+        broken("no record");
+    } catch (const JsonTypeError &error) {
+        broken(error.what());
     }
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> FileService::cleanRecycleBin(std::vector<FilterCriterion> criteria, qint64 propertyType,
