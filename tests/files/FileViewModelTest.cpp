@@ -1,3 +1,5 @@
+#include "RepositoryFixture.h"
+
 #include "files/list/FileViewModel.h"
 
 #include "repositories/FileSearchQueryBuilder.h"
@@ -16,11 +18,10 @@
 #include <gtest/gtest.h>
 
 using namespace dv;
+using dv::test::text;
 namespace json = boost::json;
 
 namespace {
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A rented-out apartment with every group of details filled in.
 File apartment()
