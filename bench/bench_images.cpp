@@ -15,6 +15,8 @@
 // between ticks; "busy" is the interface thread's own processor time in that gap, which
 // is what remains of the stall on an idle machine.
 
+#include "BenchArgs.h"
+
 #include "common/media/AppImage.h"
 #include "common/media/ImageEdit.h"
 #include "common/media/NetworkImageLoader.h"
@@ -38,7 +40,6 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -249,15 +250,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
-            g_quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    g_quick = initializeBenchmark(argc, argv);
 
     QTemporaryDir folder;
     KnownFolders::setOverride(KnownFolders::Kind::temporary, folder.path());
@@ -296,9 +289,12 @@ int main(int argc, char **argv)
         ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
 
-    for (const auto &[name, figures] : {std::pair{"tiles/ours", g_ours}, std::pair{"tiles/on_interface_thread", g_theirs}})
-        std::printf("%s longest_stall_ms=%.1f longest_busy_ms=%.1f all_shown_ms=%.0f\n", name, figures.longestMs,
-                    figures.longestCpuMs, figures.allShownMs);
+    for (const auto &[name, figures] :
+         {std::pair{"tiles/ours", g_ours}, std::pair{"tiles/on_interface_thread", g_theirs}}) {
+        if (figures.allShownMs > 0) // a case left out by --benchmark_filter shows nothing
+            std::printf("%s longest_stall_ms=%.1f longest_busy_ms=%.1f all_shown_ms=%.0f\n", name,
+                        figures.longestMs, figures.longestCpuMs, figures.allShownMs);
+    }
     double load[1] = {0};
     getloadavg(load, 1);
     const bool withinFrame = g_ours.longestMs < kFrameMs;
