@@ -4,6 +4,7 @@
 #include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -40,6 +41,16 @@ ImageSize ImageSize::forBox(QSizeF logical, qreal pixelRatio, Qt::AspectRatioMod
 NetworkImageLoader &NetworkImageLoader::instance()
 {
     static NetworkImageLoader loader;
+    static const bool stopsWithTheApplication = [] {
+        // A decode still running when the application goes would read plugin paths
+        // that are gone: the workers stop while the application is still whole.
+        qAddPostRoutine([] {
+            loader.m_pool.clear();
+            loader.m_pool.waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
     return loader;
 }
 
