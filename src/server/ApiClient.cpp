@@ -97,8 +97,7 @@ struct ApiClient::Call {
     QString path;
     int version = 1;
     QByteArray method;
-    QString accessToken;
-    QString refreshToken;
+    TokenPair tokens;
     bool needsAuthorization = true;
     bool ungated = false;
 };
@@ -181,16 +180,13 @@ void ApiClient::showMessage(const QString &text) const
         onMessage(text);
 }
 
-QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int version, json::object data,
-                                                        json::object query, std::optional<QString> accessToken,
-                                                        std::optional<QString> refreshToken, QString method)
+QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
 {
     Call call;
-    call.path = std::move(path);
-    call.version = version;
-    call.method = method.toUpper().toLatin1();
-    call.accessToken = accessToken.value_or(QString());
-    call.refreshToken = refreshToken.value_or(QString());
+    call.path = std::move(given.path);
+    call.version = given.version;
+    call.method = given.method.toUpper().toLatin1();
+    call.tokens = std::move(given.tokens);
     call.needsAuthorization = needsAuthorization(call.path);
     call.ungated = isUngated(call.path);
 
@@ -200,11 +196,11 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int versio
     }
 
     try {
-        const QByteArray body = call.method == "GET" ? QByteArray() : serialized(decodeJsonNormalisingDigits(data));
-        const QUrl url = addressOf(call.path, call.version, decodeJsonNormalisingDigits(query));
+        const QByteArray body = call.method == "GET" ? QByteArray() : serialized(decodeJsonNormalisingDigits(given.data));
+        const QUrl url = addressOf(call.path, call.version, decodeJsonNormalisingDigits(given.query));
         HttpAnswer answer = co_await send(call, body, url);
         if (answer.status == 401 && call.needsAuthorization) {
-            const auto renewed = co_await refreshTokens(call.version, call.accessToken, call.refreshToken);
+            const auto renewed = co_await refreshTokens(call.version, call.tokens.accessToken, call.tokens.refreshToken);
             if (!renewed)
                 throw TransportError();
             if (renewed->contains("error")) {
@@ -213,8 +209,7 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int versio
                 co_return std::nullopt;
             }
             // The repeat carries the new pair and does not renew again.
-            call.accessToken = jsonString(*renewed, "access_token");
-            call.refreshToken = jsonString(*renewed, "refresh_token");
+            call.tokens = TokenPair(jsonString(*renewed, "access_token"), jsonString(*renewed, "refresh_token"));
             answer = co_await send(call, body, url);
         }
         co_return readAnswer(call, answer);
@@ -262,7 +257,7 @@ QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, Q
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (call.needsAuthorization)
-        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.accessToken.toUtf8());
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.tokens.accessToken.toUtf8());
     const QByteArray method = call.method;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         method == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, method, body));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/TokenPair.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace dv {
 
@@ -20,6 +23,49 @@ class RealtimeChannel;
 
 // The answer envelope of the agency server: statusCode, message, data, timestamp.
 using Envelope = boost::json::object;
+
+// One call of the REST interface: its path and, where the call needs them, the version,
+// the method ("GET", "POST", "PUT" or "DELETE"), the body, the query and the caller's
+// account's pair (empty when nobody is signed in). Built in one expression:
+//     co_await client.request(ApiRequest(QStringLiteral("initial/sync"), tokens)
+//                                 .withMethod(QStringLiteral("GET")).withQuery(std::move(query)));
+// It is a class with a constructor, not an aggregate for designated initialisers: g++ 12
+// destroys the members of an aggregate temporary built inside a co_await expression twice.
+struct ApiRequest {
+    explicit ApiRequest(QString callPath, TokenPair callTokens = {})
+        : path(std::move(callPath))
+        , tokens(std::move(callTokens))
+    {
+    }
+
+    ApiRequest withVersion(int value) &&
+    {
+        version = value;
+        return std::move(*this);
+    }
+    ApiRequest withMethod(QString value) &&
+    {
+        method = std::move(value);
+        return std::move(*this);
+    }
+    ApiRequest withData(boost::json::object value) &&
+    {
+        data = std::move(value);
+        return std::move(*this);
+    }
+    ApiRequest withQuery(boost::json::object value) &&
+    {
+        query = std::move(value);
+        return std::move(*this);
+    }
+
+    QString path;
+    int version = 1;
+    QString method = QStringLiteral("POST");
+    boost::json::object data;
+    boost::json::object query;
+    TokenPair tokens;
+};
 
 // The one road to the agency server's REST interface. A call gets the envelope or
 // nothing; every failure has already been told to onMessage, and no exception leaves
@@ -37,11 +83,7 @@ public:
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
-    QCoro::Task<std::optional<Envelope>> request(QString path, int version = 1, boost::json::object data = {},
-                                                 boost::json::object query = {},
-                                                 std::optional<QString> accessToken = std::nullopt,
-                                                 std::optional<QString> refreshToken = std::nullopt,
-                                                 QString method = QStringLiteral("POST"));
+    QCoro::Task<std::optional<Envelope>> request(ApiRequest call);
 
     // Asks for a new token pair. Gives the answer's data object (access_token and
     // refresh_token) after calling the tokens-renewed callback; {"error": true} when the

@@ -133,10 +133,10 @@ TEST_F(ApiServerTest, WithoutARealtimeServiceGatedCallsAreRefused)
     ApiClient bare([] {}, [](const QString &, const QString &) {}, nullptr);
     QStringList shown;
     bare.onMessage = [&](const QString &t) { shown.append(t); };
-    EXPECT_FALSE(QCoro::waitFor(bare.request(QStringLiteral("test/echo"))));
+    EXPECT_FALSE(QCoro::waitFor(bare.request(ApiRequest(QStringLiteral("test/echo")))));
     EXPECT_EQ(shown, QStringList{kOffline});
-    EXPECT_TRUE(QCoro::waitFor(bare.request(QStringLiteral("initial/sync"), 1, {}, {}, QStringLiteral("tok-1"),
-                                            QStringLiteral("ref-1"), QStringLiteral("GET"))));
+    EXPECT_TRUE(QCoro::waitFor(bare.request(ApiRequest(QStringLiteral("initial/sync"), {QStringLiteral("tok-1"), QStringLiteral("ref-1")})
+                                                 .withMethod(QStringLiteral("GET")))));
     EXPECT_TRUE(server.requests().size() == 1u);
 }
 
@@ -342,10 +342,10 @@ TEST_F(ApiServerTest, OverlappingCallsKeepTheirOwnTokens)
 {
     ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-a":"u1","ref-b":"u1"}})")));
     // Two refused calls renew independently; a call without tokens stays without.
-    auto a = client->request(QStringLiteral("test/echo/a"), 1, {}, {}, QStringLiteral("stale-a"), QStringLiteral("ref-a"));
-    auto b = client->request(QStringLiteral("test/echo/b"), 1, {}, {}, QStringLiteral("stale-b"), QStringLiteral("ref-b"));
-    auto open = client->request(QStringLiteral("test/open/province"));
-    auto good = client->request(QStringLiteral("test/echo/c"), 1, {}, {}, QStringLiteral("tok-1"), QStringLiteral("ref-1"));
+    auto a = client->request(ApiRequest(QStringLiteral("test/echo/a"), {QStringLiteral("stale-a"), QStringLiteral("ref-a")}));
+    auto b = client->request(ApiRequest(QStringLiteral("test/echo/b"), {QStringLiteral("stale-b"), QStringLiteral("ref-b")}));
+    auto open = client->request(ApiRequest(QStringLiteral("test/open/province")));
+    auto good = client->request(ApiRequest(QStringLiteral("test/echo/c"), {QStringLiteral("tok-1"), QStringLiteral("ref-1")}));
     const auto ra = QCoro::waitFor(a);
     const auto rb = QCoro::waitFor(b);
     const auto ro = QCoro::waitFor(open);
@@ -421,26 +421,24 @@ TEST_F(ApiServerTest, SessionPassesTheClientsCallbacksOn)
 
     // Texts are dropped until the start-up sets the message callback.
     channel.joined = false;
-    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"))));
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo")))));
     QStringList shown;
     session.onMessage = [&](const QString &t) { shown.append(t); };
-    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"))));
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo")))));
     EXPECT_EQ(shown, QStringList{kOffline});
 
     channel.joined = true;
-    ASSERT_TRUE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"),
-                                           QStringLiteral("ref-1"))));
+    ASSERT_TRUE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), QStringLiteral("ref-1")}))));
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_TRUE(renewed[0].first.startsWith(QStringLiteral("at-")));
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_TRUE(stamps[0].has_value());
 
-    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"),
-                                            QStringLiteral("ref-1"))));
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), QStringLiteral("ref-1")}))));
     EXPECT_EQ(renewalFailed, 1); // ref-1 was used up by the renewal before
 
     // Without a timestamp callback the value is dropped.
     session.onTimestamp = {};
-    EXPECT_TRUE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, renewed[0].first, renewed[0].second)));
+    EXPECT_TRUE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {renewed[0].first, renewed[0].second}))));
     EXPECT_EQ(stamps.size(), 1u);
 }

@@ -1,13 +1,12 @@
 #include "ServerTestSupport.h"
 
-#include "server/ApiSession.h"
-#include "server/SessionSync.h"
-#include "server/SyncRecordApplier.h"
-
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
+#include "server/ApiSession.h"
 #include "store/LocalRepository.h"
 #include "store/LocalStore.h"
+#include "sync/SessionSync.h"
+#include "sync/SyncRecordApplier.h"
 
 #include <QCoro/QCoroTask>
 

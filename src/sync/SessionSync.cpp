@@ -3,10 +3,10 @@
 #include "server/ApiSession.h"
 #include "server/InitialSyncApi.h"
 #include "server/JsonFields.h"
-#include "server/SyncRecordApplier.h"
-
 #include "store/LocalRepository.h"
 #include "store/LocalStore.h"
+#include "sync/SessionTokens.h"
+#include "sync/SyncRecordApplier.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -14,7 +14,7 @@
 
 namespace json = boost::json;
 
-Q_LOGGING_CATEGORY(lcSession, "dv.server.session", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSession, "dv.sync.session", QtInfoMsg)
 
 namespace dv {
 
@@ -65,8 +65,9 @@ QCoro::Task<bool> SessionSync::renewTokensFromSession()
     json::object data;
     data["access_token"] = toJsonValue(user->accessToken);
     data["refresh_token"] = toJsonValue(user->refreshToken);
-    const auto answer = co_await m_session.client().request(QStringLiteral("auth/refresh"), 1, std::move(data), {},
-                                                            user->accessToken, user->refreshToken);
+    ApiRequest call(QStringLiteral("auth/refresh"), tokenPairOf(*user));
+    call.data = std::move(data);
+    const auto answer = co_await m_session.client().request(std::move(call));
     if (!answer)
         co_return false;
     QString access;
@@ -97,10 +98,9 @@ QCoro::Task<> SessionSync::runIncrementalSync()
     } catch (const std::exception &) {
         co_return;
     }
-    const QString access = user ? user->accessToken.value_or(QString()) : QString();
-    const QString refresh = user ? user->refreshToken.value_or(QString()) : QString();
+    const TokenPair tokens = user ? tokenPairOf(*user) : TokenPair{};
 
-    const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(access, refresh, since);
+    const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(tokens, since);
     if (!answer)
         co_return;
 
