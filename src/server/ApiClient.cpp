@@ -15,7 +15,9 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <coroutine>
 #include <memory>
+#include <vector>
 
 namespace json = boost::json;
 
@@ -33,6 +35,14 @@ struct DeleteLater {
 
 // Why a call ends without an answer; caught in request() and turned into its text.
 struct TransportError {};
+
+json::value parseBody(const QByteArray &body)
+{
+    const QByteArray trimmed = body.trimmed();
+    if (trimmed.isEmpty())
+        return nullptr;
+    return json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+}
 
 QString textOfQueryValue(const json::value &value)
 {
@@ -105,6 +115,34 @@ struct ApiClient::Call {
 struct ApiClient::HttpAnswer {
     int status = 0;
     QByteArray body;
+};
+
+// A renewal on the wire and the calls waiting for it. The waiting coroutines are
+// resumed in the order they came, once the answer is in.
+struct ApiClient::PendingRenewal {
+    struct Wait {
+        explicit Wait(PendingRenewal &pending) : renewal(pending) {}
+        PendingRenewal &renewal;
+        bool await_ready() const noexcept { return renewal.done; }
+        void await_suspend(std::coroutine_handle<> waiter) { renewal.waiting.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    void finish(Renewal outcome)
+    {
+        result = std::move(outcome);
+        done = true;
+        // A woken call may run on into anything, the client's end included: take the
+        // list first.
+        const std::vector<std::coroutine_handle<>> woken = std::move(waiting);
+        waiting.clear();
+        for (const auto handle : woken)
+            handle.resume();
+    }
+
+    bool done = false;
+    Renewal result;
+    std::vector<std::coroutine_handle<>> waiting;
 };
 
 ApiClient::ApiClient(std::function<void()> onRenewalFailed,
@@ -200,16 +238,13 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
         const QUrl url = addressOf(call.path, call.version, decodeJsonNormalisingDigits(given.query));
         HttpAnswer answer = co_await send(call, body, url);
         if (answer.status == 401 && call.needsAuthorization) {
-            const auto renewed = co_await refreshTokens(call.version, call.tokens.accessToken, call.tokens.refreshToken);
-            if (!renewed)
+            const Renewal renewal = co_await renewTokens(call.tokens, call.version);
+            if (renewal.outcome == Renewal::Outcome::refused)
+                co_return std::nullopt; // the renewal has told the session, once for all its calls
+            if (renewal.outcome != Renewal::Outcome::renewed)
                 throw TransportError();
-            if (renewed->contains("error")) {
-                if (m_onRenewalFailed)
-                    m_onRenewalFailed();
-                co_return std::nullopt;
-            }
             // The repeat carries the new pair and does not renew again.
-            call.tokens = TokenPair(jsonString(*renewed, "access_token"), jsonString(*renewed, "refresh_token"));
+            call.tokens = renewal.tokens;
             answer = co_await send(call, body, url);
         }
         co_return readAnswer(call, answer);
@@ -223,10 +258,7 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
 std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer &answer)
 {
     const bool quiet = call.path == kRefreshPath;
-    const QByteArray trimmed = answer.body.trimmed();
-    json::value parsed;
-    if (!trimmed.isEmpty())
-        parsed = json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+    json::value parsed = parseBody(answer.body);
     if (parsed.is_null()) {
         if (!quiet)
             showMessage(kConnectionErrorText.toString());
@@ -270,12 +302,12 @@ QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, Q
     co_return HttpAnswer{status.toInt(), reply->readAll()};
 }
 
-QCoro::Task<std::optional<json::object>> ApiClient::refreshTokens(int version, QString accessToken, QString refreshToken)
+QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair tokens)
 {
     try {
         json::object body;
-        body["access_token"] = toJsonString(accessToken);
-        body["refresh_token"] = toJsonString(refreshToken);
+        body["access_token"] = toJsonString(tokens.accessToken);
+        body["refresh_token"] = toJsonString(tokens.refreshToken);
         Call call;
         call.path = kRefreshPath;
         call.version = version;
@@ -283,24 +315,63 @@ QCoro::Task<std::optional<json::object>> ApiClient::refreshTokens(int version, Q
         call.needsAuthorization = false;
         call.ungated = true;
         const HttpAnswer answer = co_await send(call, serialized(body), addressOf(kRefreshPath, version));
-        const QByteArray trimmed = answer.body.trimmed();
-        if (answer.status != 401 && !trimmed.isEmpty()) {
-            json::value parsed = json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
-            if (!parsed.is_null()) {
-                if (!parsed.is_object())
-                    throw TransportError();
-                json::object data = jsonMap(parsed.as_object(), "data");
-                const QString access = jsonString(data, "access_token");
-                const QString refresh = jsonString(data, "refresh_token");
-                if (m_onTokensRenewed)
-                    m_onTokensRenewed(access, refresh);
-                co_return data;
-            }
-        }
-        co_return json::object{{"error", true}};
+        if (answer.status == 401)
+            co_return Renewal{Renewal::Outcome::refused, {}, false};
+        const json::value parsed = parseBody(answer.body);
+        if (parsed.is_null())
+            co_return Renewal{Renewal::Outcome::refused, {}, false};
+        if (!parsed.is_object())
+            throw TransportError();
+        const json::object &data = jsonMap(parsed.as_object(), "data");
+        TokenPair renewed{jsonString(data, "access_token"), jsonString(data, "refresh_token")};
+        if (m_onTokensRenewed)
+            m_onTokensRenewed(renewed.accessToken, renewed.refreshToken);
+        co_return Renewal{Renewal::Outcome::renewed, std::move(renewed), false};
     } catch (...) {
-        co_return std::nullopt;
+        co_return Renewal{};
     }
+}
+
+QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens(TokenPair tokens, int version)
+{
+    // A call that still holds a pair renewed meanwhile goes on with the newest pair of
+    // its chain; a server that hands the same refresh token back makes no chain.
+    TokenPair newest = tokens;
+    for (std::size_t step = 0; step <= m_renewed.size(); ++step) {
+        const auto next = m_renewed.find(newest.refreshToken);
+        if (next == m_renewed.end())
+            break;
+        newest = next->second;
+    }
+
+    if (const auto inFlight = m_renewing.find(newest.refreshToken); inFlight != m_renewing.end()) {
+        const std::shared_ptr<PendingRenewal> pending = inFlight->second;
+        co_await PendingRenewal::Wait(*pending);
+        // A copy: QCoro's return_value moves from a non-const lvalue, which would
+        // leave the next waiter an empty pair.
+        co_return Renewal(pending->result);
+    }
+    // The session has heard of a refusal once; a late call with that pair just ends.
+    if (m_refused.contains(newest.refreshToken))
+        co_return Renewal{Renewal::Outcome::refused, {}, true};
+    if (newest != tokens)
+        co_return Renewal{Renewal::Outcome::renewed, newest, true};
+
+    const auto pending = std::make_shared<PendingRenewal>();
+    m_renewing.emplace(tokens.refreshToken, pending);
+    Renewal result = co_await refreshTokens(version, tokens);
+    m_renewing.erase(tokens.refreshToken);
+    if (result.outcome == Renewal::Outcome::renewed && result.tokens.refreshToken != tokens.refreshToken)
+        m_renewed.insert_or_assign(tokens.refreshToken, result.tokens);
+    if (result.outcome == Renewal::Outcome::refused) {
+        m_refused.insert(tokens.refreshToken);
+        // One sign-out for every call that held the refused pair.
+        if (m_onRenewalFailed)
+            m_onRenewalFailed();
+    }
+    // Nothing of the client past this point: a woken call or the sign-out may end it.
+    pending->finish(result);
+    co_return result;
 }
 
 } // namespace dv

@@ -14,7 +14,10 @@
 #include <boost/json/object.hpp>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace dv {
@@ -69,12 +72,27 @@ struct ApiRequest {
 
 // The one road to the agency server's REST interface. A call gets the envelope or
 // nothing; every failure has already been told to onMessage, and no exception leaves
-// request(). Calls may overlap: each keeps its own tokens and its own repeat.
+// request(). Calls may overlap: each keeps its own tokens and its own repeat, but calls
+// refused with one pair share one renewal of it.
 class ApiClient {
 public:
     // The texts shown for failures.
     static constexpr QStringView kOfflineText = u"لطفا از اتصال دستگاه خود به اینترنت مطمئن شوید.";
     static constexpr QStringView kConnectionErrorText = u"خطایی در ارتباط با سرور رخ داد (کد 101)";
+
+    // What a renewal of a token pair came to.
+    struct Renewal {
+        enum class Outcome {
+            renewed,    // tokens holds the new pair
+            refused,    // the server no longer knows the pair
+            unreadable, // no answer or a broken one: a fault of the moment, not a refusal
+        };
+        Outcome outcome = Outcome::unreadable;
+        TokenPair tokens;
+        // The pair came from a renewal that had ended before this one was asked for:
+        // the tokens-renewed callback ran then, not now.
+        bool earlier = false;
+    };
 
     // The base address is read from the ".env" setting API_BASE_URL when none is given.
     ApiClient(std::function<void()> onRenewalFailed,
@@ -85,13 +103,12 @@ public:
 
     QCoro::Task<std::optional<Envelope>> request(ApiRequest call);
 
-    // Asks for a new token pair. Gives the answer's data object (access_token and
-    // refresh_token) after calling the tokens-renewed callback; {"error": true} when the
-    // server refused (401 or no answer body); nothing when the answer could not be read
-    // at all (no connection, a broken answer), so that a passing fault does not sign
-    // the user out.
-    QCoro::Task<std::optional<boost::json::object>> refreshTokens(int version, QString accessToken,
-                                                                  QString refreshToken);
+    // Renews a pair, shared with every call holding the same refresh token: a renewal
+    // in flight is awaited rather than sent again, and a pair renewed earlier in this
+    // run gives the newest pair it led to (a server that rotates refresh tokens refuses
+    // a spent one). Shows no text. The tokens-renewed callback runs once per new pair,
+    // the renewal-failed callback once per refused pair, however many calls held it.
+    QCoro::Task<Renewal> renewTokens(TokenPair tokens, int version = 1);
 
     // The paths that pass while the realtime channel is down, in their fixed order.
     static const QStringList &ungatedPaths();
@@ -114,9 +131,12 @@ public:
 private:
     struct Call;
     struct HttpAnswer;
+    struct PendingRenewal;
 
     QCoro::Task<HttpAnswer> send(Call call, QByteArray body, QUrl url);
     std::optional<Envelope> readAnswer(const Call &call, const HttpAnswer &answer);
+    // One renewal on the wire: POST "auth/refresh" without a bearer token.
+    QCoro::Task<Renewal> refreshTokens(int version, TokenPair tokens);
     void showMessage(const QString &text) const;
 
     QString m_baseUrl;
@@ -124,6 +144,12 @@ private:
     const RealtimeChannel *m_realtime = nullptr;
     std::function<void()> m_onRenewalFailed;
     std::function<void(const QString &, const QString &)> m_onTokensRenewed;
+    // Renewals on the wire, by the refresh token they spend.
+    std::map<QString, std::shared_ptr<PendingRenewal>> m_renewing;
+    // Refresh token spent -> the pair it gave, for calls that still hold the old pair.
+    std::map<QString, TokenPair> m_renewed;
+    // Refresh tokens the server refused.
+    std::set<QString> m_refused;
 };
 
 } // namespace dv

@@ -62,25 +62,15 @@ QCoro::Task<bool> SessionSync::renewTokensFromSession()
     if (!user)
         co_return false;
 
-    json::object data;
-    data["access_token"] = toJsonValue(user->accessToken);
-    data["refresh_token"] = toJsonValue(user->refreshToken);
-    ApiRequest call(QStringLiteral("auth/refresh"), tokenPairOf(*user));
-    call.data = std::move(data);
-    const auto answer = co_await m_session.client().request(std::move(call));
-    if (!answer)
+    // The client's renewal, shared with the calls that hold the same pair: the channel
+    // and a refused call renewing one rotating refresh token at once would spend it twice.
+    const ApiClient::Renewal renewal = co_await m_session.client().renewTokens(tokenPairOf(*user));
+    if (renewal.outcome != ApiClient::Renewal::Outcome::renewed)
         co_return false;
-    QString access;
-    QString refresh;
-    try {
-        const json::object &pair = jsonMap(*answer, "data");
-        access = jsonString(pair, "access_token");
-        refresh = jsonString(pair, "refresh_token");
-    } catch (const JsonTypeError &) {
-        co_return false;
-    }
-    if (m_session.onTokensRenewed)
-        m_session.onTokensRenewed(access, refresh);
+    // A pair renewed before was handed on then; the store still holding the old one
+    // means it did not keep it, so hand it on again rather than join with a spent pair.
+    if (renewal.earlier && m_session.onTokensRenewed)
+        m_session.onTokensRenewed(renewal.tokens.accessToken, renewal.tokens.refreshToken);
     co_return true;
 }
 

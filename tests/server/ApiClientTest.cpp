@@ -164,6 +164,7 @@ TEST_F(ApiServerTest, RefusedCallRenewsOnceAndRepeatsWithTheNewPair)
     const Case cases[] = {{1, "POST"}, {2, "PUT"}, {1, "GET"}, {1, "DELETE"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.version) + c.method);
+        makeClient(); // a fresh session: this one has renewed ref-live before
         ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-live":"u1"}})")));
         ASSERT_TRUE(server.clearRequests());
         renewedPairs.clear();
@@ -376,6 +377,87 @@ TEST_F(ApiServerTest, OverlappingCallsKeepTheirOwnTokens)
     EXPECT_EQ(header(received(QStringLiteral("test/echo/c"))[0], "authorization"), QStringLiteral("Bearer tok-1"));
 }
 
+TEST_F(ApiServerTest, OverlappingCallsRefusedWithOnePairShareOneRenewal)
+{
+    // The server spends a refresh token when it renews it: a second renewal with the same
+    // token is refused, which would sign the user out in the middle of ordinary work.
+    struct Case {
+        const char *refresh;
+        bool known; // the server still knows the refresh token
+    };
+    const Case cases[] = {{"ref-x", true}, {"ref-gone", false}};
+    constexpr int kCalls = 5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refresh);
+        ASSERT_TRUE(server.clearRequests());
+        renewedPairs.clear();
+        renewalFailures = 0;
+        if (c.known) {
+            ASSERT_TRUE(server.seed(json::object{{"refreshTokens", json::object{{c.refresh, "u1"}}}}));
+        }
+        // The renewal is answered only once all five calls have been refused, so every
+        // one of them is under way while it is on the wire.
+        ASSERT_TRUE(server.hold(json::parse(R"({"path":"auth/refresh","until":{"path":"test/echo","count":5}})")));
+        std::vector<QCoro::Task<std::optional<Envelope>>> calls;
+        for (int i = 0; i < kCalls; ++i) {
+            calls.push_back(client->request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), u8(c.refresh)})
+                                                .withData({{"n", i}})));
+        }
+        std::vector<std::optional<Envelope>> answers;
+        for (auto &call : calls)
+            answers.push_back(QCoro::waitFor(call));
+
+        EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 1u);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        if (c.known) {
+            EXPECT_EQ(renewalFailures, 0);
+            ASSERT_EQ(renewedPairs.size(), 1u);
+            EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 2u * kCalls);
+            for (int i = 0; i < kCalls; ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_TRUE(answers[i]);
+                EXPECT_EQ(answers[i]->at("data").at("body").at("n"), i);
+                EXPECT_EQ(text(answers[i]->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[0].first);
+            }
+        } else {
+            EXPECT_EQ(renewalFailures, 1); // one sign-out, not five
+            EXPECT_TRUE(renewedPairs.empty());
+            EXPECT_EQ(received(QStringLiteral("test/echo")).size(), size_t(kCalls));
+            for (const auto &answer : answers)
+                EXPECT_FALSE(answer);
+        }
+    }
+}
+
+TEST_F(ApiServerTest, ACallHoldingAnAlreadyRenewedPairRepeatsWithTheNewestPairAndARefusedOneEnds)
+{
+    ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-x":"u1"}})")));
+    ASSERT_TRUE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-x")));
+    ASSERT_EQ(renewedPairs.size(), 1u);
+
+    // Set out with the old pair before the new one reached the store.
+    const auto late = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-x"));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(text(late->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[0].first);
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 1u);
+
+    // The new pair is renewed in its turn; the first pair now leads to the newest.
+    ASSERT_TRUE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale-2"), renewedPairs[0].second));
+    ASSERT_EQ(renewedPairs.size(), 2u);
+    const auto later = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-x"));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(text(later->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[1].first);
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 2u);
+    EXPECT_EQ(renewalFailures, 0);
+
+    // A refused pair signs out once; a call that still holds it just ends.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-gone")));
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 3u);
+    EXPECT_EQ(renewalFailures, 1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 namespace {
 
 struct CapturedLog {
@@ -434,8 +516,8 @@ TEST_F(ApiServerTest, SessionPassesTheClientsCallbacksOn)
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_TRUE(stamps[0].has_value());
 
-    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), QStringLiteral("ref-1")}))));
-    EXPECT_EQ(renewalFailed, 1); // ref-1 was used up by the renewal before
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), QStringLiteral("ref-unknown")}))));
+    EXPECT_EQ(renewalFailed, 1);
 
     // Without a timestamp callback the value is dropped.
     session.onTimestamp = {};

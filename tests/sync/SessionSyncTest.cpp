@@ -220,7 +220,8 @@ TEST_F(SessionSyncTest, RenewalSendsTheStoredPairAndHandsOnTheNewOne)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].at("method"), "POST");
     EXPECT_EQ(seen[0].at("body"), json::parse(R"({"access_token":"tok-g","refresh_token":"ref-g"})"));
-    EXPECT_EQ(header(seen[0], "authorization"), QStringLiteral("Bearer tok-g"));
+    // The client's own renewal, shared with refused calls: no bearer token, as there.
+    EXPECT_EQ(header(seen[0], "authorization"), QStringLiteral("<none>"));
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_TRUE(renewed[0].first.startsWith(QStringLiteral("at-")));
     EXPECT_TRUE(renewed[0].second.startsWith(QStringLiteral("rt-")));
