@@ -324,6 +324,9 @@ QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair 
             throw TransportError();
         const json::object &data = jsonMap(parsed.as_object(), "data");
         TokenPair renewed{jsonString(data, "access_token"), jsonString(data, "refresh_token")};
+        // Empty tokens would be stored and then sent as if signed in.
+        if (renewed.accessToken.isEmpty() || renewed.refreshToken.isEmpty())
+            throw TransportError();
         if (m_onTokensRenewed)
             m_onTokensRenewed(renewed.accessToken, renewed.refreshToken);
         co_return Renewal{Renewal::Outcome::renewed, std::move(renewed), false};

@@ -229,6 +229,9 @@ TEST_F(ApiServerTest, RenewalThatCannotBeReadDoesNotSignOut)
         {R"({"path":"auth/refresh","status":502,"body":"<html>bad gateway</html>"})"},
         {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":5}}})"},
         {R"({"path":"auth/refresh","status":500,"body":{"statusCode":500,"message":"x","data":null}})"},
+        // Empty texts are no pair: stored, they would be sent as if signed in.
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"","refresh_token":""}}})"},
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"a","refresh_token":""}}})"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.plan);

@@ -238,6 +238,8 @@ TEST_F(SessionSyncTest, RenewalWithoutAUsablePairFails)
         {R"({"statusCode":200,"data":{"access_token":"a"}})", 200},
         {R"({"statusCode":200,"data":{"access_token":"a","refresh_token":5}})", 200},
         {R"({"statusCode":200,"data":null})", 200},
+        {R"({"statusCode":200,"data":{"access_token":"","refresh_token":""}})", 200},
+        {R"({"statusCode":200,"data":{"access_token":"a","refresh_token":""}})", 200},
         {R"({"statusCode":400,"message":"expired"})", 400},
     };
     for (const auto &c : cases) {
