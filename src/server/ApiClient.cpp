@@ -28,6 +28,7 @@ namespace dv {
 namespace {
 
 const QString kRefreshPath = QStringLiteral("auth/refresh");
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
 struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -35,6 +36,26 @@ struct DeleteLater {
 
 // Why a call ends without an answer; caught in request() and turned into its text.
 struct TransportError {};
+
+// Disconnects when the frame that made the connection ends, however it ends.
+struct ScopedConnection {
+    QMetaObject::Connection connection;
+    ~ScopedConnection() { QObject::disconnect(connection); }
+};
+
+// The errors Qt derives from an HTTP status: those answers still count as answers.
+// Every other error (refused, reset, timed out, aborted, broken framing) is a transport
+// failure, even when a status line had already come.
+bool failedInTransport(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply;
+    if (error == E::NoError)
+        return false;
+    const bool fromStatus = (error >= E::ContentAccessDenied && error <= E::UnknownContentError)
+        || error == E::ProtocolInvalidOperationError
+        || (error >= E::InternalServerError && error <= E::UnknownServerError);
+    return !fromStatus;
+}
 
 json::value parseBody(const QByteArray &body)
 {
@@ -159,6 +180,23 @@ ApiClient::ApiClient(std::function<void()> onRenewalFailed,
         m_baseUrl += QLatin1Char('/');
 }
 
+ApiClient::~ApiClient()
+{
+    m_lifetime->closed = true;
+    // Aborting a transfer resumes its call at once, here, while the members still
+    // stand; the call sees the client closed and ends with nothing. Calls waiting on a
+    // renewal are woken by the renewal's own aborted transfer.
+    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+    for (auto &[token, pending] : m_renewing) {
+        if (!pending->done)
+            pending->finish(Renewal{});
+    }
+}
+
 const QStringList &ApiClient::ungatedPaths()
 {
     static const QStringList paths{
@@ -220,6 +258,10 @@ void ApiClient::showMessage(const QString &text) const
 
 QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
 {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
+    if (lifetime->closed)
+        co_return std::nullopt;
+
     Call call;
     call.path = std::move(given.path);
     call.version = given.version;
@@ -239,6 +281,8 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
         HttpAnswer answer = co_await send(call, body, url);
         if (answer.status == 401 && call.needsAuthorization) {
             const Renewal renewal = co_await renewTokens(call.tokens, call.version);
+            if (lifetime->closed)
+                co_return std::nullopt;
             if (renewal.outcome == Renewal::Outcome::refused)
                 co_return std::nullopt; // the renewal has told the session, once for all its calls
             if (renewal.outcome != Renewal::Outcome::renewed)
@@ -249,6 +293,8 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
         }
         co_return readAnswer(call, answer);
     } catch (...) {
+        if (lifetime->closed)
+            co_return std::nullopt;
         if (!call.ungated)
             showMessage(kConnectionErrorText.toString());
         co_return std::nullopt;
@@ -284,22 +330,54 @@ std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer
     return std::move(body);
 }
 
+// Throws TransportError for every answer that did not come whole: no connection, a
+// stall longer than the transfer time-out, a body past the size cap, a closed client.
 QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, QUrl url)
 {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (call.needsAuthorization)
         request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.tokens.accessToken.toUtf8());
+    request.setTransferTimeout(m_limits.transferTimeoutMs);
     const QByteArray method = call.method;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         method == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, method, body));
+
+    // The body is taken as it comes, so an answer that never ends is cut at the cap.
+    // A bounded read buffer makes the network side wait for us: unbounded, it keeps
+    // reading while a busy interface thread has not yet been told of the data. Set
+    // again once the headers are in, as the network side may not have had the
+    // transfer yet the first time.
+    QNetworkReply *const raw = reply.get();
+    raw->setReadBufferSize(kReadBufferBytes);
+    const ScopedConnection bounding{QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw] {
+        raw->setReadBufferSize(kReadBufferBytes);
+    })};
+    QByteArray received;
+    bool tooLarge = false;
+    const qint64 cap = m_limits.maxAnswerBytes;
+    const ScopedConnection reading{QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &tooLarge, cap] {
+        if (tooLarge)
+            return;
+        received += raw->readAll();
+        if (received.size() > cap) {
+            tooLarge = true;
+            raw->abort();
+        }
+    })};
     co_await reply.get();
+    if (lifetime->closed || tooLarge)
+        throw TransportError();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Only the method, the path and the status: bodies and headers carry tokens and codes.
     qCDebug(lcApi).noquote() << QString::fromLatin1(method) << call.path << (status.isValid() ? status.toInt() : -1);
-    if (!status.isValid())
+    if (!status.isValid() || failedInTransport(reply->error()))
         throw TransportError();
-    co_return HttpAnswer{status.toInt(), reply->readAll()};
+    received += reply->readAll();
+    if (received.size() > cap)
+        throw TransportError();
+    co_return HttpAnswer{status.toInt(), std::move(received)};
 }
 
 QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair tokens)
@@ -337,6 +415,9 @@ QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair 
 
 QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens(TokenPair tokens, int version)
 {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
+    if (lifetime->closed)
+        co_return Renewal{};
     // A call that still holds a pair renewed meanwhile goes on with the newest pair of
     // its chain; a server that hands the same refresh token back makes no chain.
     TokenPair newest = tokens;
@@ -350,6 +431,8 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens(TokenPair tokens, int ver
     if (const auto inFlight = m_renewing.find(newest.refreshToken); inFlight != m_renewing.end()) {
         const std::shared_ptr<PendingRenewal> pending = inFlight->second;
         co_await PendingRenewal::Wait(*pending);
+        if (lifetime->closed)
+            co_return Renewal{};
         // A copy: QCoro's return_value moves from a non-const lvalue, which would
         // leave the next waiter an empty pair.
         co_return Renewal(pending->result);
@@ -363,6 +446,10 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens(TokenPair tokens, int ver
     const auto pending = std::make_shared<PendingRenewal>();
     m_renewing.emplace(tokens.refreshToken, pending);
     Renewal result = co_await refreshTokens(version, tokens);
+    if (lifetime->closed) {
+        pending->finish(Renewal{});
+        co_return Renewal{};
+    }
     m_renewing.erase(tokens.refreshToken);
     if (result.outcome == Renewal::Outcome::renewed && result.tokens.refreshToken != tokens.refreshToken)
         m_renewed.insert_or_assign(tokens.refreshToken, result.tokens);

@@ -74,11 +74,22 @@ struct ApiRequest {
 // nothing; every failure has already been told to onMessage, and no exception leaves
 // request(). Calls may overlap: each keeps its own tokens and its own repeat, but calls
 // refused with one pair share one renewal of it.
+//
+// Lifetime: destroying the client ends every call still under way with nothing, at
+// once and without a text or a callback, so nobody waits for ever on a dead client.
 class ApiClient {
 public:
     // The texts shown for failures.
     static constexpr QStringView kOfflineText = u"لطفا از اتصال دستگاه خود به اینترنت مطمئن شوید.";
     static constexpr QStringView kConnectionErrorText = u"خطایی در ارتباط با سرور رخ داد (کد 101)";
+
+    // Bounds on one answer; going past either ends the call as a connection failure.
+    struct Limits {
+        // Far above the largest real answer (the first download's pages are much smaller).
+        qint64 maxAnswerBytes = 64 * 1024 * 1024;
+        // Silence, not total time: a slow answer that keeps coming is never cut.
+        int transferTimeoutMs = 60 * 1000;
+    };
 
     // What a renewal of a token pair came to.
     struct Renewal {
@@ -98,6 +109,7 @@ public:
     ApiClient(std::function<void()> onRenewalFailed,
               std::function<void(const QString &accessToken, const QString &refreshToken)> onTokensRenewed,
               const RealtimeChannel *realtime, QString baseUrl = {});
+    ~ApiClient();
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
@@ -121,8 +133,11 @@ public:
     // then the URL-encoded query.
     QUrl addressOf(const QString &path, int version, const boost::json::object &query = {}) const;
 
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
+
     // The connection pool, shared with the part transfers of uploads (which carry no
-    // bearer token of their own).
+    // bearer token of their own). Its transfers end when the client is destroyed.
     QNetworkAccessManager &network() { return m_network; }
 
     std::function<void(const QString &text)> onMessage;
@@ -132,6 +147,9 @@ private:
     struct Call;
     struct HttpAnswer;
     struct PendingRenewal;
+    struct Lifetime {
+        bool closed = false;
+    };
 
     QCoro::Task<HttpAnswer> send(Call call, QByteArray body, QUrl url);
     std::optional<Envelope> readAnswer(const Call &call, const HttpAnswer &answer);
@@ -140,10 +158,13 @@ private:
     void showMessage(const QString &text) const;
 
     QString m_baseUrl;
+    Limits m_limits;
     QNetworkAccessManager m_network;
     const RealtimeChannel *m_realtime = nullptr;
     std::function<void()> m_onRenewalFailed;
     std::function<void(const QString &, const QString &)> m_onTokensRenewed;
+    // Calls hold it, not the client, so they can tell after a wait that it is gone.
+    std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
     // Renewals on the wire, by the refresh token they spend.
     std::map<QString, std::shared_ptr<PendingRenewal>> m_renewing;
     // Refresh token spent -> the pair it gave, for calls that still hold the old pair.

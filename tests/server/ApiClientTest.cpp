@@ -5,6 +5,7 @@
 #include "server/JsonFields.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -459,6 +460,82 @@ TEST_F(ApiServerTest, ACallHoldingAnAlreadyRenewedPairRepeatsWithTheNewestPairAn
     EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 3u);
     EXPECT_EQ(renewalFailures, 1);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ApiServerTest, AnAnswerPastTheSizeCapEndsAsAConnectionFailure)
+{
+    ApiClient::Limits limits;
+    limits.maxAnswerBytes = 1 << 20;
+    client->setLimits(limits);
+    struct Case {
+        const char *path;
+        const char *query;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"test/sized", R"({"bytes":1048576})", true},
+        {"test/sized", R"({"bytes":1048577})", false},
+        // Chunked, with no length announced and no end: cut at the cap, not read for ever.
+        {"test/endless", "{}", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + c.query);
+        messages.clear();
+        const auto answer = call(u8(c.path), 1, {}, obj(c.query), QStringLiteral("tok-1"), QStringLiteral("ref-1"),
+                                 QStringLiteral("GET"));
+        EXPECT_EQ(answer.has_value(), c.answered);
+        EXPECT_EQ(messages, c.answered ? QStringList{} : QStringList{kConnection});
+    }
+    // The client held the endless answer back while it read, instead of taking in all
+    // the server could send until the cap was noticed.
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
+}
+
+TEST_F(ApiServerTest, AStalledAnswerEndsAfterTheTransferTimeOut)
+{
+    ApiClient::Limits limits;
+    limits.transferTimeoutMs = 200;
+    client->setLimits(limits);
+    struct Case {
+        const char *path;
+        const char *plan; // nullptr: the route itself
+    };
+    const Case cases[] = {
+        {"test/stall", nullptr},                                  // half an answer, then silence
+        {"test/echo", R"({"path":"test/echo","hang":true})"},     // no answer at all
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.clear();
+        if (c.plan) {
+            ASSERT_TRUE(server.fail(json::parse(c.plan)));
+        }
+        EXPECT_FALSE(call(u8(c.path)));
+        EXPECT_EQ(messages, QStringList{kConnection});
+    }
+}
+
+TEST_F(ApiServerTest, DestroyingTheClientEndsItsCallsWithNothing)
+{
+    // One call stalls in its transfer; two refused calls wait on a renewal that the
+    // server holds.
+    ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-x":"u1"}})")));
+    ASSERT_TRUE(server.hold(json::parse(R"({"path":"auth/refresh","until":{"path":"never","count":1}})")));
+    const TokenPair stale{QStringLiteral("stale"), QStringLiteral("ref-x")};
+    auto stalled = client->request(ApiRequest(QStringLiteral("test/stall")));
+    auto first = client->request(ApiRequest(QStringLiteral("test/echo"), stale));
+    auto second = client->request(ApiRequest(QStringLiteral("test/echo"), stale));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("auth/refresh")).size() == 1u; }, 30000));
+
+    client.reset();
+    for (auto *task : {&stalled, &first, &second}) {
+        ASSERT_TRUE(task->isReady());
+        EXPECT_FALSE(QCoro::waitFor(*task));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(renewalFailures, 0);
+    EXPECT_TRUE(renewedPairs.empty());
 }
 
 namespace {

@@ -194,6 +194,8 @@ function createApp({ demo, socketOptions = {} }) {
     const ctx = { req, url, path, rest: route.rest, version: Number(match[1]), query: entry.query, body, raw, accountId, state, app };
     try {
       const result = await route.handler(ctx);
+      // A handler that writes the answer itself (bodies that stall or never end).
+      if (result && typeof result.stream === 'function') return result.stream(res);
       if (result && result.status !== undefined) return send(res, result.status, result.body, result.headers);
       return send(res, 200, envelope(200, 'OK', result));
     } catch (e) {
