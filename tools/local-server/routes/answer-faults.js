@@ -32,7 +32,7 @@ function register(app) {
         res.write('{"statusCode":200,');
       },
     }), { auth: false });
-    // ?bytes=n: a whole envelope of exactly n bytes (n of at least 40).
+    // ?bytes=n: a whole envelope of exactly n bytes (n of at least 28).
     app.route(method, 'test/sized', (ctx) => {
       const head = '{"statusCode":200,"data":"';
       const tail = '"}';
