@@ -21,8 +21,8 @@ QString segmentOf(const QString &id) { return QString::fromLatin1(QUrl::toPercen
 
 PropertyApi::Answer PropertyApi::send(QString method, QString path, json::object body, TokenPair tokens)
 {
-    return m_client.request(std::move(path), 1, std::move(body), {}, std::move(tokens.accessToken),
-                            std::move(tokens.refreshToken), std::move(method));
+    return m_client.request(
+        ApiRequest(std::move(path), std::move(tokens)).withMethod(std::move(method)).withData(std::move(body)));
 }
 
 PropertyApi::Answer PropertyApi::markSeen(TokenPair tokens, qint64 autoCode)
