@@ -179,7 +179,7 @@ TEST(UploadMediaItem, APictureTooLargeToDecodeIsRefusedWithAMessage)
     QImage(16, 16, QImage::Format_RGB32).save(&buffer, "BMP");
     qToLittleEndian<qint32>(10001, bmp.data() + 18); // width and height of the info header
     qToLittleEndian<qint32>(10000, bmp.data() + 22);
-    auto picked = attach([&](MediaItem &i) { i.localUrl = writeBytes(u("huge.bmp"), bmp); });
+    auto picked = attach([&](MediaItem &i) { i.localUrl = writeBytes(u8("huge.bmp"), bmp); });
     std::vector<std::optional<QString>> results;
     QCoro::waitFor(uploadMediaItem(picked.link, [&](const std::optional<QString> &a) { results.push_back(a); }));
     EXPECT_EQ(results, std::vector<std::optional<QString>>{std::nullopt});
@@ -187,7 +187,7 @@ TEST(UploadMediaItem, APictureTooLargeToDecodeIsRefusedWithAMessage)
     EXPECT_TRUE(compressedFiles().isEmpty());
     const auto toasts = window.findChildren<ToastEntry *>();
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_EQ(toasts[0]->toast().text, u("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
+    EXPECT_EQ(toasts[0]->toast().text, u8("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
     EXPECT_EQ(toasts[0]->toast().kind, ToastStatus::error);
     AppGlobals::setRootNavigator(nullptr);
     AppGlobals::setMultiWindowMode(true);
@@ -208,7 +208,7 @@ protected:
         EnvConfig::instance().set(QString::fromUtf16(kEnvApiBaseUrl), server.baseUrl());
         client = std::make_unique<ApiClient>([] {}, [](const QString &, const QString &) {}, &channel);
         uploads = std::make_unique<UploadService>(*client, [] {
-            return UploadService::Tokens{u8("tok-1"), u8("ref-1")};
+            return TokenPair{u8("tok-1"), u8("ref-1")};
         });
     }
     void TearDown() override
