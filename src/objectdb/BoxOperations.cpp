@@ -564,6 +564,7 @@ std::vector<ObjectId> backlinkSources(Txn &txn, const EntityInfo &source, quint3
     MDB_val d;
     bool more = cursor.get(k, d, MDB_FIRST);
     while (more) {
+        txn.state.checkInFile(d);
         const RecordView view(viewOf(d));
         qint64 value = 0;
         if (view.readLong(propertyId - 1, value) && value == target)
@@ -582,6 +583,7 @@ void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
     bool more = cursor.get(k, d, MDB_FIRST);
     std::vector<std::pair<std::array<char, 8>, ObjectId>> entries;
     while (more) {
+        checkInFile(d);
         const RecordView view(viewOf(d));
         std::array<char, 8> key;
         if (indexKey(index, view, key.data()))
@@ -688,6 +690,7 @@ void getAll(StoreState &state, const EntityBindingBase &binding, const RecordVis
         MDB_val d;
         bool more = cursor.get(k, d, MDB_FIRST);
         while (more) {
+            state.checkInFile(d);
             visit(viewOf(d));
             more = cursor.get(k, d, MDB_NEXT);
         }

@@ -1,6 +1,7 @@
 #include "objectdb/StoreState.h"
 
 #include "objectdb/RecordView.h"
+#include "objectdb/StoreFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -130,6 +131,19 @@ void throwMdb(int rc, const char *what, Txn *txn)
         txn->failure = error;
     throw error;
 }
+
+LifecycleLock::LifecycleLock()
+{
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+#if defined(__GLIBC__)
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+#endif
+    pthread_rwlock_init(&m_lock, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+}
+
+LifecycleLock::~LifecycleLock() { pthread_rwlock_destroy(&m_lock); }
 
 TxnScope::TxnScope(Txn &txn) { t_txns.push_back(&txn); }
 TxnScope::~TxnScope() { t_txns.pop_back(); }
@@ -298,6 +312,9 @@ void StoreState::openDatabases(const StoreOptions &options)
     unsigned flags = MDB_NOTLS;
     if (!options.syncEveryCommit)
         flags |= MDB_NOSYNC;
+    // LMDB maps as many bytes as the file's header claims; a file cut short would end the
+    // process with SIGBUS at the first read past its end.
+    checkDataFileLength(m_folder);
     const QByteArray path = QFile::encodeName(m_folder);
     const int rc = mdb_env_open(m_env, path.constData(), flags, 0600);
     if (rc != MDB_SUCCESS) {
@@ -307,6 +324,7 @@ void StoreState::openDatabases(const StoreOptions &options)
         }
         throw StoreError(StoreError::Kind::io, QStringLiteral("the database in %1 cannot be opened: %2").arg(m_folder, mdbText(rc)));
     }
+    noteMap();
 
     // Every named database is opened once here, in one transaction.
     for (int attempt = 0;; ++attempt) {
@@ -480,24 +498,113 @@ void StoreState::runInTransaction(TxMode mode, const std::function<void()> &work
     withWrite([&](Txn &) { work(); });
 }
 
-MDB_txn *StoreState::beginRead()
+MDB_txn *StoreState::beginRead(std::shared_lock<LifecycleLock> &lock)
 {
-    MDB_txn *txn = nullptr;
-    {
-        std::lock_guard lock(m_readersMutex);
-        if (!m_idleReaders.empty()) {
-            txn = m_idleReaders.back();
-            m_idleReaders.pop_back();
+    for (int attempt = 0;; ++attempt) {
+        ensureOpen();
+        MDB_txn *txn = nullptr;
+        {
+            std::lock_guard readers(m_readersMutex);
+            if (!m_idleReaders.empty()) {
+                txn = m_idleReaders.back();
+                m_idleReaders.pop_back();
+            }
         }
+        int rc = MDB_SUCCESS;
+        if (txn) {
+            rc = mdb_txn_renew(txn);
+            if (rc == MDB_SUCCESS)
+                return txn;
+            mdb_txn_abort(txn);
+            txn = nullptr;
+        }
+        if (rc != MDB_MAP_RESIZED) {
+            rc = mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn);
+            if (rc == MDB_SUCCESS)
+                return txn;
+        }
+        if (rc != MDB_MAP_RESIZED || attempt > 0)
+            throwMdb(rc, "begin a read transaction");
+        lock.unlock();
+        adoptMapSize();
+        lock.lock();
     }
-    if (txn) {
-        const int rc = mdb_txn_renew(txn);
+}
+
+MDB_txn *StoreState::beginWrite(std::shared_lock<LifecycleLock> &lock)
+{
+    for (int attempt = 0;; ++attempt) {
+        ensureOpen();
+        MDB_txn *txn = nullptr;
+        const int rc = mdb_txn_begin(m_env, nullptr, 0, &txn);
         if (rc == MDB_SUCCESS)
             return txn;
-        mdb_txn_abort(txn);
+        if (rc != MDB_MAP_RESIZED || attempt > 0)
+            throwMdb(rc, "begin a write transaction");
+        lock.unlock();
+        adoptMapSize();
+        lock.lock();
     }
-    check(mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn), "begin a read transaction");
-    return txn;
+}
+
+void StoreState::adoptMapSize()
+{
+    if (currentTxn()) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("the map cannot change while this thread holds a transaction"));
+    }
+    // Another process grew the map; LMDB takes its size from the file when given 0, and
+    // only while no transaction of this process is live.
+    std::unique_lock lock(m_lifecycle);
+    ensureOpen();
+    freeReaders();
+    check(mdb_env_set_mapsize(m_env, 0), "adopt the map size of another process");
+    noteMap();
+}
+
+void StoreState::noteMap()
+{
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(m_env, &info);
+    mdb_env_stat(m_env, &stat);
+    // LMDB does not tell where it mapped the file (me_mapaddr is only a fixed map's
+    // address): the process's own list of mappings does. Without it, no value is checked.
+    m_mapBase = nullptr;
+    m_mapLength = 0;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const QByteArray dataFile = QFile::encodeName(m_folder + QStringLiteral("/data.mdb"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            if (!line.endsWith(dataFile))
+                continue;
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QList<QByteArray> range = fields.value(0).split('-');
+            bool ok = range.size() == 2 && fields.value(2).toULongLong(nullptr, 16) == 0;
+            const quintptr start = range.value(0).toULongLong(&ok, 16);
+            const quintptr end = ok ? range.value(1).toULongLong(&ok, 16) : 0;
+            if (ok && line.mid(line.indexOf('/')) == dataFile && end > start) {
+                m_mapBase = reinterpret_cast<const char *>(start);
+                m_mapLength = std::size_t(end - start);
+            }
+        }
+    }
+    m_dataEnd.store((quint64(info.me_last_pgno) + 1) * stat.ms_psize, std::memory_order_relaxed);
+}
+
+void StoreState::checkInFileAgain(quint64 end)
+{
+    // Commits since the last look may have made the file longer.
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(m_env, &info);
+    mdb_env_stat(m_env, &stat);
+    const quint64 known = (quint64(info.me_last_pgno) + 1) * stat.ms_psize;
+    quint64 seen = m_dataEnd.load(std::memory_order_relaxed);
+    while (seen < known && !m_dataEnd.compare_exchange_weak(seen, known, std::memory_order_relaxed)) {
+    }
+    if (end > known)
+        throwCorrupt("a record runs past the end of the database file");
 }
 
 void StoreState::endRead(MDB_txn *txn)
@@ -572,6 +679,7 @@ void StoreState::grow(qint64 seenSize)
     }
     freeReaders();
     check(mdb_env_set_mapsize(m_env, std::size_t(next)), "grow its map");
+    noteMap();
 }
 
 void StoreState::close()
@@ -633,6 +741,7 @@ std::optional<MDB_val> StoreState::getRecord(Txn &txn, const EntityInfo &entity,
     if (rc == MDB_NOTFOUND)
         return std::nullopt;
     check(rc, "read a record", &txn);
+    checkInFile(value);
     return value;
 }
 

@@ -11,6 +11,8 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -82,6 +84,26 @@ struct EntityInfo {
 struct MapFullSignal {};
 
 class StoreState;
+
+// Transactions hold it shared; growing the map and closing hold it alone. A thread waiting
+// to hold it alone keeps new transactions back, so a steady stream of readers cannot starve
+// a growth (glibc's default read-write lock lets readers overtake a waiting writer). Not
+// recursive: a thread that holds it shared must not take it again.
+class LifecycleLock {
+public:
+    LifecycleLock();
+    ~LifecycleLock();
+    LifecycleLock(const LifecycleLock &) = delete;
+    LifecycleLock &operator=(const LifecycleLock &) = delete;
+
+    void lock() { pthread_rwlock_wrlock(&m_lock); }
+    void unlock() { pthread_rwlock_unlock(&m_lock); }
+    void lock_shared() { pthread_rwlock_rdlock(&m_lock); }
+    void unlock_shared() { pthread_rwlock_unlock(&m_lock); }
+
+private:
+    pthread_rwlock_t m_lock;
+};
 
 class Txn {
 public:
@@ -206,8 +228,28 @@ public:
 
     std::weak_ptr<StoreState> self;
 
+    // Raises StoreError (corruptRecord) when a value read from the map runs past the end of
+    // the database file: a damaged page can claim more bytes than the file holds, and
+    // reading them would end the process with SIGBUS.
+    void checkInFile(const MDB_val &value)
+    {
+        const char *at = static_cast<const char *>(value.mv_data);
+        // Pages of a write transaction are in memory, outside the map.
+        if (at < m_mapBase || at >= m_mapBase + m_mapLength)
+            return;
+        if (quint64(at - m_mapBase) + value.mv_size <= m_dataEnd.load(std::memory_order_relaxed))
+            return;
+        checkInFileAgain(quint64(at - m_mapBase) + value.mv_size);
+    }
+
 private:
-    MDB_txn *beginRead();
+    // Both hold the lock shared and begin a transaction; when another process grew the map,
+    // they adopt its size and try once more.
+    MDB_txn *beginRead(std::shared_lock<LifecycleLock> &lock);
+    MDB_txn *beginWrite(std::shared_lock<LifecycleLock> &lock);
+    void adoptMapSize();
+    void noteMap();
+    void checkInFileAgain(quint64 end);
     void endRead(MDB_txn *txn);
     void commit(Txn &txn);
     void ensureRoom();
@@ -224,6 +266,11 @@ private:
     StoreOptions m_options;
     MDB_env *m_env = nullptr;
     MDB_dbi m_meta = 0;
+    // Where the map lies (changed only while the lifecycle lock is held alone) and how many
+    // of its bytes the database file is known to hold.
+    const char *m_mapBase = nullptr;
+    std::size_t m_mapLength = 0;
+    std::atomic<quint64> m_dataEnd{0};
     std::atomic<bool> m_closed{true};
     bool m_registered = false;
 
@@ -233,8 +280,7 @@ private:
     std::unordered_map<quint32, EntityInfo *> m_byId;
     std::unordered_map<quint32, RelationInfo *> m_relationById;
 
-    // Transactions hold it shared; growing the map and closing hold it alone.
-    mutable std::shared_mutex m_lifecycle;
+    mutable LifecycleLock m_lifecycle;
     std::mutex m_readersMutex;
     std::vector<MDB_txn *> m_idleReaders;   // reset read transactions, renewed for reuse
 };
@@ -251,8 +297,7 @@ auto StoreState::withRead(F &&work) -> decltype(work(std::declval<Txn &>()))
     if (Txn *current = currentTxn())
         return work(*current);
     std::shared_lock lock(m_lifecycle);
-    ensureOpen();
-    MDB_txn *handle = beginRead();
+    MDB_txn *handle = beginRead(lock);
     Txn txn(*this, handle, false);
     struct Finish {
         StoreState *state;
@@ -284,9 +329,7 @@ auto StoreState::withWrite(F &&work) -> decltype(work(std::declval<Txn &>()))
     for (;;) {
         ensureRoom();
         std::shared_lock lock(m_lifecycle);
-        ensureOpen();
-        MDB_txn *handle = nullptr;
-        check(mdb_txn_begin(m_env, nullptr, 0, &handle), "begin a write transaction");
+        MDB_txn *handle = beginWrite(lock);
         Txn txn(*this, handle, true);
         const qint64 seenSize = mapSize();
         try {
