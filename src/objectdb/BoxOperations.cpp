@@ -71,6 +71,32 @@ bool indexKey(const IndexInfo &index, const RecordView &record, char *out)
     return false;
 }
 
+OrderKey orderKeyOfInteger(qint64 value) { return OrderKey{false, orderedInteger(value)}; }
+
+// -0.0 and 0.0 compare equal, so their order is the id's, as in a sort.
+OrderKey orderKeyOfDouble(double value) { return OrderKey{false, orderedDouble(value == 0 ? 0.0 : value)}; }
+
+OrderKey orderKey(const OrderIndexInfo &index, const RecordView &record)
+{
+    switch (index.type) {
+    case PropertyType::Long:
+    case PropertyType::Relation: {
+        qint64 value = 0;
+        return record.readLong(index.slot, value) ? orderKeyOfInteger(value) : OrderKey();
+    }
+    case PropertyType::Bool: {
+        bool value = false;
+        return record.readBool(index.slot, value) ? orderKeyOfInteger(value ? 1 : 0) : OrderKey();
+    }
+    case PropertyType::Double: {
+        double value = 0;
+        return record.readDouble(index.slot, value) ? orderKeyOfDouble(value) : OrderKey();
+    }
+    default:
+        return OrderKey();
+    }
+}
+
 void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
                  const RecordView &record)
 {
@@ -246,6 +272,10 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
     }
     auto *oldKeys = manyKeys.empty() ? fewKeys.data() : manyKeys.data();
     bool *oldHas = manyKeys.empty() ? fewHas.data() : manyHas.get();
+    std::array<OrderKey, 8> fewOrders;
+    std::vector<OrderKey> manyOrders(entity.orderIndexes.size() > fewOrders.size() ? entity.orderIndexes.size() : 0);
+    OrderKey *oldOrders = manyOrders.empty() ? fewOrders.data() : manyOrders.data();
+    bool replaces = false;   // an old record's entries are in the order indexes
     if (id == 0) {
         if (mode == PutMode::update) {
             throw StoreError(StoreError::Kind::invalidArgument,
@@ -267,11 +297,14 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         }
         if (!old) {
             state.moveSequencePast(txn, entity, id);
-        } else if (!entity.indexes.empty()) {
+        } else if (!entity.indexes.empty() || !entity.orderIndexes.empty()) {
             // Read the old keys now: later writes may move the old record's page.
             const RecordView view(viewOf(*old));
             for (std::size_t i = 0; i < entity.indexes.size(); ++i)
                 oldHas[i] = indexKey(entity.indexes[i], view, oldKeys[i].data());
+            for (std::size_t i = 0; i < entity.orderIndexes.size(); ++i)
+                oldOrders[i] = orderKey(entity.orderIndexes[i], view);
+            replaces = true;
         }
     }
 
@@ -304,6 +337,37 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                 log.pendingIndexes.push_back(OpLog::PendingIndex{&entity, &index, readBigEndian(key), id});
             } else if (has) {
                 state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+            }
+        }
+    }
+    if (!entity.orderIndexes.empty()) {
+        const RecordView view(record);
+        for (std::size_t i = 0; i < entity.orderIndexes.size(); ++i) {
+            const OrderIndexInfo &index = entity.orderIndexes[i];
+            const OrderKey key = orderKey(index, view);
+            if (replaces && key == oldOrders[i])
+                continue;
+            IdKey idKey{quint64(id)};
+            if (replaces) {
+                char bytes[9];
+                oldOrders[i].write(bytes);
+                MDB_val d = idKey.val();
+                if (!state.del(txn, index.dbi, MDB_val{oldOrders[i].size(), bytes}, &d, "update an order index")
+                    && log.deferIndexes) {
+                    auto &pending = log.pendingOrders;
+                    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                                 [&](const OpLog::PendingOrder &entry) {
+                                                     return entry.index == &index && entry.id == id && entry.key == oldOrders[i];
+                                                 }),
+                                  pending.end());
+                }
+            }
+            if (log.deferIndexes) {
+                log.pendingOrders.push_back(OpLog::PendingOrder{&index, key, id});
+            } else {
+                char bytes[9];
+                key.write(bytes);
+                state.put(txn, index.dbi, MDB_val{key.size(), bytes}, idKey.val(), 0, "update an order index");
             }
         }
     }
@@ -423,6 +487,28 @@ void flushIndexes(Txn &txn, OpLog &log)
         }
     }
     pending.clear();
+
+    auto &orders = log.pendingOrders;
+    std::sort(orders.begin(), orders.end(), [](const OpLog::PendingOrder &a, const OpLog::PendingOrder &b) {
+        if (a.index != b.index)
+            return a.index < b.index;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < orders.size();) {
+        const OrderIndexInfo &index = *orders[i].index;
+        Cursor cursor(txn, index.dbi);
+        for (; i < orders.size() && orders[i].index == &index; ++i) {
+            char bytes[9];
+            orders[i].key.write(bytes);
+            IdKey idKey{quint64(orders[i].id)};
+            MDB_val k{orders[i].key.size(), bytes};
+            MDB_val d = idKey.val();
+            check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an order index", &txn);
+        }
+    }
+    orders.clear();
 }
 
 void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)
@@ -437,12 +523,24 @@ void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteAr
                 txn.state.del(txn, index.dbi, MDB_val{8, key}, &d, "update an index");
             }
         }
+        for (const auto &index : entity.orderIndexes) {
+            const OrderKey key = orderKey(index, view);
+            char bytes[9];
+            key.write(bytes);
+            MDB_val d = idKey.val();
+            txn.state.del(txn, index.dbi, MDB_val{key.size(), bytes}, &d, "update an order index");
+        }
     } catch (const StoreError &error) {
         if (error.kind() != StoreError::Kind::corruptRecord)
             throw;
         // A damaged record still leaves: find its entries by id.
-        for (const auto &index : entity.indexes) {
-            Cursor cursor(txn, index.dbi);
+        std::vector<MDB_dbi> dbis;
+        for (const auto &index : entity.indexes)
+            dbis.push_back(index.dbi);
+        for (const auto &index : entity.orderIndexes)
+            dbis.push_back(index.dbi);
+        for (const MDB_dbi dbi : dbis) {
+            Cursor cursor(txn, dbi);
             MDB_val k;
             MDB_val d;
             bool more = cursor.get(k, d, MDB_FIRST);
@@ -461,7 +559,7 @@ bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id)
     const auto record = state.getRecord(txn, entity, id);
     if (!record)
         return false;
-    if (!entity.indexes.empty()) {
+    if (!entity.indexes.empty() || !entity.orderIndexes.empty()) {
         // Copied: the index updates may move the record's page.
         const QByteArray copy(static_cast<const char *>(record->mv_data), qsizetype(record->mv_size));
         removeIndexEntries(txn, entity, id, QByteArrayView(copy));
@@ -513,6 +611,8 @@ quint64 removeEverything(Txn &txn, EntityInfo &entity)
     check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
     for (const auto &index : entity.indexes)
         check(mdb_drop(txn.txn, index.dbi, 0), "empty an index", &txn);
+    for (const auto &index : entity.orderIndexes)
+        check(mdb_drop(txn.txn, index.dbi, 0), "empty an order index", &txn);
     for (RelationInfo *relation : entity.ownRelations) {
         check(mdb_drop(txn.txn, relation->forward, 0), "empty a relation", &txn);
         check(mdb_drop(txn.txn, relation->reverse, 0), "empty a relation", &txn);
@@ -598,6 +698,36 @@ void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
         }
         IdKey idKey{quint64(id)};
         put(txn, index.dbi, MDB_val{8, key.data()}, idKey.val(), 0, "build an index");
+    }
+}
+
+void StoreState::buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &index)
+{
+    check(mdb_drop(txn.txn, index.dbi, 0), "empty an order index", &txn);
+    std::vector<std::pair<OrderKey, ObjectId>> entries;
+    {
+        Cursor cursor(txn, entity.data);
+        MDB_val k;
+        MDB_val d;
+        bool more = cursor.get(k, d, MDB_FIRST);
+        while (more) {
+            checkInFile(d);
+            entries.emplace_back(orderKey(index, RecordView(viewOf(d))), ObjectId(readBigEndian(k.mv_data)));
+            more = cursor.get(k, d, MDB_NEXT);
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    // Sorted into an empty database: every entry goes at its end.
+    Cursor cursor(txn, index.dbi);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto &[key, id] = entries[i];
+        char bytes[9];
+        key.write(bytes);
+        IdKey idKey{quint64(id)};
+        MDB_val k{key.size(), bytes};
+        MDB_val d = idKey.val();
+        const unsigned flags = i > 0 && entries[i - 1].first == key ? MDB_APPENDDUP : MDB_APPEND;
+        check(mdb_cursor_put(cursor.handle(), &k, &d, flags), "build an order index", &txn);
     }
 }
 

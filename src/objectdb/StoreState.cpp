@@ -18,6 +18,7 @@ constexpr quint32 kFormatVersion = 1;
 const char kFormatKey[] = "format";
 const char kModelKey[] = "model";
 const char kFingerprintKey[] = "fingerprint";
+const char kOrdersKey[] = "orders";
 
 // Folders open in this process; a second open of one would give two environments on the
 // same lock file, which LMDB does not allow.
@@ -49,6 +50,10 @@ void sequenceKey(quint32 entityId, char *key)
 }
 
 std::string dbName(char kind, quint32 id) { return std::string(1, kind) + ':' + std::to_string(id); }
+std::string orderDbName(quint32 entityId, quint32 propertyId)
+{
+    return "o:" + std::to_string(entityId) + ':' + std::to_string(propertyId);
+}
 
 QString typeName(PropertyType type)
 {
@@ -269,6 +274,19 @@ void StoreState::buildInfos()
             throw StoreError(StoreError::Kind::invalidModel,
                              QStringLiteral("the entity %1 has no id property").arg(binding.entity().name));
         }
+        for (const auto &spec : m_definition.orderIndexes()) {
+            if (*spec.type != binding.type() || entity->orderIndexOf(spec.propertyId))
+                continue;
+            const auto *property = binding.propertyById(spec.propertyId);
+            const PropertyType type = property ? property->model.type : PropertyType::String;
+            if (type == PropertyType::String || type == PropertyType::StringVector) {
+                throw StoreError(StoreError::Kind::invalidModel,
+                                 QStringLiteral("%1 has no number property %2 to keep in order")
+                                     .arg(binding.entity().name)
+                                     .arg(spec.propertyId));
+            }
+            entity->orderIndexes.push_back(OrderIndexInfo{property, spec.propertyId - 1, type, 0});
+        }
         for (const auto &relation : binding.relations()) {
             auto info = std::make_unique<RelationInfo>();
             info->model = &relation.model;
@@ -305,8 +323,9 @@ void StoreState::openDatabases(const StoreOptions &options)
     check(mdb_env_create(&m_env), "create its environment");
     std::size_t databases = 1 + m_entities.size() + 2 * m_relations.size();
     for (const auto &entity : m_entities)
-        databases += entity->indexes.size();
-    check(mdb_env_set_maxdbs(m_env, MDB_dbi(databases + 8)), "set the number of databases");
+        databases += entity->indexes.size() + entity->orderIndexes.size();
+    // Room also for order indexes left from an earlier open, to drop them.
+    check(mdb_env_set_maxdbs(m_env, MDB_dbi(databases + 64)), "set the number of databases");
     check(mdb_env_set_mapsize(m_env, std::size_t(std::max<qint64>(options.mapSize, 1 << 16))), "set the map size");
     check(mdb_env_set_maxreaders(m_env, std::max(1u, options.maxReaders)), "set the number of readers");
     unsigned flags = MDB_NOTLS;
@@ -341,6 +360,11 @@ void StoreState::openDatabases(const StoreOptions &options)
                                        MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
                           "open an index database", &txn);
                 }
+                for (auto &index : entity->orderIndexes) {
+                    check(mdb_dbi_open(handle, orderDbName(entity->id, index.slot + 1).c_str(),
+                                       MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
+                          "open an order index database", &txn);
+                }
             }
             for (auto &relation : m_relations) {
                 check(mdb_dbi_open(handle, dbName('r', relation->model->relation.id).c_str(),
@@ -351,6 +375,7 @@ void StoreState::openDatabases(const StoreOptions &options)
                       "open a relation database", &txn);
             }
             checkModel(txn);
+            syncOrderIndexes(txn);
             commit(txn);
             return;
         } catch (const MapFullSignal &) {
@@ -487,6 +512,51 @@ void StoreState::checkModel(Txn &txn)
     MDB_val describedValue{std::size_t(description.size()), const_cast<char *>(description.constData())};
     put(txn, m_meta, bytesVal(kModelKey), describedValue, 0, "write the model");
     put(txn, m_meta, bytesVal(kFingerprintKey), fingerprintValue.val(), 0, "write the model");
+}
+
+void StoreState::syncOrderIndexes(Txn &txn)
+{
+    // The order indexes the database holds, as "entity:property" lines; a new one is built,
+    // one no longer asked for is dropped.
+    std::set<std::string> stored;
+    MDB_val key = bytesVal(kOrdersKey);
+    MDB_val value;
+    const int rc = mdb_get(txn.txn, m_meta, &key, &value);
+    if (rc == MDB_SUCCESS) {
+        const QByteArray text(static_cast<const char *>(value.mv_data), qsizetype(value.mv_size));
+        for (const QByteArray &line : text.split('\n')) {
+            if (!line.isEmpty())
+                stored.insert(line.toStdString());
+        }
+    } else if (rc != MDB_NOTFOUND) {
+        check(rc, "read the order indexes", &txn);
+    }
+    std::set<std::string> wanted;
+    for (auto &entity : m_entities) {
+        for (auto &index : entity->orderIndexes) {
+            const std::string name = std::to_string(entity->id) + ':' + std::to_string(index.slot + 1);
+            wanted.insert(name);
+            if (!stored.count(name))
+                buildOrderIndex(txn, *entity, index);
+        }
+    }
+    if (stored == wanted)
+        return;
+    for (const std::string &name : stored) {
+        if (wanted.count(name))
+            continue;
+        MDB_dbi dbi = 0;
+        const std::string db = "o:" + name;
+        const int opened = mdb_dbi_open(txn.txn, db.c_str(), 0, &dbi);
+        if (opened == MDB_SUCCESS)
+            check(mdb_drop(txn.txn, dbi, 1), "drop an order index", &txn);
+        else if (opened != MDB_NOTFOUND)
+            check(opened, "open an order index database", &txn);
+    }
+    std::string text;
+    for (const std::string &name : wanted)
+        text += name + '\n';
+    put(txn, m_meta, bytesVal(kOrdersKey), MDB_val{text.size(), text.data()}, 0, "write the order indexes");
 }
 
 void StoreState::runInTransaction(TxMode mode, const std::function<void()> &work)

@@ -39,6 +39,50 @@ struct IndexInfo {
     MDB_dbi dbi = 0;
 };
 
+// An index of every object of an entity in the order of one property, nulls included.
+struct OrderIndexInfo {
+    const EntityBindingBase::PropertyBinding *property = nullptr;
+    quint32 slot = 0;
+    PropertyType type = PropertyType::Long;
+    MDB_dbi dbi = 0;
+};
+
+// The key of an object in an order index: the byte 0 when the field is absent, so nulls
+// come first, or the byte 1 and the value's 8 ordered bytes.
+struct OrderKey {
+    bool null = true;
+    quint64 value = 0;
+
+    std::size_t size() const { return null ? 1 : 9; }
+    void write(char *out) const
+    {
+        out[0] = null ? 0 : 1;
+        if (!null) {
+            for (int i = 8; i >= 1; --i) {
+                out[i] = char(value >> (8 * (8 - i)));
+            }
+        }
+    }
+    static OrderKey read(const void *data, std::size_t size)
+    {
+        OrderKey key;
+        const auto *p = static_cast<const unsigned char *>(data);
+        key.null = size < 9 || p[0] == 0;
+        if (!key.null) {
+            for (int i = 1; i <= 8; ++i)
+                key.value = (key.value << 8) | p[i];
+        }
+        return key;
+    }
+    friend bool operator==(const OrderKey &, const OrderKey &) = default;
+    friend bool operator<(const OrderKey &a, const OrderKey &b)
+    {
+        if (a.null != b.null)
+            return a.null;
+        return a.value < b.value;
+    }
+};
+
 struct RelationInfo {
     const ModelRelation *model = nullptr;
     const EntityBindingBase::RelationBinding *binding = nullptr;
@@ -64,6 +108,7 @@ struct EntityInfo {
     quint32 id = 0;
     MDB_dbi data = 0;
     std::vector<IndexInfo> indexes;
+    std::vector<OrderIndexInfo> orderIndexes;
     std::vector<ToOneInfo> toOnes;
     std::vector<RelationInfo *> ownRelations;
     std::vector<RelationInfo *> targetRelations;
@@ -72,6 +117,14 @@ struct EntityInfo {
     const IndexInfo *indexOf(quint32 propertyId) const
     {
         for (const auto &index : indexes) {
+            if (index.property->model.property.id == propertyId)
+                return &index;
+        }
+        return nullptr;
+    }
+    const OrderIndexInfo *orderIndexOf(quint32 propertyId) const
+    {
+        for (const auto &index : orderIndexes) {
             if (index.property->model.property.id == propertyId)
                 return &index;
         }
@@ -257,6 +310,8 @@ private:
     void openDatabases(const StoreOptions &options);
     void checkModel(Txn &txn);
     void rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index);
+    void syncOrderIndexes(Txn &txn);
+    void buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &index);
     void buildInfos();
     void freeReaders();
 
