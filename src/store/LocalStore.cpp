@@ -1,6 +1,7 @@
 #include "store/LocalStore.h"
 
 #include "store/SettingsStore.h"
+#include "store/entities/File.h"
 #include "store/model/StoreModel.h"
 
 #include "objectdb/StoreCheck.h"
@@ -329,7 +330,18 @@ StoreHandle openStoreAtSupportDir()
 
 std::unique_ptr<ObjectStore> openObjectBoxStore(const QString &directory)
 {
-    return std::make_unique<ObjectStore>(directory, objectBoxModelDefinition());
+    ModelDefinition model = objectBoxModelDefinition();
+    // The sort fields of the file lists, so that a first page reads the files in order and
+    // stops at its end instead of sorting every match.
+    model.orderIndex(File_::editDate)
+        .orderIndex(File_::date)
+        .orderIndex(File_::autoCode)
+        .orderIndex(File_::home)
+        .orderIndex(File_::area)
+        .orderIndex(File_::room)
+        .orderIndex(File_::price2)
+        .orderIndex(File_::price1);
+    return std::make_unique<ObjectStore>(directory, model);
 }
 
 } // namespace dv
