@@ -49,6 +49,22 @@ void sequenceKey(quint32 entityId, char *key)
     key[4] = char(entityId);
 }
 
+// LMDB's own order of keys (unsigned bytes, then the shorter first), with 8 bytes, the size
+// of every id and value index key, compared as one big-endian number.
+int compareBytes(const MDB_val *a, const MDB_val *b)
+{
+    if (a->mv_size == 8 && b->mv_size == 8) {
+        const quint64 x = readBigEndian(a->mv_data);
+        const quint64 y = readBigEndian(b->mv_data);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const std::size_t common = std::min(a->mv_size, b->mv_size);
+    const int diff = common == 0 ? 0 : std::memcmp(a->mv_data, b->mv_data, common);
+    if (diff != 0)
+        return diff;
+    return a->mv_size < b->mv_size ? -1 : a->mv_size > b->mv_size ? 1 : 0;
+}
+
 std::string dbName(char kind, quint32 id) { return std::string(1, kind) + ':' + std::to_string(id); }
 std::string orderDbName(quint32 entityId, quint32 propertyId)
 {
@@ -352,18 +368,29 @@ void StoreState::openDatabases(const StoreOptions &options)
         Txn txn(*this, handle, true);
         try {
             check(mdb_dbi_open(handle, "meta", MDB_CREATE, &m_meta), "open its meta database", &txn);
+            // Keys and duplicates that are ids or index values compare without a call to
+            // memcmp; the order is the same, so the files stay as they were.
+            const auto fast = [&](MDB_dbi dbi, bool keys, bool duplicates) {
+                if (keys)
+                    mdb_set_compare(handle, dbi, compareBytes);
+                if (duplicates)
+                    mdb_set_dupsort(handle, dbi, compareBytes);
+            };
             for (auto &entity : m_entities) {
                 check(mdb_dbi_open(handle, dbName('e', entity->id).c_str(), MDB_CREATE, &entity->data),
                       "open an entity database", &txn);
+                fast(entity->data, true, false);
                 for (auto &index : entity->indexes) {
                     check(mdb_dbi_open(handle, dbName('i', index.property->model.index.id).c_str(),
                                        MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
                           "open an index database", &txn);
+                    fast(index.dbi, true, true);
                 }
                 for (auto &index : entity->orderIndexes) {
                     check(mdb_dbi_open(handle, orderDbName(entity->id, index.slot + 1).c_str(),
                                        MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
                           "open an order index database", &txn);
+                    fast(index.dbi, true, true);
                 }
             }
             for (auto &relation : m_relations) {
@@ -373,6 +400,8 @@ void StoreState::openDatabases(const StoreOptions &options)
                 check(mdb_dbi_open(handle, dbName('R', relation->model->relation.id).c_str(),
                                    MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &relation->reverse),
                       "open a relation database", &txn);
+                fast(relation->forward, true, true);
+                fast(relation->reverse, true, true);
             }
             checkModel(txn);
             syncOrderIndexes(txn);

@@ -10,6 +10,7 @@
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
+#include <QtCore/QtEndian>
 
 #include <pthread.h>
 
@@ -176,18 +177,14 @@ public:
 // Id keys are big-endian, so LMDB's byte order is the numeric order.
 inline void writeBigEndian(quint64 value, char *out)
 {
-    for (int i = 7; i >= 0; --i) {
-        out[i] = char(value & 0xff);
-        value >>= 8;
-    }
+    value = qToBigEndian(value);
+    std::memcpy(out, &value, 8);
 }
 inline quint64 readBigEndian(const void *data)
 {
-    const auto *p = static_cast<const unsigned char *>(data);
     quint64 value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | p[i];
-    return value;
+    std::memcpy(&value, data, 8);
+    return qFromBigEndian(value);
 }
 
 struct IdKey {
