@@ -436,47 +436,70 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
     return id;
 }
 
+namespace {
+
+// The held-back entries of each index apart, so that each sort compares plain numbers.
+template <class Index, class Entry, class Pending, class Take>
+std::vector<std::pair<const Index *, std::vector<Entry>>> byIndex(const std::vector<Pending> &pending, Take &&take)
+{
+    std::vector<std::pair<const Index *, std::vector<Entry>>> buckets;
+    std::size_t last = 0;
+    for (const Pending &entry : pending) {
+        if (buckets.empty() || buckets[last].first != entry.index) {
+            last = 0;
+            while (last < buckets.size() && buckets[last].first != entry.index)
+                ++last;
+            if (last == buckets.size())
+                buckets.emplace_back(entry.index, std::vector<Entry>());
+        }
+        buckets[last].second.push_back(take(entry));
+    }
+    for (auto &[index, entries] : buckets)
+        std::sort(entries.begin(), entries.end());
+    return buckets;
+}
+
+bool sameText(Txn &txn, const EntityInfo &entity, const IndexInfo &index, ObjectId a, ObjectId b)
+{
+    const auto mine = txn.state.getRecord(txn, entity, a);
+    const QByteArray copy = mine ? QByteArray(static_cast<const char *>(mine->mv_data), qsizetype(mine->mv_size)) : QByteArray();
+    const auto theirs = txn.state.getRecord(txn, entity, b);
+    if (!mine || !theirs)
+        return false;
+    std::string_view x;
+    std::string_view y;
+    RecordView(QByteArrayView(copy)).readString(index.slot, x);
+    RecordView(viewOf(*theirs)).readString(index.slot, y);
+    return x == y;
+}
+
+} // namespace
+
 void flushIndexes(Txn &txn, OpLog &log)
 {
-    auto &pending = log.pendingIndexes;
-    std::sort(pending.begin(), pending.end(), [](const OpLog::PendingIndex &a, const OpLog::PendingIndex &b) {
-        if (a.index != b.index)
-            return a.index < b.index;
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.id < b.id;
+    struct Entry {
+        quint64 key;
+        ObjectId id;
+        const EntityInfo *entity;
+        bool operator<(const Entry &other) const { return key != other.key ? key < other.key : id < other.id; }
+    };
+    const auto values = byIndex<IndexInfo, Entry>(log.pendingIndexes, [](const OpLog::PendingIndex &entry) {
+        return Entry{entry.key, entry.id, entry.entity};
     });
-    for (std::size_t i = 0; i < pending.size();) {
-        const IndexInfo &index = *pending[i].index;
-        const EntityInfo &entity = *pending[i].entity;
-        Cursor cursor(txn, index.dbi);
-        std::size_t sameKeyFrom = i;
-        for (; i < pending.size() && pending[i].index == &index; ++i) {
-            const auto &entry = pending[i];
-            if (pending[sameKeyFrom].key != entry.key)
+    log.pendingIndexes.clear();
+    for (const auto &[index, entries] : values) {
+        Cursor cursor(txn, index->dbi);
+        std::size_t sameKeyFrom = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry &entry = entries[i];
+            if (entries[sameKeyFrom].key != entry.key)
                 sameKeyFrom = i;
-            if (index.unique) {
+            if (index->unique) {
                 // Objects of this put with one key clash; for a hash, when the texts are equal.
                 for (std::size_t other = sameKeyFrom; other < i; ++other) {
-                    if (pending[other].id == entry.id)
-                        continue;
-                    bool clash = !index.hashed;
-                    if (!clash) {
-                        const auto mine = txn.state.getRecord(txn, entity, entry.id);
-                        const QByteArray copy = mine ? QByteArray(static_cast<const char *>(mine->mv_data),
-                                                                  qsizetype(mine->mv_size))
-                                                     : QByteArray();
-                        const auto theirs = txn.state.getRecord(txn, entity, pending[other].id);
-                        if (mine && theirs) {
-                            std::string_view a;
-                            std::string_view b;
-                            RecordView(QByteArrayView(copy)).readString(index.slot, a);
-                            RecordView(viewOf(*theirs)).readString(index.slot, b);
-                            clash = a == b;
-                        }
-                    }
-                    if (clash)
-                        uniqueViolation(entity, index);
+                    if (entries[other].id != entry.id
+                        && (!index->hashed || sameText(txn, *entry.entity, *index, entry.id, entries[other].id)))
+                        uniqueViolation(*entry.entity, *index);
                 }
             }
             IdKey idKey{quint64(entry.id)};
@@ -486,29 +509,27 @@ void flushIndexes(Txn &txn, OpLog &log)
             check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an index", &txn);
         }
     }
-    pending.clear();
 
-    auto &orders = log.pendingOrders;
-    std::sort(orders.begin(), orders.end(), [](const OpLog::PendingOrder &a, const OpLog::PendingOrder &b) {
-        if (a.index != b.index)
-            return a.index < b.index;
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.id < b.id;
+    struct OrderEntry {
+        OrderKey key;
+        ObjectId id;
+        bool operator<(const OrderEntry &other) const { return key != other.key ? key < other.key : id < other.id; }
+    };
+    const auto orders = byIndex<OrderIndexInfo, OrderEntry>(log.pendingOrders, [](const OpLog::PendingOrder &entry) {
+        return OrderEntry{entry.key, entry.id};
     });
-    for (std::size_t i = 0; i < orders.size();) {
-        const OrderIndexInfo &index = *orders[i].index;
-        Cursor cursor(txn, index.dbi);
-        for (; i < orders.size() && orders[i].index == &index; ++i) {
+    log.pendingOrders.clear();
+    for (const auto &[index, entries] : orders) {
+        Cursor cursor(txn, index->dbi);
+        for (const OrderEntry &entry : entries) {
             char bytes[9];
-            orders[i].key.write(bytes);
-            IdKey idKey{quint64(orders[i].id)};
-            MDB_val k{orders[i].key.size(), bytes};
+            entry.key.write(bytes);
+            IdKey idKey{quint64(entry.id)};
+            MDB_val k{entry.key.size(), bytes};
             MDB_val d = idKey.val();
             check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an order index", &txn);
         }
     }
-    orders.clear();
 }
 
 void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)

@@ -306,7 +306,8 @@ struct Access {
     std::vector<IndexKey> keys;     // keys: the ids under these keys
     IndexKey low;                   // range: the ids under the keys from low to high
     IndexKey high;
-    quint64 estimate = 0;           // how many ids it gives; a range's is not known
+    quint64 estimate = 0;           // how many ids it gives, once counted; a range's is not known
+    bool counted = false;
 };
 
 struct Run {
@@ -629,8 +630,6 @@ Access numberAccess(Txn &txn, const CompiledNode &node)
                 return Access();   // zero has no entry in a partial index
             access.keys.push_back(keyOf(node.type == CompiledNode::Type::boolean ? (value != 0) : value));
         }
-        for (const IndexKey &key : access.keys)
-            access.estimate += countKey(txn, access.dbi, key);
         access.kind = Access::Kind::keys;
         access.exact = true;
         return access;
@@ -690,15 +689,24 @@ Access accessOf(Run &run, const CompiledNode &node)
             for (const auto &needle : node.needles)
                 access.keys.push_back(IndexKey::value(hash64(needle)));
         }
-        for (const IndexKey &key : access.keys)
-            access.estimate += countKey(run.txn, access.dbi, key);
         access.kind = Access::Kind::keys;   // hashes: the records decide
     } else if (node.type == CompiledNode::Type::integer || node.type == CompiledNode::Type::boolean
                || node.type == CompiledNode::Type::real) {
         return numberAccess(run.txn, node);
     }
-    access.estimate = access.ids.size();
     return access;
+}
+
+// How many ids the part gives; counted only when a plan compares parts.
+quint64 estimateOf(Txn &txn, Access &access)
+{
+    if (!access.counted) {
+        access.counted = true;
+        access.estimate = access.ids.size();
+        for (const IndexKey &key : access.keys)
+            access.estimate += countKey(txn, access.dbi, key);
+    }
+    return access.estimate;
 }
 
 // The parts of the condition that an AND joins, each with how an index can narrow it.
@@ -723,9 +731,9 @@ std::vector<Access> &accessesOf(Run &run)
 double candidateEstimate(Run &run, double entries)
 {
     double estimate = entries;
-    for (const Access &access : accessesOf(run)) {
+    for (Access &access : accessesOf(run)) {
         if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys)
-            estimate *= entries > 0 ? std::min(1.0, double(access.estimate) / entries) : 0.0;
+            estimate *= entries > 0 ? std::min(1.0, double(estimateOf(run.txn, access)) / entries) : 0.0;
     }
     return estimate;
 }
@@ -781,6 +789,10 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     }
     if (order.empty())
         return std::nullopt;
+    if (order.size() > 1) {
+        for (Access *access : order)
+            estimateOf(run.txn, *access);
+    }
     // A range's size is not known: after the parts whose size is.
     std::stable_sort(order.begin(), order.end(), [](const Access *a, const Access *b) {
         const bool aRange = a->kind == Access::Kind::range;
@@ -845,20 +857,29 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     if (query.hasCondition) {
         bool exact = false;
         if (auto ids = candidates(run, exact)) {
-            // In id order: a cursor finds the next record on the page it is on already.
-            Cursor cursor(run.txn, entity.data);
+            // In id order: a cursor finds the next record on the page it is on already. A
+            // few are looked up without one.
+            std::optional<Cursor> cursor;
+            if (ids->size() > 4 && (needRecord || !exact))
+                cursor.emplace(run.txn, entity.data);
             for (ObjectId id : *ids) {
                 if (exact && !needRecord) {
                     if (!sink(id, QByteArrayView()))
                         return;
                     continue;
                 }
-                IdKey key{quint64(id)};
-                MDB_val k = key.val();
                 MDB_val d;
-                if (id <= 0 || !cursor.get(k, d, MDB_SET_KEY))
+                if (cursor) {
+                    IdKey key{quint64(id)};
+                    MDB_val k = key.val();
+                    if (id <= 0 || !cursor->get(k, d, MDB_SET_KEY))
+                        continue;
+                    state.checkInFile(d);
+                } else if (const auto record = state.getRecord(run.txn, entity, id)) {
+                    d = *record;
+                } else {
                     continue;
-                state.checkInFile(d);
+                }
                 const QByteArrayView bytes = viewOf(d);
                 if (!exact && !evaluate(run, query.root, RecordView(bytes), id))
                     continue;
