@@ -1054,7 +1054,7 @@ quint64 pageEnd(quint64 offset, quint64 limit)
     return limit > std::numeric_limits<quint64>::max() - offset ? std::numeric_limits<quint64>::max() : offset + limit;
 }
 
-// Plan (b): every match, sorted; only as far as offset + limit when limited.
+// Every match, sorted; only as far as offset + limit when limited.
 std::vector<Row> sortedRows(Run &run, quint64 offset, quint64 limit)
 {
     RowSorter sorter(run.query.orders);
@@ -1072,7 +1072,7 @@ thread_local OrderPlan t_forcedPlan = OrderPlan::chosen;
 // would be cheaper after all.
 constexpr quint64 kWalkProbe = 256;
 
-// Plan (a): walks the order index of the first order, group of equal keys by group, tests
+// Walks the order index of the first order, group of equal keys by group, tests
 // each object against the condition and stops once offset + limit matches are in hand.
 // Within a group the index holds the ids in order, which is the order of ties, so with one
 // order the walk can stop inside a group; with more, a group is sorted by the others.

@@ -10,12 +10,14 @@
 #include <QtCore/QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,7 +170,7 @@ void verifyStoreFolder(const QString &folder, const ModelDefinition &model)
     (void)sink;
 }
 
-StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefinition &model)
+StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefinition &model, int timeoutMs)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -205,7 +207,21 @@ StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefi
     ::close(fds[1]);
     QByteArray message;
     char buffer[512];
+    // The child closes its end when it ends; one that takes far longer than any store needs
+    // is stuck, and a start must not wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool stuck = false;
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{fds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&wait, 1, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            stuck = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n > 0) {
             message.append(buffer, n);
@@ -219,6 +235,8 @@ StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefi
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (stuck)
+        return StoreCheckResult{false, QStringLiteral("the check did not end within %1 s").arg(timeoutMs / 1000)};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return StoreCheckResult{true, QString()};
     if (WIFSIGNALED(status)) {

@@ -26,8 +26,8 @@ struct StoreCheckResult {
 };
 
 // Runs verifyStoreFolder in a child process, so that damage that would crash it (a page
-// LMDB follows without checking) ends only the child. A child that dies is a failed check.
-// Blocks until the child has ended.
-StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefinition &model);
+// LMDB follows without checking) ends only the child. A child that dies, or is still at it
+// after timeoutMs (then it is killed), is a failed check. Blocks until the child has ended.
+StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefinition &model, int timeoutMs = 120000);
 
 } // namespace dv

@@ -85,6 +85,10 @@ TEST(StoreHardening, FileCutShortIsRefusedBeforeItIsMapped)
     writeAll(dataFile(folder), whole);
     EXPECT_TRUE(checkStoreInChildProcess(folder, testModel()).sound);
     EXPECT_NO_THROW(readEverything(folder));
+    // A check that does not end in time is stopped and counts as failed.
+    const StoreCheckResult late = checkStoreInChildProcess(folder, testModel(), 0);
+    EXPECT_FALSE(late.sound);
+    EXPECT_TRUE(late.problem.contains(QStringLiteral("did not end")));
 }
 
 TEST(StoreHardening, RecordClaimingMoreBytesThanTheFileHoldsIsAStoreError)
