@@ -101,6 +101,19 @@ quint64 byteSum(const MDB_val &value)
     return sum;
 }
 
+// The child's end of the pipe, for its handler of fatal signals.
+int g_reportFd = -1;
+
+// Damage that LMDB follows blindly ends the child here, quietly: no core dump or crash
+// report for a store that is set aside anyway. Only async-signal-safe calls.
+extern "C" void endOnFatalSignal(int)
+{
+    static const char text[] = "the check met damage that would have crashed the program";
+    if (::write(g_reportFd, text, sizeof text - 1) < 0) {
+    }
+    ::_exit(3);
+}
+
 } // namespace
 
 void verifyStoreFolder(const QString &folder, const ModelDefinition &model)
@@ -183,6 +196,12 @@ StoreCheckResult checkStoreInChildProcess(const QString &folder, const ModelDefi
     }
     if (child == 0) {
         ::close(fds[0]);
+        g_reportFd = fds[1];
+        struct sigaction action {};
+        action.sa_handler = endOnFatalSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            sigaction(signal, &action, nullptr);
         int code = 0;
         QByteArray message;
         try {
