@@ -77,7 +77,9 @@ class ObjectStore {
 public:
     // Opens (creating when needed) the store in folder with the model. Raises StoreError
     // when the folder is open already in this process, when the model changes the type
-    // of a stored property or reuses an id, or when the database cannot be opened.
+    // of a stored property or reuses an id, or when the database cannot be opened or its
+    // file is shorter than its header claims. Another process may have the folder open
+    // too: a transaction that begins after it grew the map takes the new size.
     ObjectStore(const QString &folder, const ModelDefinition &model, const StoreOptions &options = {});
     ~ObjectStore();
     ObjectStore(ObjectStore &&other) noexcept;
