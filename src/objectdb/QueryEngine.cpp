@@ -585,7 +585,7 @@ Access nothingMatches()
 }
 
 // The keys of a value or order index that a number condition reads.
-Access numberAccess(Txn &txn, const CompiledNode &node)
+Access numberAccess(const CompiledNode &node)
 {
     Access access;
     const bool integer = node.type == CompiledNode::Type::integer || node.type == CompiledNode::Type::boolean;
@@ -692,7 +692,7 @@ Access accessOf(Run &run, const CompiledNode &node)
         access.kind = Access::Kind::keys;   // hashes: the records decide
     } else if (node.type == CompiledNode::Type::integer || node.type == CompiledNode::Type::boolean
                || node.type == CompiledNode::Type::real) {
-        return numberAccess(run.txn, node);
+        return numberAccess(node);
     }
     return access;
 }
