@@ -344,6 +344,8 @@ void StoreState::openDatabases(const StoreOptions &options)
     check(mdb_env_set_maxdbs(m_env, MDB_dbi(databases + 64)), "set the number of databases");
     check(mdb_env_set_mapsize(m_env, std::size_t(std::max<qint64>(options.mapSize, 1 << 16))), "set the map size");
     check(mdb_env_set_maxreaders(m_env, std::max(1u, options.maxReaders)), "set the number of readers");
+    // No MDB_WRITEMAP: a put of 10 000 objects in one transaction took three to four times as
+    // long with it, and it makes the file as long as the map.
     unsigned flags = MDB_NOTLS;
     if (!options.syncEveryCommit)
         flags |= MDB_NOSYNC;
