@@ -20,6 +20,7 @@
 #include "BenchReport.h"
 #include "SqlitePlans.h"
 #include "SqliteValues.h"
+#include "BenchArgs.h"
 #include "SummaryReporter.h"
 
 #include "objectdb/StoreCheck.h"
@@ -42,7 +43,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -558,15 +558,7 @@ void setUp()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
-            g_quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    g_quick = initializeBenchmark(argc, argv);
     setUp();
 
     struct Case {
