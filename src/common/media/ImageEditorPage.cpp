@@ -9,6 +9,7 @@
 #include "common/media/ImageCropEditor.h"
 #include "common/media/ImageEditorBloc.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -68,7 +69,7 @@ ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent) : QW
     row->setSpacing(0);
     const auto addTool = [&](const char *icon, std::function<void()> action) {
         auto *cell = new ToolCell(AppIcon::mdi(QString::fromLatin1(icon)), toolBar);
-        cell->setOnTap(std::move(action));
+        connect(cell, &TapArea::tapped, this, std::move(action));
         row->addWidget(cell, 1);
         m_tools.append(cell);
     };
@@ -82,14 +83,11 @@ ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent) : QW
     frame.header.title = QStringLiteral("انتخاب تصویر");
     frame.header.actionIcon = AppIcon::mdi(QStringLiteral("check"));
     frame.header.showAction = true;
-    frame.header.onAction = [this] { m_bloc->add(ImageEditorConfirmed{}); };
     frame.body = m_area;
     frame.bottom = {toolBar};
     auto *pageFrame = new PageFrame(frame);
-    pageFrame->setAutoFillBackground(true);
-    QPalette background = pageFrame->palette();
-    background.setColor(QPalette::Window, AppPalette::background());
-    pageFrame->setPalette(background);
+    connect(pageFrame->headerBar(), &PageHeaderBar::actionTapped, this, [this] { m_bloc->add(ImageEditorConfirmed{}); });
+    fillBackground(pageFrame, PaletteSlot::background);
     m_frame = pageFrame;
 
     PageScaffold::Options scaffold;
