@@ -17,7 +17,6 @@
 
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
-#include "repositories/Repositories.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"

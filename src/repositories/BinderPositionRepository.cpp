@@ -62,4 +62,22 @@ void BinderPositionRepository::removeAllOfShelf(ObjectId shelfId)
     box<DravonelPosition>().query(DravonelPosition_::shelvesId.equals(shelfId)).build().remove();
 }
 
+std::vector<Dravonel> BinderPositionRepository::visibleBinders(ObjectId shelfId) const
+{
+    std::vector<Dravonel> out;
+    const auto current = currentUser();
+    if (!current)
+        return out;
+    const bool seesAll = isManagerOrViceManager(current);
+    const QString userId = current->serverId.value_or(QString());
+    for (const DravonelPosition &row : findOrdered(shelfId)) {
+        const auto binder = row.dravonel.target();
+        if (!binder)
+            continue;
+        if (seesAll || (binder->access && binder->access->contains(userId)))
+            out.push_back(*binder);
+    }
+    return out;
+}
+
 } // namespace dv

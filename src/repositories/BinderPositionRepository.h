@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repositories/UserLinkedRepository.h"
+#include "store/entities/Dravonel.h"
 #include "store/entities/DravonelPosition.h"
 
 #include <optional>
@@ -25,6 +26,9 @@ public:
     // The binder's rows, only those of the wardrobe when one is given.
     void removePositions(ObjectId binderId, std::optional<ObjectId> shelfId = std::nullopt);
     void removeAllOfShelf(ObjectId shelfId);
+    // The binders on the wardrobe in their order that the current user may see: all of them
+    // for the managers, else those whose access list names the user.
+    std::vector<Dravonel> visibleBinders(ObjectId shelfId) const;
 };
 
 } // namespace dv

@@ -2,7 +2,6 @@
 
 #include "repositories/AccessLists.h"
 #include "repositories/BinderPositionRepository.h"
-#include "repositories/ServiceLocator.h"
 #include "repositories/ShelfRepository.h"
 #include "server/JsonFields.h"
 #include "store/entities/DravonelFilter.h"
@@ -38,6 +37,13 @@ bool holdsBinder(const Shelves &shelf, const Dravonel &binder)
 }
 
 } // namespace
+
+BinderRepository::BinderRepository(LocalStore &hub, std::shared_ptr<UserRepository> users,
+                                   std::shared_ptr<ShelfRepository> shelves,
+                                   std::shared_ptr<BinderPositionRepository> positions)
+    : UserLinkedRepository(hub, std::move(users)), m_shelves(std::move(shelves)), m_positions(std::move(positions))
+{
+}
 
 std::optional<Dravonel> BinderRepository::findByServerId(const QString &serverId) const
 {
@@ -100,18 +106,17 @@ Dravonel BinderRepository::upsertFromJson(const json::object &record, const std:
         removeOrphanFilters();
         if (!shelfServerId)
             return;
-        auto shelf = ServiceLocator::get<ShelfRepository>(hub())->findByServerId(*shelfServerId);
+        auto shelf = m_shelves->findByServerId(*shelfServerId);
         if (!shelf)
             return;
-        auto positions = ServiceLocator::get<BinderPositionRepository>(hub());
-        if (positions->findRow(shelf->id, binder.id))
+        if (m_positions->findRow(shelf->id, binder.id))
             return;
         if (!holdsBinder(*shelf, binder)) {
             shelf->dravonels.add(binder);
             put(*shelf);
         }
         DravonelPosition row;
-        row.position = positions->lastPosition(shelf->id) + 1;
+        row.position = m_positions->lastPosition(shelf->id) + 1;
         row.shelves.setTargetId(shelf->id);
         row.dravonel.setTargetId(binder.id);
         put(row);
@@ -137,7 +142,7 @@ std::optional<Dravonel> BinderRepository::updateNameAndColor(std::optional<qint6
 void BinderRepository::deleteBinder(const Dravonel &binder)
 {
     inWriteTransaction([&] {
-        ServiceLocator::get<ShelfRepository>(hub())->detachBinder(binder);
+        m_shelves->detachBinder(binder);
         if (binder.id == 0)
             return;
         box<DravonelFilter>().query(kFilterBinder.equals(binder.id)).build().remove();
@@ -148,7 +153,7 @@ void BinderRepository::deleteBinder(const Dravonel &binder)
 bool BinderRepository::removeFromShelf(const QString &binderServerId, const QString &shelfServerId)
 {
     const auto binder = findByServerId(binderServerId);
-    auto shelf = ServiceLocator::get<ShelfRepository>(hub())->findByServerId(shelfServerId);
+    auto shelf = m_shelves->findByServerId(shelfServerId);
     if (!binder || !shelf)
         return false;
     unlinkFromShelf(*binder, *shelf);
@@ -161,17 +166,16 @@ void BinderRepository::unlinkFromShelf(const Dravonel &binder, Shelves &shelf)
         while (shelf.dravonels.removeId(binder.id)) {
         }
         put(shelf);
-        ServiceLocator::get<BinderPositionRepository>(hub())->removePositions(binder.id, shelf.id);
+        m_positions->removePositions(binder.id, shelf.id);
     });
 }
 
 bool BinderRepository::applyShelfChanges(const QStringList &addedIds, const std::vector<json::object> &records,
                                          const QStringList &removedIds, const QString &shelfServerId)
 {
-    auto positions = ServiceLocator::get<BinderPositionRepository>(hub());
-    auto shelves = ServiceLocator::get<ShelfRepository>(hub());
+    BinderPositionRepository &positions = *m_positions;
     return inWriteTransaction([&] {
-        auto shelf = shelves->findByServerId(shelfServerId);
+        auto shelf = m_shelves->findByServerId(shelfServerId);
         if (!shelf)
             return false;
         std::vector<Dravonel> built;
@@ -187,7 +191,7 @@ bool BinderRepository::applyShelfChanges(const QStringList &addedIds, const std:
                                [&](const Dravonel &other) { return other.id == binder.id; });
         };
         const auto needsPlace = [&](const Dravonel &binder) {
-            const auto row = positions->findRow(shelf->id, binder.id);
+            const auto row = positions.findRow(shelf->id, binder.id);
             return !queued(binder) && (!row || row->position < 0);
         };
         for (const QString &id : addedIds) {
@@ -205,7 +209,7 @@ bool BinderRepository::applyShelfChanges(const QStringList &addedIds, const std:
                 continue;
             while (shelf->dravonels.removeId(binder->id)) {
             }
-            if (const auto row = positions->findRow(shelf->id, binder->id))
+            if (const auto row = positions.findRow(shelf->id, binder->id))
                 doomed.push_back(row->id);
         }
         removeMany<DravonelPosition>(doomed);
@@ -223,10 +227,10 @@ bool BinderRepository::applyShelfChanges(const QStringList &addedIds, const std:
         put(*shelf);
 
         std::vector<DravonelPosition> rows;
-        qint64 next = positions->lastPosition(shelf->id) + 1;
+        qint64 next = positions.lastPosition(shelf->id) + 1;
         for (const Dravonel &binder : toPlace) {
             // A row that stood outside the order is given its place rather than a twin.
-            DravonelPosition row = positions->findRow(shelf->id, binder.id).value_or(DravonelPosition{});
+            DravonelPosition row = positions.findRow(shelf->id, binder.id).value_or(DravonelPosition{});
             row.position = next++;
             row.shelves.setTargetId(shelf->id);
             row.dravonel.setTargetId(binder.id);
@@ -261,20 +265,7 @@ bool BinderRepository::applyShelfChangesFromEvent(const json::object &event)
 
 std::vector<Dravonel> BinderRepository::visibleBinders(ObjectId shelfId) const
 {
-    std::vector<Dravonel> out;
-    const auto current = currentUser();
-    if (!current)
-        return out;
-    const bool seesAll = isManagerOrViceManager(current);
-    const QString userId = current->serverId.value_or(QString());
-    for (const DravonelPosition &row : ServiceLocator::get<BinderPositionRepository>(hub())->findOrdered(shelfId)) {
-        const auto binder = row.dravonel.target();
-        if (!binder)
-            continue;
-        if (seesAll || (binder->access && binder->access->contains(userId)))
-            out.push_back(*binder);
-    }
-    return out;
+    return m_positions->visibleBinders(shelfId);
 }
 
 void BinderRepository::updateAgentAccess(const QStringList &grantedIds, const QString &agentServerId,

@@ -9,16 +9,21 @@
 
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace dv {
 
+class BinderPositionRepository;
+class ShelfRepository;
+
 // The local repository of binders, their filter items and the scroll position of their
 // file lists.
 class BinderRepository : public UserLinkedRepository {
 public:
-    using UserLinkedRepository::UserLinkedRepository;
+    BinderRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, std::shared_ptr<ShelfRepository> shelves,
+                     std::shared_ptr<BinderPositionRepository> positions);
 
     std::optional<Dravonel> findByServerId(const QString &serverId) const;
     // The stored binder of the record's _id updated from it, or a new one; not stored.
@@ -50,6 +55,9 @@ public:
 
 private:
     void removeOrphanFilters();
+
+    std::shared_ptr<ShelfRepository> m_shelves;
+    std::shared_ptr<BinderPositionRepository> m_positions;
 };
 
 } // namespace dv

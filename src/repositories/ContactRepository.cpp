@@ -1,7 +1,6 @@
 #include "repositories/ContactRepository.h"
 
-#include "repositories/FileRepository.h"
-#include "repositories/ServiceLocator.h"
+#include "repositories/FileNameCopies.h"
 #include "server/JsonFields.h"
 #include "store/entities/TradeTypes.h"
 
@@ -66,7 +65,7 @@ Contact ContactRepository::upsertFromJson(const json::object &record)
         contact.job = job;
         contact.typeList = types;
         put(contact);
-        ServiceLocator::get<FileRepository>(hub())->refreshCustomerFields(serverId);
+        m_names->copyCustomer(contact);
         return contact;
     });
 }

@@ -5,14 +5,20 @@
 
 #include <boost/json/object.hpp>
 
+#include <memory>
 #include <optional>
 
 namespace dv {
 
+class FileNameCopies;
+
 // The local repository of the account's phone book.
 class ContactRepository : public UserLinkedRepository {
 public:
-    using UserLinkedRepository::UserLinkedRepository;
+    ContactRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, std::shared_ptr<FileNameCopies> names)
+        : UserLinkedRepository(hub, std::move(users)), m_names(std::move(names))
+    {
+    }
 
     std::optional<Contact> findByServerId(const QString &serverId) const;
     // The first contact of the current account whose mobile or second mobile is the number;
@@ -22,6 +28,9 @@ public:
     // copies its name and mobile into the files of which it is the customer. A missing or
     // mistyped value raises JsonTypeError before anything is written.
     Contact upsertFromJson(const boost::json::object &record);
+
+private:
+    std::shared_ptr<FileNameCopies> m_names;
 };
 
 } // namespace dv

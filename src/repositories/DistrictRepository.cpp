@@ -1,7 +1,6 @@
 #include "repositories/DistrictRepository.h"
 
-#include "repositories/FileRepository.h"
-#include "repositories/ServiceLocator.h"
+#include "repositories/FileNameCopies.h"
 #include "server/JsonFields.h"
 
 namespace dv {
@@ -19,10 +18,8 @@ District DistrictRepository::saveDistrictFromJson(const boost::json::object &rec
     const auto title = jsonStringOrNull(record, "title");
     return inWriteTransaction([&] {
         auto stored = findByServerId(serverId);
-        if (stored) {
-            ServiceLocator::get<FileRepository>(hub())->updateDistrictInFiles(stored->serverId.value_or(QString()),
-                                                                              title.value_or(QString()));
-        }
+        if (stored)
+            m_names->renameDistrict(serverId, stored->title.value_or(QString()), title.value_or(QString()));
         District district = stored.value_or(District{});
         district.serverId = serverId;
         const auto account = currentAccount();

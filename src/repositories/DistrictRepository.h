@@ -5,14 +5,20 @@
 
 #include <boost/json/object.hpp>
 
+#include <memory>
 #include <optional>
 
 namespace dv {
 
+class FileNameCopies;
+
 // The local repository of the account's districts.
 class DistrictRepository : public UserLinkedRepository {
 public:
-    using UserLinkedRepository::UserLinkedRepository;
+    DistrictRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, std::shared_ptr<FileNameCopies> names)
+        : UserLinkedRepository(hub, std::move(users)), m_names(std::move(names))
+    {
+    }
 
     // The district of that server id (exact, case-sensitive), or none; none for no id.
     std::optional<District> findByServerId(const std::optional<QString> &serverId) const;
@@ -20,6 +26,9 @@ public:
     // Creates or updates the district of the record's _id (with its title) for the current
     // account; a stored one is first renamed inside the files that lie in it.
     District saveDistrictFromJson(const boost::json::object &record);
+
+private:
+    std::shared_ptr<FileNameCopies> m_names;
 };
 
 } // namespace dv

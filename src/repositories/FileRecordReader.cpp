@@ -8,7 +8,6 @@
 #include "repositories/DistrictRepository.h"
 #include "repositories/FileRecordMapper.h"
 #include "repositories/HashtagRepository.h"
-#include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
 #include "store/entities/City.h"
 #include "store/entities/Contact.h"
@@ -178,19 +177,19 @@ void FileRepository::matchTagsFromJson(const File &file, const json::object &rec
 
 void FileRepository::readDistricts(File &file, const json::array &items)
 {
-    auto districts = ServiceLocator::get<DistrictRepository>(hub());
+    DistrictRepository &districts = *m_links.districts;
     readNamedReferences(items, file.districts, file.districtNames, [&](const json::value &item) {
-        return item.is_object() ? districts->saveDistrictFromJson(item.get_object())
-                                : districts->findByServerId(referenceText(item));
+        return item.is_object() ? districts.saveDistrictFromJson(item.get_object())
+                                : districts.findByServerId(referenceText(item));
     });
 }
 
 void FileRepository::readHashtags(File &file, const json::array &items)
 {
-    auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
+    HashtagRepository &hashtags = *m_links.hashtags;
     readNamedReferences(items, file.hashtags, file.hashtagNames, [&](const json::value &item) {
-        return item.is_object() ? hashtags->upsertFromJson(item.get_object())
-                                : hashtags->findByServerId(referenceText(item));
+        return item.is_object() ? hashtags.upsertFromJson(item.get_object())
+                                : hashtags.findByServerId(referenceText(item));
     });
 }
 
@@ -237,7 +236,7 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
             const auto cityId = jsonStringOrNull(record, "city_ref");
             std::optional<City> city;
             if (cityId)
-                city = ServiceLocator::get<CityRepository>(hub())->findByServerId(*cityId);
+                city = m_links.cities->findByServerId(*cityId);
             if (city)
                 file.city.setTarget(std::move(*city));
             else
@@ -247,13 +246,13 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         if (const json::object *status = jsonMapOrNull(record, "status"))
             fileStatusFromJson(file, *status);
 
-        auto contacts = ServiceLocator::get<ContactRepository>(hub());
+        ContactRepository &contacts = *m_links.contacts;
         if (const json::value *customer = present(record, "customer_ref")) {
             std::optional<Contact> contact;
             if (customer->is_object())
-                contact = contacts->upsertFromJson(customer->get_object());
+                contact = contacts.upsertFromJson(customer->get_object());
             else
-                contact = contacts->findByServerId(referenceText(*customer));
+                contact = contacts.findByServerId(referenceText(*customer));
             if (contact) {
                 file.customerName = contact->fullName;
                 file.customerMobile = contact->mobile;
@@ -267,9 +266,9 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         if (const json::value *guard = present(record, "guard")) {
             std::optional<Contact> contact;
             if (guard->is_object())
-                contact = contacts->upsertFromJson(guard->get_object());
+                contact = contacts.upsertFromJson(guard->get_object());
             else
-                contact = contacts->findByServerId(referenceText(*guard));
+                contact = contacts.findByServerId(referenceText(*guard));
             if (contact)
                 file.guard.setTarget(std::move(*contact));
             else

@@ -1,11 +1,10 @@
 #include "repositories/FileRepository.h"
 
-#include "repositories/BinderRepository.h"
+#include "repositories/ContactRepository.h"
+#include "repositories/DistrictRepository.h"
+#include "repositories/FileNameCopies.h"
 #include "repositories/HashtagRepository.h"
-#include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
-#include "store/entities/Contact.h"
-#include "store/entities/District.h"
 #include "store/entities/Dravonel.h"
 #include "store/entities/DravonelFilter.h"
 #include "store/entities/FileNote.h"
@@ -37,26 +36,9 @@ const QueryProperty<File> *sortPropertyOf(const QString &field)
 
 } // namespace
 
-QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement)
+FileRepository::FileRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, Links links)
+    : UserLinkedRepository(hub, std::move(users)), m_links(std::move(links))
 {
-    // Entry by entry, so that a title that merely ends with the old one stays as it is.
-    const QString separator = kNameSeparator.toString();
-    QString out;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = names.indexOf(separator, start);
-        if (end < 0) {
-            out += names.mid(start);
-            break;
-        }
-        const QString entry = names.mid(start, end - start);
-        if (entry != title)
-            out += entry + separator;
-        else if (replacement)
-            out += *replacement + separator;
-        start = end + separator.size();
-    }
-    return out;
 }
 
 // ---- searches
@@ -239,9 +221,9 @@ void FileRepository::updateFileHashtags(const QStringList &addIds, const QString
     auto file = findByServerId(fileServerId);
     if (!file)
         return;
-    auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
+    const HashtagRepository &hashtags = *m_links.hashtags;
     for (const QString &id : removeIds) {
-        const auto hashtag = hashtags->findByServerId(id);
+        const auto hashtag = hashtags.findByServerId(id);
         if (!hashtag)
             continue;
         if (file->hashtagNames)
@@ -250,7 +232,7 @@ void FileRepository::updateFileHashtags(const QStringList &addIds, const QString
             file->hashtags->removeOne(hashtag->serverId.value_or(QString()));
     }
     for (const QString &id : addIds) {
-        const auto hashtag = hashtags->findByServerId(id);
+        const auto hashtag = hashtags.findByServerId(id);
         if (!hashtag)
             continue;
         file->hashtagNames = file->hashtagNames.value_or(QString()) + hashtag->title.value_or(QString()) + kNameSeparator;
@@ -308,54 +290,30 @@ void FileRepository::deleteWithRelations(File &file)
 
 void FileRepository::refreshCustomerFields(const QString &contactServerId)
 {
-    const auto contact = box<Contact>().query(Contact_::serverId.equals(contactServerId)).build().findFirst();
-    if (!contact)
-        return;
-    auto files = box<File>().query(File_::customerId.equals(contact->id)).build().find();
-    for (File &file : files) {
-        file.customerName = contact->fullName;
-        file.customerMobile = contact->mobile;
-    }
-    putMany(files);
+    if (const auto contact = m_links.contacts->findByServerId(contactServerId))
+        m_links.names->copyCustomer(*contact);
 }
 
 void FileRepository::renameHashtagInFiles(const QString &serverId, const QString &newTitle, bool remove)
 {
-    auto hashtags = ServiceLocator::get<HashtagRepository>(hub());
-    const auto hashtag = hashtags->findByServerId(serverId);
+    const auto hashtag = m_links.hashtags->findByServerId(serverId);
     if (!hashtag)
         return;
-    const QString oldTitle = hashtag->title.value_or(QString());
     inWriteTransaction([&] {
-        auto files = box<File>().query(File_::hashtags.containsElement(serverId)).build().find();
-        for (File &file : files) {
-            if (file.hashtagNames)
-                file.hashtagNames = replaceNameEntry(*file.hashtagNames, oldTitle,
-                                                     remove ? std::nullopt : std::optional<QString>(newTitle));
-            if (remove && file.hashtags)
-                file.hashtags->removeOne(serverId);
-        }
-        putMany(files);
+        m_links.names->renameHashtag(serverId, hashtag->title.value_or(QString()),
+                                     remove ? std::nullopt : std::optional<QString>(newTitle));
         if (remove)
-            hashtags->removeByServerId(serverId);
+            m_links.hashtags->removeByServerId(serverId);
     });
 }
 
 void FileRepository::updateDistrictInFiles(const QString &serverId, const QString &newTitle, bool remove)
 {
-    const auto district = box<District>().query(District_::serverId.equals(serverId)).build().findFirst();
+    const auto district = m_links.districts->findByServerId(serverId);
     if (!district)
         return;
-    const QString oldTitle = district->title.value_or(QString());
-    auto files = box<File>().query(File_::districts.containsElement(serverId)).build().find();
-    for (File &file : files) {
-        if (file.districtNames)
-            file.districtNames = replaceNameEntry(*file.districtNames, oldTitle,
-                                                  remove ? std::nullopt : std::optional<QString>(newTitle));
-        if (remove && file.districts)
-            file.districts->removeOne(serverId);
-    }
-    putMany(files);
+    m_links.names->renameDistrict(serverId, district->title.value_or(QString()),
+                                  remove ? std::nullopt : std::optional<QString>(newTitle));
 }
 
 } // namespace dv

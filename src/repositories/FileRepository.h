@@ -12,11 +12,18 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace dv {
+
+class CityRepository;
+class ContactRepository;
+class DistrictRepository;
+class FileNameCopies;
+class HashtagRepository;
 
 // An operation that needs the signed-in account found none.
 class NoCurrentAccountError : public std::runtime_error {
@@ -28,7 +35,16 @@ public:
 // server both ways, the searches and counts, the field updates and the recycle bin.
 class FileRepository : public UserLinkedRepository {
 public:
-    using UserLinkedRepository::UserLinkedRepository;
+    // The repositories that a file's record reads and writes besides the file's own rows.
+    struct Links {
+        std::shared_ptr<ContactRepository> contacts;
+        std::shared_ptr<DistrictRepository> districts;
+        std::shared_ptr<HashtagRepository> hashtags;
+        std::shared_ptr<CityRepository> cities;
+        std::shared_ptr<FileNameCopies> names;
+    };
+
+    FileRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, Links links);
 
     // ---- the record for the server
     // The JSON that creating or editing the file sends. Reads the store (contacts, districts,
@@ -114,10 +130,8 @@ private:
                         const std::optional<User> &current);
     void readDistricts(File &file, const boost::json::array &items);
     void readHashtags(File &file, const boost::json::array &items);
-};
 
-// The names text with every entry (a title and the separator after it) equal to title
-// replaced by replacement followed by the separator, or removed when replacement is none.
-QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement);
+    Links m_links;
+};
 
 } // namespace dv

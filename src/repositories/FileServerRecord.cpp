@@ -5,7 +5,6 @@
 #include "repositories/ContactRepository.h"
 #include "repositories/DistrictRepository.h"
 #include "repositories/HashtagRepository.h"
-#include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
 #include "store/entities/City.h"
 #include "store/entities/Contact.h"
@@ -183,15 +182,15 @@ json::object FileRepository::detailsToServerJson(const File &file) const
 
 json::object FileRepository::toServerJson(File &file) const
 {
-    auto contacts = ServiceLocator::get<ContactRepository>(hub());
+    const ContactRepository &contacts = *m_links.contacts;
     const auto customer = file.customer.target();
     const auto guard = file.guard.target();
     if (customer && customer->serverId && !customer->serverId->isEmpty()) {
-        const auto stored = contacts->findByMobile(customer->mobile);
+        const auto stored = contacts.findByMobile(customer->mobile);
         customer->serverId = stored ? stored->serverId : std::nullopt;
     }
     if (guard) {
-        const auto stored = contacts->findByMobile(guard->mobile);
+        const auto stored = contacts.findByMobile(guard->mobile);
         guard->serverId = stored ? stored->serverId : std::nullopt;
     }
 
@@ -232,9 +231,9 @@ json::object FileRepository::toServerJson(File &file) const
     }
 
     if (file.districts && !file.districts->isEmpty())
-        insertOnce(out, "district", titledReferences(*ServiceLocator::get<DistrictRepository>(hub()), *file.districts));
+        insertOnce(out, "district", titledReferences(*m_links.districts, *file.districts));
     if (file.hashtags && !file.hashtags->isEmpty())
-        insertOnce(out, "hashtag", titledReferences(*ServiceLocator::get<HashtagRepository>(hub()), *file.hashtags));
+        insertOnce(out, "hashtag", titledReferences(*m_links.hashtags, *file.hashtags));
 
     const bool hasDocuments = file.documents && !file.documents->isEmpty();
     if (hasDocuments) {

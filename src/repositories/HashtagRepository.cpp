@@ -1,7 +1,6 @@
 #include "repositories/HashtagRepository.h"
 
-#include "repositories/FileRepository.h"
-#include "repositories/ServiceLocator.h"
+#include "repositories/FileNameCopies.h"
 #include "server/JsonFields.h"
 
 namespace dv {
@@ -20,7 +19,7 @@ Hashtag HashtagRepository::upsertFromJson(const boost::json::object &record)
     return inWriteTransaction([&] {
         auto stored = findByServerId(serverId);
         if (stored)
-            ServiceLocator::get<FileRepository>(hub())->renameHashtagInFiles(serverId, title.value_or(QString()));
+            m_names->renameHashtag(serverId, stored->title.value_or(QString()), title.value_or(QString()));
         Hashtag hashtag = stored.value_or(Hashtag{});
         hashtag.serverId = serverId;
         const auto account = currentAccount();

@@ -5,14 +5,20 @@
 
 #include <boost/json/object.hpp>
 
+#include <memory>
 #include <optional>
 
 namespace dv {
 
+class FileNameCopies;
+
 // The local repository of the account's hashtags.
 class HashtagRepository : public UserLinkedRepository {
 public:
-    using UserLinkedRepository::UserLinkedRepository;
+    HashtagRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, std::shared_ptr<FileNameCopies> names)
+        : UserLinkedRepository(hub, std::move(users)), m_names(std::move(names))
+    {
+    }
 
     // None for no id, without reading the store.
     std::optional<Hashtag> findByServerId(const std::optional<QString> &serverId) const;
@@ -21,6 +27,9 @@ public:
     Hashtag upsertFromJson(const boost::json::object &record);
     // Removes every hashtag of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);
+
+private:
+    std::shared_ptr<FileNameCopies> m_names;
 };
 
 } // namespace dv

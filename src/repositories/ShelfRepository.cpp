@@ -2,8 +2,6 @@
 
 #include "repositories/AccessLists.h"
 #include "repositories/BinderPositionRepository.h"
-#include "repositories/BinderRepository.h"
-#include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
 #include "store/entities/DravonelPosition.h"
 
@@ -27,8 +25,7 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
     const auto access = jsonStringListOrNull(record, "access");
     const auto listed = jsonStringListOrNull(record, "dravonel");
 
-    auto positions = ServiceLocator::get<BinderPositionRepository>(hub());
-    auto binders = ServiceLocator::get<BinderRepository>(hub());
+    BinderPositionRepository &positions = *m_positions;
     return inWriteTransaction([&] {
         Shelves shelf = findByServerId(serverId).value_or(Shelves{});
         shelf.serverId = serverId;
@@ -46,13 +43,13 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
         if (!listed || listed->isEmpty()) {
             shelf.dravonels.clear();
             put(shelf);
-            positions->removeAllOfShelf(shelf.id);
+            positions.removeAllOfShelf(shelf.id);
             return shelf;
         }
 
         std::vector<Dravonel> wanted;
         for (const QString &id : *listed) {
-            if (auto binder = binders->findByServerId(id))
+            if (auto binder = box<Dravonel>().query(Dravonel_::serverId.equals(id)).build().findFirst())
                 wanted.push_back(std::move(*binder));
         }
         const auto isWanted = [&](const Dravonel &binder) {
@@ -66,20 +63,20 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
             const Dravonel &binder = shelf.dravonels[i];
             if (isWanted(binder))
                 continue;
-            positions->removePositions(binder.id, shelf.id);
+            positions.removePositions(binder.id, shelf.id);
             shelf.dravonels.removeAt(i);
         }
 
         // Add: new binders go after the last place, in the record's order.
         std::vector<DravonelPosition> added;
-        qint64 next = positions->lastPosition(shelf.id) + 1;
+        qint64 next = positions.lastPosition(shelf.id) + 1;
         for (const Dravonel &binder : wanted) {
             const bool held = std::any_of(shelf.dravonels.begin(), shelf.dravonels.end(),
                                           [&](const Dravonel &other) { return other.serverId == binder.serverId; });
             if (held)
                 continue;
             shelf.dravonels.add(binder);
-            if (positions->findRow(shelf.id, binder.id))
+            if (positions.findRow(shelf.id, binder.id))
                 continue;
             DravonelPosition row;
             row.position = next++;
@@ -92,8 +89,8 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
         // Renumber 0, 1, 2 … in the order the current user sees the binders.
         std::vector<DravonelPosition> renumbered;
         qint64 place = 0;
-        for (const Dravonel &binder : binders->visibleBinders(shelf.id)) {
-            if (auto row = positions->findRow(shelf.id, binder.id)) {
+        for (const Dravonel &binder : positions.visibleBinders(shelf.id)) {
+            if (auto row = positions.findRow(shelf.id, binder.id)) {
                 row->position = place++;
                 renumbered.push_back(std::move(*row));
             }
@@ -108,7 +105,7 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
 bool ShelfRepository::deleteById(ObjectId id)
 {
     return inWriteTransaction([&] {
-        ServiceLocator::get<BinderPositionRepository>(hub())->removeAllOfShelf(id);
+        m_positions->removeAllOfShelf(id);
         return removeById<Shelves>(id);
     });
 }
@@ -132,7 +129,7 @@ void ShelfRepository::detachBinder(const Dravonel &binder)
             }
             put(shelf);
         }
-        ServiceLocator::get<BinderPositionRepository>(hub())->removePositions(binder.id);
+        m_positions->removePositions(binder.id);
     });
 }
 

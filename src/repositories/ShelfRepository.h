@@ -8,14 +8,22 @@
 
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace dv {
 
-// The local repository of wardrobes.
+class BinderPositionRepository;
+
+// The local repository of wardrobes. It works below the binders' repository: the binders
+// it needs it reads from the store and from the places.
 class ShelfRepository : public UserLinkedRepository {
 public:
-    using UserLinkedRepository::UserLinkedRepository;
+    ShelfRepository(LocalStore &hub, std::shared_ptr<UserRepository> users,
+                    std::shared_ptr<BinderPositionRepository> positions)
+        : UserLinkedRepository(hub, std::move(users)), m_positions(std::move(positions))
+    {
+    }
 
     std::optional<Shelves> findByServerId(const QString &serverId) const;
     // Stores the wardrobe of the record with the binders it lists: binders it no longer
@@ -29,6 +37,9 @@ public:
     void detachBinder(const Dravonel &binder);
     void updateAgentAccess(const QStringList &grantedIds, const QString &agentServerId, const QStringList &refusedIds);
     void replaceAgentAccess(const User &leaving, const User &successor);
+
+private:
+    std::shared_ptr<BinderPositionRepository> m_positions;
 };
 
 } // namespace dv

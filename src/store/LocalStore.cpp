@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <stdexcept>
+
 namespace dv {
 
 namespace {
@@ -41,7 +43,7 @@ LocalStore::LocalStore(RepositoryFactory factory) : m_factory(std::move(factory)
 LocalStore::~LocalStore()
 {
     // The repositories may outlive the hub in a holder's hands; the store must not.
-    m_repositories.clear();
+    m_repositories.reset();
     if (m_handle)
         m_handle->close();
 }
@@ -136,12 +138,19 @@ std::optional<User> LocalStore::findCurrentUser() const
     return store().box<User>().query(User_::current.equals(true)).build().findFirst();
 }
 
+const RepositorySet &LocalStore::repositorySet() const
+{
+    if (!m_factory)
+        throw std::logic_error("this store hub was made without repositories");
+    if (!m_repositories)
+        raiseClosed();
+    return *m_repositories;
+}
+
 void LocalStore::buildRepositories()
 {
     if (m_factory)
         m_repositories = m_factory(*this);
-    else
-        m_repositories = {std::make_shared<SettingsStore>(*this)};
     m_currentUser = findCurrentUser();
 }
 

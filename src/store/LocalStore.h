@@ -10,11 +10,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace dv {
 
-class LocalRepository;
+// The repositories that the layer above makes over a hub at each open. The store knows
+// them only by this base: it makes and drops them and never looks inside.
+class RepositorySet {
+public:
+    virtual ~RepositorySet() = default;
+};
 
 // Holds the open object store of the folder "obx" under the application support folder.
 class StoreHandle {
@@ -36,10 +40,9 @@ private:
 // thread that uses the store has a hub of its own.
 class LocalStore {
 public:
-    using Repositories = std::vector<std::shared_ptr<LocalRepository>>;
-    // Makes the repositories over a hub, in the order the service locator searches them.
-    // Without one, the hub holds only its SettingsStore.
-    using RepositoryFactory = std::function<Repositories(LocalStore &)>;
+    // Makes the repositories over a hub; it runs at every open and reopen. A hub without
+    // one holds no repositories.
+    using RepositoryFactory = std::function<std::shared_ptr<RepositorySet>(LocalStore &)>;
 
     explicit LocalStore(RepositoryFactory factory = {});
     ~LocalStore();
@@ -66,7 +69,9 @@ public:
     ObjectStore &store() const;
     // Raises StoreError (closed) before the first open.
     AppPreferences &preferences();
-    const Repositories &repositories() const { return m_repositories; }
+    // The repositories of the last open or reopen. Raises std::logic_error for a hub made
+    // without a factory, and StoreError (closed) before the first open.
+    const RepositorySet &repositorySet() const;
 
 private:
     void buildRepositories();
@@ -75,7 +80,7 @@ private:
     std::unique_ptr<StoreHandle> m_handle;
     std::unique_ptr<AppPreferences> m_preferences;
     std::optional<User> m_currentUser;
-    Repositories m_repositories;
+    std::shared_ptr<RepositorySet> m_repositories;
 };
 
 inline void openLocalStore(LocalStore &hub, bool checkSchemaVersion = true) { hub.open(checkSchemaVersion); }

@@ -1,6 +1,7 @@
 #include "ValueHelpers.h"
 
-#include <QtCore/QCalendar>
+#include "platform/JalaliCalendar.h"
+
 #include <QtCore/QDateTime>
 
 #include <limits>
@@ -15,14 +16,10 @@ QString formatJalaliDateOfMillis(std::optional<qint64> millis)
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(*millis, Qt::LocalTime);
     if (!local.isValid())
         throw std::range_error("time outside the calendar's range");
-    const QCalendar jalali(QCalendar::System::Jalali);
-    const QCalendar::YearMonthDay parts = jalali.partsFromDate(local.date());
-    if (!parts.isValid() || parts.year < 0 || parts.year > 9999)
+    const JalaliDate date = JalaliCalendar::fromDate(local.date());
+    if (!JalaliCalendar::isValid(date) || date.year < 0 || date.year > 9999)
         throw std::range_error("Jalali year outside 0 to 9999");
-    return QStringLiteral("%1/%2/%3")
-        .arg(parts.year, 4, 10, QLatin1Char('0'))
-        .arg(parts.month, 2, 10, QLatin1Char('0'))
-        .arg(parts.day, 2, 10, QLatin1Char('0'));
+    return JalaliCalendar::dateText(date);
 }
 
 qint64 jsonInt(const boost::json::object &object, std::string_view key)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "repositories/Repositories.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"

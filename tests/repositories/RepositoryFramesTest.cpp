@@ -10,7 +10,6 @@
 #include "repositories/FormCardRepository.h"
 #include "repositories/HashtagRepository.h"
 #include "repositories/NoteRepository.h"
-#include "repositories/Repositories.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/SettingsLocalSource.h"
 #include "repositories/ShelfRepository.h"
@@ -18,6 +17,8 @@
 #include "repositories/UserRepository.h"
 #include "repositories/WallpaperRepository.h"
 #include "store/SettingsStore.h"
+
+#include <boost/json/parse.hpp>
 
 #include <gtest/gtest.h>
 
@@ -39,46 +40,44 @@ protected:
     LocalStore hub{makeRepositories};
 };
 
-TEST_F(Repositories, HubHoldsTheFifteenInTheLocatorsOrder)
+TEST_F(Repositories, TheUserLinkedOnesShareTheHubsUserRepository)
 {
-    const auto &all = hub.repositories();
-    ASSERT_EQ(all.size(), 15u);
-    const std::shared_ptr<LocalRepository> expected[] = {
-        get<ContactRepository>(), get<DistrictRepository>(), get<FileRepository>(), get<FileNoteRepository>(),
-        get<UserRepository>(), get<HashtagRepository>(), get<FormCardRepository>(), get<NoteRepository>(),
-        get<BinderRepository>(), get<ShelfRepository>(), get<SettingsStore>(), get<CityRepository>(),
-        get<TaskRepository>(), get<WallpaperRepository>(), get<BinderPositionRepository>(),
-    };
-    for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(all[i], expected[i]) << i;
-    // The user-linked ones share the hub's one UserRepository.
     EXPECT_EQ(&get<ContactRepository>()->users(), get<UserRepository>().get());
     EXPECT_EQ(&get<BinderPositionRepository>()->users(), get<UserRepository>().get());
-    // The base class is found at the first place.
-    EXPECT_EQ(ServiceLocator::get<LocalRepository>(hub), all.front());
+    EXPECT_EQ(&get<BinderRepository>()->users(), get<UserRepository>().get());
 }
 
-TEST_F(Repositories, AClassTheHubDoesNotHoldFailsAtOnce)
+TEST_F(Repositories, AHubWithoutRepositoriesFailsAtOnce)
 {
-    struct Stranger : LocalRepository {
-        using LocalRepository::LocalRepository;
-    };
-    EXPECT_THROW(ServiceLocator::get<Stranger>(hub), std::logic_error);
     hub.closeOrReopen(false);
     LocalStore bare;
     bare.open();
     EXPECT_THROW(ServiceLocator::get<UserRepository>(bare), std::logic_error);
-    EXPECT_TRUE(ServiceLocator::get<SettingsStore>(bare));
+    EXPECT_THROW(ServiceLocator::get<SettingsStore>(bare), std::logic_error);
+    bare.closeOrReopen(false);
+    // Made with them but never opened: the store is closed.
+    LocalStore unopened{makeRepositories};
+    EXPECT_THROW(ServiceLocator::get<UserRepository>(unopened), StoreError);
 }
 
 TEST_F(Repositories, ReopenReplacesThemAndOldHoldersKeepWorking)
 {
     const auto oldCities = get<CityRepository>();
+    const auto oldBinders = get<BinderRepository>();
     hub.closeOrReopen(false);
     EXPECT_THROW(oldCities->findByServerId(QStringLiteral("x")), StoreError);
     hub.closeOrReopen(true);
     EXPECT_NE(get<CityRepository>(), oldCities);
+    EXPECT_NE(get<BinderRepository>(), oldBinders);
     EXPECT_EQ(oldCities->findByServerId(QStringLiteral("x")), std::nullopt);
+    // The repositories an old one was made with are kept alive with it and work as well.
+    get<ShelfRepository>()->upsertFromJson(boost::json::parse(R"({"_id": "s-1"})").as_object());
+    const auto binder = oldBinders->upsertFromJson(
+        boost::json::parse(R"({"_id": "b-1", "trade_ref": 1, "property_ref": 1, "color": 2})").as_object(),
+        QStringLiteral("s-1"));
+    const auto shelf = get<ShelfRepository>()->findByServerId(QStringLiteral("s-1"));
+    ASSERT_TRUE(shelf);
+    EXPECT_EQ(get<BinderPositionRepository>()->positionOf(shelf->id, binder.id), 0);
 }
 
 TEST_F(Repositories, CityByServerIdIsExact)

@@ -17,6 +17,8 @@
 #include "store/AgentAccess.h"
 #include "store/SettingsStore.h"
 
+#include <set>
+
 using namespace dv;
 using namespace dv::test;
 
@@ -25,34 +27,36 @@ namespace {
 using ServiceLocatorTest = RepositoryTest;
 using AccessRulesTest = RepositoryTest;
 
-template <class T>
-void expectSlot(const LocalStore &hub, std::size_t slot)
-{
-    const auto found = ServiceLocator::get<T>(hub);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found.get(), hub.repositories().at(slot).get()) << typeid(T).name();
-}
+class StrangerRepository : public LocalRepository {
+public:
+    using LocalRepository::LocalRepository;
+};
+
+// A class outside the table does not compile; the base class is no repository of its own.
+static_assert(!LocatedRepository<StrangerRepository>);
+static_assert(!LocatedRepository<LocalRepository>);
+static_assert(!LocatedRepository<const FileRepository>);
 
 } // namespace
 
-TEST_F(ServiceLocatorTest, HandsOutTheHubsFifteenRepositoriesInTheirOrder)
+TEST_F(ServiceLocatorTest, HandsOutOneInstanceOfEachOfTheFifteenRepositories)
 {
-    ASSERT_EQ(hub().repositories().size(), 15u);
-    expectSlot<ContactRepository>(hub(), 0);
-    expectSlot<DistrictRepository>(hub(), 1);
-    expectSlot<FileRepository>(hub(), 2);
-    expectSlot<FileNoteRepository>(hub(), 3);
-    expectSlot<UserRepository>(hub(), 4);
-    expectSlot<HashtagRepository>(hub(), 5);
-    expectSlot<FormCardRepository>(hub(), 6);
-    expectSlot<NoteRepository>(hub(), 7);
-    expectSlot<BinderRepository>(hub(), 8);
-    expectSlot<ShelfRepository>(hub(), 9);
-    expectSlot<SettingsStore>(hub(), 10);
-    expectSlot<CityRepository>(hub(), 11);
-    expectSlot<TaskRepository>(hub(), 12);
-    expectSlot<WallpaperRepository>(hub(), 13);
-    expectSlot<BinderPositionRepository>(hub(), 14);
+    const std::shared_ptr<LocalRepository> all[] = {
+        repo<ContactRepository>(), repo<DistrictRepository>(), repo<FileRepository>(), repo<FileNoteRepository>(),
+        repo<UserRepository>(),    repo<HashtagRepository>(),  repo<FormCardRepository>(), repo<NoteRepository>(),
+        repo<BinderRepository>(),  repo<ShelfRepository>(),    repo<SettingsStore>(),      repo<CityRepository>(),
+        repo<TaskRepository>(),    repo<WallpaperRepository>(), repo<BinderPositionRepository>(),
+    };
+    std::set<const LocalRepository *> distinct;
+    for (const auto &repository : all) {
+        ASSERT_NE(repository, nullptr);
+        EXPECT_EQ(&repository->hub(), &hub());
+        distinct.insert(repository.get());
+    }
+    EXPECT_EQ(distinct.size(), 15u);
+    // Made once per opening: a second look-up gives the same instance.
+    EXPECT_EQ(repo<FileRepository>(), all[2]);
+    EXPECT_EQ(repo<BinderPositionRepository>(), all[14]);
     // The linked repositories share the hub's one user repository.
     EXPECT_EQ(&repo<FileRepository>()->users(), repo<UserRepository>().get());
 }
@@ -66,18 +70,6 @@ TEST_F(ServiceLocatorTest, AReopenedStoreHasNewRepositories)
     const auto after = repo<FileRepository>();
     EXPECT_NE(before.get(), after.get());
     EXPECT_EQ(after->box<File>().count(), 0u);
-}
-
-namespace {
-class StrangerRepository : public LocalRepository {
-public:
-    using LocalRepository::LocalRepository;
-};
-} // namespace
-
-TEST_F(ServiceLocatorTest, ATypeOutsideTheTableFails)
-{
-    EXPECT_THROW(ServiceLocator::get<StrangerRepository>(hub()), std::logic_error);
 }
 
 TEST_F(ServiceLocatorTest, WithNobodySignedInThereIsNoUserAndNoAccount)

@@ -1,7 +1,6 @@
 #include "repositories/AccountLocalSource.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/CityRepository.h"
-#include "repositories/Repositories.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "server/ApiSession.h"

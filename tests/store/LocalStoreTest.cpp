@@ -167,12 +167,12 @@ protected:
         putCurrentUser(hub, QStringLiteral("first"));
         hub.reloadCurrentUser();
     }
-    LocalStore hub;
+    LocalStore hub{[](LocalStore &) { return std::make_shared<RepositorySet>(); }};
 };
 
 TEST_F(LocalStoreLifecycle, ClosedStoreGivesStoreErrorsAndReopenRebuildsWhatDependsOnIt)
 {
-    const auto repositoriesBefore = hub.repositories();
+    const RepositorySet *repositoriesBefore = &hub.repositorySet();
     SettingsStore settings(hub);
     hub.closeOrReopen(false);
     hub.closeOrReopen(false); // a second close changes nothing
@@ -188,12 +188,12 @@ TEST_F(LocalStoreLifecycle, ClosedStoreGivesStoreErrorsAndReopenRebuildsWhatDepe
 
     hub.closeOrReopen(true);
     EXPECT_TRUE(hub.isOpen());
-    EXPECT_NE(hub.repositories().front(), repositoriesBefore.front());
+    EXPECT_NE(&hub.repositorySet(), repositoriesBefore);
     ASSERT_TRUE(hub.currentUser());
     EXPECT_EQ(hub.currentUser()->fullName, QStringLiteral("first"));
-    const auto repositoriesNow = hub.repositories();
+    const RepositorySet *repositoriesNow = &hub.repositorySet();
     hub.closeOrReopen(true); // open already: nothing happens
-    EXPECT_EQ(hub.repositories().front(), repositoriesNow.front());
+    EXPECT_EQ(&hub.repositorySet(), repositoriesNow);
     // A repository made before the close works again through the hub.
     EXPECT_TRUE(settings.getById<User>(hub.currentUser()->id));
 }

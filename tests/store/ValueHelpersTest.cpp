@@ -20,6 +20,9 @@ TEST(FormatJalaliDateOfMillis, KnownDates)
         {1710880200000, "1403/01/01"},            // local midnight, still 20:30 UTC of the day before
         {-12600000 - 1, "1348/10/10"},            // just before local midnight of 1970-01-01
         {-315360000000, "1338/10/13"},            // 1960-01-04 03:30 Tehran
+        // The 33-year rule makes 1436 leap; Qt's own Jalali calendar puts that day a year later.
+        {2783838600000, "1436/12/30"},            // 2058-03-20 12:00 Tehran
+        {2783925000000, "1437/01/01"},            // 2058-03-21 12:00 Tehran
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.millis.value_or(-424242));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/text/JalaliCalendar.h"
+#include "platform/JalaliCalendar.h"
 
 #include <QtCore/QString>
 

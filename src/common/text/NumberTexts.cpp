@@ -1,6 +1,6 @@
 #include "NumberTexts.h"
 
-#include "common/text/JalaliCalendar.h"
+#include "platform/JalaliCalendar.h"
 
 #include <QtCore/QDateTime>
 
@@ -42,11 +42,7 @@ QString formatJalaliDate(std::optional<qint64> millisecondsSinceEpoch, bool with
     if (*millisecondsSinceEpoch > kLimit || *millisecondsSinceEpoch < -kLimit)
         throw std::out_of_range("time outside the representable range");
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(*millisecondsSinceEpoch).toLocalTime();
-    const JalaliDate date = JalaliCalendar::fromDate(local.date());
-    QString result = QStringLiteral("%1/%2/%3")
-                         .arg(date.year, 4, 10, QLatin1Char('0'))
-                         .arg(date.month, 2, 10, QLatin1Char('0'))
-                         .arg(date.day, 2, 10, QLatin1Char('0'));
+    QString result = JalaliCalendar::dateText(JalaliCalendar::fromDate(local.date()));
     if (withTime)
         result += QStringLiteral("  ") + twoDigits(local.time().hour()) + u':' + twoDigits(local.time().minute());
     return result;

@@ -1,4 +1,4 @@
-#include "common/text/JalaliCalendar.h"
+#include "platform/JalaliCalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JalaliCalendar.h"
+#include "platform/JalaliCalendar.h"
 
 #include <QtCore/QCalendar>
 #include <QtCore/QTimeZone>
@@ -155,6 +155,14 @@ int JalaliCalendar::weekdayIndex(const JalaliDate &date)
     // Qt: Monday 1 ... Sunday 7; Saturday is the first day of the Persian week.
     const int dayOfWeek = toDate(date).dayOfWeek();
     return (dayOfWeek + 1) % 7;
+}
+
+QString JalaliCalendar::dateText(const JalaliDate &date)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.year, 4, 10, QLatin1Char('0'))
+        .arg(date.month, 2, 10, QLatin1Char('0'))
+        .arg(date.day, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace dv

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QString>
 
 #include <compare>
 
 namespace dv {
 
-// A day of the Persian solar calendar.
+// A day of the Persian solar calendar. This is the one Jalali calendar of the program: the
+// store, the kit and the features all convert and write dates through it.
 struct JalaliDate {
     int year = 0;
     int month = 0; // 1 Farvardin to 12 Esfand
@@ -42,6 +44,9 @@ public:
     // 0 Saturday ... 6 Friday.
     static int weekdayIndex(const JalaliDate &date);
     static bool isValid(const JalaliDate &date);
+
+    // "yyyy/MM/dd" in ASCII digits, each part padded with zeros to its width.
+    static QString dateText(const JalaliDate &date);
 };
 
 } // namespace dv
