@@ -2,6 +2,7 @@
 #include "KitTestEnvironment.h"
 #include "TestClock.h"
 
+#include "common/media/NetworkImageLoader.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 
@@ -31,6 +32,13 @@ const GalleryPage &pageNamed(const QString &name)
     return *std::find_if(pages().begin(), pages().end(), [&](const GalleryPage &p) { return p.name == name; });
 }
 
+// Pictures are decoded on workers: lets every decode asked for so far arrive.
+void letPicturesArrive()
+{
+    NetworkImageLoader::instance().waitForWorkers();
+    test::TestClock::settle();
+}
+
 // Builds the page in the current appearance, shows it and lets its animations
 // run for the page's settling time.
 std::unique_ptr<QWidget> showPage(const GalleryPage &page, test::TestClock &clock)
@@ -48,6 +56,7 @@ std::unique_ptr<QWidget> showPage(const GalleryPage &page, test::TestClock &cloc
     if (page.afterShow)
         page.afterShow(widget.get());
     clock.advance(page.settleMs);
+    letPicturesArrive();
     return widget;
 }
 
@@ -110,6 +119,7 @@ TEST_P(Gallery, DrawsLightAndDark)
     ASSERT_TRUE(widget);
     test::useAppearance(true);
     test::TestClock::settle();
+    letPicturesArrive();
     const QImage switched = widget->grab().toImage();
     save(switched, page.name + QStringLiteral("-switched.png"));
     EXPECT_EQ(differingShare(switched, darkPicture), 0.0) << "pixels that did not follow the switch";
