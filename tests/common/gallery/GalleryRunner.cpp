@@ -7,6 +7,7 @@
 #include "common/theme/ThemeChange.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -32,10 +33,12 @@ const GalleryPage &pageNamed(const QString &name)
     return *std::find_if(pages().begin(), pages().end(), [&](const GalleryPage &p) { return p.name == name; });
 }
 
-// Pictures are decoded on workers: lets every decode asked for so far arrive.
+// Pictures are decoded on workers (the loader's and the shared pool, where the
+// image editor reads its picture): lets every decode asked for so far arrive.
 void letPicturesArrive()
 {
     NetworkImageLoader::instance().waitForWorkers();
+    QThreadPool::globalInstance()->waitForDone();
     test::TestClock::settle();
 }
 
