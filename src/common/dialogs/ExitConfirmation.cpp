@@ -1,5 +1,6 @@
 #include "ExitConfirmation.h"
 
+#include "common/clock/KitTimer.h"
 #include "common/controls/TapArea.h"
 #include "common/text/AppText.h"
 
@@ -86,8 +87,8 @@ ExitConfirmation::ExitConfirmation(QWidget *context)
     actions->addStretch(1);
     auto *no = new TextButton(noText(), card);
     auto *yes = new TextButton(yesText(), card);
-    no->setOnTap([this] { close(false); });
-    yes->setOnTap([this] { close(true); });
+    connect(no, &TapArea::tapped, this, [this] { close(false); });
+    connect(yes, &TapArea::tapped, this, [this] { close(true); });
     // Toolkit alerts lay their actions out at the end edge: "خیر" then "بله".
     actions->addWidget(no);
     actions->addWidget(yes);
@@ -110,7 +111,7 @@ QCoro::Task<bool> confirmExit(QWidget *context, std::function<void()> closeAppli
     if (answer.toBool() && answer.typeId() == QMetaType::Bool) {
         if (!closeApplication)
             closeApplication = [] { QCoreApplication::quit(); };
-        QTimer::singleShot(100, qApp, closeApplication);
+        KitTimer::singleShot(100, qApp, closeApplication);
         co_return true;
     }
     co_return false;
