@@ -124,6 +124,7 @@ bool LocalStore::reset()
     m_preferences->setWallpapersVersion(-1);
     saveNightMode(false);
     m_handle.reset();
+    advanceSessionGeneration();
     deleteLocalStoreFiles();
     open(true);
     // The cached settings belong to rows that are gone now.
@@ -131,7 +132,16 @@ bool LocalStore::reset()
     return true;
 }
 
-void LocalStore::reloadCurrentUser() { m_currentUser = findCurrentUser(); }
+void LocalStore::reloadCurrentUser() { setCurrentUser(findCurrentUser()); }
+
+void LocalStore::setCurrentUser(std::optional<User> user)
+{
+    const qint64 before = m_currentUser ? m_currentUser->id : 0;
+    const qint64 after = user ? user->id : 0;
+    m_currentUser = std::move(user);
+    if (before != after)
+        advanceSessionGeneration();
+}
 
 std::optional<User> LocalStore::findCurrentUser() const
 {
@@ -151,7 +161,7 @@ void LocalStore::buildRepositories()
 {
     if (m_factory)
         m_repositories = m_factory(*this);
-    m_currentUser = findCurrentUser();
+    setCurrentUser(findCurrentUser());
 }
 
 QString localStoreFolder()
