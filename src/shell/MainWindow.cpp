@@ -1,11 +1,8 @@
-#include "MainWindow.h"
+#include "shell/MainWindow.h"
 
-#include "common/AppFonts.h"
-
+#include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 namespace dv {
 
@@ -14,30 +11,45 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("دراونل"));
     setMinimumSize(800, 600);
     setLayoutDirection(Qt::RightToLeft);
-
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    auto *line = new QLabel(QStringLiteral("به دراونل، دستیار مشاوران املاک، خوش آمدید"), central);
-    line->setTextFormat(Qt::PlainText);
-    QFont font(QString::fromUtf16(AppFonts::kFamily), 18);
-    line->setFont(font);
-    line->setAlignment(Qt::AlignCenter);
-    layout->addWidget(line);
-    setCentralWidget(central);
-
     qApp->installEventFilter(this);
+}
+
+void MainWindow::setFullScreen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    if (on)
+        showFullScreen();
+    else
+        showMaximized();
+}
+
+void MainWindow::destroyWindow()
+{
+    m_destroying = true;
+    close();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusObject()) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat() && key->key() == Qt::Key_F11 && !isFullScreen())
-            showFullScreen();
-        else if (!key->isAutoRepeat() && key->key() == Qt::Key_Escape && isFullScreen())
-            showMaximized();
+        if (!key->isAutoRepeat() && key->key() == Qt::Key_F11)
+            setFullScreen(true);
+        else if (!key->isAutoRepeat() && key->key() == Qt::Key_Escape)
+            setFullScreen(false);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_preventClose && !m_destroying) {
+        event->ignore();
+        Q_EMIT closeRequested();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace dv
