@@ -1,8 +1,10 @@
 #include "LocalServer.h"
 #include "TestFolders.h"
 
+#include "common/desktop/AppGlobals.h"
 #include "common/media/MediaTile.h"
 #include "common/media/MediaUpload.h"
+#include "common/messages/AppToast.h"
 #include "platform/EnvConfig.h"
 #include "server/ApiClient.h"
 #include "server/JsonFields.h"
@@ -10,7 +12,9 @@
 #include "server/UploadService.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 
@@ -158,6 +162,34 @@ TEST(UploadMediaItem, AnItemAlreadyUploadingReportsNothingNew)
     QCoro::waitFor(uploadMediaItem(picked.link, [&](const std::optional<QString> &a) { results.push_back(a); }));
     EXPECT_EQ(results.size(), 1u);
     EXPECT_FALSE(picked.item->uploading);
+}
+
+// A picture whose header claims more pixels than may be decoded whole is not sent
+// silently as a failure: the user is told why.
+TEST(UploadMediaItem, APictureTooLargeToDecodeIsRefusedWithAMessage)
+{
+    QWidget window;
+    window.resize(900, 600);
+    AppGlobals::setMultiWindowMode(false);
+    AppGlobals::setRootNavigator(&window);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(16, 16, QImage::Format_RGB32).save(&buffer, "BMP");
+    qToLittleEndian<qint32>(10001, bmp.data() + 18); // width and height of the info header
+    qToLittleEndian<qint32>(10000, bmp.data() + 22);
+    auto picked = attach([&](MediaItem &i) { i.localUrl = writeBytes(u("huge.bmp"), bmp); });
+    std::vector<std::optional<QString>> results;
+    QCoro::waitFor(uploadMediaItem(picked.link, [&](const std::optional<QString> &a) { results.push_back(a); }));
+    EXPECT_EQ(results, std::vector<std::optional<QString>>{std::nullopt});
+    EXPECT_EQ(picked.item->uploadState, MediaItem::kFailed);
+    EXPECT_TRUE(compressedFiles().isEmpty());
+    const auto toasts = window.findChildren<ToastEntry *>();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0]->toast().text, u("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
+    EXPECT_EQ(toasts[0]->toast().kind, ToastStatus::error);
+    AppGlobals::setRootNavigator(nullptr);
+    AppGlobals::setMultiWindowMode(true);
 }
 
 class JoinedChannel : public RealtimeChannel {

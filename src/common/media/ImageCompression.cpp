@@ -5,9 +5,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 #include <QtGui/QImageReader>
-#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -51,16 +51,68 @@ QString reserveOutputPath(const QString &folder)
     return {};
 }
 
-// Transparent parts become white, as they look on a page.
-QImage opaqueRgb(const QImage &picture)
+// Transparent parts become white, as they look on a page. In place: a picture of
+// a hundred megapixels leaves no room for a second copy.
+void flattenOnWhite(QImage &picture)
 {
     if (!picture.hasAlphaChannel())
-        return picture.convertToFormat(QImage::Format_RGB888);
-    QImage flat(picture.size(), QImage::Format_RGB888);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, picture);
-    return flat;
+        return;
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int white = 255 - qAlpha(line[x]);
+            line[x] = qRgb(qRed(line[x]) + white, qGreen(line[x]) + white, qBlue(line[x]) + white);
+        }
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+// Qt's readers refuse to allocate more than a set limit for one picture (128 MB),
+// far below a whole decode of the largest pictures taken here. The limit is
+// process-wide, so it is raised only while such a decode runs and put back after
+// the last one.
+class AllocationAllowance {
+public:
+    explicit AllocationAllowance(int megabytes)
+    {
+        QMutexLocker lock(&s_mutex);
+        if (s_holders++ == 0)
+            s_saved = QImageReader::allocationLimit();
+        const int current = QImageReader::allocationLimit();
+        if (current > 0 && current < megabytes)
+            QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationAllowance()
+    {
+        QMutexLocker lock(&s_mutex);
+        if (--s_holders == 0)
+            QImageReader::setAllocationLimit(s_saved);
+    }
+    // Whether a decode of this many megabytes needs more than the limit of the moment.
+    static bool wouldRaise(int megabytes)
+    {
+        QMutexLocker lock(&s_mutex);
+        const int current = QImageReader::allocationLimit();
+        return current > 0 && current < megabytes;
+    }
+    AllocationAllowance(const AllocationAllowance &) = delete;
+    AllocationAllowance &operator=(const AllocationAllowance &) = delete;
+
+private:
+    static inline QMutex s_mutex;
+    static inline int s_holders = 0;
+    static inline int s_saved = 0;
+};
+
+// The megabytes a whole decode of the picture takes, in the format its reader decodes to.
+int decodedMegabytes(const QImageReader &reader, QSize size)
+{
+    const QImage::Format format = reader.imageFormat();
+    // Unknown ahead: room for the widest format a reader gives (16 bits a channel).
+    const qint64 bits = format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytes = qint64(size.width()) * size.height() * bits / 8;
+    return static_cast<int>(bytes / (1024 * 1024)) + 1;
 }
 
 bool turnsSideways(const QImageReader &reader)
@@ -81,6 +133,19 @@ QSize storedScaledSize(const QImageReader &reader, QSize upright, int width)
     const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(upright.height()) * width / upright.width())));
     const QSize scaled(width, height);
     return turnsSideways(reader) ? scaled.transposed() : scaled;
+}
+
+// Reads the picture upright, at the plan's width when it has one.
+QImage decodeUpright(const QString &path, QSize upright, const CompressionPlan &plan, bool allowWhole)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (plan.width)
+        reader.setScaledSize(storedScaledSize(reader, upright, *plan.width));
+    std::optional<AllocationAllowance> allowance;
+    if (allowWhole)
+        allowance.emplace(decodedMegabytes(reader, upright));
+    return reader.read();
 }
 
 } // namespace
@@ -119,7 +184,7 @@ CompressionPlan planCompression(QSize upright, qint64 fileBytes)
     return {7, scaled({std::ceil(longSide / reach), reach * 1280, 500, 100})};
 }
 
-std::optional<QString> compressImageForUpload(const ImageCompressionRequest &request)
+CompressionResult compressPictureForUpload(const ImageCompressionRequest &request)
 {
     const qint64 fileBytes = QFileInfo(request.imagePath).size();
     QImageReader reader(request.imagePath);
@@ -129,12 +194,16 @@ std::optional<QString> compressImageForUpload(const ImageCompressionRequest &req
     QImage picture;
     CompressionPlan plan;
     if (const QSize upright = uprightSizeOf(reader); upright.isValid()) {
-        // Large pictures are decoded straight at the size they are scaled to:
-        // a full decode of a 12000 px photo would not even fit Qt's limit.
         plan = planCompression(upright, fileBytes);
-        if (plan.width)
-            reader.setScaledSize(storedScaledSize(reader, upright, *plan.width));
-        picture = reader.read();
+        // Within Qt's own limit first: most readers (JPEG, plain PNG) decode
+        // straight at a smaller size, at any size of the picture. Others, and a
+        // picture kept at its size, need the whole picture in memory, which is
+        // allowed up to a bound.
+        picture = decodeUpright(request.imagePath, upright, plan, false);
+        if (picture.isNull() && qint64(upright.width()) * upright.height() > kLargestWholePicture)
+            return {std::nullopt, QStringLiteral("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود")};
+        if (picture.isNull() && AllocationAllowance::wouldRaise(decodedMegabytes(reader, upright)))
+            picture = decodeUpright(request.imagePath, upright, plan, true);
     } else {
         picture = reader.read();
         plan = planCompression(picture.size(), fileBytes);
@@ -142,15 +211,21 @@ std::optional<QString> compressImageForUpload(const ImageCompressionRequest &req
             picture = picture.scaledToWidth(*plan.width, Qt::SmoothTransformation);
     }
     if (picture.isNull())
-        return std::nullopt;
+        return {};
     const QString path = reserveOutputPath(request.outputFolder);
     if (path.isEmpty())
-        return std::nullopt;
+        return {};
+    flattenOnWhite(picture); // here, where it is no copy: writeJpeg's caller keeps its picture
     if (!writeJpeg(path, picture)) {
         QFile::remove(path);
-        return std::nullopt;
+        return {};
     }
-    return path;
+    return {path, {}};
+}
+
+std::optional<QString> compressImageForUpload(const ImageCompressionRequest &request)
+{
+    return compressPictureForUpload(request).path;
 }
 
 bool writeJpeg(const QString &path, const QImage &picture)
@@ -159,7 +234,9 @@ bool writeJpeg(const QString &path, const QImage &picture)
         return false;
     // Every component is sampled at full size (4:4:4): Qt's own writer halves the
     // colour below quality 90, which blurs text and thin lines in photos of documents.
-    const QByteArray bytes = encodeFullColourJpeg(opaqueRgb(picture), kJpegQuality);
+    QImage flat = picture;
+    flattenOnWhite(flat);
+    const QByteArray bytes = encodeFullColourJpeg(flat, kJpegQuality);
     if (bytes.isEmpty())
         return false;
     QSaveFile file(path);

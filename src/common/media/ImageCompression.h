@@ -20,9 +20,22 @@ struct CompressionPlan {
 };
 CompressionPlan planCompression(QSize upright, qint64 fileBytes);
 
+// The most pixels a picture may have when it must be decoded whole (it is kept at
+// its size, or its format cannot be decoded straight at a smaller one).
+inline constexpr qint64 kLargestWholePicture = 100'000'000;
+
+struct CompressionResult {
+    std::optional<QString> path;
+    // Why a picture is refused, for the user; empty when the file is simply not a
+    // picture or the result could not be written.
+    QString refusal;
+};
+
 // Re-encodes a picked picture as a JPEG for upload, scaled down when large, into a
-// new "img_<ms>.jpg" of the output folder. Nothing when the file is not a picture
-// or the result cannot be written. Synchronous: run it on a worker thread.
+// new "img_<ms>.jpg" of the output folder. Nothing when the file is not a picture,
+// is too large to decode, or the result cannot be written. Synchronous: run it on
+// a worker thread.
+CompressionResult compressPictureForUpload(const ImageCompressionRequest &request);
 std::optional<QString> compressImageForUpload(const ImageCompressionRequest &request);
 
 // JPEG at quality 60, replacing the file's content.

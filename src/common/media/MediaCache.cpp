@@ -51,10 +51,16 @@ bool isSafeExtension(const QString &extension)
                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
 }
 
-// A plain file name that cannot leave its folder or surprise another platform.
+// The name of another file's download under way ("a.jpg.part" is that of "a.jpg").
+bool isPartialName(const QString &name) { return name.endsWith(u".part", Qt::CaseInsensitive); }
+
+// A plain file name that cannot leave its folder, surprise another platform or
+// stand for another file's partial download.
 bool isSafeFileName(const QString &name)
 {
     if (name.isEmpty() || name.size() > kLongestName || name.startsWith(u'.') || name.endsWith(u'.') || name.endsWith(u' '))
+        return false;
+    if (isPartialName(name))
         return false;
     if (!std::all_of(name.begin(), name.end(), isSafeNameCharacter))
         return false;
@@ -147,7 +153,8 @@ QString cacheFileNameOf(const QString &address)
     if (isSafeFileName(segment))
         return segment;
     const QString extension = fileExtension(segment);
-    return md5Hex(address) + (isSafeExtension(extension) && !segment.startsWith(u'.') ? extension : QString());
+    const bool keepExtension = isSafeExtension(extension) && !segment.startsWith(u'.') && !isPartialName(extension);
+    return md5Hex(address) + (keepExtension ? extension : QString());
 }
 
 QString md5Hex(const QString &text)
@@ -251,20 +258,32 @@ QCoro::Task<qint64> MediaDownloadJob::readBody(QNetworkReply &reply, QString par
         throw MediaDownloadError(file.errorString());
     qint64 received = start;
     while (true) {
+        // What arrives is written at once: the reply's buffer is no larger than a
+        // part, so waiting for a whole part could wait for ever. Progress still
+        // comes once a part.
         const qint64 before = nowMillis();
-        co_await DataOrEnd{&reply, kPartSize, {}, {}};
-        const QByteArray part = reply.read(kPartSize);
+        qint64 partLength = 0;
+        while (partLength < kPartSize) {
+            co_await DataOrEnd{&reply, 1, {}, {}};
+            const QByteArray piece = reply.read(kPartSize - partLength);
+            if (piece.isEmpty())
+                break; // the body has ended
+            // A body longer than announced is not this file, and must not fill the disk.
+            if (received + partLength + piece.size() > total)
+                throw MediaDownloadError(QStringLiteral("The server sent more than the %1 bytes it announced").arg(total));
+            if (file.write(piece) != piece.size() || !file.flush())
+                throw MediaDownloadError(file.errorString());
+            partLength += piece.size();
+        }
         const qint64 after = nowMillis();
         if (after > before)
-            m_speed = static_cast<double>(part.size()) / static_cast<double>(after - before) * 1000;
-        received += part.size();
+            m_speed = static_cast<double>(partLength) / static_cast<double>(after - before) * 1000;
+        received += partLength;
         for (const auto &listener : m_listeners) {
             if (listener.onProgress)
                 listener.onProgress(received, total, m_speed);
         }
-        if (file.write(part) != part.size() || !file.flush())
-            throw MediaDownloadError(file.errorString());
-        if (part.size() < kPartSize)
+        if (partLength < kPartSize)
             break;
     }
     co_return received;
@@ -296,6 +315,11 @@ namespace {
 // that maps to the same file is refused rather than mixed into it.
 void startOrJoin(const QString &path, const QString &address, MediaDownloadJob::Listener listener)
 {
+    if (isPartialName(path)) {
+        if (listener.onError)
+            listener.onError(u"Unsafe file name " + path);
+        return;
+    }
     if (auto *running = MediaDownloadJob::runningFor(path)) {
         if (running->address() == address) {
             running->addListener(std::move(listener));

@@ -2,6 +2,7 @@
 
 #include "common/media/ImageCompression.h"
 #include "common/media/MediaTile.h"
+#include "common/messages/AppToast.h"
 #include "server/UploadService.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -64,8 +65,12 @@ QCoro::Task<> uploadMediaItem(MediaUploadLink link, MediaUploadResult onResult)
         // The caller goes on only once its picture is compressed, so that several
         // pictures are compressed one after the other.
         // The future is named: a temporary in the awaited expression would be destroyed twice.
-        QFuture<std::optional<QString>> compressed = QtConcurrent::run(compressImageForUpload, request);
-        path = co_await compressed;
+        QFuture<CompressionResult> compressed = QtConcurrent::run(compressPictureForUpload, request);
+        const CompressionResult result = co_await compressed;
+        // An item with bytes of its own still goes from them.
+        if (!result.refusal.isEmpty() && !item->bytes)
+            showToast(result.refusal, true);
+        path = result.path;
     }
     // Not awaited: the transfer goes on by itself.
     runUpload(link, item, kind, path, std::move(onResult));

@@ -13,7 +13,7 @@ namespace dv {
 
 namespace {
 
-// Before the handshake states a limit, and when it states none.
+// The cap on what comes in when the caller sets none (Engine.IO's own default).
 constexpr qint64 kDefaultIncomingLimit = 1000000;
 // How long a closing connection may take for its close handshake.
 constexpr std::chrono::milliseconds kCloseGrace{2000};
@@ -648,8 +648,10 @@ qint64 SocketIoClient::incomingLimit() const
 {
     if (m_options.maxPayload > 0)
         return m_options.maxPayload;
+    // The handshake says what the server accepts; taken as what it sends only
+    // when that is less, or a peer could ask us to take in any amount.
     if (m_handshake && m_handshake->maxPayload > 0)
-        return m_handshake->maxPayload;
+        return std::min(m_handshake->maxPayload, kDefaultIncomingLimit);
     return kDefaultIncomingLimit;
 }
 

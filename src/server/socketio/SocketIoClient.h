@@ -40,7 +40,9 @@ struct SocketIoOptions {
     double randomizationFactor = 0.5;
     // From the start of an attempt to the namespace connect; 0 waits without end.
     std::chrono::milliseconds connectTimeout{20000};
-    // Cap in bytes on one message either way; 0 takes the handshake's maxPayload.
+    // Cap in bytes on one incoming message, and on outgoing ones together with the
+    // handshake's maxPayload (the smaller wins). 0 keeps the built-in 1000000 bytes,
+    // which a handshake may lower; nothing the server says ever raises the cap.
     qint64 maxPayload = 0;
 };
 

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstring>
 #include <set>
 
 using namespace dv;
@@ -227,6 +230,170 @@ TEST_F(ImageCompressionTest, ScalesPicturesTooLargeToDecodeWhole)
     EXPECT_EQ(read(*output).size(), QSize(1200, 900));
 }
 
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + body + crc;
+}
+
+// An 8-bit RGB PNG of one colour, written straight through zlib: Qt's writer takes
+// seconds over a large picture. In each pass (one, or Adam7's seven when
+// interlaced) rows after the first repeat it: the "up" filter and only zeros.
+// With `claimOnly` a single row is written: enough for a reader to read the header.
+QByteArray plainRgbPng(QSize size, QRgb colour, bool interlaced, bool claimOnly = false)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    header[12] = interlaced ? 1 : 0;
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    z_stream zip{};
+    deflateInit2(&zip, 1, Z_DEFLATED, 15, 9, Z_RLE);
+    QByteArray idat;
+    char out[65536];
+    const auto feed = [&](const QByteArray &row, int flush) {
+        zip.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        zip.avail_in = uInt(row.size());
+        int status = Z_OK;
+        do {
+            zip.next_out = reinterpret_cast<Bytef *>(out);
+            zip.avail_out = sizeof out;
+            status = deflate(&zip, flush);
+            idat.append(out, qsizetype(sizeof out - zip.avail_out));
+        } while (zip.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    };
+    for (const Pass &pass : passes) {
+        const int width = (size.width() - pass.x0 + pass.dx - 1) / pass.dx;
+        const int height = claimOnly ? 1 : (size.height() - pass.y0 + pass.dy - 1) / pass.dy;
+        QByteArray first(1 + 3 * width, '\0');
+        for (int x = 0; x < width; ++x) {
+            first[1 + 3 * x] = char(qRed(colour));
+            first[2 + 3 * x] = char(qGreen(colour));
+            first[3 + 3 * x] = char(qBlue(colour));
+        }
+        QByteArray same(first.size(), '\0');
+        same[0] = 2;
+        for (int y = 0; y < height; ++y)
+            feed(y == 0 ? first : same, Z_NO_FLUSH);
+        if (claimOnly)
+            break;
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&zip);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat) + pngChunk("IEND", {});
+}
+
+// A small file whose header claims a size: all a reader looks at before it decodes.
+QByteArray claimingSize(const char *format, QSize claimed)
+{
+    if (qstrcmp(format, "PNG") == 0)
+        return plainRgbPng(claimed, qRgb(40, 120, 200), false, true);
+    QByteArray bytes = encoded(halves(16, 16, 0), format);
+    if (qstrcmp(format, "BMP") == 0) {
+        qToLittleEndian<qint32>(claimed.width(), bytes.data() + 18);
+        qToLittleEndian<qint32>(claimed.height(), bytes.data() + 22);
+    } else {
+        const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+        qToBigEndian<quint16>(quint16(claimed.height()), bytes.data() + frame + 5);
+        qToBigEndian<quint16>(quint16(claimed.width()), bytes.data() + frame + 7);
+    }
+    return bytes;
+}
+
+// Above Qt's own limit for one decode, below the bound taken here: an interlaced
+// PNG cannot be decoded straight at a smaller size, so its 8000 px square is
+// decoded whole before it is scaled to the width of its band.
+TEST_F(ImageCompressionTest, DecodesLargePicturesWholeWhenTheyMust)
+{
+    const int qtLimit = QImageReader::allocationLimit();
+    ASSERT_GT(qint64(8000) * 8000 * 4, qint64(qtLimit) * 1024 * 1024);
+    const QString input = write(QStringLiteral("large.png"), plainRgbPng(QSize(8000, 8000), qRgb(40, 120, 200), true));
+    const CompressionPlan plan = planCompression(QSize(8000, 8000), QFileInfo(input).size());
+    EXPECT_EQ(plan.band, 3);
+    EXPECT_EQ(plan.width, 2000);
+    const CompressionResult result = compressPictureForUpload({input, outputFolder});
+    ASSERT_TRUE(result.path);
+    EXPECT_TRUE(result.refusal.isEmpty());
+    const QImage output = read(*result.path);
+    EXPECT_EQ(output.size(), QSize(2000, 2000));
+    EXPECT_NEAR(output.pixelColor(1000, 1999).blue(), 200, 3);
+    EXPECT_EQ(QImageReader::allocationLimit(), qtLimit) << "Qt's own limit is back for other readers";
+}
+
+// The same in every format a picked picture comes in, with Qt's limit lowered
+// instead of making large pictures: each is decoded whole at its own size.
+TEST_F(ImageCompressionTest, DecodesWholeAboveQtsLimitInEveryFormat)
+{
+    const QImage picture = halves(1200, 1000, 0);
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"jpeg", jpegBytes(picture, 90)},
+        {"png", encoded(picture, "PNG")},
+        {"png", plainRgbPng(QSize(1200, 1000), qRgb(40, 120, 200), true)},
+        {"bmp", encoded(picture, "BMP")},
+        {"tiff", encoded(picture, "TIFF")},
+        {"webp", encoded(picture, "WEBP")},
+    };
+    std::vector<std::optional<QString>> outputs;
+    const int qtLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(2); // below the 4.8 MB of one decode
+    for (const auto &[format, bytes] : cases) {
+        const QString input = write(QStringLiteral("picture%1.").arg(outputs.size()) + QString::fromLatin1(format), bytes);
+        EXPECT_EQ(QImageReader(input).format(), QByteArray(format));
+        outputs.push_back(compressImageForUpload({input, outputFolder}));
+        EXPECT_EQ(QImageReader::allocationLimit(), 2);
+    }
+    QImageReader::setAllocationLimit(qtLimit);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << cases[i].first << " " << i);
+        ASSERT_TRUE(outputs[i]);
+        EXPECT_EQ(read(*outputs[i]).size(), QSize(1200, 1000));
+    }
+}
+
+// Pictures that would have to be decoded whole above the bound are refused with
+// a message for the user, before anything is decoded or written.
+TEST_F(ImageCompressionTest, RefusesPicturesTooLargeToDecodeWhole)
+{
+    struct Case {
+        const char *format;
+        QSize claimed;
+    };
+    const Case cases[] = {
+        {"PNG", {20000, 20000}},
+        {"BMP", {10001, 10000}},
+        {"JPEG", {12000, 12000}}, // a small file: kept at its size, so decoded whole
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString input = write(u"huge." + QString::fromLatin1(c.format).toLower(), claimingSize(c.format, c.claimed));
+        ASSERT_EQ(QImageReader(input).size(), c.claimed);
+        const CompressionResult result = compressPictureForUpload({input, outputFolder});
+        EXPECT_FALSE(result.path);
+        EXPECT_EQ(result.refusal, QStringLiteral("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
+        EXPECT_TRUE(QDir(outputFolder).isEmpty());
+    }
+}
+
 TEST_F(ImageCompressionTest, GivesNothingForAFileThatIsNoPicture)
 {
     const QString input = write(QStringLiteral("notes.jpg"), QByteArrayLiteral("not a picture at all"));
@@ -249,6 +416,32 @@ TEST_F(ImageCompressionTest, CompressionsAtTheSameTimeWriteFilesOfTheirOwn)
     }
     EXPECT_EQ(paths.size(), 8u);
     EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files).size(), 8);
+}
+
+// JPEG has no transparency: transparent parts come out as on a white page, both
+// from a compressed file and from a picture given to writeJpeg, which keeps it.
+TEST_F(ImageCompressionTest, TransparentPartsBecomeWhite)
+{
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            picture.setPixel(x, y, qRgba(255, 0, 0, 128));
+    const QString written = folder + u"/given.jpg";
+    ASSERT_TRUE(writeJpeg(written, picture));
+    EXPECT_EQ(picture.pixel(0, 0), qRgba(0, 0, 0, 0)) << "the caller's picture is left as it was";
+    const auto compressed = compressImageForUpload({write(QStringLiteral("clear.png"), encoded(picture, "PNG")), outputFolder});
+    ASSERT_TRUE(compressed);
+    for (const QString &path : {written, *compressed}) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage output = read(path);
+        const QColor clear = output.pixelColor(5, 10);
+        const QColor half = output.pixelColor(35, 10);
+        EXPECT_GE(std::min({clear.red(), clear.green(), clear.blue()}), 250);
+        EXPECT_GE(half.red(), 250);
+        EXPECT_NEAR(half.green(), 127, 4);
+        EXPECT_NEAR(half.blue(), 127, 4);
+    }
 }
 
 TEST_F(ImageCompressionTest, WriteJpegReplacesTheFile)

@@ -52,6 +52,10 @@ TEST(MediaCacheNames, SafeNamesFromAddresses)
         {"https://h/a/name.extension-too-long", ""},
         {"https://h/a/we:ird*.mp4", ".mp4"},
         {"https://h/a/line%0Abreak.mp4", ".mp4"},
+        // The partial file of another name: never a cache name of its own.
+        {"https://h/a/a.jpg.part", ""},
+        {"https://h/a/A.JPG.PART", ""},
+        {"https://h/a/clip.Part", ""},
     };
     for (const auto &[address, extension] : replaced) {
         SCOPED_TRACE(address);
@@ -247,6 +251,94 @@ TEST_F(MediaCacheTest, OneDownloadPerFile)
     EXPECT_TRUE(other.error) << "another address for the same file is refused";
     EXPECT_EQ(fileContent(pathOf(name)), mediaBytes(name, 600000));
     EXPECT_EQ(methods(), (std::vector<QString>{QStringLiteral("HEAD"), QStringLiteral("GET")}));
+}
+
+// "a.jpg.part" once stood for the partial download of "a.jpg": the second file
+// began with the other's bytes and was taken as complete.
+TEST_F(MediaCacheTest, AnAddressEndingInPartNeverSharesAPartialFile)
+{
+    const QString other = QStringLiteral("a.jpg.part");
+    setMedia({{"files", boost::json::object{{"a.jpg", boost::json::object{{"size", 5000}}},
+                                            {"a.jpg.part", boost::json::object{{"size", 300}}}}}});
+    const QString otherName = cacheFileNameOf(mediaAddress(other));
+    const Outcome first = download(otherName, true, mediaAddress(other));
+    ASSERT_TRUE(first.done) << first.error.value_or(QString()).toStdString();
+    const Outcome second = download(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(second.done) << second.error.value_or(QString()).toStdString();
+    EXPECT_EQ(fileContent(pathOf(QStringLiteral("a.jpg"))), mediaBytes(QStringLiteral("a.jpg"), 5000));
+    EXPECT_EQ(fileContent(pathOf(otherName)), mediaBytes(other, 300));
+
+    // A caller's own name of that form is refused, whatever its case.
+    ASSERT_TRUE(server.clearRequests());
+    const Outcome refused = download(QStringLiteral("b.JPG.Part"), true, mediaAddress(QStringLiteral("b.jpg")));
+    EXPECT_TRUE(refused.error);
+    const QString path = folder + u"/c.mp4.PART";
+    MediaCache().downloadTo([] {}, {}, path, mediaAddress(QStringLiteral("c.mp4")));
+    EXPECT_EQ(MediaDownloadJob::runningFor(path), nullptr) << "no job starts for it";
+    EXPECT_TRUE(methods().empty());
+}
+
+// The body of a lying answer goes on past the length it announced: the partial
+// file must never grow beyond it, whatever the answer's form.
+TEST_F(MediaCacheTest, ABodyLongerThanAnnouncedFailsAtTheAnnouncedLength)
+{
+    struct Case {
+        const char *name;
+        qint64 alreadyThere;
+        bool ignoreRange;
+    };
+    const Case cases[] = {
+        {"fresh.bin", 0, false},
+        {"resumed.bin", 400, false},
+        {"whole.bin", 400, true},
+    };
+    constexpr qint64 announced = 1000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        setFile(name, {{"size", announced}, {"overrunBy", 32 * kMiB}, {"ignoreRange", c.ignoreRange}});
+        if (c.alreadyThere)
+            writeFile(partialPathOf(pathOf(name)), mediaBytes(name, c.alreadyThere));
+        const Outcome outcome = download(name);
+        EXPECT_TRUE(outcome.error);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_FALSE(QFileInfo::exists(pathOf(name)));
+        EXPECT_LE(QFileInfo(partialPathOf(pathOf(name))).size(), announced);
+        for (const qint64 received : outcome.received)
+            EXPECT_LE(received, announced);
+    }
+}
+
+// A streaming server sends a 206 without a length, in chunks of its own size:
+// whether the reply's buffer ever holds a whole part depends on them.
+TEST_F(MediaCacheTest, ChunkedAnswersCompleteInPartsOfOneMebibyte)
+{
+    struct Case {
+        qint64 size;
+        qint64 alreadyThere;
+        qint64 chunk;
+        std::vector<qint64> received;
+    };
+    const Case cases[] = {
+        {500000, 0, 1000, {500000}},
+        {kMiB, 0, 1000, {kMiB, kMiB}},
+        {kMiB, 0, 4 * kMiB, {kMiB, kMiB}},
+        {3 * kMiB, 0, 1000, {kMiB, 2 * kMiB, 3 * kMiB, 3 * kMiB}},
+        {3 * kMiB, 100000, kMiB + kMiB / 2, {100000 + kMiB, 100000 + 2 * kMiB, 3 * kMiB}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " from " << c.alreadyThere << " in chunks of " << c.chunk);
+        const QString name = QStringLiteral("chunked-%1-%2-%3.bin").arg(c.size).arg(c.alreadyThere).arg(c.chunk);
+        setFile(name, {{"size", c.size}, {"chunked", c.chunk}});
+        if (c.alreadyThere)
+            writeFile(partialPathOf(pathOf(name)), mediaBytes(name, c.alreadyThere));
+        ASSERT_TRUE(server.clearRequests());
+        const Outcome outcome = download(name);
+        ASSERT_TRUE(outcome.done) << outcome.error.value_or(QString()).toStdString();
+        EXPECT_EQ(fileContent(pathOf(name)), mediaBytes(name, c.size));
+        EXPECT_EQ(outcome.received, c.received);
+        EXPECT_EQ(header(mediaRequests().back(), "range"), u"bytes=" + QString::number(c.alreadyThere) + u'-');
+    }
 }
 
 TEST_F(MediaCacheTest, RefusesANameThatLeavesItsFolder)

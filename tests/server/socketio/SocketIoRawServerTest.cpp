@@ -118,6 +118,46 @@ TEST_F(SocketIoRawServerTest, RefusesMessagesAboveTheLimit)
     EXPECT_EQ(*size, 3000u);
 }
 
+// A server stating a huge maxPayload in its handshake once let a 200 MB message
+// in: the peer may lower what comes in, never raise it above our own cap.
+TEST_F(SocketIoRawServerTest, TheHandshakeNeverRaisesTheIncomingCap)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    struct Case {
+        const char *name;
+        qint64 ownCap; // 0: the client's default
+        qint64 size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"default cap, small", 0, 900000, true},
+        {"default cap, above it", 0, 2 * kMiB, false},
+        {"own cap, below it", 8 * kMiB, 3 * kMiB, true},
+        {"own cap, above it", 8 * kMiB, 9 * kMiB, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = once();
+        options.maxPayload = c.ownCap;
+        auto client = rawClient({open({{"maxPayload", 262144000}}), kAwaitConnect, kConnected, boost::json::object{{"large", c.size}}},
+                                options);
+        SocketIoRecorder recorder(*client);
+        std::optional<std::size_t> size;
+        client->on(QStringLiteral("e"), [&](const SocketIoArgs &args, const SocketIoReply &) { size = args.values.at(0).as_string().size(); });
+        client->connectToServer();
+        if (c.accepted) {
+            ASSERT_TRUE(waitUntil([&] { return size.has_value(); }));
+            EXPECT_EQ(*size, std::size_t(c.size));
+            EXPECT_TRUE(client->isConnected());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return recorder.count(Kind::disconnected) > 0; }));
+            ASSERT_FALSE(recorder.errors().empty());
+            EXPECT_EQ(recorder.errors().front().kind, SocketIoError::Kind::payloadTooLarge);
+            EXPECT_FALSE(size);
+        }
+    }
+}
+
 TEST_F(SocketIoRawServerTest, ServerWithoutPingsTimesOut)
 {
     auto client = rawClient({open({{"pingInterval", 150}, {"pingTimeout", 100}}), kAwaitConnect, kConnected}, once());

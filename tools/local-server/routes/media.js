@@ -9,7 +9,9 @@
 //   size: n             the file's length (default 3 * 1048576)
 //   ignoreRange: true   answer a range request with 200 and the whole file
 //   cutAt: n            close the connection once the body reaches file offset n
-//   noLength: true      send no Content-Length (a chunked body)
+//   noLength: true      send no Content-Length (a chunked body), HEAD included
+//   chunked: n          GET alone sends no Content-Length: the body goes in chunks of n bytes
+//   overrunBy: n        GET sends n bytes more than its headers announce, chunked
 //   status: n           answer HEAD and GET with this status and no media
 //   getStatus: n        the same for GET only
 //   delayMs: n          wait this long before answering
@@ -27,6 +29,22 @@ function bytesOf(name, start, end) {
   const out = Buffer.alloc(Math.max(0, end - start));
   for (let i = 0; i < out.length; ++i) out[i] = ((start + i) * 7 + seed) % 251;
   return out;
+}
+
+// Writes the bytes in pieces as the client takes them, as a streaming server does.
+function writeInChunks(res, name, start, end, piece) {
+  let at = start;
+  res.on('close', () => { at = end; });
+  const next = () => {
+    while (at < end) {
+      const until = Math.min(end, at + piece);
+      const more = res.write(bytesOf(name, at, until));
+      at = until;
+      if (!more) return res.once('drain', next);
+    }
+    return res.end();
+  };
+  next();
 }
 
 function contentType(name) {
@@ -67,9 +85,11 @@ function register(app) {
       status = 206;
       headers['Content-Range'] = `bytes ${start}-${end - 1}/${o.size}`;
     }
-    if (!o.noLength) headers['Content-Length'] = end - start;
+    const chunked = req.method === 'GET' && (o.chunked || o.overrunBy);
+    if (!o.noLength && !chunked) headers['Content-Length'] = end - start;
     res.writeHead(status, headers);
     if (req.method === 'HEAD') return res.end();
+    if (chunked) return writeInChunks(res, name, start, end + (o.overrunBy || 0), o.chunked || 65536);
     if (o.cutAt !== undefined && o.cutAt >= start && o.cutAt < end) {
       // Flushed first, then the connection drops without finishing the body.
       return res.write(bytesOf(name, start, o.cutAt), () => res.socket.destroy());

@@ -118,6 +118,7 @@ function register(app) {
 //   "text"                 a text frame as it stands
 //   {"open": {...}}        the Engine.IO handshake, with these fields over the defaults
 //   {"binary": "hex"}      a binary frame
+//   {"large": n}           the event "e" with one text of n letters, too large for a query
 //   {"await": "prefix"}    waits for a text frame from the client that starts with prefix
 //   {"wait": ms}
 //   {"close": code}        a close handshake; {"terminate": true} drops the TCP connection
@@ -153,6 +154,7 @@ function play(ws, url, req, log) {
         const open = { sid: crypto.randomBytes(10).toString('base64url'), upgrades: [], pingInterval: 25000, pingTimeout: 20000, maxPayload: 1000000, ...step.open };
         ws.send('0' + JSON.stringify(open));
       } else if (step.binary !== undefined) ws.send(Buffer.from(step.binary, 'hex'));
+      else if (step.large !== undefined) ws.send(`42["e","${'a'.repeat(step.large)}"]`);
       else if (step.await !== undefined) await awaitText(step.await);
       else if (step.wait !== undefined) await new Promise((r) => setTimeout(r, step.wait));
       else if (step.close !== undefined) ws.close(step.close);
