@@ -1,9 +1,12 @@
 #include "RoutePageTable.h"
 
 #include "common/AppFonts.h"
+#include "common/desktop/DesktopTabsController.h"
+#include "common/routing/UiRefreshNotifier.h"
 #include "platform/EnvConfig.h"
 #include "shell/LaunchActions.h"
 #include "shell/MainWindow.h"
+#include "shell/SessionManager.h"
 #include "shell/StartUp.h"
 
 #include <QtCore/QDebug>

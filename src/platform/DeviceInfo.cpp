@@ -88,7 +88,9 @@ QCoro::Task<DeviceDescription> readDeviceInfo()
     static std::optional<DeviceDescription> cached;
     if (!cached)
         cached = describeDevice(systemDeviceSources());
-    co_return *cached;
+    // A copy: the task's promise moves from what it is given, and the cache must stay.
+    DeviceDescription copy = *cached;
+    co_return copy;
 }
 
 DeviceRecord DeviceRecord::fromDescription(const DeviceDescription &description)

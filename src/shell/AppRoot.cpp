@@ -25,7 +25,7 @@ void installRoutePaths()
     RoutePaths::setResolver([](const QString &routeName) {
         const RouteEntry *route = findRoute(routeName);
         if (!route)
-            return u'/' + routeName;
+            return QString(u'/' + routeName);
         return route->path(AppGlobals::multiWindowMode() ? RouterKind::tab : RouterKind::main).toString();
     });
 }
@@ -42,7 +42,7 @@ AppRoot::AppRoot(SessionManager *session, DesktopTabsController *tabs, UiRefresh
     installRoutePaths();
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    m_scope = new AppRestartScope(session, [this](QWidget *parent) { return buildApplication(parent); }, this);
+    m_scope = new AppRestartScope(session, [this](QWidget *host) { return buildApplication(host); }, this);
     fill->addWidget(m_scope);
 }
 

@@ -206,8 +206,8 @@ void DesktopTaskbar::refreshActions()
     for (const QString &name : names) {
         auto *button = new ActionButton(name, this);
         connect(button, &QAbstractButton::clicked, this, [this, name] {
-            if (SessionManager *session = sessionOf(this))
-                runTaskbarQuickAction(this, *session, name);
+            if (SessionManager *current = sessionOf(this))
+                runTaskbarQuickAction(this, *current, name);
         });
         button->show();
         m_actions << button;

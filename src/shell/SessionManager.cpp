@@ -78,7 +78,7 @@ QCoro::Task<> SessionManager::start(DeviceRecord device)
         openLocalStore(*m_hub);
         qDebug().noquote() << "✅ ObjectBox store initialized";
     } catch (...) {
-        qDebug().noquote() << "❌ Error initializing ObjectBox: " + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + errorText(std::current_exception());
     }
     // The realtime service starts here, with m_device, runIncrementalSync as its sync
     // trigger, loginPopup and kick as its callbacks, SessionSync::renewTokensFromSession

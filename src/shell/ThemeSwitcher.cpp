@@ -71,7 +71,9 @@ ThemeSwitcher::ThemeSwitcher(QWidget *parent) : QWidget(parent), m_layers(new La
     connect(&m_animation, &QVariantAnimation::finished, this, &ThemeSwitcher::finish);
     // The pause runs on the animation clock, like the circle it leads to.
     m_captureDelay.setDuration(kCaptureDelayMs);
-    connect(&m_captureDelay, &QPauseAnimation::finished, this, &ThemeSwitcher::afterCapture);
+    m_captureDelay.setStartValue(0);
+    m_captureDelay.setEndValue(1);
+    connect(&m_captureDelay, &QVariantAnimation::finished, this, &ThemeSwitcher::afterCapture);
 }
 
 void ThemeSwitcher::setContent(QWidget *content)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QPauseAnimation>
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPixmap>
@@ -57,7 +56,9 @@ private:
     QPointer<QWidget> m_button;
     Layers *m_layers;
     QVariantAnimation m_animation;
-    QPauseAnimation m_captureDelay;
+    // A plain animation, not a QPauseAnimation: Qt runs a pause that is alone on a wall
+    // clock timer instead of the animation clock.
+    QVariantAnimation m_captureDelay;
     QPixmap m_captured;
     QPixmap m_fresh;
     bool m_switching = false;

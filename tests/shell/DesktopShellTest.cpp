@@ -4,15 +4,20 @@
 #include "common/desktop/DesktopTab.h"
 #include "common/desktop/DesktopTabBar.h"
 #include "common/desktop/DesktopTabButton.h"
+#include "common/desktop/DesktopTabView.h"
 #include "common/messages/AppToast.h"
+#include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
 #include "common/routing/TabActions.h"
 #include "common/text/AppText.h"
 #include "platform/AppPreferences.h"
+#include "repositories/AccessRights.h"
 #include "shell/DesktopShell.h"
 #include "shell/DesktopTaskbar.h"
 #include "shell/Navigation.h"
 #include "shell/RouteNavigator.h"
+
+#include <boost/json/parse.hpp>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -196,7 +201,7 @@ TEST_F(DesktopShellTest, ARightClickCyclesTheColourAndKeepsIt)
     QTest::mouseClick(taskbar(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(AppGlobals::taskbarColor(), 1);
     EXPECT_EQ(AppPreferences().readIntOrNull(QStringLiteral("taskbarColor")), 1);
-    EXPECT_EQ(taskbar()->backgroundColor().alphaF(), 0.4);
+    EXPECT_NEAR(taskbar()->backgroundColor().alphaF(), 0.4, 0.01);
 }
 
 TEST_F(DesktopShellTest, TheSearchModesAndTheirSearches)
@@ -222,7 +227,7 @@ TEST_F(DesktopShellTest, TheSearchModesAndTheirSearches)
 
     taskbar()->setSearchMode(QStringLiteral("همه"));
     field->clear();
-    QTest::keyClicks(field, QStringLiteral("ونک"));
+    field->insert(QStringLiteral("ونک")); // typed as one input: QTest only types ASCII keys
     EXPECT_EQ(field->text(), u"ونک");
     QTest::keyClick(field, Qt::Key_Return);
     QTest::keyClick(field, Qt::Key_Return);
@@ -232,6 +237,20 @@ TEST_F(DesktopShellTest, TheSearchModesAndTheirSearches)
     EXPECT_EQ(tabs->tabs()[2]->title(), u"نتایج جستجو");
     EXPECT_EQ(tabs->tabs()[1]->id(), u"file_list_1");
     EXPECT_EQ(tabs->tabs()[2]->id(), u"file_list_2");
+    // The file list's arguments, keys in their fixed order.
+    const auto query = routeArgument(tabs->tabs()[1]->initialLocation(), QStringLiteral("query"));
+    ASSERT_TRUE(query);
+    const boost::json::object args = boost::json::parse(query->toStdString()).as_object();
+    QStringList keys;
+    for (const auto &entry : args)
+        keys << QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size()));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("filters"), QStringLiteral("channel_page"), QStringLiteral("page_title"),
+                                 QStringLiteral("remove_when_delete"), QStringLiteral("is_search"),
+                                 QStringLiteral("is_filtered"), QStringLiteral("lottie_animation"),
+                                 QStringLiteral("can_set_archive_date")}));
+    EXPECT_EQ(args.at("page_title"), boost::json::value("نتایج جستجو \"ونک\""));
+    EXPECT_EQ(args.at("remove_when_delete"), boost::json::value(true));
+    EXPECT_EQ(args.at("filters").as_array().size(), 2u);
 
     // Nothing for an empty text.
     field->clear();

@@ -68,7 +68,7 @@ TEST(DeviceInfo, DescriptionFromTheSourcesAndTheirFailures)
     // The record still carries the build's identity.
     const DeviceRecord record = DeviceRecord::fromDescription(bad);
     EXPECT_EQ(boost::json::serialize(record.toJson()),
-              R"({"app":"Dravonel Windows 7.2.3","model":"","os":"Debian GNU/Linux 12 (bookworm) (6.1.0-18-amd64)",)"
+              R"x({"app":"Dravonel Windows 7.2.3","model":"","os":"Debian GNU/Linux 12 (bookworm) (6.1.0-18-amd64)",)x"
               R"("version":224,"platform":64,"deviceId":""})");
 }
 

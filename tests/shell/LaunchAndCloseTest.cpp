@@ -3,6 +3,7 @@
 #include "common/desktop/DesktopTab.h"
 #include "common/dialogs/ExitConfirmation.h"
 #include "common/text/AppText.h"
+#include "repositories/AccessRights.h"
 #include "shell/LaunchActions.h"
 #include "shell/MainWindow.h"
 #include "shell/RouteNavigator.h"

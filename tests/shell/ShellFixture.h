@@ -34,6 +34,8 @@ protected:
         probes = std::make_unique<ProbeRoutes>(routes);
         session = std::make_unique<SessionManager>(SessionManager::Handlers{}, QStringLiteral("http://127.0.0.1:9/"));
         QCoro::waitFor(session->start(DeviceRecord()));
+        // Every build starts from an empty store, whatever an earlier case signed in.
+        session->store().reset();
         tabs = std::make_unique<DesktopTabsController>();
         refresh = std::make_unique<UiRefreshNotifier>();
         root = std::make_unique<AppRoot>(session.get(), tabs.get(), refresh.get());

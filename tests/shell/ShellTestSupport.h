@@ -27,6 +27,9 @@ public:
     ~ManualAnimationClock() override { uninstall(); }
     void advanceBy(int ms)
     {
+        // Animations started since the last step register with Qt's timer from the
+        // event loop: let them, so that they start at the present time.
+        settle();
         m_now += ms;
         advance();
         settle();

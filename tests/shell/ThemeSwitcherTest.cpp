@@ -56,7 +56,10 @@ TEST_F(ThemeSwitcherTest, LightToDarkGrowsTheNewLookAndASecondTapChangesNothing)
     // Dark to light: the old dark picture shrinks into the button.
     switcher.toggleDarkMode();
     EXPECT_TRUE(switcher.hidesDark());
-    clock.advanceBy(ThemeSwitcher::kCaptureDelayMs + ThemeSwitcher::kDurationMs);
+    clock.advanceBy(ThemeSwitcher::kCaptureDelayMs);
+    EXPECT_FALSE(isDarkMode());
+    EXPECT_TRUE(switcher.hidesDark());
+    clock.advanceBy(ThemeSwitcher::kDurationMs);
     EXPECT_FALSE(isDarkMode());
     EXPECT_FALSE(switcher.hidesDark());
     EXPECT_EQ(AppPreferences().readBool(QStringLiteral("night_mode")), false);
