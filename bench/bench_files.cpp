@@ -13,6 +13,7 @@
 // Prints one line per case: <case> ours_ns=<per page> sqlite_ns=<per page> ratio=<sqlite/ours>
 
 #include "SqliteValues.h"
+#include "BenchArgs.h"
 #include "SummaryReporter.h"
 
 #include "platform/KnownFolders.h"
@@ -32,7 +33,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -450,15 +450,7 @@ void setUp()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
-            g_quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    g_quick = initializeBenchmark(argc, argv);
     setUp();
 
     struct Case {

@@ -176,7 +176,12 @@ TEST_F(ButtonsTest, AssetNamesTakeTheNightVariant)
         EXPECT_EQ(assetImage(QString::fromLatin1(c.name), c.allowNight),
                   u"/data/cache/assets/image/" + QString::fromLatin1(c.night));
     }
-    EXPECT_TRUE(loadAssetImage(QStringLiteral("general/img_logo")).isNull());
+    // A missing file is a load failure of that one picture.
+    std::optional<bool> missing;
+    QObject context;
+    loadAssetImage(QStringLiteral("general/img_logo"), true, &context, [&](const QPixmap &p) { missing = p.isNull(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.has_value(); }, 10000));
+    EXPECT_TRUE(*missing);
 }
 
 TEST_F(ButtonsTest, AppImagePlaceholders)

@@ -158,18 +158,33 @@ void HomeWall::loadPictures()
 {
     m_picturesLoaded = true;
     m_picturesDark = isDarkMode();
-    m_tile = QPixmap();
+    // The pictures shown stay until the new ones arrive; an answer to an older request is dropped.
+    const int request = ++m_pictureRequest;
     if (const auto *entry = chosenWallpaper(m_data)) {
-        QPixmap picture = loadAssetImage(QStringLiteral("wallpaper/") + entry->name);
-        if (!picture.isNull() && entry->type >= 2) {
-            // The colour replaces the picture's own colours where the picture is opaque.
-            QPainter tint(&picture);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(picture.rect(), wallpaperTint(m_data.wallpaperColor));
-        }
-        m_tile = picture;
+        const bool tinted = entry->type >= 2;
+        const QColor tint = wallpaperTint(m_data.wallpaperColor);
+        loadAssetImage(QStringLiteral("wallpaper/") + entry->name, true, this,
+                       [this, request, tinted, tint](QPixmap picture) {
+                           if (request != m_pictureRequest)
+                               return;
+                           if (!picture.isNull() && tinted) {
+                               // The colour replaces the picture's own colours where the picture is opaque.
+                               QPainter painter(&picture);
+                               painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                               painter.fillRect(picture.rect(), tint);
+                           }
+                           m_tile = picture;
+                           update();
+                       });
+    } else {
+        m_tile = QPixmap();
     }
-    m_border = loadAssetImage(QStringLiteral("general/img_wall_border"));
+    loadAssetImage(QStringLiteral("general/img_wall_border"), true, this, [this, request](const QPixmap &picture) {
+        if (request != m_pictureRequest)
+            return;
+        m_border = picture;
+        update();
+    });
 }
 
 void HomeWall::paintEvent(QPaintEvent *)

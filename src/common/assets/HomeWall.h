@@ -82,6 +82,7 @@ private:
     QPixmap m_border;
     bool m_picturesDark = false;
     bool m_picturesLoaded = false;
+    int m_pictureRequest = 0;
 };
 
 } // namespace dv

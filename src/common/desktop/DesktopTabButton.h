@@ -42,7 +42,7 @@ private:
     QPointer<DesktopTabsController> m_controller;
     QString m_picturePath;
     QImage m_picture;
-    bool m_pictureLoaded = false;
+    bool m_pictureRequested = false;
 };
 
 } // namespace dv

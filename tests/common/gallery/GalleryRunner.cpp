@@ -1,6 +1,7 @@
 #include "GalleryRegistry.h"
 #include "KitTestEnvironment.h"
 
+#include "common/media/NetworkImageLoader.h"
 #include "common/theme/AppPalette.h"
 
 #include <QtCore/QDir>
@@ -55,6 +56,10 @@ TEST_P(Gallery, DrawsLightAndDark)
         if (page.afterShow)
             page.afterShow(widget.get());
         QTest::qWait(page.settleMs);
+        // Pictures are decoded on workers: let every decode asked for so far arrive.
+        NetworkImageLoader::instance().waitForWorkers();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         const QImage picture = widget->grab().toImage();
         EXPECT_FALSE(picture.isNull());
         if (!folder.isEmpty()) {
