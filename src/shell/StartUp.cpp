@@ -57,7 +57,7 @@ bool initialiseMediaEngine()
     return *ready;
 }
 
-void postVersionPing(const QString &apiBaseUrl)
+QNetworkReply *postVersionPing(const QString &apiBaseUrl)
 {
     static QNetworkAccessManager *network = new QNetworkAccessManager(qApp);
     QString base = apiBaseUrl;
@@ -68,6 +68,7 @@ void postVersionPing(const QString &apiBaseUrl)
     QNetworkReply *reply = network->post(request, QByteArray());
     // Nobody waits for the answer; a failure is not reported.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    return reply;
 }
 
 QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBaseUrl)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QNetworkReply;
+
 namespace dv {
 
 class AppRoot;
@@ -21,8 +23,9 @@ bool initialiseMediaEngine();
 QString mediaEngineMissingText();
 
 // Tells the server once that this installation starts: a POST to the API base address
-// + "v1/version/check", not awaited, its answer and any error ignored.
-void postVersionPing(const QString &apiBaseUrl);
+// + "v1/version/check", not awaited, its answer and any error ignored. The reply is
+// given back only so that a caller may watch it; it deletes itself when it finishes.
+QNetworkReply *postVersionPing(const QString &apiBaseUrl);
 
 // What bootstrap makes and the process keeps until it ends.
 struct ShellObjects {

@@ -8,10 +8,15 @@
 #include "server/ApiSession.h"
 #include "server/FakeRealtimeChannel.h"
 #include "shell/SessionManager.h"
+#include "shell/SettingsRepository.h"
+#include "shell/StartUp.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+
+#include <QtNetwork/QNetworkReply>
+#include <QtTest/QSignalSpy>
 
 #include <QCoro/QCoroTask>
 
@@ -33,6 +38,10 @@ protected:
         handlers.onKicked = [this] { heard << QStringLiteral("kicked"); };
         handlers.onRefreshUi = [this] { heard << QStringLiteral("refresh"); };
         handlers.onAfterReset = [this] { heard << QStringLiteral("reset"); };
+        handlers.onSettingsChanged = [this](const std::shared_ptr<Settings> &settings) {
+            heard << QStringLiteral("settings");
+            changed = settings;
+        };
         session = std::make_unique<SessionManager>(std::move(handlers), server.baseUrl());
         QCoro::waitFor(session->start(DeviceRecord()));
         ASSERT_TRUE(session->store().isOpen());
@@ -63,6 +72,7 @@ protected:
 
     std::unique_ptr<SessionManager> session;
     QStringList heard;
+    std::shared_ptr<Settings> changed;
 };
 
 TEST_F(SessionTest, ARefusedRenewalSignsTheAccountOutAndTellsTheApplication)
@@ -153,6 +163,41 @@ TEST_F(SessionTest, ASyncAnswerWithResetEmptiesTheStoreAndRestarts)
         if (!c.storeEmptied)
             EXPECT_FALSE(stored(a.id)->syncData.value_or(false));
     }
+}
+
+TEST_F(SessionTest, SavedSettingsReachTheApplicationAndEveryLaterRead)
+{
+    SettingsRepository repository(*session);
+    const auto first = repository.settings();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->openStartingDoor);
+
+    auto edited = std::make_shared<Settings>(*first);
+    edited->openStartingDoor = false;
+    edited->wallpaper = 3;
+    repository.saveSettings(edited);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("settings")});
+    EXPECT_EQ(changed, edited);
+    EXPECT_FALSE(repository.settings()->openStartingDoor);
+
+    // Read again from the store, as after the splash: the saved record.
+    repository.reloadSettings();
+    EXPECT_FALSE(repository.settings()->openStartingDoor);
+    EXPECT_EQ(repository.settings()->wallpaper, 3);
+}
+
+TEST_F(SessionTest, TheVersionPingIsOnePostWithoutTokens)
+{
+    QNetworkReply *reply = postVersionPing(server.baseUrl());
+    ASSERT_NE(reply, nullptr);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    ASSERT_TRUE(finished.wait(30000));
+    const auto log = server.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].at("method"), "POST");
+    EXPECT_EQ(log[0].at("path"), "version/check");
+    EXPECT_EQ(log[0].at("version"), 1);
+    EXPECT_FALSE(log[0].at("headers").as_object().contains("authorization"));
 }
 
 } // namespace
