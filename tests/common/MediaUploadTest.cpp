@@ -207,7 +207,7 @@ protected:
         EnvConfig::instance().set(QString::fromUtf16(kEnvApiBaseUrl), server.baseUrl());
         client = std::make_unique<ApiClient>([] {}, [](const QString &, const QString &) {}, &channel);
         uploads = std::make_unique<UploadService>(*client, [] {
-            return UploadService::Tokens{u("tok-1"), u("ref-1")};
+            return TokenPair{u("tok-1"), u("ref-1")};
         });
     }
     void TearDown() override
