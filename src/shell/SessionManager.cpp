@@ -4,9 +4,10 @@
 #include "repositories/AccountLocalSource.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
-#include "server/SessionSync.h"
-#include "server/SyncRecordApplier.h"
 #include "server/UploadService.h"
+#include "sync/SessionSync.h"
+#include "sync/SessionTokens.h"
+#include "sync/SyncRecordApplier.h"
 
 #include <QtCore/QDebug>
 
@@ -59,7 +60,7 @@ SessionManager::SessionManager(Handlers handlers, QString baseUrl, QObject *pare
                                          },
                                          &m_gate, [this](std::optional<qint64> timestamp) { syncTimeReceived(timestamp); },
                                          std::move(baseUrl));
-    m_uploads = std::make_unique<UploadService>(m_api->client(), *m_hub);
+    m_uploads = std::make_unique<UploadService>(m_api->client(), currentTokenSource(*m_hub));
     m_applier = std::make_unique<UnavailableSyncApplier>();
     m_sync = std::make_unique<SessionSync>(*m_api, *m_hub, *m_applier);
 }

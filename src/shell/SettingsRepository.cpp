@@ -28,6 +28,8 @@ void SettingsRepository::saveSettings(const std::shared_ptr<Settings> &settings)
     if (!settings)
         return;
     ServiceLocator::get<SettingsStore>(m_session.store())->save(*settings);
+    // The cached record would otherwise go on giving every later read the old values.
+    reloadSettings();
     m_session.settingsChanged(settings);
 }
 

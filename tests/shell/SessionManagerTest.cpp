@@ -115,8 +115,8 @@ TEST_F(SessionTest, EveryAnswersTimestampBecomesTheAccountsSyncTime)
     test::FakeRealtimeChannel joined(true);
     session->attachRealtime(&joined);
     EXPECT_TRUE(session->isRealtimeConnected());
-    const auto answer = QCoro::waitFor(session->client().request(QStringLiteral("test/echo"), 1, {}, {},
-                                                                  QStringLiteral("tok-1"), QStringLiteral("ref-1")));
+    const auto answer = QCoro::waitFor(session->client().request(
+        ApiRequest(QStringLiteral("test/echo"), TokenPair(QStringLiteral("tok-1"), QStringLiteral("ref-1")))));
     ASSERT_TRUE(answer);
     const qint64 timestamp = answer->at("timestamp").to_number<qint64>();
     EXPECT_EQ(stored(a.id)->updatedDate, timestamp);
@@ -129,8 +129,8 @@ TEST_F(SessionTest, WithoutTheRealtimeServiceGatedCallsAreRefused)
     signIn("u1", "tok-1", "ref-1");
     QStringList messages;
     session->apiSession().onMessage = [&](const QString &text) { messages << text; };
-    EXPECT_FALSE(QCoro::waitFor(session->client().request(QStringLiteral("test/echo"), 1, {}, {},
-                                                           QStringLiteral("tok-1"), QStringLiteral("ref-1"))));
+    EXPECT_FALSE(QCoro::waitFor(session->client().request(
+        ApiRequest(QStringLiteral("test/echo"), TokenPair(QStringLiteral("tok-1"), QStringLiteral("ref-1"))))));
     EXPECT_EQ(messages, QStringList{ApiClient::kOfflineText.toString()});
 }
 
