@@ -75,7 +75,8 @@ protected:
         painter.setPen(QColor(0x37, 0x47, 0x4F));
         painter.setFont(appFont(15));
         // Right to left: the mode at the start (right), the arrow at the end (left).
-        painter.drawText(box.adjusted(8, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight, m_bar->searchMode());
+        painter.drawText(box.adjusted(8, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute,
+                         m_bar->searchMode());
         AppIcon::mdi(QStringLiteral("menuDown"))
             .paint(painter, QRectF(box.left() + 4, box.top(), 22, box.height()), 22, QColor(0x37, 0x47, 0x4F));
     }
