@@ -49,6 +49,20 @@ void UserRepository::logoutCurrentAccount()
     save(*next);
 }
 
+std::vector<User> UserRepository::agentsOf(ObjectId accountId) const
+{
+    if (accountId == 0)
+        return {};
+    return box<User>().query(User_::parentId.equals(accountId)).order(User_::id).build().find();
+}
+
+quint64 UserRepository::countAgentsOf(ObjectId accountId) const
+{
+    if (accountId == 0)
+        return 0;
+    return box<User>().query(User_::parentId.equals(accountId)).build().count();
+}
+
 std::vector<User> UserRepository::findAllByServerId(const QString &serverId) const
 {
     return box<User>().query(User_::serverId.equals(serverId)).order(User_::id).build().find();

@@ -29,6 +29,9 @@ public:
     void logoutCurrentAccount();
     // Every user with the server id, in the order of their local ids.
     std::vector<User> findAllByServerId(const QString &serverId) const;
+    // The users whose parent is the account, in the order of their local ids.
+    std::vector<User> agentsOf(ObjectId accountId) const;
+    quint64 countAgentsOf(ObjectId accountId) const;
     // A picture that was deleted on the server: every user with the server id that shows
     // it gets an empty image, all stored in one call.
     void removeMediaLink(const QString &serverId, const QString &address);
