@@ -350,6 +350,10 @@ TEST_F(UserRecordsTest, LogoutMakesTheFirstOtherSignedInUserCurrent)
         EXPECT_NE(hub.sessionGeneration(), generation);
     }
     // Nobody current: nothing changes.
+    for (User user : users().getAll<User>())
+        users().removeById<User>(ObjectId(user.id));
+    hub.reloadCurrentUser();
+    ASSERT_FALSE(hub.currentUser());
     const quint64 generation = hub.sessionGeneration();
     users().logoutCurrentAccount();
     EXPECT_EQ(hub.sessionGeneration(), generation);
