@@ -264,6 +264,7 @@ bool LocalStore::reset()
         m_handle->close();
     forgetDownloads();
     m_handle.reset();
+    advanceSessionGeneration();
     deleteLocalStoreFiles();
     open(true);
     // The cached settings belong to rows that are gone now.
@@ -271,7 +272,16 @@ bool LocalStore::reset()
     return true;
 }
 
-void LocalStore::reloadCurrentUser() { m_currentUser = findCurrentUser(); }
+void LocalStore::reloadCurrentUser() { setCurrentUser(findCurrentUser()); }
+
+void LocalStore::setCurrentUser(std::optional<User> user)
+{
+    const qint64 before = m_currentUser ? m_currentUser->id : 0;
+    const qint64 after = user ? user->id : 0;
+    m_currentUser = std::move(user);
+    if (before != after)
+        advanceSessionGeneration();
+}
 
 std::optional<User> LocalStore::findCurrentUser() const
 {
@@ -291,7 +301,7 @@ void LocalStore::buildRepositories()
 {
     if (m_factory)
         m_repositories = m_factory(*this);
-    m_currentUser = findCurrentUser();
+    setCurrentUser(findCurrentUser());
 }
 
 QString localStoreFolder()

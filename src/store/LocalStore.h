@@ -84,6 +84,12 @@ public:
     std::optional<User> findCurrentUser() const;
     const std::optional<User> &currentUser() const { return m_currentUser; }
 
+    // Moves on whenever the current user becomes another one (sign-in, sign-out, switch,
+    // kick) and at every reset. A caller that waited reads it again before it writes: an
+    // answer meant for the account of before must not land in the next one's data.
+    quint64 sessionGeneration() const { return m_sessionGeneration; }
+    void advanceSessionGeneration() { ++m_sessionGeneration; }
+
     bool isOpen() const { return m_handle && !m_handle->isClosed(); }
     // The open store; raises StoreError (closed) when it is closed or was never opened.
     ObjectStore &store() const;
@@ -102,6 +108,7 @@ private:
     void checkAfterAbnormalEnd();
     void setAside(const QString &reason);
     void forgetDownloads();
+    void setCurrentUser(std::optional<User> user);
 
     RepositoryFactory m_factory;
     std::unique_ptr<StoreHandle> m_handle;
@@ -109,7 +116,20 @@ private:
     std::optional<User> m_currentUser;
     std::optional<StoreRecovery> m_recovery;
     std::shared_ptr<void> m_instanceLock;
+    quint64 m_sessionGeneration = 0;
     std::shared_ptr<RepositorySet> m_repositories;
+};
+
+// The session as a caller found it before a wait: still current afterwards only when the
+// hub's current user has not changed and no reset ran meanwhile.
+class SessionStamp {
+public:
+    explicit SessionStamp(const LocalStore &hub) : m_hub(&hub), m_generation(hub.sessionGeneration()) {}
+    bool isCurrent() const { return m_hub->sessionGeneration() == m_generation; }
+
+private:
+    const LocalStore *m_hub;
+    quint64 m_generation;
 };
 
 inline void openLocalStore(LocalStore &hub, bool checkSchemaVersion = true) { hub.open(checkSchemaVersion); }

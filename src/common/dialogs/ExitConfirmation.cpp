@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-ExitConfirmation::ExitConfirmation(QWidget *context)
+ExitConfirmation::ExitConfirmation(QWidget *context, const Texts &texts)
     : DialogRoute(context, nullptr, Style{true, QColor(0, 0, 0, 0x8A), 150, false, 0.9})
 {
     auto *card = new AlertCard(this);
@@ -75,12 +75,12 @@ ExitConfirmation::ExitConfirmation(QWidget *context)
     title.size = 20;
     title.color = QColor(0, 0, 0, 0xDE);
     title.bold = false;
-    column->addWidget(new AppText(titleText(), title, card));
+    column->addWidget(new AppText(texts.title, title, card));
     column->addSpacing(16);
     AppTextOptions message;
     message.size = 16;
     message.color = QColor(0, 0, 0, 0x8A);
-    column->addWidget(new AppText(messageText(), message, card));
+    column->addWidget(new AppText(texts.message, message, card));
     column->addSpacing(20);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -99,7 +99,12 @@ ExitConfirmation::ExitConfirmation(QWidget *context)
 
 ExitConfirmation *ExitConfirmation::present(QWidget *context)
 {
-    auto *route = new ExitConfirmation(context);
+    return present(context, {titleText(), messageText()});
+}
+
+ExitConfirmation *ExitConfirmation::present(QWidget *context, const Texts &texts)
+{
+    auto *route = new ExitConfirmation(context, texts);
     route->open();
     return route;
 }
