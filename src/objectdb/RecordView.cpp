@@ -45,6 +45,8 @@ std::string_view RecordView::stringAt(std::size_t position) const
     std::memcpy(&length, m_data + position, 4);
     if (std::size_t(length) + 5 > m_size - position)
         throwCorrupt("a text runs past the end of the record");
+    if (m_data[position + 4 + length] != 0)
+        throwCorrupt("a text lacks its terminating zero");
     return std::string_view(m_data + position + 4, length);
 }
 
@@ -159,9 +161,53 @@ QString textFromUtf8(std::string_view bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    if (!isValidUtf8(bytes))
+    // Checked and converted in one pass: a text never has more UTF-16 units than bytes.
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            *out++ = c;
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        if ((c & 0xe0) == 0xc0) {
+            if (i + 2 > n || (p[i + 1] & 0xc0) != 0x80)
+                break;
+            code = (char32_t(c & 0x1f) << 6) | (p[i + 1] & 0x3f);
+            if (code < 0x80)
+                break;
+            i += 2;
+        } else if ((c & 0xf0) == 0xe0) {
+            if (i + 3 > n || (p[i + 1] & 0xc0) != 0x80 || (p[i + 2] & 0xc0) != 0x80)
+                break;
+            code = (char32_t(c & 0x0f) << 12) | (char32_t(p[i + 1] & 0x3f) << 6) | (p[i + 2] & 0x3f);
+            if (code < 0x800 || (code >= 0xd800 && code <= 0xdfff))
+                break;
+            i += 3;
+        } else if ((c & 0xf8) == 0xf0) {
+            if (i + 4 > n || (p[i + 1] & 0xc0) != 0x80 || (p[i + 2] & 0xc0) != 0x80 || (p[i + 3] & 0xc0) != 0x80)
+                break;
+            code = (char32_t(c & 0x07) << 18) | (char32_t(p[i + 1] & 0x3f) << 12) | (char32_t(p[i + 2] & 0x3f) << 6)
+                   | (p[i + 3] & 0x3f);
+            if (code < 0x10000 || code > 0x10ffff)
+                break;
+            *out++ = char16_t(0xd800 + ((code - 0x10000) >> 10));
+            code = 0xdc00 + ((code - 0x10000) & 0x3ff);
+            i += 4;
+        } else {
+            break;
+        }
+        *out++ = char16_t(code);
+    }
+    if (i < n)
         throwCorrupt("a text is not valid UTF-8");
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    text.truncate(qsizetype(out - reinterpret_cast<char16_t *>(text.data())));
+    return text;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repositories/UserRepository.h"
+#include "store/AgentAccess.h"
 #include "store/entities/File.h"
 #include "store/entities/User.h"
 
@@ -21,10 +22,16 @@ public:
     {
     }
 
+    // The rights of the hub's current user (a blank user while nobody is signed in).
+    static AccessRights ofCurrentUser(LocalStore &hub);
     // The refusal shown when the user may not edit a file.
     static constexpr QStringView kEditDeniedText = u"دسترسی شما به این بخش توسط مدیریت محدود شده است.";
 
     const std::optional<User> &user() const { return m_user; }
+
+    // The account holder and the vice-manager pass every test.
+    bool canAdvancedSearch() const { return isManager() || hasBit(AgentAccess::advancedSearch); }
+    bool canAddFiles() const { return isManager() || hasBit(AgentAccess::add); }
 
     bool isAccountOwner() const { return m_users->isAccountOwner(subject()); }
     bool isManagerOrViceManager() const { return m_users->isManagerOrViceManager(subject()); }
@@ -56,11 +63,17 @@ public:
     std::optional<QString> editDeniedMessage(const File &file) const;
 
 private:
+    bool hasBit(AgentAccess access) const { return isSetIn(access, subject().access.value_or(0)); }
     // A blank user when it holds none, so that no test falls back on somebody else.
     User subject() const { return m_user.value_or(User{}); }
 
     std::optional<User> m_user;
     std::shared_ptr<UserRepository> m_users;
 };
+
+// Nothing when the user may add files, else the refusal to show.
+std::optional<QString> accessGuardAdd(const AccessRights &rights);
+// The same refusal as for editing.
+inline constexpr QStringView kAccessRestrictedText = AccessRights::kEditDeniedText;
 
 } // namespace dv

@@ -28,6 +28,27 @@ void UserRepository::setCurrent(User &user)
     }
 }
 
+void UserRepository::logoutCurrentAccount()
+{
+    auto current = findCurrentUser();
+    if (!current)
+        return;
+    current->loggedIn = false;
+    current->current = false;
+    save(*current);
+    auto next = box<User>()
+                      .query(User_::current.equals(false) & User_::loggedIn.equals(true))
+                      .order(User_::id)
+                      .build()
+                      .findFirst();
+    if (!next) {
+        hub().reloadCurrentUser();
+        return;
+    }
+    next->current = true;
+    save(*next);
+}
+
 std::vector<User> UserRepository::agentsOf(ObjectId accountId) const
 {
     if (accountId == 0)

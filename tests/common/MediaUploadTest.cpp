@@ -276,7 +276,7 @@ TEST_F(MediaUploadServerTest, ATilesKindAndBytesGoToTheServer)
 {
     auto channelPicture = attach([](MediaItem &i) { i.bytes = QByteArray("not compressed, sent as is"); },
                                  uploads.get());
-    channelPicture.tile->setConfiguration({channelPicture.item, channelPicture.link, 100, {}, {}, {},
+    channelPicture.tile->setConfiguration({channelPicture.item, channelPicture.link, 100, {},
                                            MediaTile::Shape::circle, 4});
     std::vector<std::optional<QString>> results;
     QCoro::waitFor(uploadMediaItem(channelPicture.link, [&](const std::optional<QString> &a) { results.push_back(a); }));

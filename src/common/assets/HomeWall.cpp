@@ -2,6 +2,7 @@
 
 #include "common/assets/AssetImage.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
@@ -70,11 +71,15 @@ HomeWall::HomeWall(HomeWallData data, ItemBuilder items, QWidget *parent)
         m_row->move(-value, 85);
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] {
-        m_picturesLoaded = false;
-        update();
-    });
     rebuild();
+}
+
+bool HomeWall::event(QEvent *event)
+{
+    // The backdrop's pictures have night variants: load them again.
+    if (isThemeChange(event))
+        m_picturesLoaded = false;
+    return QWidget::event(event);
 }
 
 void HomeWall::setData(HomeWallData data)

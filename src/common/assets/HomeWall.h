@@ -63,6 +63,7 @@ public:
     static const WallpaperEntry *chosenWallpaper(const HomeWallData &data);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

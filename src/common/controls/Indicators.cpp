@@ -137,7 +137,6 @@ DoorCurtain::DoorCurtain(bool closed, QWidget *covered) : QWidget(covered), m_cl
         m_offset = value.toDouble();
         place();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     place();
     raise();
 }

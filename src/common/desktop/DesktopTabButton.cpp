@@ -51,7 +51,7 @@ class TabMenu : public PopupRoute {
 public:
     TabMenu(QWidget *context, QPoint bottomLeft) : PopupRoute(context, new TabMenuPanel(nullptr), bottomLeft)
     {
-        static_cast<TabMenuPanel *>(content())->setOnTap([this] { close(QStringLiteral("close")); });
+        connect(static_cast<TabMenuPanel *>(content()), &TapArea::tapped, this, [this] { close(QStringLiteral("close")); });
     }
 };
 } // namespace
@@ -70,7 +70,7 @@ DesktopTabButton::DesktopTabButton(DesktopTab *tab, DesktopTabsController *contr
     }
     if (m_controller)
         connect(m_controller, &DesktopTabsController::changed, this, qOverload<>(&QWidget::update));
-    setOnTap([this] { primaryAction(); });
+    connect(this, &TapArea::tapped, this, [this] { primaryAction(); });
 }
 
 QSize DesktopTabButton::sizeHint() const

@@ -52,7 +52,6 @@ AppImage::AppImage(Options options, QWidget *parent) : QWidget(parent), m_option
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     start();
 }
 

@@ -9,6 +9,7 @@
 #include "common/media/ImageCropEditor.h"
 #include "common/media/ImageEditorBloc.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -73,7 +74,7 @@ ImageEditorPage::ImageEditorPage(const QString &imagePath, ImageEditorWork work,
     row->setSpacing(0);
     const auto addTool = [&](const char *icon, std::function<void()> action) {
         auto *cell = new ToolCell(AppIcon::mdi(QString::fromLatin1(icon)), toolBar);
-        cell->setOnTap(std::move(action));
+        connect(cell, &TapArea::tapped, this, std::move(action));
         row->addWidget(cell, 1);
         m_tools.append(cell);
     };
@@ -87,14 +88,11 @@ ImageEditorPage::ImageEditorPage(const QString &imagePath, ImageEditorWork work,
     frame.header.title = QStringLiteral("انتخاب تصویر");
     frame.header.actionIcon = AppIcon::mdi(QStringLiteral("check"));
     frame.header.showAction = true;
-    frame.header.onAction = [this] { confirm(); };
     frame.body = m_area;
     frame.bottom = {toolBar};
     auto *pageFrame = new PageFrame(frame);
-    pageFrame->setAutoFillBackground(true);
-    QPalette background = pageFrame->palette();
-    background.setColor(QPalette::Window, AppPalette::background());
-    pageFrame->setPalette(background);
+    connect(pageFrame->headerBar(), &PageHeaderBar::actionTapped, this, &ImageEditorPage::confirm);
+    fillBackground(pageFrame, PaletteSlot::background);
     m_frame = pageFrame;
 
     PageScaffold::Options scaffold;

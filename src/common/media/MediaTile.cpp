@@ -81,13 +81,11 @@ MediaTile::MediaTile(Options options, QWidget *parent) : QWidget(parent), m_opti
         update();
     });
     m_delete = new RoundIconButton(AppIcon::mdi(QStringLiteral("delete")), QColor(0xF4, 0x43, 0x36), this);
-    m_delete->setOnTap([this] {
+    connect(m_delete, &TapArea::tapped, this, [this] {
         if (m_options.item && m_options.item->uploading)
             m_options.item->cancelled = true;
-        if (m_options.onDelete)
-            m_options.onDelete();
+        Q_EMIT deleteTapped();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     refresh();
     m_shownTop = m_options.size;
 }
@@ -272,8 +270,7 @@ void MediaTile::retry()
 {
     if (!m_options.onUploaded)
         return;
-    if (m_options.onRetry)
-        m_options.onRetry();
+    Q_EMIT retryTapped();
     if (m_options.controller)
         uploadMediaItem(m_options.controller, m_options.onUploaded);
 }

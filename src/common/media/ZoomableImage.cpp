@@ -101,15 +101,13 @@ void ZoomableImage::clampTranslation()
 void ZoomableImage::pointerDown()
 {
     ++m_pointers;
-    if (m_options.onPinchChange)
-        m_options.onPinchChange(m_pointers < 2);
+    Q_EMIT pinchChanged(m_pointers < 2);
 }
 
 void ZoomableImage::pointerUp()
 {
     --m_pointers;
-    if (m_options.onPinchChange)
-        m_options.onPinchChange(m_pointers < 2);
+    Q_EMIT pinchChanged(m_pointers < 2);
 }
 
 bool ZoomableImage::event(QEvent *event)

@@ -1,3 +1,4 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/CalendarModeHeader.h"
 
 #include "common/icons/AppIcon.h"
@@ -40,16 +41,15 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 15, 15);
         paintInk(painter, shape);
         const QRectF inner = QRectF(rect()).adjusted(kModePadX, kModePadY, -kModePadX, -kModePadY);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
         // Title first on the start side, then the chevron.
-        const QRectF iconBox = rtl ? QRectF(inner.left(), inner.top(), kModeIconSize, inner.height())
-                                   : QRectF(inner.right() - kModeIconSize, inner.top(), kModeIconSize, inner.height());
-        QRectF textBox = inner.adjusted(rtl ? kModeIconSize + kModeGap : 0, 0, rtl ? 0 : -(kModeIconSize + kModeGap), 0);
+        const Placement placement(this);
+        const QRectF iconBox = placement.atEnd(inner, kModeIconSize);
+        const QRectF textBox = placement.withoutEnd(inner, kModeIconSize + kModeGap);
         const QFont font = appFont(kTitleSize, true);
         painter.setFont(font);
         painter.setPen(AppPalette::green());
         const QString shown = QFontMetricsF(font).elidedText(m_header->title(), Qt::ElideRight, textBox.width());
-        painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+        painter.drawText(textBox, placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter), shown);
         painter.save();
         painter.translate(iconBox.center());
         painter.rotate(m_header->arrowTurns() * 360.0);
@@ -66,7 +66,7 @@ CalendarModeHeader::CalendarModeHeader(JalaliCalendarPickerState *state, QWidget
     : QWidget(parent), m_state(state), m_button(new TitleButton(this))
 {
     setFixedHeight(kHeight);
-    m_button->setOnTap([this] {
+    connect(m_button, &TapArea::tapped, this, [this] {
         if (m_state)
             m_state->toggleView();
     });

@@ -1,4 +1,5 @@
 #include "common/pickers/PersianTimeInput.h"
+#include "common/theme/ThemeChange.h"
 
 #include "common/painters/DayPeriodControlBox.h"
 #include "common/pickers/PersianTimePickerHeader.h"
@@ -39,8 +40,14 @@ PersianHourMinuteField::PersianHourMinuteField(PersianTimePickerState *state, Ti
     setLayoutDirection(Qt::LeftToRight);
     setText(unitText()); // once, when first shown
     connect(state, &PersianTimePickerState::timeChanged, this, &PersianHourMinuteField::restyle);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, &PersianHourMinuteField::restyle);
     restyle();
+}
+
+bool PersianHourMinuteField::event(QEvent *event)
+{
+    if (isThemeChange(event))
+        restyle();
+    return QLineEdit::event(event);
 }
 
 QString PersianHourMinuteField::unitText() const

@@ -24,6 +24,7 @@ public:
     QSize sizeHint() const override { return QSize(96, 80); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

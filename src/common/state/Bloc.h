@@ -55,6 +55,11 @@ public:
     // holder even when many screens of one kind are open.
     QString ownerKey() const;
 
+    // Hears every failure that escaped a handler of any holder of the run, with the
+    // holder's type name and the error's text (start-up installs the log line).
+    using ErrorObserver = std::function<void(const QString &holderType, const QString &error)>;
+    static void setErrorObserver(ErrorObserver observer);
+
 Q_SIGNALS:
     // A new state was published; read it with state().
     void changed();

@@ -7,6 +7,7 @@
 #include "common/controls/Buttons.h"
 
 #include "QtPrinters.h"
+#include "TestClock.h"
 #include "pickers/PickerPrinters.h"
 
 #include <QtTest/QTest>
@@ -24,9 +25,9 @@ class CalendarWidget : public ::testing::Test {
 protected:
     void open(JalaliDate initial, PDatePickerMode mode)
     {
-        picker = std::make_unique<JalaliCalendarPicker>(JalaliCalendarPickerState::Options{
-            initial, DatePickerSheet::kFirstDate, DatePickerSheet::kLastDate, mode,
-            [this](const JalaliDate &d) { reported.push_back(d); }});
+        picker = std::make_unique<JalaliCalendarPicker>(JalaliCalendarPickerState::Options{initial, DatePickerSheet::kFirstDate, DatePickerSheet::kLastDate, mode});
+        QObject::connect(picker.get(), &JalaliCalendarPicker::changed,
+                         [this](const JalaliDate &d) { reported.push_back(d); });
         picker->setLayoutDirection(Qt::RightToLeft);
         picker->resize(550, 370);
         picker->show();
@@ -39,6 +40,7 @@ protected:
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->dayRect(day).center().toPoint());
     }
 
+    test::TestClock clock;
     std::unique_ptr<JalaliCalendarPicker> picker;
     std::vector<JalaliDate> reported;
 };
@@ -135,9 +137,11 @@ TEST_F(CalendarWidget, TheHeaderChevronTurnsHalfATurnWithTheView)
     EXPECT_EQ(header->arrowTurns(), 0.0);
     QTest::mouseClick(header->titleButton(), Qt::LeftButton);
     EXPECT_LT(header->arrowTurns(), 0.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return header->arrowTurns() == 0.5; }, 2000));
+    clock.advance(200);
+    EXPECT_EQ(header->arrowTurns(), 0.5);
     QTest::mouseClick(header->titleButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return header->arrowTurns() == 0.0; }, 2000));
+    clock.advance(200);
+    EXPECT_EQ(header->arrowTurns(), 0.0);
 }
 
 TEST_F(CalendarWidget, AYearOnlyCalendarHasNoHeaderAndReportsAtOnce)
