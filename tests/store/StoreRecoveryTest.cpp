@@ -22,7 +22,7 @@ using namespace dv::test;
 
 namespace {
 
-Preferences &prefs() { return Preferences::instance(); }
+Preferences &storedPrefs() { return Preferences::instance(); }
 
 QString dataFile() { return localStoreFolder() + QStringLiteral("/data.mdb"); }
 
@@ -137,10 +137,10 @@ TEST_F(LocalStoreRecovery, DamagedStoreIsSetAsideAndTheHubStartsAsAfterAReset)
         for (const QString &old : setAsideFolders())
             QDir(KnownFolders::applicationSupport() + QLatin1Char('/') + old).removeRecursively();
         fillStore();
-        prefs().setInt(QStringLiteral("assets_version"), 7);
-        prefs().setInt(QStringLiteral("form_version"), 8);
-        prefs().setInt(QStringLiteral("wallpapers_version"), 9);
-        prefs().setBool(QStringLiteral("night_mode"), true);
+        storedPrefs().setInt(QStringLiteral("assets_version"), 7);
+        storedPrefs().setInt(QStringLiteral("form_version"), 8);
+        storedPrefs().setInt(QStringLiteral("wallpapers_version"), 9);
+        storedPrefs().setBool(QStringLiteral("night_mode"), true);
         rewriteDataFile(c.damage);
         if (c.abnormalEnd)
             leaveMarker();
@@ -156,11 +156,11 @@ TEST_F(LocalStoreRecovery, DamagedStoreIsSetAsideAndTheHubStartsAsAfterAReset)
         EXPECT_TRUE(log.contains(QStringLiteral("✅ ObjectBox store initialized")));
         EXPECT_EQ(hub.store().box<File>().count(), 0u);
         EXPECT_EQ(hub.currentUser(), std::nullopt);
-        EXPECT_EQ(prefs().getInt(QStringLiteral("db_version")), 4);
-        EXPECT_EQ(prefs().getInt(QStringLiteral("assets_version")), -1);
-        EXPECT_EQ(prefs().getInt(QStringLiteral("form_version")), -1);
-        EXPECT_EQ(prefs().getInt(QStringLiteral("wallpapers_version")), -1);
-        EXPECT_EQ(prefs().getBool(QStringLiteral("night_mode")), false);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("db_version")), 4);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("assets_version")), -1);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("form_version")), -1);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("wallpapers_version")), -1);
+        EXPECT_EQ(storedPrefs().getBool(QStringLiteral("night_mode")), false);
         // The fresh store is usable and opens cleanly next time.
         File fresh;
         hub.store().box<File>().put(fresh);
