@@ -160,8 +160,9 @@ TEST_F(SessionTest, ASyncAnswerWithResetEmptiesTheStoreAndRestarts)
         EXPECT_EQ(heard, c.heard);
         EXPECT_EQ(!stored(a.id).has_value(), c.storeEmptied);
         EXPECT_EQ(stamp.isCurrent(), !c.storeEmptied);
-        if (!c.storeEmptied)
+        if (!c.storeEmptied) {
             EXPECT_FALSE(stored(a.id)->syncData.value_or(false));
+        }
     }
 }
 
