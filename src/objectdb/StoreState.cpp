@@ -290,18 +290,18 @@ void StoreState::buildInfos()
             throw StoreError(StoreError::Kind::invalidModel,
                              QStringLiteral("the entity %1 has no id property").arg(binding.entity().name));
         }
-        for (const auto &spec : m_definition.orderIndexes()) {
-            if (*spec.type != binding.type() || entity->orderIndexOf(spec.propertyId))
+        for (const auto &wanted : m_definition.orderIndexes()) {
+            if (*wanted.type != binding.type() || entity->orderIndexOf(wanted.propertyId))
                 continue;
-            const auto *property = binding.propertyById(spec.propertyId);
+            const auto *property = binding.propertyById(wanted.propertyId);
             const PropertyType type = property ? property->model.type : PropertyType::String;
             if (type == PropertyType::String || type == PropertyType::StringVector) {
                 throw StoreError(StoreError::Kind::invalidModel,
                                  QStringLiteral("%1 has no number property %2 to keep in order")
                                      .arg(binding.entity().name)
-                                     .arg(spec.propertyId));
+                                     .arg(wanted.propertyId));
             }
-            entity->orderIndexes.push_back(OrderIndexInfo{property, spec.propertyId - 1, type, 0});
+            entity->orderIndexes.push_back(OrderIndexInfo{property, wanted.propertyId - 1, type, 0});
         }
         for (const auto &relation : binding.relations()) {
             auto info = std::make_unique<RelationInfo>();
