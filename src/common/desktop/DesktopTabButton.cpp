@@ -56,6 +56,25 @@ public:
 };
 } // namespace
 
+void DesktopTabButton::rebuildStrip(QList<QPointer<DesktopTabButton>> &buttons, DesktopTabsController *controller,
+                                    QWidget *strip)
+{
+    for (const auto &button : buttons) {
+        if (button)
+            button->deleteLater();
+    }
+    buttons.clear();
+    if (!controller)
+        return;
+    for (DesktopTab *tab : controller->tabs()) {
+        if (tab->isDesktop())
+            continue;
+        auto *button = new DesktopTabButton(tab, controller, strip);
+        button->show();
+        buttons.append(button);
+    }
+}
+
 DesktopTabButton::DesktopTabButton(DesktopTab *tab, DesktopTabsController *controller, QWidget *parent)
     : TapArea(parent), m_tab(tab), m_controller(controller)
 {

@@ -99,20 +99,7 @@ QList<DesktopTabButton *> DesktopTopBar::tabButtons() const
 
 void DesktopTopBar::rebuildButtons()
 {
-    for (const auto &button : m_buttons) {
-        if (button)
-            button->deleteLater();
-    }
-    m_buttons.clear();
-    if (m_controller) {
-        for (DesktopTab *tab : m_controller->tabs()) {
-            if (tab->isDesktop())
-                continue;
-            auto *button = new DesktopTabButton(tab, m_controller, m_strip);
-            button->show();
-            m_buttons.append(button);
-        }
-    }
+    DesktopTabButton::rebuildStrip(m_buttons, m_controller, m_strip);
     place();
 }
 
