@@ -247,4 +247,40 @@ TEST(RecordEncoding, MemberThatDoesNotFitItsTypeCodeIsRefused)
                  StoreError);
 }
 
+// The check and the decoding read texts alike: what one accepts the other decodes, and
+// what one refuses the other raises as a damaged record.
+TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ascii", "abc", true},
+        {"two bytes", "\xd9\x85", true},
+        {"three bytes", "\xe2\x82\xac", true},
+        {"four bytes", "\xf0\x9f\x98\x80", true},
+        {"mixed", "a\xd9\x85\xe2\x82\xac\xf0\x9f\x98\x80z", true},
+        {"highest code point", "\xf4\x8f\xbf\xbf", true},
+        {"overlong two", "\xc0\xaf", false},
+        {"overlong three", "\xe0\x80\xaf", false},
+        {"overlong four", "\xf0\x80\x80\xaf", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"cut short", "a\xe2\x82", false},
+        {"stray continuation", "\x80", false},
+        {"broken continuation", "\xd9\x20", false},
+        {"five-byte lead", "\xf8\x88\x80\x80\x80", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail::isValidUtf8(c.bytes), c.valid);
+        if (c.valid)
+            EXPECT_EQ(detail::textFromUtf8(c.bytes), QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size())));
+        else
+            EXPECT_THROW(detail::textFromUtf8(c.bytes), StoreError);
+    }
+}
+
 } // namespace dv::test
