@@ -4,6 +4,7 @@
 #include "common/assets/AssetImage.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CodeBoxRow.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/desktop/DesktopTabsController.h"
 #include "common/desktop/OpenUrl.h"
@@ -168,17 +169,21 @@ void LoginView::buildCodeStep()
 void LoginView::buildChooser()
 {
     auto *content = m_chooserPanel->content();
+    // Its height is fixed by the number of memberships: two tiles fit without scrolling.
+    content->setContentsMargins(16, 14, 16, 10 + StepPanel::kShownDrop);
+    content->setSpacing(6);
     content->addWidget(centeredAppText(std::nullopt, QStringLiteral("به چه حسابی میخواهید وارد شوید؟"),
                                        {.size = 22, .bold = true}, m_chooserPanel));
     m_tileArea = new QScrollArea(m_chooserPanel);
     m_tileArea->setWidgetResizable(true);
     m_tileArea->setFrameShape(QFrame::NoFrame);
-    m_tileArea->viewport()->setAutoFillBackground(false);
+    m_tileArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tileArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    styleKitScrollBars(m_tileArea);
     auto *list = new QWidget;
-    list->setAutoFillBackground(false);
     m_tileList = new QVBoxLayout(list);
     m_tileList->setContentsMargins(0, 0, 0, 0);
-    m_tileList->setSpacing(6);
+    m_tileList->setSpacing(4);
     m_tileList->addStretch();
     m_tileArea->setWidget(list);
     content->addWidget(m_tileArea, 1);
@@ -327,8 +332,12 @@ void LoginView::renderBackdrop()
     if (size().isEmpty())
         return;
     QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(AppPalette::background());
     QPainter painter(&picture);
+    // A quiet tint from the top down, so that the panels stand out before the pattern comes.
+    QLinearGradient ground(0, 0, 0, height());
+    ground.setColorAt(0, AppPalette::tint());
+    ground.setColorAt(1, AppPalette::background());
+    painter.fillRect(picture.rect(), ground);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_line.isNull())
         painter.drawTiledPixmap(picture.rect(), m_line);

@@ -84,6 +84,8 @@ void StepPanel::paintEvent(QPaintEvent *)
     QColor veil = AppPalette::panel();
     veil.setAlphaF(0.82);
     painter.fillPath(shape, veil);
+    painter.setPen(QPen(AppPalette::cardOutline(), 1));
+    painter.drawPath(roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0), CornerRadii::top(25)));
 }
 
 ResendCodeLink::ResendCodeLink(QWidget *parent)
@@ -147,9 +149,9 @@ AccountTile::AccountTile(QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
+    row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(14);
-    m_lines->setSpacing(2);
+    m_lines->setSpacing(0);
     row->addLayout(m_lines, 1);
 }
 
@@ -171,7 +173,7 @@ QStringList AccountTile::lines() const
 
 QSize AccountTile::sizeHint() const
 {
-    return {StepPanel::kWidth - 48, 100};
+    return {200, 96};
 }
 
 void AccountTile::paintEvent(QPaintEvent *)

@@ -2,7 +2,7 @@
 
 #include "LocalServer.h"
 #include "TestClock.h"
-#include "KitTestEnvironment.h"
+#include "common/KitTestEnvironment.h"
 
 #include "account/LoginPage.h"
 #include "account/LoginPanels.h"
@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        settle();
+        TestClock::settle();
         LoginRepository::setAccountWriter({});
         session.reset();
         TokenProtection::uninstall();

@@ -201,12 +201,15 @@ TEST_F(LoginChoiceTest, TheOwnersSyncDecidesWhereTheSignInLeads)
         ownerSynced = c.synced;
         server.clearRequests();
         reachChooser(kManager);
+        // The second time round the pair stored by the first sign-in goes along.
+        const QString bearer = written.empty() ? QStringLiteral("Bearer")
+                                               : QStringLiteral("Bearer ") + written.back().second.accessToken;
         QTest::mouseClick(view().tiles()[0], Qt::LeftButton);
         ASSERT_TRUE(until([&] { return state().status == c.status; }));
         EXPECT_TRUE(state().loading);
         const LoginRequest sent = sentLogin();
         EXPECT_EQ(keysOf(sent.body), (std::vector<std::string>{"user_id", "mobile", "device", "code"}));
-        EXPECT_EQ(sent.bearer, QStringLiteral("Bearer "));
+        EXPECT_EQ(sent.bearer, bearer);
         EXPECT_EQ(session->store().currentUser()->serverId, QStringLiteral("m1"));
         ASSERT_NE(view().destination(), nullptr);
         EXPECT_FALSE(view().mobilePanel()->isVisible());

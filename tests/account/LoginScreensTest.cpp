@@ -51,10 +51,10 @@ TEST_F(LoginTest, WhileWaitingBothStepButtonsSayWaitAndIgnoreClicks)
         EXPECT_EQ(button->labelText()->text(), QStringLiteral("لطفا منتظر بمانید ..."));
         EXPECT_FALSE(button->isEnabled());
     }
-    server.clearRequests();
+    int taps = 0;
+    QObject::connect(view().requestButton(), &TapArea::tapped, [&] { ++taps; });
     QTest::mouseClick(view().requestButton(), Qt::LeftButton);
-    QTest::qWait(50);
-    EXPECT_TRUE(requestsTo("auth/request-code").empty());
+    EXPECT_EQ(taps, 0);
 }
 
 TEST(ChooserHeight, GrowsWithTheMembershipsUpToItsCap)
