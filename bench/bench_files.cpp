@@ -10,10 +10,21 @@
 // (trade type, property type, owner, server id) as one prepared statement and reads the
 // same columns. Both databases are warm: the files are inserted before measuring.
 //
+// A broad list (every file of one trade type, newest edit first) shows the first page read
+// in order from the order index. Before measuring it prints the resident memory after the
+// load, both databases' size on disk and the time of the full store check.
+//
 // Prints one line per case: <case> ours_ns=<per page> sqlite_ns=<per page> ratio=<sqlite/ours>
+// goal=<ratio wanted>
 
+#include "BenchReport.h"
+#include "SqlitePlans.h"
 #include "SqliteValues.h"
+#include "BenchArgs.h"
 #include "SummaryReporter.h"
+
+#include "objectdb/StoreCheck.h"
+#include "store/model/StoreModel.h"
 
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
@@ -32,7 +43,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -188,6 +198,11 @@ void openSqlite(const QString &path)
     exec("CREATE INDEX files_propertyType ON files(propertyType)");
     exec("CREATE INDEX files_userId ON files(userId)");
     exec("CREATE INDEX files_agentId ON files(agentId)");
+    // The order indexes ours keeps: the sort fields of the file lists.
+    for (const char *column : {"editDate", "date", "autoCode", "home", "area", "room", "price2", "price1"}) {
+        const std::string sql = std::string("CREATE INDEX files_") + column + " ON files(" + column + ")";
+        exec(sql.c_str());
+    }
 }
 
 void insertSqlite(const std::vector<File> &files)
@@ -348,22 +363,71 @@ void bindFilter(sqlite3_stmt *select, const Filter &filter)
     sqlite3_bind_int64(select, 7, g_account);
 }
 
+void pagesSqlite(sqlite3_stmt *select)
+{
+    for (const Filter &filter : g_filters) {
+        bindFilter(select, filter);
+        std::vector<File> page;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            page.push_back(readRow(select));
+        g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
+        sqlite3_reset(select);
+    }
+}
+
+// The indexes SQLite may take for the binder's conditions.
+const std::initializer_list<const char *> kBinderIndexes{"files_tradeType", "files_propertyType", "files_userId",
+                                                         "files_price1", "files_editDate"};
+
 void pageSqlite(benchmark::State &state)
 {
-    const QByteArray sql = pageSql();
-    sqlite3_stmt *select = prepare(sql.constData());
-    for (auto _ : state) {
-        for (const Filter &filter : g_filters) {
-            bindFilter(select, filter);
-            std::vector<File> page;
-            while (sqlite3_step(select) == SQLITE_ROW)
-                page.push_back(readRow(select));
-            g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
-            sqlite3_reset(select);
-        }
-    }
+    const std::string sql = fastestSql(g_sqlite, "binder_first_page", pageSql().toStdString(), kBinderIndexes, pagesSqlite);
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state)
+        pagesSqlite(select);
     sqlite3_finalize(select);
     state.counters["ops"] = double(g_filters.size());
+}
+
+// A list over a fifth or more of the files: every file of one trade type, newest edit first.
+void broadPageOurs(benchmark::State &state)
+{
+    const auto files = ServiceLocator::get<FileRepository>(*g_hub);
+    for (auto _ : state) {
+        for (qint64 trade : {1, 2}) {
+            const auto page = files->querySortedFiles({}, std::nullopt, QStringLiteral("_id"), QStringLiteral("desc"), 1,
+                                                      std::nullopt, trade);
+            g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
+        }
+    }
+    state.counters["ops"] = 2;
+}
+
+const char kBroadSql[] = " FROM files WHERE id > 0 AND tradeType = ?1 AND recycleBin = 0 AND userId = ?2 AND draft = 0 "
+                         "ORDER BY editDate DESC, id LIMIT 100";
+
+void broadPagesSqlite(sqlite3_stmt *select)
+{
+    for (qint64 trade : {1, 2}) {
+        sqlite3_bind_int64(select, 1, trade);
+        sqlite3_bind_int64(select, 2, g_account);
+        std::vector<File> page;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            page.push_back(readRow(select));
+        g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
+        sqlite3_reset(select);
+    }
+}
+
+void broadPageSqlite(benchmark::State &state)
+{
+    const std::string sql = fastestSql(g_sqlite, "broad_first_page", std::string("SELECT id, ") + kColumns + kBroadSql,
+                                       {"files_editDate", "files_tradeType", "files_userId"}, broadPagesSqlite);
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state)
+        broadPagesSqlite(select);
+    sqlite3_finalize(select);
+    state.counters["ops"] = 2;
 }
 
 // The count that the binder's badge shows, for the same filters.
@@ -377,19 +441,24 @@ void countOurs(benchmark::State &state)
     state.counters["ops"] = double(g_filters.size());
 }
 
+void countsSqlite(sqlite3_stmt *select)
+{
+    for (const Filter &filter : g_filters) {
+        bindFilter(select, filter);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            g_checksum += std::size_t(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+    }
+}
+
 void countSqlite(benchmark::State &state)
 {
     QByteArray sql = QByteArray("SELECT count(*)") + kPageSql;
     sql.truncate(sql.indexOf(" ORDER BY"));
-    sqlite3_stmt *select = prepare(sql.constData());
-    for (auto _ : state) {
-        for (const Filter &filter : g_filters) {
-            bindFilter(select, filter);
-            if (sqlite3_step(select) == SQLITE_ROW)
-                g_checksum += std::size_t(sqlite3_column_int64(select, 0));
-            sqlite3_reset(select);
-        }
-    }
+    const std::string chosen = fastestSql(g_sqlite, "binder_count", sql.toStdString(), kBinderIndexes, countsSqlite);
+    sqlite3_stmt *select = prepare(chosen.c_str());
+    for (auto _ : state)
+        countsSqlite(select);
     sqlite3_finalize(select);
     state.counters["ops"] = double(g_filters.size());
 }
@@ -419,6 +488,36 @@ void checkSamePages()
     }
     sqlite3_finalize(select);
     std::printf("pages of %zu filters hold %zu files in all\n", g_filters.size(), total);
+
+    const QByteArray broad = QByteArray("SELECT id") + kBroadSql;
+    select = prepare(broad.constData());
+    for (qint64 trade : {1, 2}) {
+        const auto ours = files->querySortedFiles({}, std::nullopt, QStringLiteral("_id"), QStringLiteral("desc"), 1,
+                                                  std::nullopt, trade);
+        sqlite3_bind_int64(select, 1, trade);
+        sqlite3_bind_int64(select, 2, g_account);
+        std::vector<ObjectId> theirs;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            theirs.push_back(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+        std::vector<ObjectId> mine;
+        for (const File &file : ours)
+            mine.push_back(file.id);
+        if (mine != theirs)
+            throw std::runtime_error("the two databases found different broad pages");
+    }
+    sqlite3_finalize(select);
+}
+
+// The full check a start after an abnormal end runs, in its child process.
+void measureStoreCheck()
+{
+    g_hub->closeOrReopen(false);
+    const auto started = std::chrono::steady_clock::now();
+    const StoreCheckResult result = checkStoreInChildProcess(localStoreFolder(), objectBoxModelDefinition());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("store_check files=%d ms=%.0f %s\n", g_count, ms, result.sound ? "sound" : "damaged");
+    g_hub->closeOrReopen(true);
 }
 
 void setUp()
@@ -437,11 +536,20 @@ void setUp()
     g_account = owner.id;
 
     std::vector<File> files = makeFiles(g_count);
+    const qint64 before = residentBytes();
     ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
+    const qint64 loaded = residentBytes();
     openSqlite(g_folder->path() + QStringLiteral("/files.sqlite"));
     insertSqlite(files);
+    std::printf("resident_memory after loading %d files: ours_mib=%.1f (of which the load added %.1f), "
+                "with SQLite loaded too %.1f\n",
+                g_count, mebibytes(loaded), mebibytes(loaded - before), mebibytes(residentBytes()));
+    std::printf("size_on_disk ours_mib=%.1f sqlite_mib=%.1f\n", mebibytes(bytesOf(localStoreFolder() + QStringLiteral("/data.mdb"))),
+                mebibytes(bytesOf(g_folder->path() + QStringLiteral("/files.sqlite"))
+                          + bytesOf(g_folder->path() + QStringLiteral("/files.sqlite-wal"))));
     g_filters = makeFilters();
     checkSamePages();
+    measureStoreCheck();
 }
 
 
@@ -450,25 +558,19 @@ void setUp()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
-            g_quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    g_quick = initializeBenchmark(argc, argv);
     setUp();
 
     struct Case {
         const char *name;
         void (*ours)(benchmark::State &);
         void (*sqlite)(benchmark::State &);
+        double goal;   // the ratio it should reach
     };
     const Case cases[] = {
-        {"binder_first_page", pageOurs, pageSqlite},
-        {"binder_count", countOurs, countSqlite},
+        {"binder_first_page", pageOurs, pageSqlite, 4},
+        {"binder_count", countOurs, countSqlite, 3},
+        {"broad_first_page", broadPageOurs, broadPageSqlite, 4},
     };
     for (const Case &c : cases) {
         for (bool ours : {true, false}) {
@@ -479,11 +581,8 @@ int main(int argc, char **argv)
     }
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Case &c : cases) {
-        const double ours = reporter.nanos(std::string(c.name) + "/ours");
-        const double theirs = reporter.nanos(std::string(c.name) + "/sqlite");
-        std::printf("%s ours_ns=%.0f sqlite_ns=%.0f ratio=%.2f\n", c.name, ours, theirs, ours > 0 ? theirs / ours : 0.0);
-    }
+    for (const Case &c : cases)
+        printCase(c.name, "ours", reporter.nanos(std::string(c.name) + "/ours"), reporter.nanos(std::string(c.name) + "/sqlite"), c.goal);
     std::fflush(stdout);
     sqlite3_close(g_sqlite);
     g_hub.reset();

@@ -10,7 +10,10 @@
 // swamp the work itself. --cold skips that warm-up.
 //
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
+// goal=<ratio wanted>, then both databases' size on disk and the resident memory.
 
+#include "BenchReport.h"
+#include "SqlitePlans.h"
 #include "SqliteValues.h"
 #include "SummaryReporter.h"
 
@@ -108,6 +111,8 @@ ModelDefinition benchModel()
         .lastProperty({25, uid});
     ModelDefinition model;
     model.add(binding).setLastEntity({1, 6000}).setLastIndex({3, 9003});
+    // The order of the sorted page, indexed on both sides.
+    model.orderIndex(BenchFile_::autoCode);
     return model;
 }
 
@@ -182,6 +187,7 @@ std::vector<std::size_t> randomIndexes(std::size_t reads, std::size_t count)
 // ---- the two databases
 
 QTemporaryDir *g_folder = nullptr;
+QString g_suffix;
 std::unique_ptr<ObjectStore> g_store;
 sqlite3 *g_sqlite = nullptr;
 std::vector<BenchFile> g_files;
@@ -257,6 +263,7 @@ BenchFile readRow(sqlite3_stmt *statement)
 
 void openDatabases(const QString &suffix)
 {
+    g_suffix = suffix;
     g_store = std::make_unique<ObjectStore>(g_folder->filePath(QStringLiteral("objectdb") + suffix), benchModel());
     const QByteArray path = QFile::encodeName(g_folder->filePath(QStringLiteral("sqlite.db") + suffix));
     if (sqlite3_open(path.constData(), &g_sqlite) != SQLITE_OK)
@@ -272,6 +279,7 @@ void openDatabases(const QString &suffix)
     sqliteExec("CREATE UNIQUE INDEX files_serverId ON files(serverId)");
     sqliteExec("CREATE INDEX files_tradeType ON files(tradeType)");
     sqliteExec("CREATE INDEX files_propertyType ON files(propertyType)");
+    sqliteExec("CREATE INDEX files_autoCode ON files(autoCode)");
 }
 
 // ---- the cases
@@ -446,20 +454,26 @@ void pageObjectDb(benchmark::State &state)
     state.counters["ops"] = double(g_filters.size());
 }
 
+void pagesSqlite(sqlite3_stmt *select)
+{
+    for (const Filter &filter : g_filters) {
+        bindFilter(select, filter);
+        std::vector<BenchFile> page;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            page.push_back(readRow(select));
+        g_checksum += page.size();
+        sqlite3_reset(select);
+    }
+}
+
 void pageSqlite(benchmark::State &state)
 {
-    const std::string sql = std::string("SELECT id, ") + kColumns + kFilterSql + " ORDER BY autoCode DESC, id LIMIT 100";
+    const std::string sql = fastestSql(g_sqlite, "filtered_sorted_page",
+                                       std::string("SELECT id, ") + kColumns + kFilterSql + " ORDER BY autoCode DESC, id LIMIT 100",
+                                       {"files_autoCode", "files_tradeType", "files_propertyType"}, pagesSqlite);
     sqlite3_stmt *select = prepare(sql.c_str());
-    for (auto _ : state) {
-        for (const Filter &filter : g_filters) {
-            bindFilter(select, filter);
-            std::vector<BenchFile> page;
-            while (sqlite3_step(select) == SQLITE_ROW)
-                page.push_back(readRow(select));
-            g_checksum += page.size();
-            sqlite3_reset(select);
-        }
-    }
+    for (auto _ : state)
+        pagesSqlite(select);
     sqlite3_finalize(select);
     state.counters["ops"] = double(g_filters.size());
 }
@@ -474,18 +488,23 @@ void countObjectDb(benchmark::State &state)
     state.counters["ops"] = double(g_filters.size());
 }
 
+void countsSqlite(sqlite3_stmt *select)
+{
+    for (const Filter &filter : g_filters) {
+        bindFilter(select, filter);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            g_checksum += std::size_t(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+    }
+}
+
 void countSqlite(benchmark::State &state)
 {
-    const std::string sql = std::string("SELECT count(*)") + kFilterSql;
+    const std::string sql = fastestSql(g_sqlite, "filtered_count", std::string("SELECT count(*)") + kFilterSql,
+                                       {"files_tradeType", "files_propertyType"}, countsSqlite);
     sqlite3_stmt *select = prepare(sql.c_str());
-    for (auto _ : state) {
-        for (const Filter &filter : g_filters) {
-            bindFilter(select, filter);
-            if (sqlite3_step(select) == SQLITE_ROW)
-                g_checksum += std::size_t(sqlite3_column_int64(select, 0));
-            sqlite3_reset(select);
-        }
-    }
+    for (auto _ : state)
+        countsSqlite(select);
     sqlite3_finalize(select);
     state.counters["ops"] = double(g_filters.size());
 }
@@ -532,13 +551,14 @@ int main(int argc, char **argv)
         void (*objectdb)(benchmark::State &);
         void (*sqlite)(benchmark::State &);
         bool once;
+        double goal;   // the ratio it should reach
     };
     const Case cases[] = {
-        {"bulk_insert", bulkInsertObjectDb, bulkInsertSqlite, true},
-        {"get_by_id", getByIdObjectDb, getByIdSqlite, false},
-        {"unique_string_lookup", lookupObjectDb, lookupSqlite, false},
-        {"filtered_sorted_page", pageObjectDb, pageSqlite, false},
-        {"filtered_count", countObjectDb, countSqlite, false},
+        {"bulk_insert", bulkInsertObjectDb, bulkInsertSqlite, true, 3},
+        {"get_by_id", getByIdObjectDb, getByIdSqlite, false, 4},
+        {"unique_string_lookup", lookupObjectDb, lookupSqlite, false, 4},
+        {"filtered_sorted_page", pageObjectDb, pageSqlite, false, 4},
+        {"filtered_count", countObjectDb, countSqlite, false, 8},
     };
     for (const Case &c : cases) {
         for (bool ours : {true, false}) {
@@ -553,10 +573,16 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const Case &c : cases) {
-        const double ours = reporter.nanos(std::string(c.name) + "/objectdb");
-        const double theirs = reporter.nanos(std::string(c.name) + "/sqlite");
-        std::printf("%s objectdb_ns=%.0f sqlite_ns=%.0f ratio=%.2f\n", c.name, ours, theirs, ours > 0 ? theirs / ours : 0.0);
+        printCase(c.name, "objectdb", reporter.nanos(std::string(c.name) + "/objectdb"),
+                  reporter.nanos(std::string(c.name) + "/sqlite"), c.goal);
     }
+    // Both hold the same records once, after the insert case.
+    std::printf("size_on_disk objectdb_mib=%.1f sqlite_mib=%.1f (%zu records)\n",
+                mebibytes(bytesOf(g_folder->filePath(QStringLiteral("objectdb") + g_suffix))),
+                mebibytes(bytesOf(g_folder->filePath(QStringLiteral("sqlite.db") + g_suffix))
+                          + bytesOf(g_folder->filePath(QStringLiteral("sqlite.db") + g_suffix + QStringLiteral("-wal")))),
+                g_count);
+    std::printf("resident_memory_mib=%.1f (both databases open, records in memory)\n", mebibytes(residentBytes()));
     std::fflush(stdout);
     g_store.reset();
     sqlite3_close(g_sqlite);

@@ -17,6 +17,13 @@ find_package(Qt6Keychain REQUIRED)
 if(NOT DV_CORE_ONLY)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Widgets Svg PrintSupport Multimedia OpenGL OpenGLWidgets)
     pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
+    # mpv's flags bring -D_REENTRANT, which g++ (always _GNU_SOURCE) does not need; it
+    # would make every GUI target refuse the shared precompiled header.
+    get_target_property(dv_mpv_options PkgConfig::MPV INTERFACE_COMPILE_OPTIONS)
+    if(dv_mpv_options)
+        list(REMOVE_ITEM dv_mpv_options -D_REENTRANT)
+        set_target_properties(PkgConfig::MPV PROPERTIES INTERFACE_COMPILE_OPTIONS "${dv_mpv_options}")
+    endif()
     find_package(JPEG REQUIRED)
     pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
     pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

@@ -1,8 +1,14 @@
 #pragma once
 #include "CorePch.h"
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtWidgets/QWidget>
-#include <QtWidgets/QLabel>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>

@@ -1,10 +1,15 @@
-#include "MainWindow.h"
+#include "RoutePageTable.h"
 
 #include "common/AppFonts.h"
+#include "common/desktop/DesktopTabsController.h"
+#include "common/routing/UiRefreshNotifier.h"
 #include "platform/EnvConfig.h"
+#include "shell/LaunchActions.h"
+#include "shell/MainWindow.h"
+#include "shell/SessionManager.h"
+#include "shell/StartUp.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QFile>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
@@ -26,6 +31,13 @@ void loadConfiguration()
         config.set(QString::fromUtf16(dv::kEnvApiBaseUrl), QString::fromUtf16(dv::kDefaultApiBaseUrl));
 }
 
+QCoro::Task<> startShell(dv::MainWindow &window, dv::ShellObjects &objects, QString launchText)
+{
+    co_await dv::bootstrap(window, objects);
+    if (!launchText.isEmpty())
+        dv::handleLaunchAction(launchText);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -40,11 +52,23 @@ int main(int argc, char **argv)
         qWarning().noquote() << "fonts: some bundled fonts are missing";
     QApplication::setFont(QFont(QString::fromUtf16(dv::AppFonts::kFamily), 11));
 
+    if (!dv::initialiseMediaEngine())
+        return 1;
+    dv::postVersionPing(dv::EnvConfig::instance().value(QString::fromUtf16(dv::kEnvApiBaseUrl)));
+
+    // Declared before the window, so that the window and its screens go first.
+    dv::ShellObjects objects;
     dv::MainWindow window;
+    window.setPreventClose(true);
     // Without a window manager (a bare X server) maximising does nothing; start
     // at the screen's size so the window fills it either way.
     if (const auto *screen = QApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+
+    dv::registerRoutePages();
+    // On the desktop a launch action may come as the first argument.
+    const QStringList arguments = QApplication::arguments();
+    startShell(window, objects, arguments.size() > 1 ? arguments.at(1) : QString());
     return app.exec();
 }

@@ -71,6 +71,32 @@ bool indexKey(const IndexInfo &index, const RecordView &record, char *out)
     return false;
 }
 
+OrderKey orderKeyOfInteger(qint64 value) { return OrderKey{false, orderedInteger(value)}; }
+
+// -0.0 and 0.0 compare equal, so their order is the id's, as in a sort.
+OrderKey orderKeyOfDouble(double value) { return OrderKey{false, orderedDouble(value == 0 ? 0.0 : value)}; }
+
+OrderKey orderKey(const OrderIndexInfo &index, const RecordView &record)
+{
+    switch (index.type) {
+    case PropertyType::Long:
+    case PropertyType::Relation: {
+        qint64 value = 0;
+        return record.readLong(index.slot, value) ? orderKeyOfInteger(value) : OrderKey();
+    }
+    case PropertyType::Bool: {
+        bool value = false;
+        return record.readBool(index.slot, value) ? orderKeyOfInteger(value ? 1 : 0) : OrderKey();
+    }
+    case PropertyType::Double: {
+        double value = 0;
+        return record.readDouble(index.slot, value) ? orderKeyOfDouble(value) : OrderKey();
+    }
+    default:
+        return OrderKey();
+    }
+}
+
 void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
                  const RecordView &record)
 {
@@ -246,6 +272,10 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
     }
     auto *oldKeys = manyKeys.empty() ? fewKeys.data() : manyKeys.data();
     bool *oldHas = manyKeys.empty() ? fewHas.data() : manyHas.get();
+    std::array<OrderKey, 8> fewOrders;
+    std::vector<OrderKey> manyOrders(entity.orderIndexes.size() > fewOrders.size() ? entity.orderIndexes.size() : 0);
+    OrderKey *oldOrders = manyOrders.empty() ? fewOrders.data() : manyOrders.data();
+    bool replaces = false;   // an old record's entries are in the order indexes
     if (id == 0) {
         if (mode == PutMode::update) {
             throw StoreError(StoreError::Kind::invalidArgument,
@@ -267,11 +297,14 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         }
         if (!old) {
             state.moveSequencePast(txn, entity, id);
-        } else if (!entity.indexes.empty()) {
+        } else if (!entity.indexes.empty() || !entity.orderIndexes.empty()) {
             // Read the old keys now: later writes may move the old record's page.
             const RecordView view(viewOf(*old));
             for (std::size_t i = 0; i < entity.indexes.size(); ++i)
                 oldHas[i] = indexKey(entity.indexes[i], view, oldKeys[i].data());
+            for (std::size_t i = 0; i < entity.orderIndexes.size(); ++i)
+                oldOrders[i] = orderKey(entity.orderIndexes[i], view);
+            replaces = true;
         }
     }
 
@@ -304,6 +337,37 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                 log.pendingIndexes.push_back(OpLog::PendingIndex{&entity, &index, readBigEndian(key), id});
             } else if (has) {
                 state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+            }
+        }
+    }
+    if (!entity.orderIndexes.empty()) {
+        const RecordView view(record);
+        for (std::size_t i = 0; i < entity.orderIndexes.size(); ++i) {
+            const OrderIndexInfo &index = entity.orderIndexes[i];
+            const OrderKey key = orderKey(index, view);
+            if (replaces && key == oldOrders[i])
+                continue;
+            IdKey idKey{quint64(id)};
+            if (replaces) {
+                char bytes[9];
+                oldOrders[i].write(bytes);
+                MDB_val d = idKey.val();
+                if (!state.del(txn, index.dbi, MDB_val{oldOrders[i].size(), bytes}, &d, "update an order index")
+                    && log.deferIndexes) {
+                    auto &pending = log.pendingOrders;
+                    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                                 [&](const OpLog::PendingOrder &entry) {
+                                                     return entry.index == &index && entry.id == id && entry.key == oldOrders[i];
+                                                 }),
+                                  pending.end());
+                }
+            }
+            if (log.deferIndexes) {
+                log.pendingOrders.push_back(OpLog::PendingOrder{&index, key, id});
+            } else {
+                char bytes[9];
+                key.write(bytes);
+                state.put(txn, index.dbi, MDB_val{key.size(), bytes}, idKey.val(), 0, "update an order index");
             }
         }
     }
@@ -372,47 +436,70 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
     return id;
 }
 
+namespace {
+
+// The held-back entries of each index apart, so that each sort compares plain numbers.
+template <class Index, class Entry, class Pending, class Take>
+std::vector<std::pair<const Index *, std::vector<Entry>>> byIndex(const std::vector<Pending> &pending, Take &&take)
+{
+    std::vector<std::pair<const Index *, std::vector<Entry>>> buckets;
+    std::size_t last = 0;
+    for (const Pending &entry : pending) {
+        if (buckets.empty() || buckets[last].first != entry.index) {
+            last = 0;
+            while (last < buckets.size() && buckets[last].first != entry.index)
+                ++last;
+            if (last == buckets.size())
+                buckets.emplace_back(entry.index, std::vector<Entry>());
+        }
+        buckets[last].second.push_back(take(entry));
+    }
+    for (auto &[index, entries] : buckets)
+        std::sort(entries.begin(), entries.end());
+    return buckets;
+}
+
+bool sameText(Txn &txn, const EntityInfo &entity, const IndexInfo &index, ObjectId a, ObjectId b)
+{
+    const auto mine = txn.state.getRecord(txn, entity, a);
+    const QByteArray copy = mine ? QByteArray(static_cast<const char *>(mine->mv_data), qsizetype(mine->mv_size)) : QByteArray();
+    const auto theirs = txn.state.getRecord(txn, entity, b);
+    if (!mine || !theirs)
+        return false;
+    std::string_view x;
+    std::string_view y;
+    RecordView(QByteArrayView(copy)).readString(index.slot, x);
+    RecordView(viewOf(*theirs)).readString(index.slot, y);
+    return x == y;
+}
+
+} // namespace
+
 void flushIndexes(Txn &txn, OpLog &log)
 {
-    auto &pending = log.pendingIndexes;
-    std::sort(pending.begin(), pending.end(), [](const OpLog::PendingIndex &a, const OpLog::PendingIndex &b) {
-        if (a.index != b.index)
-            return a.index < b.index;
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.id < b.id;
+    struct Entry {
+        quint64 key;
+        ObjectId id;
+        const EntityInfo *entity;
+        bool operator<(const Entry &other) const { return key != other.key ? key < other.key : id < other.id; }
+    };
+    const auto values = byIndex<IndexInfo, Entry>(log.pendingIndexes, [](const OpLog::PendingIndex &entry) {
+        return Entry{entry.key, entry.id, entry.entity};
     });
-    for (std::size_t i = 0; i < pending.size();) {
-        const IndexInfo &index = *pending[i].index;
-        const EntityInfo &entity = *pending[i].entity;
-        Cursor cursor(txn, index.dbi);
-        std::size_t sameKeyFrom = i;
-        for (; i < pending.size() && pending[i].index == &index; ++i) {
-            const auto &entry = pending[i];
-            if (pending[sameKeyFrom].key != entry.key)
+    log.pendingIndexes.clear();
+    for (const auto &[index, entries] : values) {
+        Cursor cursor(txn, index->dbi);
+        std::size_t sameKeyFrom = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry &entry = entries[i];
+            if (entries[sameKeyFrom].key != entry.key)
                 sameKeyFrom = i;
-            if (index.unique) {
+            if (index->unique) {
                 // Objects of this put with one key clash; for a hash, when the texts are equal.
                 for (std::size_t other = sameKeyFrom; other < i; ++other) {
-                    if (pending[other].id == entry.id)
-                        continue;
-                    bool clash = !index.hashed;
-                    if (!clash) {
-                        const auto mine = txn.state.getRecord(txn, entity, entry.id);
-                        const QByteArray copy = mine ? QByteArray(static_cast<const char *>(mine->mv_data),
-                                                                  qsizetype(mine->mv_size))
-                                                     : QByteArray();
-                        const auto theirs = txn.state.getRecord(txn, entity, pending[other].id);
-                        if (mine && theirs) {
-                            std::string_view a;
-                            std::string_view b;
-                            RecordView(QByteArrayView(copy)).readString(index.slot, a);
-                            RecordView(viewOf(*theirs)).readString(index.slot, b);
-                            clash = a == b;
-                        }
-                    }
-                    if (clash)
-                        uniqueViolation(entity, index);
+                    if (entries[other].id != entry.id
+                        && (!index->hashed || sameText(txn, *entry.entity, *index, entry.id, entries[other].id)))
+                        uniqueViolation(*entry.entity, *index);
                 }
             }
             IdKey idKey{quint64(entry.id)};
@@ -422,7 +509,27 @@ void flushIndexes(Txn &txn, OpLog &log)
             check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an index", &txn);
         }
     }
-    pending.clear();
+
+    struct OrderEntry {
+        OrderKey key;
+        ObjectId id;
+        bool operator<(const OrderEntry &other) const { return key != other.key ? key < other.key : id < other.id; }
+    };
+    const auto orders = byIndex<OrderIndexInfo, OrderEntry>(log.pendingOrders, [](const OpLog::PendingOrder &entry) {
+        return OrderEntry{entry.key, entry.id};
+    });
+    log.pendingOrders.clear();
+    for (const auto &[index, entries] : orders) {
+        Cursor cursor(txn, index->dbi);
+        for (const OrderEntry &entry : entries) {
+            char bytes[9];
+            entry.key.write(bytes);
+            IdKey idKey{quint64(entry.id)};
+            MDB_val k{entry.key.size(), bytes};
+            MDB_val d = idKey.val();
+            check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an order index", &txn);
+        }
+    }
 }
 
 void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)
@@ -437,12 +544,24 @@ void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteAr
                 txn.state.del(txn, index.dbi, MDB_val{8, key}, &d, "update an index");
             }
         }
+        for (const auto &index : entity.orderIndexes) {
+            const OrderKey key = orderKey(index, view);
+            char bytes[9];
+            key.write(bytes);
+            MDB_val d = idKey.val();
+            txn.state.del(txn, index.dbi, MDB_val{key.size(), bytes}, &d, "update an order index");
+        }
     } catch (const StoreError &error) {
         if (error.kind() != StoreError::Kind::corruptRecord)
             throw;
         // A damaged record still leaves: find its entries by id.
-        for (const auto &index : entity.indexes) {
-            Cursor cursor(txn, index.dbi);
+        std::vector<MDB_dbi> dbis;
+        for (const auto &index : entity.indexes)
+            dbis.push_back(index.dbi);
+        for (const auto &index : entity.orderIndexes)
+            dbis.push_back(index.dbi);
+        for (const MDB_dbi dbi : dbis) {
+            Cursor cursor(txn, dbi);
             MDB_val k;
             MDB_val d;
             bool more = cursor.get(k, d, MDB_FIRST);
@@ -461,7 +580,7 @@ bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id)
     const auto record = state.getRecord(txn, entity, id);
     if (!record)
         return false;
-    if (!entity.indexes.empty()) {
+    if (!entity.indexes.empty() || !entity.orderIndexes.empty()) {
         // Copied: the index updates may move the record's page.
         const QByteArray copy(static_cast<const char *>(record->mv_data), qsizetype(record->mv_size));
         removeIndexEntries(txn, entity, id, QByteArrayView(copy));
@@ -513,6 +632,8 @@ quint64 removeEverything(Txn &txn, EntityInfo &entity)
     check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
     for (const auto &index : entity.indexes)
         check(mdb_drop(txn.txn, index.dbi, 0), "empty an index", &txn);
+    for (const auto &index : entity.orderIndexes)
+        check(mdb_drop(txn.txn, index.dbi, 0), "empty an order index", &txn);
     for (RelationInfo *relation : entity.ownRelations) {
         check(mdb_drop(txn.txn, relation->forward, 0), "empty a relation", &txn);
         check(mdb_drop(txn.txn, relation->reverse, 0), "empty a relation", &txn);
@@ -564,6 +685,7 @@ std::vector<ObjectId> backlinkSources(Txn &txn, const EntityInfo &source, quint3
     MDB_val d;
     bool more = cursor.get(k, d, MDB_FIRST);
     while (more) {
+        txn.state.checkInFile(d);
         const RecordView view(viewOf(d));
         qint64 value = 0;
         if (view.readLong(propertyId - 1, value) && value == target)
@@ -582,6 +704,7 @@ void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
     bool more = cursor.get(k, d, MDB_FIRST);
     std::vector<std::pair<std::array<char, 8>, ObjectId>> entries;
     while (more) {
+        checkInFile(d);
         const RecordView view(viewOf(d));
         std::array<char, 8> key;
         if (indexKey(index, view, key.data()))
@@ -596,6 +719,36 @@ void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
         }
         IdKey idKey{quint64(id)};
         put(txn, index.dbi, MDB_val{8, key.data()}, idKey.val(), 0, "build an index");
+    }
+}
+
+void StoreState::buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &index)
+{
+    check(mdb_drop(txn.txn, index.dbi, 0), "empty an order index", &txn);
+    std::vector<std::pair<OrderKey, ObjectId>> entries;
+    {
+        Cursor cursor(txn, entity.data);
+        MDB_val k;
+        MDB_val d;
+        bool more = cursor.get(k, d, MDB_FIRST);
+        while (more) {
+            checkInFile(d);
+            entries.emplace_back(orderKey(index, RecordView(viewOf(d))), ObjectId(readBigEndian(k.mv_data)));
+            more = cursor.get(k, d, MDB_NEXT);
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    // Sorted into an empty database: every entry goes at its end.
+    Cursor cursor(txn, index.dbi);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto &[key, id] = entries[i];
+        char bytes[9];
+        key.write(bytes);
+        IdKey idKey{quint64(id)};
+        MDB_val k{key.size(), bytes};
+        MDB_val d = idKey.val();
+        const unsigned flags = i > 0 && entries[i - 1].first == key ? MDB_APPENDDUP : MDB_APPEND;
+        check(mdb_cursor_put(cursor.handle(), &k, &d, flags), "build an order index", &txn);
     }
 }
 
@@ -688,6 +841,7 @@ void getAll(StoreState &state, const EntityBindingBase &binding, const RecordVis
         MDB_val d;
         bool more = cursor.get(k, d, MDB_FIRST);
         while (more) {
+            state.checkInFile(d);
             visit(viewOf(d));
             more = cursor.get(k, d, MDB_NEXT);
         }

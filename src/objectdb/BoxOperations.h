@@ -35,6 +35,12 @@ struct OpLog {
     };
     bool deferIndexes = false;
     std::vector<PendingIndex> pendingIndexes;
+    struct PendingOrder {
+        const OrderIndexInfo *index;
+        OrderKey key;
+        ObjectId id;
+    };
+    std::vector<PendingOrder> pendingOrders;
 
     void restore();
     void finish(const StoreLink &link);
@@ -46,6 +52,10 @@ quint64 indexKeyOfInteger(qint64 value);
 quint64 indexKeyOfDouble(double value);
 // The key of the record's value in the index; false when the record has no entry in it.
 bool indexKey(const IndexInfo &index, const RecordView &record, char *out);
+OrderKey orderKey(const OrderIndexInfo &index, const RecordView &record);
+// The key of a value in an order index of its type.
+OrderKey orderKeyOfInteger(qint64 value);
+OrderKey orderKeyOfDouble(double value);
 void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
                  const RecordView &record);
 

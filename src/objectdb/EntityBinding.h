@@ -427,6 +427,24 @@ public:
     ModelDefinition &setLastIndex(IdUid last) { m_lastIndex = last; return *this; }
     ModelDefinition &setLastRelation(IdUid last) { m_lastRelation = last; return *this; }
 
+    // Keeps the objects of an entity also in the order of one Long, Relation, Bool or Double
+    // property, so that a query ordered by it can read its matches in that order and stop
+    // at the end of its page. Not part of the schema: an order index can be added or
+    // dropped at any open (a new one is built from the stored objects then).
+    //
+    //     model.orderIndex(File_::editDate);
+    template <template <class> class Handle, class T>
+    ModelDefinition &orderIndex(const Handle<T> &property)
+    {
+        m_orderIndexes.push_back(OrderIndexSpec{&typeid(T), property.id()});
+        return *this;
+    }
+    struct OrderIndexSpec {
+        const std::type_info *type = nullptr;
+        quint32 propertyId = 0;
+    };
+    const std::vector<OrderIndexSpec> &orderIndexes() const { return m_orderIndexes; }
+
     Model model() const;
     const std::vector<std::shared_ptr<const EntityBindingBase>> &bindings() const { return m_bindings; }
     const EntityBindingBase *bindingOf(const std::type_info &type) const;
@@ -436,6 +454,7 @@ private:
     void addBinding(std::shared_ptr<const EntityBindingBase> binding);
 
     std::vector<std::shared_ptr<const EntityBindingBase>> m_bindings;
+    std::vector<OrderIndexSpec> m_orderIndexes;
     IdUid m_lastEntity;
     IdUid m_lastIndex;
     IdUid m_lastRelation;

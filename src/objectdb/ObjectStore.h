@@ -62,8 +62,10 @@
 namespace dv {
 
 struct StoreOptions {
-    // The size the memory map starts with; it doubles whenever it is full.
-    qint64 mapSize = qint64(64) << 20;
+    // The size the memory map starts with. It is address space, not disk: the file grows
+    // only with the data. Large, because growing waits until every transaction has ended.
+    // It doubles whenever it is full.
+    qint64 mapSize = qint64(1) << 30;
     // The map never grows beyond this; a write that needs more fails with StoreError (full).
     qint64 maxMapSize = qint64(64) << 30;
     // Flush to disk at every commit, so a committed transaction survives a crash.
@@ -75,7 +77,9 @@ class ObjectStore {
 public:
     // Opens (creating when needed) the store in folder with the model. Raises StoreError
     // when the folder is open already in this process, when the model changes the type
-    // of a stored property or reuses an id, or when the database cannot be opened.
+    // of a stored property or reuses an id, or when the database cannot be opened or its
+    // file is shorter than its header claims. Another process may have the folder open
+    // too: a transaction that begins after it grew the map takes the new size.
     ObjectStore(const QString &folder, const ModelDefinition &model, const StoreOptions &options = {});
     ~ObjectStore();
     ObjectStore(ObjectStore &&other) noexcept;
@@ -101,8 +105,9 @@ public:
 
     // Runs work in one transaction. A write transaction commits when work returns and
     // rolls back when it throws; puts and removes inside join it. Readers never block the
-    // writer. When the map must grow, a write transaction is rolled back and work runs
-    // again, so work should change nothing but the store.
+    // writer, except that a growth of the map waits for the transactions under way (and
+    // holds new ones back meanwhile). When the map must grow, a write transaction is rolled
+    // back and work runs again, so work should change nothing but the store.
     template <class F>
     auto runInTransaction(TxMode mode, F &&work) -> std::invoke_result_t<F>
     {

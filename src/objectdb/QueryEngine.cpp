@@ -6,6 +6,7 @@
 #include "objectdb/RecordView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -34,6 +35,7 @@ struct CompiledNode {
     QStringList needleTexts;
     bool wantNull = false;
     const IndexInfo *index = nullptr;
+    const OrderIndexInfo *orderIndex = nullptr;
     std::shared_ptr<const CompiledQuery> linked;
     const RelationInfo *relation = nullptr;
     std::size_t linkSlot = 0;
@@ -197,6 +199,7 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
     out.isId = model.isId();
     out.isRelation = model.type == PropertyType::Relation;
     out.index = entity.indexOf(model.property.id);
+    out.orderIndex = entity.orderIndexOf(model.property.id);
     out.op = node.op;
 
     if (node.type == ConditionNode::Type::null) {
@@ -272,10 +275,46 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
 
 // ---- evaluation
 
+// A key of a value index (8 bytes) or of an order index (9 bytes, or 1 for null).
+struct IndexKey {
+    char bytes[9];
+    std::size_t size = 8;
+
+    static IndexKey value(quint64 key)
+    {
+        IndexKey out;
+        writeBigEndian(key, out.bytes);
+        return out;
+    }
+    static IndexKey order(const OrderKey &key)
+    {
+        IndexKey out;
+        key.write(out.bytes);
+        out.size = key.size();
+        return out;
+    }
+    MDB_val val() { return MDB_val{size, bytes}; }
+};
+
+// How one part of an AND can narrow the candidates before any record is read.
+struct Access {
+    enum class Kind { none, ids, keys, range };
+    Kind kind = Kind::none;
+    bool exact = false;             // the index answers the part alone
+    std::vector<ObjectId> ids;      // ids: known already, sorted
+    MDB_dbi dbi = 0;
+    std::vector<IndexKey> keys;     // keys: the ids under these keys
+    IndexKey low;                   // range: the ids under the keys from low to high
+    IndexKey high;
+    quint64 estimate = 0;           // how many ids it gives, once counted; a range's is not known
+    bool counted = false;
+};
+
 struct Run {
     Txn &txn;
     const CompiledQuery &query;
     std::vector<std::optional<std::vector<ObjectId>>> linkSets;
+    std::optional<std::vector<Access>> accesses;
 
     Run(Txn &txn, const CompiledQuery &query) : txn(txn), query(query), linkSets(query.linkCount) {}
 };
@@ -453,12 +492,10 @@ bool evaluate(Run &run, const CompiledNode &node, const RecordView &record, Obje
 
 // Appends the ids under one key, in id order; the ids are fixed-size duplicates, read a page
 // at a time.
-void collectKey(Txn &txn, MDB_dbi dbi, quint64 key, std::vector<ObjectId> &out)
+void collectKey(Txn &txn, MDB_dbi dbi, IndexKey key, std::vector<ObjectId> &out)
 {
-    char bytes[8];
-    writeBigEndian(key, bytes);
     Cursor cursor(txn, dbi);
-    MDB_val k{8, bytes};
+    MDB_val k = key.val();
     MDB_val d;
     if (!cursor.get(k, d, MDB_SET_KEY))
         return;
@@ -471,18 +508,34 @@ void collectKey(Txn &txn, MDB_dbi dbi, quint64 key, std::vector<ObjectId> &out)
     }
 }
 
-void collectRange(Txn &txn, MDB_dbi dbi, quint64 low, quint64 high, std::vector<ObjectId> &out)
+quint64 countKey(Txn &txn, MDB_dbi dbi, IndexKey key)
 {
-    char bytes[8];
-    writeBigEndian(low, bytes);
     Cursor cursor(txn, dbi);
-    MDB_val k{8, bytes};
+    MDB_val k = key.val();
     MDB_val d;
+    if (!cursor.get(k, d, MDB_SET_KEY))
+        return 0;
+    std::size_t entries = 0;
+    check(mdb_cursor_count(cursor.handle(), &entries), "count an index key");
+    return quint64(entries);
+}
+
+// Appends the ids under the keys from low to high, both included; gives up and returns false
+// once more than cap ids came (cap 0: no cap).
+bool collectRange(Txn &txn, MDB_dbi dbi, IndexKey low, const IndexKey &high, std::size_t cap, std::vector<ObjectId> &out)
+{
+    Cursor cursor(txn, dbi);
+    MDB_val k = low.val();
+    MDB_val d;
+    const QByteArrayView last(high.bytes, qsizetype(high.size));
     bool more = cursor.get(k, d, MDB_SET_RANGE);
-    while (more && k.mv_size == 8 && readBigEndian(k.mv_data) <= high) {
+    while (more && viewOf(k) <= last) {
         out.push_back(ObjectId(readBigEndian(d.mv_data)));
+        if (cap != 0 && out.size() > cap)
+            return false;
         more = cursor.get(k, d, MDB_NEXT);
     }
+    return true;
 }
 
 void sortUnique(std::vector<ObjectId> &ids)
@@ -491,109 +544,205 @@ void sortUnique(std::vector<ObjectId> &ids)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-enum class PlanKind { none, selective, range };
-
-// The ids an index gives for one condition. exact: the index answers the condition alone.
-PlanKind planOf(Run &run, const CompiledNode &node, std::vector<ObjectId> &ids, bool &exact)
+// The integer bounds of a comparison, both included; false when nothing can match.
+bool integerBounds(const CompiledNode &node, qint64 &low, qint64 &high)
 {
-    exact = false;
-    if (node.type == CompiledNode::Type::linkToMany) {
-        ids = linkSet(run, node);
-        exact = true;
-        return PlanKind::selective;
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    low = kMin;
+    high = kMax;
+    switch (node.op) {
+    case ConditionOp::between: low = node.integer1; high = node.integer2; break;
+    case ConditionOp::greater:
+        if (node.integer1 == kMax)
+            return false;
+        low = node.integer1 + 1;
+        break;
+    case ConditionOp::greaterOrEqual: low = node.integer1; break;
+    case ConditionOp::less:
+        if (node.integer1 == kMin)
+            return false;
+        high = node.integer1 - 1;
+        break;
+    case ConditionOp::lessOrEqual: high = node.integer1; break;
+    default: return false;
     }
-    if (node.type == CompiledNode::Type::linkToOne) {
-        if (!node.index)
-            return PlanKind::none;
-        const auto &targets = linkSet(run, node);
-        if (targets.size() > 4096)
-            return PlanKind::none;
-        for (ObjectId target : targets)
-            collectKey(run.txn, node.index->dbi, indexKeyOfInteger(target), ids);
-        sortUnique(ids);
-        exact = true;
-        return PlanKind::selective;
-    }
-    if (node.isId && node.type == CompiledNode::Type::integer
-        && (node.op == ConditionOp::equals || node.op == ConditionOp::oneOf)) {
-        ids = node.op == ConditionOp::equals ? std::vector<ObjectId>{node.integer1} : node.integers;
-        sortUnique(ids);
-        return PlanKind::selective;   // the records still show which ids exist
-    }
-    if (!node.index)
-        return PlanKind::none;
-    const IndexInfo &index = *node.index;
-    if (node.type == CompiledNode::Type::text) {
-        if (node.cs != Qt::CaseSensitive || (node.op != ConditionOp::equals && node.op != ConditionOp::oneOf))
-            return PlanKind::none;
-        if (node.op == ConditionOp::equals) {
-            collectKey(run.txn, index.dbi, hash64(node.needle), ids);
-        } else {
-            for (const auto &needle : node.needles)
-                collectKey(run.txn, index.dbi, hash64(needle), ids);
+    return low <= high;
+}
+
+bool isRange(ConditionOp op)
+{
+    return op == ConditionOp::between || op == ConditionOp::greater || op == ConditionOp::greaterOrEqual
+           || op == ConditionOp::less || op == ConditionOp::lessOrEqual;
+}
+
+Access nothingMatches()
+{
+    Access access;
+    access.kind = Access::Kind::ids;
+    access.exact = true;
+    return access;
+}
+
+// The keys of a value or order index that a number condition reads.
+Access numberAccess(const CompiledNode &node)
+{
+    Access access;
+    const bool integer = node.type == CompiledNode::Type::integer || node.type == CompiledNode::Type::boolean;
+    const IndexInfo *index = integer ? node.index : nullptr;
+    const OrderIndexInfo *order = node.orderIndex;
+    if (!index && !order)
+        return access;
+    const auto keyOf = [&](qint64 value) {
+        return index ? IndexKey::value(indexKeyOfInteger(value)) : IndexKey::order(orderKeyOfInteger(value));
+    };
+    const bool skipZero = index && index->skipZero;
+    access.dbi = index ? index->dbi : order->dbi;
+    if (node.type == CompiledNode::Type::real) {
+        // Only an order index holds doubles. The records decide in the end: a stored NaN
+        // sorts among the numbers there but matches no comparison.
+        if (!isRange(node.op))
+            return access;
+        if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2)))
+            return nothingMatches();
+        OrderKey low{false, 0};
+        OrderKey high{false, ~quint64(0)};
+        switch (node.op) {
+        case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
+        case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
+        case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
+        case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
+        default: high = orderKeyOfDouble(node.real1); break;
         }
-        sortUnique(ids);
-        return PlanKind::selective;   // hashes: the records decide
+        if (high < low)
+            return nothingMatches();
+        access.kind = Access::Kind::range;
+        access.low = IndexKey::order(low);
+        access.high = IndexKey::order(high);
+        return access;
     }
-    if (node.type != CompiledNode::Type::integer && node.type != CompiledNode::Type::boolean)
-        return PlanKind::none;
-    const auto indexed = [&](qint64 value) { return !(index.skipZero && value == 0); };
     switch (node.op) {
     case ConditionOp::equals:
-        if (!indexed(node.integer1))
-            return PlanKind::none;
-        collectKey(run.txn, index.dbi, indexKeyOfInteger(node.integer1), ids);
-        exact = true;
-        return PlanKind::selective;   // one key: in id order already
-    case ConditionOp::oneOf:
-        for (qint64 value : node.integers) {
-            if (!indexed(value))
-                return PlanKind::none;
+    case ConditionOp::oneOf: {
+        const std::vector<qint64> values = node.op == ConditionOp::equals ? std::vector<qint64>{node.integer1} : node.integers;
+        for (qint64 value : values) {
+            if (skipZero && value == 0)
+                return Access();   // zero has no entry in a partial index
+            access.keys.push_back(keyOf(node.type == CompiledNode::Type::boolean ? (value != 0) : value));
         }
-        for (qint64 value : node.integers)
-            collectKey(run.txn, index.dbi, indexKeyOfInteger(value), ids);
-        sortUnique(ids);
-        exact = true;
-        return PlanKind::selective;
-    case ConditionOp::between:
-    case ConditionOp::greater:
-    case ConditionOp::greaterOrEqual:
-    case ConditionOp::less:
-    case ConditionOp::lessOrEqual: {
-        if (node.type != CompiledNode::Type::integer)
-            return PlanKind::none;
-        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-        qint64 low = kMin;
-        qint64 high = kMax;
-        switch (node.op) {
-        case ConditionOp::between: low = node.integer1; high = node.integer2; break;
-        case ConditionOp::greater:
-            if (node.integer1 == kMax)
-                return PlanKind::selective;   // nothing matches
-            low = node.integer1 + 1;
-            break;
-        case ConditionOp::greaterOrEqual: low = node.integer1; break;
-        case ConditionOp::less:
-            if (node.integer1 == kMin)
-                return PlanKind::selective;
-            high = node.integer1 - 1;
-            break;
-        default: high = node.integer1; break;
-        }
-        if (low > high)
-            return PlanKind::selective;
-        // Zero has no entry in a partial index, so the range must not hold it.
-        if (index.skipZero && low <= 0 && high >= 0)
-            return PlanKind::none;
-        collectRange(run.txn, index.dbi, indexKeyOfInteger(low), indexKeyOfInteger(high), ids);
-        sortUnique(ids);
-        exact = true;
-        return PlanKind::range;
+        access.kind = Access::Kind::keys;
+        access.exact = true;
+        return access;
     }
     default:
-        return PlanKind::none;
+        break;
     }
+    if (node.type != CompiledNode::Type::integer || !isRange(node.op))
+        return Access();
+    qint64 low = 0;
+    qint64 high = 0;
+    if (!integerBounds(node, low, high))
+        return nothingMatches();
+    if (skipZero && low <= 0 && high >= 0) {
+        if (!order)
+            return Access();
+        index = nullptr;   // the order index holds the zeros too
+        access.dbi = order->dbi;
+    }
+    access.kind = Access::Kind::range;
+    access.exact = true;
+    access.low = keyOf(low);
+    access.high = keyOf(high);
+    return access;
+}
+
+Access accessOf(Run &run, const CompiledNode &node)
+{
+    Access access;
+    if (node.type == CompiledNode::Type::linkToMany) {
+        access.kind = Access::Kind::ids;
+        access.ids = linkSet(run, node);
+        access.exact = true;
+    } else if (node.type == CompiledNode::Type::linkToOne) {
+        if (!node.index)
+            return access;
+        const auto &targets = linkSet(run, node);
+        if (targets.size() > 4096)
+            return access;
+        for (ObjectId target : targets)
+            collectKey(run.txn, node.index->dbi, IndexKey::value(indexKeyOfInteger(target)), access.ids);
+        sortUnique(access.ids);
+        access.kind = Access::Kind::ids;
+        access.exact = true;
+    } else if (node.isId && node.type == CompiledNode::Type::integer
+               && (node.op == ConditionOp::equals || node.op == ConditionOp::oneOf)) {
+        access.ids = node.op == ConditionOp::equals ? std::vector<ObjectId>{node.integer1} : node.integers;
+        sortUnique(access.ids);
+        access.kind = Access::Kind::ids;   // the records still show which ids exist
+    } else if (node.type == CompiledNode::Type::text) {
+        if (!node.index || node.cs != Qt::CaseSensitive || (node.op != ConditionOp::equals && node.op != ConditionOp::oneOf))
+            return access;
+        access.dbi = node.index->dbi;
+        if (node.op == ConditionOp::equals) {
+            access.keys.push_back(IndexKey::value(hash64(node.needle)));
+        } else {
+            for (const auto &needle : node.needles)
+                access.keys.push_back(IndexKey::value(hash64(needle)));
+        }
+        access.kind = Access::Kind::keys;   // hashes: the records decide
+    } else if (node.type == CompiledNode::Type::integer || node.type == CompiledNode::Type::boolean
+               || node.type == CompiledNode::Type::real) {
+        return numberAccess(node);
+    }
+    return access;
+}
+
+// How many ids the part gives; counted only when a plan compares parts.
+quint64 estimateOf(Txn &txn, Access &access)
+{
+    if (!access.counted) {
+        access.counted = true;
+        access.estimate = access.ids.size();
+        for (const IndexKey &key : access.keys)
+            access.estimate += countKey(txn, access.dbi, key);
+    }
+    return access.estimate;
+}
+
+// The parts of the condition that an AND joins, each with how an index can narrow it.
+std::vector<Access> &accessesOf(Run &run)
+{
+    if (run.accesses)
+        return *run.accesses;
+    const CompiledNode &root = run.query.root;
+    std::vector<Access> accesses;
+    if (root.type == CompiledNode::Type::all) {
+        for (const auto &child : root.children)
+            accesses.push_back(accessOf(run, child));
+    } else {
+        accesses.push_back(accessOf(run, root));
+    }
+    run.accesses = std::move(accesses);
+    return *run.accesses;
+}
+
+// How many objects the candidates of the condition are expected to hold, taking the
+// narrowing parts as independent.
+double candidateEstimate(Run &run, double entries)
+{
+    double estimate = entries;
+    for (Access &access : accessesOf(run)) {
+        if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys)
+            estimate *= entries > 0 ? std::min(1.0, double(estimateOf(run.txn, access)) / entries) : 0.0;
+    }
+    return estimate;
+}
+
+quint64 entryCount(Txn &txn, const EntityInfo &entity)
+{
+    MDB_stat stat;
+    check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
+    return quint64(stat.ms_entries);
 }
 
 std::vector<ObjectId> intersect(const std::vector<ObjectId> &a, const std::vector<ObjectId> &b)
@@ -603,44 +752,98 @@ std::vector<ObjectId> intersect(const std::vector<ObjectId> &a, const std::vecto
     return out;
 }
 
-// The candidates of the whole condition, or nothing when it needs a full scan. exact: no
-// record needs testing.
+// Keeps the ids that one of the keys holds, looking each (key, id) pair up.
+std::vector<ObjectId> probe(Txn &txn, Access &access, const std::vector<ObjectId> &ids)
+{
+    std::vector<ObjectId> out;
+    Cursor cursor(txn, access.dbi);
+    for (ObjectId id : ids) {
+        IdKey idKey{quint64(id)};
+        for (IndexKey &key : access.keys) {
+            MDB_val k = key.val();
+            MDB_val d = idKey.val();
+            if (cursor.get(k, d, MDB_GET_BOTH)) {
+                out.push_back(id);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// The candidates of the whole condition, in id order, or nothing when it needs a full scan.
+// exact: no record needs testing. The smallest narrowing part goes first; a part that would
+// read far more ids than the candidates hold is looked up per candidate when no record is
+// read anyway, and otherwise left to the test of the records.
 std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
 {
-    const CompiledNode &root = run.query.root;
-    std::vector<const CompiledNode *> parts;
-    if (root.type == CompiledNode::Type::all)
-        for (const auto &child : root.children)
-            parts.push_back(&child);
-    else
-        parts.push_back(&root);
-    if (parts.empty())
+    std::vector<Access> &accesses = accessesOf(run);
+    std::vector<Access *> order;
+    bool recordsNeeded = false;
+    for (Access &access : accesses) {
+        if (access.kind == Access::Kind::none)
+            recordsNeeded = true;
+        else
+            order.push_back(&access);
+        recordsNeeded = recordsNeeded || !access.exact;
+    }
+    if (order.empty())
         return std::nullopt;
-
-    std::optional<std::vector<ObjectId>> selective;
-    std::optional<std::vector<ObjectId>> range;
-    bool allExact = true;
-    for (const CompiledNode *part : parts) {
+    if (order.size() > 1) {
+        for (Access *access : order)
+            estimateOf(run.txn, *access);
+    }
+    // A range's size is not known: after the parts whose size is.
+    std::stable_sort(order.begin(), order.end(), [](const Access *a, const Access *b) {
+        const bool aRange = a->kind == Access::Kind::range;
+        const bool bRange = b->kind == Access::Kind::range;
+        if (aRange != bRange)
+            return bRange;
+        return a->estimate < b->estimate;
+    });
+    std::optional<std::vector<ObjectId>> set;
+    bool allUsed = true;
+    for (Access *access : order) {
+        if (set && set->empty())
+            break;
+        const std::size_t have = set ? set->size() : 0;
+        const std::size_t cheap = 4 * have + 256;
         std::vector<ObjectId> ids;
-        bool partExact = false;
-        const PlanKind kind = planOf(run, *part, ids, partExact);
-        if (kind == PlanKind::none) {
-            allExact = false;
+        bool used = true;
+        switch (access->kind) {
+        case Access::Kind::ids:
+            ids = std::move(access->ids);
+            break;
+        case Access::Kind::keys:
+            if (set && access->estimate > cheap) {
+                if (recordsNeeded || !access->exact) {
+                    used = false;
+                    break;
+                }
+                set = probe(run.txn, *access, *set);
+                continue;
+            }
+            for (const IndexKey &key : access->keys)
+                collectKey(run.txn, access->dbi, key, ids);
+            if (access->keys.size() > 1)
+                sortUnique(ids);
+            break;
+        case Access::Kind::range:
+            used = collectRange(run.txn, access->dbi, access->low, access->high, set ? cheap : 0, ids);
+            sortUnique(ids);
+            break;
+        case Access::Kind::none:
+            break;
+        }
+        if (!used) {
+            allUsed = false;
+            recordsNeeded = true;
             continue;
         }
-        auto &target = kind == PlanKind::selective ? selective : range;
-        target = target ? intersect(*target, ids) : std::move(ids);
-        allExact = allExact && partExact;
+        set = set ? intersect(*set, ids) : std::move(ids);
     }
-    if (selective && range) {
-        exact = allExact;
-        return intersect(*selective, *range);
-    }
-    if (selective || range) {
-        exact = allExact;
-        return selective ? selective : range;
-    }
-    return std::nullopt;
+    exact = allUsed && !recordsNeeded;
+    return set;
 }
 
 // Calls sink with every match in id order until it returns false. The record view is
@@ -654,16 +857,30 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     if (query.hasCondition) {
         bool exact = false;
         if (auto ids = candidates(run, exact)) {
+            // In id order: a cursor finds the next record on the page it is on already. A
+            // few are looked up without one.
+            std::optional<Cursor> cursor;
+            if (ids->size() > 4 && (needRecord || !exact))
+                cursor.emplace(run.txn, entity.data);
             for (ObjectId id : *ids) {
                 if (exact && !needRecord) {
                     if (!sink(id, QByteArrayView()))
                         return;
                     continue;
                 }
-                const auto record = state.getRecord(run.txn, entity, id);
-                if (!record)
+                MDB_val d;
+                if (cursor) {
+                    IdKey key{quint64(id)};
+                    MDB_val k = key.val();
+                    if (id <= 0 || !cursor->get(k, d, MDB_SET_KEY))
+                        continue;
+                    state.checkInFile(d);
+                } else if (const auto record = state.getRecord(run.txn, entity, id)) {
+                    d = *record;
+                } else {
                     continue;
-                const QByteArrayView bytes = viewOf(*record);
+                }
+                const QByteArrayView bytes = viewOf(d);
                 if (!exact && !evaluate(run, query.root, RecordView(bytes), id))
                     continue;
                 if (!sink(id, bytes))
@@ -678,6 +895,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     bool more = cursor.get(k, d, MDB_FIRST);
     while (more) {
         const ObjectId id = ObjectId(readBigEndian(k.mv_data));
+        state.checkInFile(d);
         const QByteArrayView bytes = viewOf(d);
         if (!query.hasCondition || evaluate(run, query.root, RecordView(bytes), id)) {
             if (!sink(id, bytes))
@@ -780,43 +998,233 @@ struct Row {
     QByteArrayView record;
 };
 
-// The matches in the query's order, only as far as offset + limit when limited.
-std::vector<Row> orderedRows(Run &run, quint64 offset, quint64 limit)
+// Sorts rows by the query's orders, ties broken by id. The values are read from the
+// records once.
+class RowSorter {
+public:
+    explicit RowSorter(const std::vector<CompiledOrder> &orders) : m_orders(orders) {}
+
+    void add(const Row &row)
+    {
+        m_rows.push_back(row);
+        const RecordView view(row.record);
+        for (const auto &order : m_orders)
+            m_values.push_back(sortValueOf(order, view));
+    }
+    std::size_t size() const { return m_rows.size(); }
+
+    // The rows from position from to position to (not included) of the sorted whole.
+    std::vector<Row> sorted(std::size_t from, std::size_t to)
+    {
+        to = std::min(to, m_rows.size());
+        std::vector<quint32> positions(m_rows.size());
+        std::iota(positions.begin(), positions.end(), 0u);
+        const std::size_t n = m_orders.size();
+        const auto less = [&](quint32 a, quint32 b) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const int result = compareSortValues(m_orders[k], m_values[a * n + k], m_values[b * n + k]);
+                if (result != 0)
+                    return result < 0;
+            }
+            return m_rows[a].id < m_rows[b].id;
+        };
+        if (to < positions.size())
+            std::partial_sort(positions.begin(), positions.begin() + qsizetype(to), positions.end(), less);
+        else
+            std::sort(positions.begin(), positions.end(), less);
+        std::vector<Row> out;
+        for (std::size_t i = std::min(from, to); i < to; ++i)
+            out.push_back(m_rows[positions[i]]);
+        return out;
+    }
+    void clear()
+    {
+        m_rows.clear();
+        m_values.clear();
+    }
+
+private:
+    const std::vector<CompiledOrder> &m_orders;
+    std::vector<Row> m_rows;
+    std::vector<SortValue> m_values;
+};
+
+quint64 pageEnd(quint64 offset, quint64 limit)
 {
-    const auto &orders = run.query.orders;
-    std::vector<Row> rows;
-    std::vector<SortValue> values;
+    return limit > std::numeric_limits<quint64>::max() - offset ? std::numeric_limits<quint64>::max() : offset + limit;
+}
+
+// Every match, sorted; only as far as offset + limit when limited.
+std::vector<Row> sortedRows(Run &run, quint64 offset, quint64 limit)
+{
+    RowSorter sorter(run.query.orders);
     forEachMatch(run, true, [&](ObjectId id, QByteArrayView record) {
-        rows.push_back(Row{id, record});
-        const RecordView view(record);
-        for (const auto &order : orders)
-            values.push_back(sortValueOf(order, view));
+        sorter.add(Row{id, record});
         return true;
     });
-    std::vector<quint32> positions(rows.size());
-    std::iota(positions.begin(), positions.end(), 0u);
-    const auto less = [&](quint32 a, quint32 b) {
-        for (std::size_t k = 0; k < orders.size(); ++k) {
-            const int result = compareSortValues(orders[k], values[a * orders.size() + k], values[b * orders.size() + k]);
-            if (result != 0)
-                return result < 0;
+    const std::size_t end = limit == 0 ? sorter.size() : std::size_t(std::min<quint64>(pageEnd(offset, limit), sorter.size()));
+    return sorter.sorted(std::size_t(std::min<quint64>(offset, end)), end);
+}
+
+thread_local OrderPlan t_forcedPlan = OrderPlan::chosen;
+
+// How far a walk of the order index goes before it asks whether sorting the candidates
+// would be cheaper after all.
+constexpr quint64 kWalkProbe = 256;
+
+// Walks the order index of the first order, group of equal keys by group, tests
+// each object against the condition and stops once offset + limit matches are in hand.
+// Within a group the index holds the ids in order, which is the order of ties, so with one
+// order the walk can stop inside a group; with more, a group is sorted by the others.
+// Returns false, having given nothing, when the walk is not possible or would cost more
+// than sorting the candidates: ordered by a property without an order index, no limit, or
+// a condition whose matches are too rare among the first objects in order.
+bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
+{
+    const CompiledQuery &query = run.query;
+    if (limit == 0 || t_forcedPlan == OrderPlan::sortCandidates)
+        return false;
+    const CompiledOrder &first = query.orders.front();
+    if (first.flags & unsigned(OrderFlag::nullsAsZero))
+        return false;
+    const OrderIndexInfo *index = query.entity->orderIndexOf(first.slot + 1);
+    if (!index)
+        return false;
+    Txn &txn = run.txn;
+    StoreState &state = txn.state;
+    const quint64 wanted = pageEnd(offset, limit);
+
+    // The walk reads about wanted × entries / matches objects, in an order that jumps about
+    // the file; sorting reads the candidates, in file order. Without any measure of the
+    // parts no index answers, the walk starts if it could win and stops once the matches it
+    // met show that it will not.
+    double budget = 0;
+    if (query.hasCondition && t_forcedPlan != OrderPlan::walkIndex) {
+        const double entries = double(entryCount(txn, *query.entity));
+        const double candidates = candidateEstimate(run, entries);
+        if (candidates < 1 || double(wanted) * entries / candidates > candidates)
+            return false;
+        budget = candidates;
+    }
+
+    const bool descending = first.flags & unsigned(OrderFlag::descending);
+    const bool nullsLast = first.flags & unsigned(OrderFlag::nullsLast);
+    const bool oneOrder = query.orders.size() == 1;
+    RowSorter group(query.orders);
+    quint64 matched = 0;
+    quint64 examined = 0;
+    bool gaveUp = false;
+    std::vector<Row> rows;
+
+    // Tests one object; false ends the walk.
+    Cursor records(txn, query.entity->data);
+    const auto visit = [&](ObjectId id) {
+        IdKey key{quint64(id)};
+        MDB_val k = key.val();
+        MDB_val d;
+        if (!records.get(k, d, MDB_SET_KEY))
+            return true;
+        state.checkInFile(d);
+        const QByteArrayView bytes = viewOf(d);
+        ++examined;
+        if (!query.hasCondition || evaluate(run, query.root, RecordView(bytes), id)) {
+            ++matched;
+            if (oneOrder) {
+                if (matched > offset)
+                    rows.push_back(Row{id, bytes});
+                if (matched >= wanted)
+                    return false;
+            } else {
+                group.add(Row{id, bytes});
+            }
         }
-        return rows[a].id < rows[b].id;
+        if (budget > 0 && examined % kWalkProbe == 0) {
+            const double projected = double(wanted) * double(examined) / double(std::max<quint64>(matched, 1));
+            if (double(examined) > budget || projected > budget) {
+                gaveUp = true;
+                return false;
+            }
+        }
+        return true;
     };
-    std::size_t wanted = positions.size();
-    if (limit != 0)
-        wanted = std::size_t(std::min<quint64>(positions.size(), offset + limit));
-    if (wanted < positions.size())
-        std::partial_sort(positions.begin(), positions.begin() + qsizetype(wanted), positions.end(), less);
-    else
-        std::sort(positions.begin(), positions.end(), less);
-    std::vector<Row> out;
-    for (std::size_t i = std::size_t(std::min<quint64>(offset, wanted)); i < wanted; ++i)
-        out.push_back(rows[positions[i]]);
-    return out;
+    // Reads the group of the cursor's key, a page of ids at a time; false ends the walk.
+    Cursor cursor(txn, index->dbi);
+    const auto readGroup = [&]() {
+        MDB_val k;
+        MDB_val d;
+        group.clear();
+        const quint64 before = matched;
+        cursor.get(k, d, MDB_FIRST_DUP);
+        std::size_t entries = 0;
+        check(mdb_cursor_count(cursor.handle(), &entries), "count an order index key");
+        // A key with one id has no page of duplicates; LMDB 0.9 may then hand back the page
+        // of the key visited before.
+        bool more = entries == 1 || cursor.get(k, d, MDB_GET_MULTIPLE);
+        while (more) {
+            const auto *p = static_cast<const char *>(d.mv_data);
+            for (std::size_t i = 0; i + 8 <= d.mv_size; i += 8) {
+                if (!visit(ObjectId(readBigEndian(p + i))))
+                    return false;
+            }
+            more = entries > 1 && cursor.get(k, d, MDB_NEXT_MULTIPLE);
+        }
+        if (!oneOrder && group.size() > 0) {
+            // The group's matches are matches before + 1 … matched of the whole.
+            const quint64 skip = offset > before ? offset - before : 0;
+            for (const Row &row : group.sorted(std::size_t(std::min<quint64>(skip, group.size())),
+                                               std::size_t(std::min<quint64>(wanted - before, group.size()))))
+                rows.push_back(row);
+            if (matched >= wanted)
+                return false;
+        }
+        return true;
+    };
+    const auto isNull = [](const MDB_val &key) { return key.mv_size < 9 || static_cast<const char *>(key.mv_data)[0] == 0; };
+
+    MDB_val k;
+    MDB_val d;
+    if (descending) {
+        // Values from the largest, then nulls, which hold the smallest key.
+        bool more = cursor.get(k, d, MDB_LAST);
+        while (more && readGroup())
+            more = cursor.get(k, d, MDB_PREV_NODUP);
+    } else {
+        bool hasNulls = false;
+        bool more = cursor.get(k, d, MDB_FIRST);
+        bool going = true;
+        while (more && going) {
+            if (isNull(k) && nullsLast) {
+                hasNulls = true;
+            } else if (!readGroup()) {
+                going = false;
+                break;
+            }
+            more = cursor.get(k, d, MDB_NEXT_NODUP);
+        }
+        if (going && hasNulls) {
+            IndexKey nullKey = IndexKey::order(OrderKey());
+            k = nullKey.val();
+            if (cursor.get(k, d, MDB_SET_KEY))
+                readGroup();
+        }
+    }
+    if (gaveUp)
+        return false;
+    out = std::move(rows);
+    return true;
+}
+
+std::vector<Row> orderedRows(Run &run, quint64 offset, quint64 limit)
+{
+    std::vector<Row> rows;
+    if (walkedRows(run, offset, limit, rows))
+        return rows;
+    return sortedRows(run, offset, limit);
 }
 
 } // namespace
+
+void forceOrderPlan(OrderPlan plan) { t_forcedPlan = plan; }
 
 std::shared_ptr<const CompiledQuery> compileQuery(StoreState &state, const EntityBindingBase &binding,
                                                   const ConditionPtr &condition, const std::vector<OrderSpec> &orders)
@@ -873,11 +1281,8 @@ std::vector<ObjectId> queryFindIds(StoreState &state, const CompiledQuery &query
 quint64 queryCount(StoreState &state, const CompiledQuery &query)
 {
     return state.withRead([&](Txn &txn) {
-        if (!query.hasCondition) {
-            MDB_stat stat;
-            check(mdb_stat(txn.txn, query.entity->data, &stat), "count records", &txn);
-            return quint64(stat.ms_entries);
-        }
+        if (!query.hasCondition)
+            return entryCount(txn, *query.entity);
         Run run(txn, query);
         quint64 count = 0;
         forEachMatch(run, false, [&](ObjectId, QByteArrayView) {

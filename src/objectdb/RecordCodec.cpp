@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
 
 struct EncodeScratch {
     RecordBuilder builder;
-    std::string utf8;
+    std::unique_ptr<char[]> utf8;   // grown, never cleared: no fill per text
+    std::size_t utf8Size = 0;
     std::vector<flatbuffers::uoffset_t> offsets;      // by property index
     std::vector<flatbuffers::Offset<flatbuffers::String>> elements;
     std::vector<FieldValue> values;
@@ -41,9 +43,26 @@ EncodeScratch &scratch()
 
 flatbuffers::Offset<flatbuffers::String> writeString(EncodeScratch &s, const QString &text)
 {
-    s.utf8.resize(3 * std::size_t(text.size()) + 1);
-    const std::size_t length = encodeUtf8(text, s.utf8.data());
-    return s.builder.CreateString(s.utf8.data(), length);
+    const std::size_t needed = 3 * std::size_t(text.size()) + 1;
+    if (needed > s.utf8Size) {
+        s.utf8Size = std::max(needed, 2 * s.utf8Size);
+        s.utf8 = std::make_unique<char[]>(s.utf8Size);
+    }
+    const std::size_t length = encodeUtf8(text, s.utf8.get());
+    return s.builder.CreateString(s.utf8.get(), length);
+}
+
+// Forgets a value without the cost of assigning a fresh one: only a computed property
+// leaves a text or a list of its own.
+void forget(FieldValue &value)
+{
+    value.present = false;
+    value.textRef = nullptr;
+    value.listRef = nullptr;
+    if (!value.text.isNull())
+        value.text = QString();
+    if (!value.list.isEmpty())
+        value.list = QStringList();
 }
 
 flatbuffers::voffset_t slotOffset(quint32 propertyId)
@@ -64,7 +83,7 @@ QByteArrayView encodeRecord(const EntityBindingBase &binding, const void *object
     // Texts and lists go before the table.
     for (std::size_t i = 0; i < properties.size(); ++i) {
         FieldValue &value = s.values[i];
-        value = FieldValue();
+        forget(value);
         properties[i].field->get(object, value);
         if (!value.present)
             continue;
@@ -119,66 +138,56 @@ QByteArrayView encodeRecord(const EntityBindingBase &binding, const void *object
     s.builder.Finish(flatbuffers::Offset<flatbuffers::Table>(end));
     // The values may point into the object; drop them.
     for (auto &value : s.values)
-        value = FieldValue();
+        forget(value);
     return QByteArrayView(reinterpret_cast<const char *>(s.builder.GetBufferPointer()), qsizetype(s.builder.GetSize()));
 }
 
 void verifyRecord(const EntityBindingBase &binding, QByteArrayView record)
 {
-    if (record.size() < 8 || record.size() > 0x7fffffff)
-        throwCorrupt("the record is too short");
-    // LMDB keeps values only 2-byte aligned; the verifier reads scalars in place.
-    thread_local std::vector<quint64> aligned;
-    const uint8_t *data = reinterpret_cast<const uint8_t *>(record.data());
-    if (reinterpret_cast<quintptr>(data) % 8 != 0) {
-        aligned.resize(std::size_t(record.size() + 7) / 8);
-        std::memcpy(aligned.data(), record.data(), std::size_t(record.size()));
-        data = reinterpret_cast<const uint8_t *>(aligned.data());
-    }
-    flatbuffers::Verifier verifier(data, std::size_t(record.size()));
-    const auto rootOffset = verifier.VerifyOffset(0);
-    if (rootOffset == 0)
-        throwCorrupt("the root offset is invalid");
-    const auto *table = reinterpret_cast<const flatbuffers::Table *>(data + rootOffset);
-    if (!table->VerifyTableStart(verifier))
-        throwCorrupt("the table is invalid");
+    // The same checks as a decode makes, without building anything.
+    const RecordView view(record);
     for (const auto &property : binding.properties()) {
-        const auto slot = slotOffset(property.model.property.id);
-        bool ok = true;
+        const quint32 slot = property.model.property.id - 1;
         switch (property.model.type) {
         case PropertyType::Long:
         case PropertyType::Relation:
-            ok = table->VerifyField<int64_t>(verifier, slot, 8);
+        case PropertyType::Double: {
+            qint64 value = 0;
+            view.readLong(slot, value);
             break;
-        case PropertyType::Double:
-            ok = table->VerifyField<double>(verifier, slot, 8);
+        }
+        case PropertyType::Bool: {
+            bool value = false;
+            view.readBool(slot, value);
             break;
-        case PropertyType::Bool:
-            ok = table->VerifyField<uint8_t>(verifier, slot, 1);
+        }
+        case PropertyType::String: {
+            std::string_view bytes;
+            if (view.readString(slot, bytes) && !isAscii(bytes) && !isValidUtf8(bytes))
+                throwCorrupt("a text is not valid UTF-8");
             break;
-        case PropertyType::String:
-            ok = table->VerifyOffset(verifier, slot)
-                 && verifier.VerifyString(table->GetPointer<const flatbuffers::String *>(slot));
-            break;
+        }
         case PropertyType::StringVector: {
-            ok = table->VerifyOffset(verifier, slot);
-            if (ok) {
-                const auto *vector =
-                    table->GetPointer<const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>> *>(slot);
-                ok = verifier.VerifyVector(vector) && verifier.VerifyVectorOfStrings(vector);
+            quint32 count = 0;
+            std::size_t elements = 0;
+            if (view.readVector(slot, count, elements)) {
+                for (quint32 i = 0; i < count; ++i) {
+                    const std::string_view bytes = view.vectorElement(elements, i);
+                    if (!isAscii(bytes) && !isValidUtf8(bytes))
+                        throwCorrupt("a text is not valid UTF-8");
+                }
             }
             break;
         }
         }
-        if (!ok)
-            throwCorrupt("a field fails verification");
     }
-    verifier.EndTable();
 }
 
 void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView record, const StoreLink &store)
 {
-    verifyRecord(binding, record);
+    // Every read below is checked against the record's bounds first (RecordView), and texts
+    // are checked as they are converted: a damaged record raises before any byte outside it
+    // is read.
     const RecordView view(record);
     FieldValue value;
     ObjectId id = 0;

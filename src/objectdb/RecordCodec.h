@@ -12,11 +12,12 @@ namespace dv::detail {
 // next encode.
 QByteArrayView encodeRecord(const EntityBindingBase &binding, const void *object);
 
-// Raises StoreError (corruptRecord) unless the record passes FlatBuffers verification for
-// the entity's property types.
+// Raises StoreError (corruptRecord) unless every field of the entity's properties lies
+// inside the record, as FlatBuffers lays it out, and every text is valid UTF-8.
 void verifyRecord(const EntityBindingBase &binding, QByteArrayView record);
 
-// Verifies, then fills a constructed object; relations are attached to store when given.
+// Fills a constructed object, making the checks of verifyRecord on each field before it
+// reads it; relations are attached to store when given.
 void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView record, const StoreLink &store);
 
 } // namespace dv::detail

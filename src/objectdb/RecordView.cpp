@@ -45,6 +45,8 @@ std::string_view RecordView::stringAt(std::size_t position) const
     std::memcpy(&length, m_data + position, 4);
     if (std::size_t(length) + 5 > m_size - position)
         throwCorrupt("a text runs past the end of the record");
+    if (m_data[position + 4 + length] != 0)
+        throwCorrupt("a text lacks its terminating zero");
     return std::string_view(m_data + position + 4, length);
 }
 
@@ -112,45 +114,56 @@ bool isAscii(std::string_view bytes)
     return true;
 }
 
+namespace {
+
+// Reads the multi-byte sequence that starts at p[i] into code and moves i past it; false
+// for a sequence that is cut short, overlong, a surrogate or beyond U+10FFFF.
+inline bool readMultiByte(const unsigned char *p, std::size_t n, std::size_t &i, char32_t &code)
+{
+    const unsigned char c = p[i];
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if ((c & 0xe0) == 0xc0) {
+        length = 2;
+        code = c & 0x1f;
+        minimum = 0x80;
+    } else if ((c & 0xf0) == 0xe0) {
+        length = 3;
+        code = c & 0x0f;
+        minimum = 0x800;
+    } else if ((c & 0xf8) == 0xf0) {
+        length = 4;
+        code = c & 0x07;
+        minimum = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + length > n)
+        return false;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((p[i + k] & 0xc0) != 0x80)
+            return false;
+        code = (code << 6) | (p[i + k] & 0x3f);
+    }
+    if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return false;
+    i += length;
+    return true;
+}
+
+} // namespace
+
 bool isValidUtf8(std::string_view bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
+    char32_t code = 0;
     while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
+        if (p[i] < 0x80)
             ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t minimum = 0;
-        if ((c & 0xe0) == 0xc0) {
-            length = 2;
-            code = c & 0x1f;
-            minimum = 0x80;
-        } else if ((c & 0xf0) == 0xe0) {
-            length = 3;
-            code = c & 0x0f;
-            minimum = 0x800;
-        } else if ((c & 0xf8) == 0xf0) {
-            length = 4;
-            code = c & 0x07;
-            minimum = 0x10000;
-        } else {
+        else if (!readMultiByte(p, n, i, code))
             return false;
-        }
-        if (i + length > n)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i + k] & 0x3f);
-        }
-        if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += length;
     }
     return true;
 }
@@ -159,9 +172,28 @@ QString textFromUtf8(std::string_view bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    if (!isValidUtf8(bytes))
-        throwCorrupt("a text is not valid UTF-8");
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    // Checked and converted in one pass: a text never has more UTF-16 units than bytes.
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            *out++ = p[i++];
+            continue;
+        }
+        char32_t code = 0;
+        if (!readMultiByte(p, n, i, code))
+            throwCorrupt("a text is not valid UTF-8");
+        if (code >= 0x10000) {
+            *out++ = char16_t(0xd800 + ((code - 0x10000) >> 10));
+            code = 0xdc00 + ((code - 0x10000) & 0x3ff);
+        }
+        *out++ = char16_t(code);
+    }
+    text.truncate(qsizetype(out - reinterpret_cast<char16_t *>(text.data())));
+    return text;
 }
 
 namespace {

@@ -63,5 +63,10 @@ std::vector<ObjectId> queryFindIds(StoreState &state, const CompiledQuery &query
 quint64 queryCount(StoreState &state, const CompiledQuery &query);
 quint64 queryRemove(StoreState &state, const CompiledQuery &query);
 
+// How an ordered query with a limit reads its page: the planner's choice, or for tests one
+// of the two plans on the calling thread.
+enum class OrderPlan { chosen, walkIndex, sortCandidates };
+void forceOrderPlan(OrderPlan plan);
+
 } // namespace detail
 } // namespace dv

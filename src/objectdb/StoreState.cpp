@@ -1,6 +1,7 @@
 #include "objectdb/StoreState.h"
 
 #include "objectdb/RecordView.h"
+#include "objectdb/StoreFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -17,6 +18,7 @@ constexpr quint32 kFormatVersion = 1;
 const char kFormatKey[] = "format";
 const char kModelKey[] = "model";
 const char kFingerprintKey[] = "fingerprint";
+const char kOrdersKey[] = "orders";
 
 // Folders open in this process; a second open of one would give two environments on the
 // same lock file, which LMDB does not allow.
@@ -47,7 +49,27 @@ void sequenceKey(quint32 entityId, char *key)
     key[4] = char(entityId);
 }
 
+// LMDB's own order of keys (unsigned bytes, then the shorter first), with 8 bytes, the size
+// of every id and value index key, compared as one big-endian number.
+int compareBytes(const MDB_val *a, const MDB_val *b)
+{
+    if (a->mv_size == 8 && b->mv_size == 8) {
+        const quint64 x = readBigEndian(a->mv_data);
+        const quint64 y = readBigEndian(b->mv_data);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const std::size_t common = std::min(a->mv_size, b->mv_size);
+    const int diff = common == 0 ? 0 : std::memcmp(a->mv_data, b->mv_data, common);
+    if (diff != 0)
+        return diff;
+    return a->mv_size < b->mv_size ? -1 : a->mv_size > b->mv_size ? 1 : 0;
+}
+
 std::string dbName(char kind, quint32 id) { return std::string(1, kind) + ':' + std::to_string(id); }
+std::string orderDbName(quint32 entityId, quint32 propertyId)
+{
+    return "o:" + std::to_string(entityId) + ':' + std::to_string(propertyId);
+}
 
 QString typeName(PropertyType type)
 {
@@ -130,6 +152,19 @@ void throwMdb(int rc, const char *what, Txn *txn)
         txn->failure = error;
     throw error;
 }
+
+LifecycleLock::LifecycleLock()
+{
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+#if defined(__GLIBC__)
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+#endif
+    pthread_rwlock_init(&m_lock, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+}
+
+LifecycleLock::~LifecycleLock() { pthread_rwlock_destroy(&m_lock); }
 
 TxnScope::TxnScope(Txn &txn) { t_txns.push_back(&txn); }
 TxnScope::~TxnScope() { t_txns.pop_back(); }
@@ -255,6 +290,19 @@ void StoreState::buildInfos()
             throw StoreError(StoreError::Kind::invalidModel,
                              QStringLiteral("the entity %1 has no id property").arg(binding.entity().name));
         }
+        for (const auto &wanted : m_definition.orderIndexes()) {
+            if (*wanted.type != binding.type() || entity->orderIndexOf(wanted.propertyId))
+                continue;
+            const auto *property = binding.propertyById(wanted.propertyId);
+            const PropertyType type = property ? property->model.type : PropertyType::String;
+            if (type == PropertyType::String || type == PropertyType::StringVector) {
+                throw StoreError(StoreError::Kind::invalidModel,
+                                 QStringLiteral("%1 has no number property %2 to keep in order")
+                                     .arg(binding.entity().name)
+                                     .arg(wanted.propertyId));
+            }
+            entity->orderIndexes.push_back(OrderIndexInfo{property, wanted.propertyId - 1, type, 0});
+        }
         for (const auto &relation : binding.relations()) {
             auto info = std::make_unique<RelationInfo>();
             info->model = &relation.model;
@@ -291,13 +339,19 @@ void StoreState::openDatabases(const StoreOptions &options)
     check(mdb_env_create(&m_env), "create its environment");
     std::size_t databases = 1 + m_entities.size() + 2 * m_relations.size();
     for (const auto &entity : m_entities)
-        databases += entity->indexes.size();
-    check(mdb_env_set_maxdbs(m_env, MDB_dbi(databases + 8)), "set the number of databases");
+        databases += entity->indexes.size() + entity->orderIndexes.size();
+    // Room also for order indexes left from an earlier open, to drop them.
+    check(mdb_env_set_maxdbs(m_env, MDB_dbi(databases + 64)), "set the number of databases");
     check(mdb_env_set_mapsize(m_env, std::size_t(std::max<qint64>(options.mapSize, 1 << 16))), "set the map size");
     check(mdb_env_set_maxreaders(m_env, std::max(1u, options.maxReaders)), "set the number of readers");
+    // No MDB_WRITEMAP: a put of 10 000 objects in one transaction took three to four times as
+    // long with it, and it makes the file as long as the map.
     unsigned flags = MDB_NOTLS;
     if (!options.syncEveryCommit)
         flags |= MDB_NOSYNC;
+    // LMDB maps as many bytes as the file's header claims; a file cut short would end the
+    // process with SIGBUS at the first read past its end.
+    checkDataFileLength(m_folder);
     const QByteArray path = QFile::encodeName(m_folder);
     const int rc = mdb_env_open(m_env, path.constData(), flags, 0600);
     if (rc != MDB_SUCCESS) {
@@ -307,6 +361,7 @@ void StoreState::openDatabases(const StoreOptions &options)
         }
         throw StoreError(StoreError::Kind::io, QStringLiteral("the database in %1 cannot be opened: %2").arg(m_folder, mdbText(rc)));
     }
+    noteMap();
 
     // Every named database is opened once here, in one transaction.
     for (int attempt = 0;; ++attempt) {
@@ -315,13 +370,29 @@ void StoreState::openDatabases(const StoreOptions &options)
         Txn txn(*this, handle, true);
         try {
             check(mdb_dbi_open(handle, "meta", MDB_CREATE, &m_meta), "open its meta database", &txn);
+            // Keys and duplicates that are ids or index values compare without a call to
+            // memcmp; the order is the same, so the files stay as they were.
+            const auto fast = [&](MDB_dbi dbi, bool keys, bool duplicates) {
+                if (keys)
+                    mdb_set_compare(handle, dbi, compareBytes);
+                if (duplicates)
+                    mdb_set_dupsort(handle, dbi, compareBytes);
+            };
             for (auto &entity : m_entities) {
                 check(mdb_dbi_open(handle, dbName('e', entity->id).c_str(), MDB_CREATE, &entity->data),
                       "open an entity database", &txn);
+                fast(entity->data, true, false);
                 for (auto &index : entity->indexes) {
                     check(mdb_dbi_open(handle, dbName('i', index.property->model.index.id).c_str(),
                                        MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
                           "open an index database", &txn);
+                    fast(index.dbi, true, true);
+                }
+                for (auto &index : entity->orderIndexes) {
+                    check(mdb_dbi_open(handle, orderDbName(entity->id, index.slot + 1).c_str(),
+                                       MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
+                          "open an order index database", &txn);
+                    fast(index.dbi, true, true);
                 }
             }
             for (auto &relation : m_relations) {
@@ -331,8 +402,11 @@ void StoreState::openDatabases(const StoreOptions &options)
                 check(mdb_dbi_open(handle, dbName('R', relation->model->relation.id).c_str(),
                                    MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &relation->reverse),
                       "open a relation database", &txn);
+                fast(relation->forward, true, true);
+                fast(relation->reverse, true, true);
             }
             checkModel(txn);
+            syncOrderIndexes(txn);
             commit(txn);
             return;
         } catch (const MapFullSignal &) {
@@ -471,6 +545,51 @@ void StoreState::checkModel(Txn &txn)
     put(txn, m_meta, bytesVal(kFingerprintKey), fingerprintValue.val(), 0, "write the model");
 }
 
+void StoreState::syncOrderIndexes(Txn &txn)
+{
+    // The order indexes the database holds, as "entity:property" lines; a new one is built,
+    // one no longer asked for is dropped.
+    std::set<std::string> stored;
+    MDB_val key = bytesVal(kOrdersKey);
+    MDB_val value;
+    const int rc = mdb_get(txn.txn, m_meta, &key, &value);
+    if (rc == MDB_SUCCESS) {
+        const QByteArray text(static_cast<const char *>(value.mv_data), qsizetype(value.mv_size));
+        for (const QByteArray &line : text.split('\n')) {
+            if (!line.isEmpty())
+                stored.insert(line.toStdString());
+        }
+    } else if (rc != MDB_NOTFOUND) {
+        check(rc, "read the order indexes", &txn);
+    }
+    std::set<std::string> wanted;
+    for (auto &entity : m_entities) {
+        for (auto &index : entity->orderIndexes) {
+            const std::string name = std::to_string(entity->id) + ':' + std::to_string(index.slot + 1);
+            wanted.insert(name);
+            if (!stored.count(name))
+                buildOrderIndex(txn, *entity, index);
+        }
+    }
+    if (stored == wanted)
+        return;
+    for (const std::string &name : stored) {
+        if (wanted.count(name))
+            continue;
+        MDB_dbi dbi = 0;
+        const std::string db = "o:" + name;
+        const int opened = mdb_dbi_open(txn.txn, db.c_str(), 0, &dbi);
+        if (opened == MDB_SUCCESS)
+            check(mdb_drop(txn.txn, dbi, 1), "drop an order index", &txn);
+        else if (opened != MDB_NOTFOUND)
+            check(opened, "open an order index database", &txn);
+    }
+    std::string text;
+    for (const std::string &name : wanted)
+        text += name + '\n';
+    put(txn, m_meta, bytesVal(kOrdersKey), MDB_val{text.size(), text.data()}, 0, "write the order indexes");
+}
+
 void StoreState::runInTransaction(TxMode mode, const std::function<void()> &work)
 {
     if (mode == TxMode::read) {
@@ -480,24 +599,113 @@ void StoreState::runInTransaction(TxMode mode, const std::function<void()> &work
     withWrite([&](Txn &) { work(); });
 }
 
-MDB_txn *StoreState::beginRead()
+MDB_txn *StoreState::beginRead(std::shared_lock<LifecycleLock> &lock)
 {
-    MDB_txn *txn = nullptr;
-    {
-        std::lock_guard lock(m_readersMutex);
-        if (!m_idleReaders.empty()) {
-            txn = m_idleReaders.back();
-            m_idleReaders.pop_back();
+    for (int attempt = 0;; ++attempt) {
+        ensureOpen();
+        MDB_txn *txn = nullptr;
+        {
+            std::lock_guard readers(m_readersMutex);
+            if (!m_idleReaders.empty()) {
+                txn = m_idleReaders.back();
+                m_idleReaders.pop_back();
+            }
         }
+        int rc = MDB_SUCCESS;
+        if (txn) {
+            rc = mdb_txn_renew(txn);
+            if (rc == MDB_SUCCESS)
+                return txn;
+            mdb_txn_abort(txn);
+            txn = nullptr;
+        }
+        if (rc != MDB_MAP_RESIZED) {
+            rc = mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn);
+            if (rc == MDB_SUCCESS)
+                return txn;
+        }
+        if (rc != MDB_MAP_RESIZED || attempt > 0)
+            throwMdb(rc, "begin a read transaction");
+        lock.unlock();
+        adoptMapSize();
+        lock.lock();
     }
-    if (txn) {
-        const int rc = mdb_txn_renew(txn);
+}
+
+MDB_txn *StoreState::beginWrite(std::shared_lock<LifecycleLock> &lock)
+{
+    for (int attempt = 0;; ++attempt) {
+        ensureOpen();
+        MDB_txn *txn = nullptr;
+        const int rc = mdb_txn_begin(m_env, nullptr, 0, &txn);
         if (rc == MDB_SUCCESS)
             return txn;
-        mdb_txn_abort(txn);
+        if (rc != MDB_MAP_RESIZED || attempt > 0)
+            throwMdb(rc, "begin a write transaction");
+        lock.unlock();
+        adoptMapSize();
+        lock.lock();
     }
-    check(mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &txn), "begin a read transaction");
-    return txn;
+}
+
+void StoreState::adoptMapSize()
+{
+    if (currentTxn()) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("the map cannot change while this thread holds a transaction"));
+    }
+    // Another process grew the map; LMDB takes its size from the file when given 0, and
+    // only while no transaction of this process is live.
+    std::unique_lock lock(m_lifecycle);
+    ensureOpen();
+    freeReaders();
+    check(mdb_env_set_mapsize(m_env, 0), "adopt the map size of another process");
+    noteMap();
+}
+
+void StoreState::noteMap()
+{
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(m_env, &info);
+    mdb_env_stat(m_env, &stat);
+    // LMDB does not tell where it mapped the file (me_mapaddr is only a fixed map's
+    // address): the process's own list of mappings does. Without it, no value is checked.
+    m_mapBase = nullptr;
+    m_mapLength = 0;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const QByteArray dataFile = QFile::encodeName(m_folder + QStringLiteral("/data.mdb"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            if (!line.endsWith(dataFile))
+                continue;
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QList<QByteArray> range = fields.value(0).split('-');
+            bool ok = range.size() == 2 && fields.value(2).toULongLong(nullptr, 16) == 0;
+            const quintptr start = range.value(0).toULongLong(&ok, 16);
+            const quintptr end = ok ? range.value(1).toULongLong(&ok, 16) : 0;
+            if (ok && line.mid(line.indexOf('/')) == dataFile && end > start) {
+                m_mapBase = reinterpret_cast<const char *>(start);
+                m_mapLength = std::size_t(end - start);
+            }
+        }
+    }
+    m_dataEnd.store((quint64(info.me_last_pgno) + 1) * stat.ms_psize, std::memory_order_relaxed);
+}
+
+void StoreState::checkInFileAgain(quint64 end)
+{
+    // Commits since the last look may have made the file longer.
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(m_env, &info);
+    mdb_env_stat(m_env, &stat);
+    const quint64 known = (quint64(info.me_last_pgno) + 1) * stat.ms_psize;
+    quint64 seen = m_dataEnd.load(std::memory_order_relaxed);
+    while (seen < known && !m_dataEnd.compare_exchange_weak(seen, known, std::memory_order_relaxed)) {
+    }
+    if (end > known)
+        throwCorrupt("a record runs past the end of the database file");
 }
 
 void StoreState::endRead(MDB_txn *txn)
@@ -572,6 +780,7 @@ void StoreState::grow(qint64 seenSize)
     }
     freeReaders();
     check(mdb_env_set_mapsize(m_env, std::size_t(next)), "grow its map");
+    noteMap();
 }
 
 void StoreState::close()
@@ -633,6 +842,7 @@ std::optional<MDB_val> StoreState::getRecord(Txn &txn, const EntityInfo &entity,
     if (rc == MDB_NOTFOUND)
         return std::nullopt;
     check(rc, "read a record", &txn);
+    checkInFile(value);
     return value;
 }
 

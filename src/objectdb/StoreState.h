@@ -10,6 +10,9 @@
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
+#include <QtCore/QtEndian>
+
+#include <pthread.h>
 
 #include <atomic>
 #include <cstring>
@@ -37,6 +40,50 @@ struct IndexInfo {
     MDB_dbi dbi = 0;
 };
 
+// An index of every object of an entity in the order of one property, nulls included.
+struct OrderIndexInfo {
+    const EntityBindingBase::PropertyBinding *property = nullptr;
+    quint32 slot = 0;
+    PropertyType type = PropertyType::Long;
+    MDB_dbi dbi = 0;
+};
+
+// The key of an object in an order index: the byte 0 when the field is absent, so nulls
+// come first, or the byte 1 and the value's 8 ordered bytes.
+struct OrderKey {
+    bool null = true;
+    quint64 value = 0;
+
+    std::size_t size() const { return null ? 1 : 9; }
+    void write(char *out) const
+    {
+        out[0] = null ? 0 : 1;
+        if (!null) {
+            for (int i = 8; i >= 1; --i) {
+                out[i] = char(value >> (8 * (8 - i)));
+            }
+        }
+    }
+    static OrderKey read(const void *data, std::size_t size)
+    {
+        OrderKey key;
+        const auto *p = static_cast<const unsigned char *>(data);
+        key.null = size < 9 || p[0] == 0;
+        if (!key.null) {
+            for (int i = 1; i <= 8; ++i)
+                key.value = (key.value << 8) | p[i];
+        }
+        return key;
+    }
+    friend bool operator==(const OrderKey &, const OrderKey &) = default;
+    friend bool operator<(const OrderKey &a, const OrderKey &b)
+    {
+        if (a.null != b.null)
+            return a.null;
+        return a.value < b.value;
+    }
+};
+
 struct RelationInfo {
     const ModelRelation *model = nullptr;
     const EntityBindingBase::RelationBinding *binding = nullptr;
@@ -62,6 +109,7 @@ struct EntityInfo {
     quint32 id = 0;
     MDB_dbi data = 0;
     std::vector<IndexInfo> indexes;
+    std::vector<OrderIndexInfo> orderIndexes;
     std::vector<ToOneInfo> toOnes;
     std::vector<RelationInfo *> ownRelations;
     std::vector<RelationInfo *> targetRelations;
@@ -75,6 +123,14 @@ struct EntityInfo {
         }
         return nullptr;
     }
+    const OrderIndexInfo *orderIndexOf(quint32 propertyId) const
+    {
+        for (const auto &index : orderIndexes) {
+            if (index.property->model.property.id == propertyId)
+                return &index;
+        }
+        return nullptr;
+    }
 };
 
 // Raised inside a write transaction when the map is full; the transaction is then run
@@ -82,6 +138,26 @@ struct EntityInfo {
 struct MapFullSignal {};
 
 class StoreState;
+
+// Transactions hold it shared; growing the map and closing hold it alone. A thread waiting
+// to hold it alone keeps new transactions back, so a steady stream of readers cannot starve
+// a growth (glibc's default read-write lock lets readers overtake a waiting writer). Not
+// recursive: a thread that holds it shared must not take it again.
+class LifecycleLock {
+public:
+    LifecycleLock();
+    ~LifecycleLock();
+    LifecycleLock(const LifecycleLock &) = delete;
+    LifecycleLock &operator=(const LifecycleLock &) = delete;
+
+    void lock() { pthread_rwlock_wrlock(&m_lock); }
+    void unlock() { pthread_rwlock_unlock(&m_lock); }
+    void lock_shared() { pthread_rwlock_rdlock(&m_lock); }
+    void unlock_shared() { pthread_rwlock_unlock(&m_lock); }
+
+private:
+    pthread_rwlock_t m_lock;
+};
 
 class Txn {
 public:
@@ -101,18 +177,14 @@ public:
 // Id keys are big-endian, so LMDB's byte order is the numeric order.
 inline void writeBigEndian(quint64 value, char *out)
 {
-    for (int i = 7; i >= 0; --i) {
-        out[i] = char(value & 0xff);
-        value >>= 8;
-    }
+    value = qToBigEndian(value);
+    std::memcpy(out, &value, 8);
 }
 inline quint64 readBigEndian(const void *data)
 {
-    const auto *p = static_cast<const unsigned char *>(data);
     quint64 value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | p[i];
-    return value;
+    std::memcpy(&value, data, 8);
+    return qFromBigEndian(value);
 }
 
 struct IdKey {
@@ -206,8 +278,28 @@ public:
 
     std::weak_ptr<StoreState> self;
 
+    // Raises StoreError (corruptRecord) when a value read from the map runs past the end of
+    // the database file: a damaged page can claim more bytes than the file holds, and
+    // reading them would end the process with SIGBUS.
+    void checkInFile(const MDB_val &value)
+    {
+        const char *at = static_cast<const char *>(value.mv_data);
+        // Pages of a write transaction are in memory, outside the map.
+        if (at < m_mapBase || at >= m_mapBase + m_mapLength)
+            return;
+        if (quint64(at - m_mapBase) + value.mv_size <= m_dataEnd.load(std::memory_order_relaxed))
+            return;
+        checkInFileAgain(quint64(at - m_mapBase) + value.mv_size);
+    }
+
 private:
-    MDB_txn *beginRead();
+    // Both hold the lock shared and begin a transaction; when another process grew the map,
+    // they adopt its size and try once more.
+    MDB_txn *beginRead(std::shared_lock<LifecycleLock> &lock);
+    MDB_txn *beginWrite(std::shared_lock<LifecycleLock> &lock);
+    void adoptMapSize();
+    void noteMap();
+    void checkInFileAgain(quint64 end);
     void endRead(MDB_txn *txn);
     void commit(Txn &txn);
     void ensureRoom();
@@ -215,6 +307,8 @@ private:
     void openDatabases(const StoreOptions &options);
     void checkModel(Txn &txn);
     void rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index);
+    void syncOrderIndexes(Txn &txn);
+    void buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &index);
     void buildInfos();
     void freeReaders();
 
@@ -224,6 +318,11 @@ private:
     StoreOptions m_options;
     MDB_env *m_env = nullptr;
     MDB_dbi m_meta = 0;
+    // Where the map lies (changed only while the lifecycle lock is held alone) and how many
+    // of its bytes the database file is known to hold.
+    const char *m_mapBase = nullptr;
+    std::size_t m_mapLength = 0;
+    std::atomic<quint64> m_dataEnd{0};
     std::atomic<bool> m_closed{true};
     bool m_registered = false;
 
@@ -233,8 +332,7 @@ private:
     std::unordered_map<quint32, EntityInfo *> m_byId;
     std::unordered_map<quint32, RelationInfo *> m_relationById;
 
-    // Transactions hold it shared; growing the map and closing hold it alone.
-    mutable std::shared_mutex m_lifecycle;
+    mutable LifecycleLock m_lifecycle;
     std::mutex m_readersMutex;
     std::vector<MDB_txn *> m_idleReaders;   // reset read transactions, renewed for reuse
 };
@@ -251,8 +349,7 @@ auto StoreState::withRead(F &&work) -> decltype(work(std::declval<Txn &>()))
     if (Txn *current = currentTxn())
         return work(*current);
     std::shared_lock lock(m_lifecycle);
-    ensureOpen();
-    MDB_txn *handle = beginRead();
+    MDB_txn *handle = beginRead(lock);
     Txn txn(*this, handle, false);
     struct Finish {
         StoreState *state;
@@ -284,9 +381,7 @@ auto StoreState::withWrite(F &&work) -> decltype(work(std::declval<Txn &>()))
     for (;;) {
         ensureRoom();
         std::shared_lock lock(m_lifecycle);
-        ensureOpen();
-        MDB_txn *handle = nullptr;
-        check(mdb_txn_begin(m_env, nullptr, 0, &handle), "begin a write transaction");
+        MDB_txn *handle = beginWrite(lock);
         Txn txn(*this, handle, true);
         const qint64 seenSize = mapSize();
         try {

@@ -19,6 +19,27 @@ bool systemLaunch(const QUrl &url)
 #endif
 }
 
+// A mail address may carry only the fields of a message. Keys such as "attach" make
+// some mail clients attach a local file to the draft, so they never leave here.
+QUrl withMessageFieldsOnly(QUrl url)
+{
+    if (!url.hasQuery())
+        return url;
+    QStringList kept;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString &item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString encodedKey = item.section(QLatin1Char('='), 0, 0);
+        const QString key = QUrl::fromPercentEncoding(encodedKey.toLatin1()).trimmed().toLower();
+        if (key == u"subject" || key == u"body" || key == u"cc" || key == u"bcc")
+            kept.append(item);
+    }
+    if (kept.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return url;
+}
+
 UrlOpener::Launcher &launcher()
 {
     static UrlOpener::Launcher current = systemLaunch;
@@ -46,7 +67,8 @@ bool UrlOpener::open(const QString &address)
         qWarning().noquote() << "url opener: refused" << (url.scheme().isEmpty() ? QStringLiteral("an address without a scheme") : QStringLiteral("scheme \"%1\"").arg(url.scheme()));
         return false;
     }
-    if (!launcher()(url)) {
+    const QUrl launched = url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
+    if (!launcher()(launched)) {
         qWarning().noquote() << "url opener: no handler could open the address";
         return false;
     }

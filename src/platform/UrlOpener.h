@@ -8,7 +8,8 @@
 namespace dv {
 
 // Opens addresses with the system's handler. Only web, phone and mail addresses
-// are opened: anything else (file:, javascript:, custom schemes) is refused.
+// are opened: anything else (file:, javascript:, custom schemes) is refused. A mail
+// address keeps only the message fields subject, body, cc and bcc of its query.
 class UrlOpener {
 public:
     using Launcher = std::function<bool(const QUrl &)>;

@@ -15,6 +15,11 @@ void AccountLocalSource::reloadCurrentUser()
     m_hub.reloadCurrentUser();
 }
 
+void AccountLocalSource::logoutCurrent()
+{
+    users().logoutCurrentAccount();
+}
+
 std::optional<User> AccountLocalSource::currentUser() const
 {
     return users().currentUser();

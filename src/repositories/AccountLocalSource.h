@@ -21,6 +21,8 @@ public:
     explicit AccountLocalSource(LocalStore &hub) : m_hub(hub) {}
 
     void reloadCurrentUser();
+    // Signs the current account out; the next signed-in account, if any, becomes current.
+    void logoutCurrent();
     std::optional<User> currentUser() const;
     std::vector<User> findUsersByServerId(const QString &serverId) const;
     // The current account's last sync time; nothing happens while nobody is signed in.

@@ -2,6 +2,7 @@
 
 #include "repositories/CityRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
 
 namespace dv {
 
@@ -20,6 +21,20 @@ std::optional<QString> AccountRepository::storedRefreshToken(const QString &serv
 std::vector<City> AccountRepository::loadCities() const
 {
     return ServiceLocator::get<CityRepository>(m_hub)->getAll<City>();
+}
+
+AccessRights AccountRepository::accessRights() const
+{
+    auto users = ServiceLocator::get<UserRepository>(m_hub);
+    return AccessRights(users->currentUser(), users);
+}
+
+std::vector<User> AccountRepository::agencyMembers(const std::optional<User> &owner) const
+{
+    const auto account = owner ? owner : accessRights().accountOwner();
+    if (!account)
+        return {};
+    return ServiceLocator::get<UserRepository>(m_hub)->agentsOf(ObjectId(account->id));
 }
 
 } // namespace dv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "repositories/AccessRights.h"
 #include "repositories/AccountLocalSource.h"
 #include "store/entities/City.h"
 
@@ -26,6 +27,12 @@ public:
     // file form. The city repository is fetched from the hub at the call, so a store
     // reopened since is read.
     std::vector<City> loadCities() const;
+
+    // The rights of the user signed in now (a blank user, refused everything, when nobody is).
+    AccessRights accessRights() const;
+    // The agents of the owner account, by default the signed-in user's agency, in the
+    // order of their local ids; none when there is no such account.
+    std::vector<User> agencyMembers(const std::optional<User> &owner = std::nullopt) const;
 
     ApiSession &session() const { return m_session; }
     AccountLocalSource &local() { return m_local; }

@@ -14,6 +14,7 @@
 #include "store/entities/FileInfo.h"
 #include "store/entities/FileMeter.h"
 #include "store/entities/Tenant.h"
+#include "store/entities/TradeTypes.h"
 #include "store/entities/Visit.h"
 
 #include <boost/json/serialize.hpp>
@@ -94,6 +95,14 @@ std::optional<MatchTag> FileRepository::findMatchTag(qint64 propertyType, const 
                & MatchTag_::requestFileId.equals(requestFileId))
         .build()
         .findFirst();
+}
+
+MatchTagType FileRepository::matchStatusOf(const File &file, const QString &matchFileServerId) const
+{
+    const QString own = file.serverId.value_or(QString());
+    const bool offer = isOfferTrade(file.tradeType);
+    const auto tag = findMatchTag(file.propertyType, offer ? own : matchFileServerId, offer ? matchFileServerId : own);
+    return tag ? tag->tag.value_or(MatchTagType::unknown) : MatchTagType::unknown;
 }
 
 void FileRepository::clearFields(File &file)

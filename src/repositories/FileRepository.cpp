@@ -34,7 +34,59 @@ const QueryProperty<File> *sortPropertyOf(const QString &field)
     return nullptr;
 }
 
+// One file's value of a sort field, as the store compares it.
+struct SortKey {
+    bool null = true;
+    bool real = false;
+    qint64 integer = 0;
+    double number = 0;
+};
+
+SortKey keyOf(qint64 value) { return SortKey{false, false, value, 0}; }
+SortKey keyOf(std::optional<qint64> value) { return value ? keyOf(*value) : SortKey{}; }
+SortKey keyOf(std::optional<double> value) { return value ? SortKey{false, true, 0, *value} : SortKey{}; }
+
+std::optional<SortKey> sortKeyOf(const File &file, const QString &field)
+{
+    if (field == u"_id") return keyOf(file.editDate);
+    if (field == u"date.register") return keyOf(file.date);
+    if (field == u"code.auto") return keyOf(file.autoCode);
+    if (field == u"meter.home") return keyOf(file.home);
+    if (field == u"meter.area") return keyOf(file.area);
+    if (field == u"info.room") return keyOf(file.room);
+    if (field == u"price.price_2") return keyOf(file.price2);
+    if (field == u"price.price_1") return keyOf(file.price1);
+    return std::nullopt;
+}
+
+template <class T>
+int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.null || b.null)
+        return a.null == b.null ? 0 : a.null ? -1 : 1;
+    return a.real ? threeWay(a.number, b.number) : threeWay(a.integer, b.integer);
+}
+
 } // namespace
+
+int FileRepository::compareInListOrder(const File &a, const File &b, const std::optional<QString> &sortField,
+                                       const std::optional<QString> &sortOrder)
+{
+    int result = 0;
+    if (!sortField || !sortOrder) {
+        result = -threeWay(a.date, b.date);
+    } else if (const auto keyA = sortKeyOf(a, *sortField)) {
+        result = compareKeys(*keyA, *sortKeyOf(b, *sortField));
+        if (*sortOrder == u"desc")
+            result = -result;
+    }
+    return result != 0 ? result : threeWay(a.id, b.id);
+}
 
 FileRepository::FileRepository(LocalStore &hub, std::shared_ptr<UserRepository> users, Links links)
     : UserLinkedRepository(hub, std::move(users)), m_links(std::move(links))

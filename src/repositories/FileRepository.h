@@ -69,6 +69,9 @@ public:
     ObjectId putWithRelations(File &file);
     std::optional<MatchTag> findMatchTag(qint64 propertyType, const QString &propertyFileId,
                                          const QString &requestFileId) const;
+    // The status agents gave the pair of the file and the matched file (an offer is the
+    // property side, anything else the request side); unknown when none is stored.
+    MatchTagType matchStatusOf(const File &file, const QString &matchFileServerId) const;
 
     // ---- searches
     FileSearchQuery buildQuery(std::optional<qint64> tradeType, std::optional<qint64> propertyType,
@@ -87,6 +90,11 @@ public:
                                        std::optional<qint64> propertyType = std::nullopt,
                                        std::optional<qint64> tradeType = std::nullopt) const;
     static constexpr qint64 kPageSize = 100;
+    // Below 0 when a comes before b in the order of querySortedFiles: the sort field's
+    // value (absent first ascending, last descending), else the newest date first when
+    // the field or the order is missing, and the local id for ties.
+    static int compareInListOrder(const File &a, const File &b, const std::optional<QString> &sortField,
+                                  const std::optional<QString> &sortOrder);
 
     // ---- field updates and the recycle bin
     // Applies a batch of changes of one key in one write transaction; returns true.

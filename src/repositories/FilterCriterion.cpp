@@ -87,4 +87,16 @@ FilterCriterion FilterCriterion::copyWith(FilterRangeValue newValue) const
     return copy;
 }
 
+std::vector<FilterCriterion> withDistrictMatch(std::vector<FilterCriterion> criteria)
+{
+    for (FilterCriterion &criterion : criteria) {
+        if (criterion.key == u"district_array") {
+            criterion = FilterCriterion::make(QStringLiteral("district_match"), criterion.value.value1,
+                                              criterion.value.value2);
+            break;
+        }
+    }
+    return criteria;
+}
+
 } // namespace dv

@@ -55,4 +55,8 @@ struct FilterCriterion {
     }
 };
 
+// The criteria with the first "district_array" criterion turned into "district_match"
+// (the same values, enabled) at its place: a match list compares districts that way.
+std::vector<FilterCriterion> withDistrictMatch(std::vector<FilterCriterion> criteria);
+
 } // namespace dv

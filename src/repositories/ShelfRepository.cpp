@@ -16,6 +16,18 @@ std::optional<Shelves> ShelfRepository::findByServerId(const QString &serverId) 
     return box<Shelves>().query(Shelves_::serverId.equals(serverId)).build().findFirst();
 }
 
+std::vector<Shelves> ShelfRepository::visibleShelves() const
+{
+    const auto current = currentUser();
+    const auto account = currentAccount();
+    if (!current || !account)
+        return {};
+    auto condition = Shelves_::userId.equals(account->id);
+    if (!isManagerOrViceManager(current))
+        condition = condition & Shelves_::access.containsElement(current->serverId.value_or(QString()));
+    return box<Shelves>().query(condition).order(Shelves_::position).build().find();
+}
+
 Shelves ShelfRepository::upsertFromJson(const json::object &record)
 {
     const QString serverId = jsonString(record, "_id");

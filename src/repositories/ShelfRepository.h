@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -26,6 +27,9 @@ public:
     }
 
     std::optional<Shelves> findByServerId(const QString &serverId) const;
+    // The signed-in user's wardrobes by position: all of the account's for its managers,
+    // else those opened to the user; none with nobody signed in.
+    std::vector<Shelves> visibleShelves() const;
     // Stores the wardrobe of the record with the binders it lists: binders it no longer
     // holds lose their place on it, new ones go after the last, and the places are
     // numbered 0, 1, 2 … again. A missing or mistyped value raises JsonTypeError.

@@ -28,6 +28,41 @@ void UserRepository::setCurrent(User &user)
     }
 }
 
+void UserRepository::logoutCurrentAccount()
+{
+    auto current = findCurrentUser();
+    if (!current)
+        return;
+    current->loggedIn = false;
+    current->current = false;
+    save(*current);
+    auto next = box<User>()
+                      .query(User_::current.equals(false) & User_::loggedIn.equals(true))
+                      .order(User_::id)
+                      .build()
+                      .findFirst();
+    if (!next) {
+        hub().reloadCurrentUser();
+        return;
+    }
+    next->current = true;
+    save(*next);
+}
+
+std::vector<User> UserRepository::agentsOf(ObjectId accountId) const
+{
+    if (accountId == 0)
+        return {};
+    return box<User>().query(User_::parentId.equals(accountId)).order(User_::id).build().find();
+}
+
+quint64 UserRepository::countAgentsOf(ObjectId accountId) const
+{
+    if (accountId == 0)
+        return 0;
+    return box<User>().query(User_::parentId.equals(accountId)).build().count();
+}
+
 std::vector<User> UserRepository::findAllByServerId(const QString &serverId) const
 {
     return box<User>().query(User_::serverId.equals(serverId)).order(User_::id).build().find();

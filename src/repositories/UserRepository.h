@@ -23,8 +23,15 @@ public:
     // Marks the user current in memory (the caller stores it) and takes the mark from
     // the user stored as current before, storing that one.
     void setCurrent(User &user);
+    // Signs the current user out on this installation: it keeps its rows and tokens but
+    // is neither signed in nor current, and the first other signed-in user, in store
+    // order, becomes current. Nothing happens when nobody is current.
+    void logoutCurrentAccount();
     // Every user with the server id, in the order of their local ids.
     std::vector<User> findAllByServerId(const QString &serverId) const;
+    // The users whose parent is the account, in the order of their local ids.
+    std::vector<User> agentsOf(ObjectId accountId) const;
+    quint64 countAgentsOf(ObjectId accountId) const;
     // A picture that was deleted on the server: every user with the server id that shows
     // it gets an empty image, all stored in one call.
     void removeMediaLink(const QString &serverId, const QString &address);

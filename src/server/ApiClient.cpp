@@ -1,6 +1,7 @@
 #include "ApiClient.h"
 
 #include "platform/EnvConfig.h"
+#include "server/DeleteLater.h"
 #include "server/JsonFields.h"
 #include "server/RealtimeChannel.h"
 
@@ -15,7 +16,9 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <coroutine>
 #include <memory>
+#include <vector>
 
 namespace json = boost::json;
 
@@ -26,13 +29,38 @@ namespace dv {
 namespace {
 
 const QString kRefreshPath = QStringLiteral("auth/refresh");
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
 // Why a call ends without an answer; caught in request() and turned into its text.
 struct TransportError {};
+
+// Disconnects when the frame that made the connection ends, however it ends.
+struct ScopedConnection {
+    QMetaObject::Connection connection;
+    ~ScopedConnection() { QObject::disconnect(connection); }
+};
+
+// The errors Qt derives from an HTTP status: those answers still count as answers.
+// Every other error (refused, reset, timed out, aborted, broken framing) is a transport
+// failure, even when a status line had already come.
+bool failedInTransport(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply;
+    if (error == E::NoError)
+        return false;
+    const bool fromStatus = (error >= E::ContentAccessDenied && error <= E::UnknownContentError)
+        || error == E::ProtocolInvalidOperationError
+        || (error >= E::InternalServerError && error <= E::UnknownServerError);
+    return !fromStatus;
+}
+
+json::value parseBody(const QByteArray &body)
+{
+    const QByteArray trimmed = body.trimmed();
+    if (trimmed.isEmpty())
+        return nullptr;
+    return json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+}
 
 QString textOfQueryValue(const json::value &value)
 {
@@ -97,8 +125,7 @@ struct ApiClient::Call {
     QString path;
     int version = 1;
     QByteArray method;
-    QString accessToken;
-    QString refreshToken;
+    TokenPair tokens;
     bool needsAuthorization = true;
     bool ungated = false;
 };
@@ -106,6 +133,34 @@ struct ApiClient::Call {
 struct ApiClient::HttpAnswer {
     int status = 0;
     QByteArray body;
+};
+
+// A renewal on the wire and the calls waiting for it. The waiting coroutines are
+// resumed in the order they came, once the answer is in.
+struct ApiClient::PendingRenewal {
+    struct Wait {
+        explicit Wait(PendingRenewal &pending) : renewal(pending) {}
+        PendingRenewal &renewal;
+        bool await_ready() const noexcept { return renewal.done; }
+        void await_suspend(std::coroutine_handle<> waiter) { renewal.waiting.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    void finish(Renewal outcome)
+    {
+        result = std::move(outcome);
+        done = true;
+        // A woken call may run on into anything, the client's end included: take the
+        // list first.
+        const std::vector<std::coroutine_handle<>> woken = std::move(waiting);
+        waiting.clear();
+        for (const auto handle : woken)
+            handle.resume();
+    }
+
+    bool done = false;
+    Renewal result;
+    std::vector<std::coroutine_handle<>> waiting;
 };
 
 ApiClient::ApiClient(std::function<void()> onRenewalFailed,
@@ -120,6 +175,23 @@ ApiClient::ApiClient(std::function<void()> onRenewalFailed,
         m_baseUrl = EnvConfig::instance().value(QString::fromUtf16(kEnvApiBaseUrl), QString::fromUtf16(kDefaultApiBaseUrl));
     if (!m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl += QLatin1Char('/');
+}
+
+ApiClient::~ApiClient()
+{
+    m_lifetime->closed = true;
+    // Aborting a transfer resumes its call at once, here, while the members still
+    // stand; the call sees the client closed and ends with nothing. Calls waiting on a
+    // renewal are woken by the renewal's own aborted transfer.
+    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+    for (auto &[token, pending] : m_renewing) {
+        if (!pending->done)
+            pending->finish(Renewal{});
+    }
 }
 
 const QStringList &ApiClient::ungatedPaths()
@@ -181,16 +253,17 @@ void ApiClient::showMessage(const QString &text) const
         onMessage(text);
 }
 
-QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int version, json::object data,
-                                                        json::object query, std::optional<QString> accessToken,
-                                                        std::optional<QString> refreshToken, QString method)
+QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
 {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
+    if (lifetime->closed)
+        co_return std::nullopt;
+
     Call call;
-    call.path = std::move(path);
-    call.version = version;
-    call.method = method.toUpper().toLatin1();
-    call.accessToken = accessToken.value_or(QString());
-    call.refreshToken = refreshToken.value_or(QString());
+    call.path = std::move(given.path);
+    call.version = given.version;
+    call.method = given.method.toUpper().toLatin1();
+    call.tokens = std::move(given.tokens);
     call.needsAuthorization = needsAuthorization(call.path);
     call.ungated = isUngated(call.path);
 
@@ -200,25 +273,25 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int versio
     }
 
     try {
-        const QByteArray body = call.method == "GET" ? QByteArray() : serialized(decodeJsonNormalisingDigits(data));
-        const QUrl url = addressOf(call.path, call.version, decodeJsonNormalisingDigits(query));
+        const QByteArray body = call.method == "GET" ? QByteArray() : serialized(decodeJsonNormalisingDigits(given.data));
+        const QUrl url = addressOf(call.path, call.version, decodeJsonNormalisingDigits(given.query));
         HttpAnswer answer = co_await send(call, body, url);
         if (answer.status == 401 && call.needsAuthorization) {
-            const auto renewed = co_await refreshTokens(call.version, call.accessToken, call.refreshToken);
-            if (!renewed)
-                throw TransportError();
-            if (renewed->contains("error")) {
-                if (m_onRenewalFailed)
-                    m_onRenewalFailed();
+            const Renewal renewal = co_await renewTokens(call.tokens, call.version);
+            if (lifetime->closed)
                 co_return std::nullopt;
-            }
+            if (renewal.outcome == Renewal::Outcome::refused)
+                co_return std::nullopt; // the renewal has told the session, once for all its calls
+            if (renewal.outcome != Renewal::Outcome::renewed)
+                throw TransportError();
             // The repeat carries the new pair and does not renew again.
-            call.accessToken = jsonString(*renewed, "access_token");
-            call.refreshToken = jsonString(*renewed, "refresh_token");
+            call.tokens = renewal.tokens;
             answer = co_await send(call, body, url);
         }
         co_return readAnswer(call, answer);
     } catch (...) {
+        if (lifetime->closed)
+            co_return std::nullopt;
         if (!call.ungated)
             showMessage(kConnectionErrorText.toString());
         co_return std::nullopt;
@@ -228,10 +301,7 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(QString path, int versio
 std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer &answer)
 {
     const bool quiet = call.path == kRefreshPath;
-    const QByteArray trimmed = answer.body.trimmed();
-    json::value parsed;
-    if (!trimmed.isEmpty())
-        parsed = json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+    json::value parsed = parseBody(answer.body);
     if (parsed.is_null()) {
         if (!quiet)
             showMessage(kConnectionErrorText.toString());
@@ -257,30 +327,62 @@ std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer
     return std::move(body);
 }
 
+// Throws TransportError for every answer that did not come whole: no connection, a
+// stall longer than the transfer time-out, a body past the size cap, a closed client.
 QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, QUrl url)
 {
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (call.needsAuthorization)
-        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.accessToken.toUtf8());
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.tokens.accessToken.toUtf8());
+    request.setTransferTimeout(m_limits.transferTimeoutMs);
     const QByteArray method = call.method;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         method == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, method, body));
+
+    // The body is taken as it comes, so an answer that never ends is cut at the cap.
+    // A bounded read buffer makes the network side wait for us: unbounded, it keeps
+    // reading while a busy interface thread has not yet been told of the data. Set
+    // again once the headers are in, as the network side may not have had the
+    // transfer yet the first time.
+    QNetworkReply *const raw = reply.get();
+    raw->setReadBufferSize(kReadBufferBytes);
+    const ScopedConnection bounding{QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw] {
+        raw->setReadBufferSize(kReadBufferBytes);
+    })};
+    QByteArray received;
+    bool tooLarge = false;
+    const qint64 cap = m_limits.maxAnswerBytes;
+    const ScopedConnection reading{QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &tooLarge, cap] {
+        if (tooLarge)
+            return;
+        received += raw->readAll();
+        if (received.size() > cap) {
+            tooLarge = true;
+            raw->abort();
+        }
+    })};
     co_await reply.get();
+    if (lifetime->closed || tooLarge)
+        throw TransportError();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Only the method, the path and the status: bodies and headers carry tokens and codes.
     qCDebug(lcApi).noquote() << QString::fromLatin1(method) << call.path << (status.isValid() ? status.toInt() : -1);
-    if (!status.isValid())
+    if (!status.isValid() || failedInTransport(reply->error()))
         throw TransportError();
-    co_return HttpAnswer{status.toInt(), reply->readAll()};
+    received += reply->readAll();
+    if (received.size() > cap)
+        throw TransportError();
+    co_return HttpAnswer{status.toInt(), std::move(received)};
 }
 
-QCoro::Task<std::optional<json::object>> ApiClient::refreshTokens(int version, QString accessToken, QString refreshToken)
+QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair tokens)
 {
     try {
         json::object body;
-        body["access_token"] = toJsonString(accessToken);
-        body["refresh_token"] = toJsonString(refreshToken);
+        body["access_token"] = toJsonString(tokens.accessToken);
+        body["refresh_token"] = toJsonString(tokens.refreshToken);
         Call call;
         call.path = kRefreshPath;
         call.version = version;
@@ -288,24 +390,75 @@ QCoro::Task<std::optional<json::object>> ApiClient::refreshTokens(int version, Q
         call.needsAuthorization = false;
         call.ungated = true;
         const HttpAnswer answer = co_await send(call, serialized(body), addressOf(kRefreshPath, version));
-        const QByteArray trimmed = answer.body.trimmed();
-        if (answer.status != 401 && !trimmed.isEmpty()) {
-            json::value parsed = json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
-            if (!parsed.is_null()) {
-                if (!parsed.is_object())
-                    throw TransportError();
-                json::object data = jsonMap(parsed.as_object(), "data");
-                const QString access = jsonString(data, "access_token");
-                const QString refresh = jsonString(data, "refresh_token");
-                if (m_onTokensRenewed)
-                    m_onTokensRenewed(access, refresh);
-                co_return data;
-            }
-        }
-        co_return json::object{{"error", true}};
+        if (answer.status == 401)
+            co_return Renewal{Renewal::Outcome::refused, {}, false};
+        const json::value parsed = parseBody(answer.body);
+        if (parsed.is_null())
+            co_return Renewal{Renewal::Outcome::refused, {}, false};
+        if (!parsed.is_object())
+            throw TransportError();
+        const json::object &data = jsonMap(parsed.as_object(), "data");
+        TokenPair renewed{jsonString(data, "access_token"), jsonString(data, "refresh_token")};
+        // Empty tokens would be stored and then sent as if signed in.
+        if (renewed.accessToken.isEmpty() || renewed.refreshToken.isEmpty())
+            throw TransportError();
+        if (m_onTokensRenewed)
+            m_onTokensRenewed(renewed.accessToken, renewed.refreshToken);
+        co_return Renewal{Renewal::Outcome::renewed, std::move(renewed), false};
     } catch (...) {
-        co_return std::nullopt;
+        co_return Renewal{};
     }
+}
+
+QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens(TokenPair tokens, int version)
+{
+    const std::shared_ptr<Lifetime> lifetime = m_lifetime;
+    if (lifetime->closed)
+        co_return Renewal{};
+    // A call that still holds a pair renewed meanwhile goes on with the newest pair of
+    // its chain; a server that hands the same refresh token back makes no chain.
+    TokenPair newest = tokens;
+    for (std::size_t step = 0; step <= m_renewed.size(); ++step) {
+        const auto next = m_renewed.find(newest.refreshToken);
+        if (next == m_renewed.end())
+            break;
+        newest = next->second;
+    }
+
+    if (const auto inFlight = m_renewing.find(newest.refreshToken); inFlight != m_renewing.end()) {
+        const std::shared_ptr<PendingRenewal> pending = inFlight->second;
+        co_await PendingRenewal::Wait(*pending);
+        if (lifetime->closed)
+            co_return Renewal{};
+        // A copy: QCoro's return_value moves from a non-const lvalue, which would
+        // leave the next waiter an empty pair.
+        co_return Renewal(pending->result);
+    }
+    // The session has heard of a refusal once; a late call with that pair just ends.
+    if (m_refused.contains(newest.refreshToken))
+        co_return Renewal{Renewal::Outcome::refused, {}, true};
+    if (newest != tokens)
+        co_return Renewal{Renewal::Outcome::renewed, newest, true};
+
+    const auto pending = std::make_shared<PendingRenewal>();
+    m_renewing.emplace(tokens.refreshToken, pending);
+    Renewal result = co_await refreshTokens(version, tokens);
+    if (lifetime->closed) {
+        pending->finish(Renewal{});
+        co_return Renewal{};
+    }
+    m_renewing.erase(tokens.refreshToken);
+    if (result.outcome == Renewal::Outcome::renewed && result.tokens.refreshToken != tokens.refreshToken)
+        m_renewed.insert_or_assign(tokens.refreshToken, result.tokens);
+    if (result.outcome == Renewal::Outcome::refused) {
+        m_refused.insert(tokens.refreshToken);
+        // One sign-out for every call that held the refused pair.
+        if (m_onRenewalFailed)
+            m_onRenewalFailed();
+    }
+    // Nothing of the client past this point: a woken call or the sign-out may end it.
+    pending->finish(result);
+    co_return result;
 }
 
 } // namespace dv

@@ -1,6 +1,7 @@
 #include "ChunkedUploader.h"
 
 #include "server/ApiClient.h"
+#include "server/DeleteLater.h"
 #include "server/JsonFields.h"
 
 #include <QtCore/QFile>
@@ -26,10 +27,6 @@ namespace dv {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 struct UploadFailed {};
 
@@ -132,14 +129,14 @@ qint64 ChunkedUploader::partCount(qint64 size)
     return size <= 0 ? 0 : (size + kPartSize - 1) / kPartSize;
 }
 
-QCoro::Task<std::optional<QString>> ChunkedUploader::upload(QString path, int kind, QString accessToken,
-                                                            QString refreshToken, UploadCallbacks callbacks)
+QCoro::Task<std::optional<QString>> ChunkedUploader::upload(QString path, int kind, TokenPair tokens,
+                                                            UploadCallbacks callbacks)
 {
     m_callbacks = std::move(callbacks);
     std::optional<QString> location;
     bool finished = false;
     try {
-        location = co_await run(std::move(path), kind, std::move(accessToken), std::move(refreshToken));
+        location = co_await run(std::move(path), kind, std::move(tokens));
         finished = true;
     } catch (...) {
         finished = false;
@@ -156,8 +153,7 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::upload(QString path, int ki
 
 // Throws UploadFailed (or a JSON error) for every way the upload can fail; returns the
 // location of the finish answer, which may be missing.
-QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind, QString accessToken,
-                                                         QString refreshToken)
+QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind, TokenPair tokens)
 {
     // One open file for the whole upload; it closes with this frame on every path.
     QFile file(path);
@@ -173,7 +169,7 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind,
     start["mime"] = mime.isValid() && !mime.isDefault() ? json::value(toJsonString(mime.name())) : json::value(nullptr);
     start["parts"] = partCount(m_fileSize);
     start["size"] = m_fileSize;
-    const auto started = co_await m_client.request(m_startPath, 1, std::move(start), {}, accessToken, refreshToken);
+    const auto started = co_await m_client.request(ApiRequest(m_startPath, tokens).withData(std::move(start)));
     if (!started)
         throw UploadFailed();
 
@@ -210,7 +206,7 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind,
     finish["fileKey"] = toJsonString(m_fileKey);
     finish["fileId"] = toJsonString(m_fileId);
     finish["parts"] = std::move(tags);
-    const auto finishedAnswer = co_await m_client.request(m_finishPath, 1, std::move(finish), {}, accessToken, refreshToken);
+    const auto finishedAnswer = co_await m_client.request(ApiRequest(m_finishPath, tokens).withData(std::move(finish)));
     if (!finishedAnswer)
         throw UploadFailed();
     const auto it = finishedAnswer->find("data");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/TokenPair.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -38,13 +40,12 @@ public:
 
     // The stored file's address, or nothing after any failure or a cancel; on-error has
     // then run. Keep the uploader alive until the task has finished.
-    QCoro::Task<std::optional<QString>> upload(QString path, int kind, QString accessToken, QString refreshToken,
-                                               UploadCallbacks callbacks = {});
+    QCoro::Task<std::optional<QString>> upload(QString path, int kind, TokenPair tokens, UploadCallbacks callbacks = {});
 
     static qint64 partCount(qint64 size);
 
 private:
-    QCoro::Task<std::optional<QString>> run(QString path, int kind, QString accessToken, QString refreshToken);
+    QCoro::Task<std::optional<QString>> run(QString path, int kind, TokenPair tokens);
     QCoro::Task<bool> sendPart(QString signedUrl, QByteArray bytes);
 
     ApiClient &m_client;

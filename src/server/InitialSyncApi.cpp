@@ -2,13 +2,13 @@
 
 namespace dv {
 
-QCoro::Task<std::optional<Envelope>> InitialSyncApi::fetchChanges(QString accessToken, QString refreshToken,
-                                                                  qint64 timestamp)
+QCoro::Task<std::optional<Envelope>> InitialSyncApi::fetchChanges(TokenPair tokens, qint64 timestamp)
 {
     boost::json::object query;
     query["timestamp"] = timestamp;
-    co_return co_await m_client.request(QStringLiteral("initial/sync"), 1, {}, std::move(query), accessToken,
-                                        refreshToken, QStringLiteral("GET"));
+    co_return co_await m_client.request(ApiRequest(QStringLiteral("initial/sync"), std::move(tokens))
+                                            .withMethod(QStringLiteral("GET"))
+                                            .withQuery(std::move(query)));
 }
 
 } // namespace dv

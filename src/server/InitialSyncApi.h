@@ -2,8 +2,6 @@
 
 #include "server/ApiClient.h"
 
-#include <QtCore/QString>
-
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -16,7 +14,7 @@ public:
     explicit InitialSyncApi(ApiClient &client) : m_client(client) {}
 
     // What changed since the timestamp, the account's last sync time.
-    QCoro::Task<std::optional<Envelope>> fetchChanges(QString accessToken, QString refreshToken, qint64 timestamp);
+    QCoro::Task<std::optional<Envelope>> fetchChanges(TokenPair tokens, qint64 timestamp);
 
 private:
     ApiClient &m_client;

@@ -129,6 +129,15 @@ std::optional<QString> jsonStringOrNull(const json::object &object, std::string_
     return toQString(value->get_string());
 }
 
+qint64 jsonInt(const json::object &object, std::string_view key)
+{
+    const json::value &value = require(object, key, "an integer");
+    const auto number = integerOf(value);
+    if (!number)
+        throw typeError(key, "an integer");
+    return *number;
+}
+
 std::optional<qint64> jsonIntOrNull(const json::object &object, std::string_view key)
 {
     const json::value *value = find(object, key);

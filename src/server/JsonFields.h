@@ -3,19 +3,24 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "store/ValueHelpers.h"
-
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 class QRegularExpression;
 
 namespace dv {
+
+// A JSON value that is missing or not of the type its reader requires.
+class JsonTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Persian (U+06F0..U+06F9) and Arabic-Indic (U+0660..U+0669) digits become ASCII
 // digits; every other character, separators included, stays as it is.
@@ -30,11 +35,13 @@ QString toQString(const boost::json::string &text);
 boost::json::string toJsonString(const QString &text);
 boost::json::value toJsonValue(const std::optional<QString> &text);
 
-// Typed readers beside the store's jsonInt. The required ones raise JsonTypeError for
+// Typed readers. The required ones raise JsonTypeError for
 // an absent key, a null or a value of another type; the optional ones give nothing for
 // an absent key or a null and raise for a value of another type. They never convert
 // between types: the mappers let the error reach their caller.
 QString jsonString(const boost::json::object &object, std::string_view key);
+// Only a true integer that fits: a text, a real (even 5.0) or a flag is a type error.
+qint64 jsonInt(const boost::json::object &object, std::string_view key);
 std::optional<QString> jsonStringOrNull(const boost::json::object &object, std::string_view key);
 std::optional<qint64> jsonIntOrNull(const boost::json::object &object, std::string_view key);
 bool jsonBool(const boost::json::object &object, std::string_view key);

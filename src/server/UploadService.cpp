@@ -1,8 +1,6 @@
 #include "UploadService.h"
 
 #include "platform/KnownFolders.h"
-#include "store/LocalRepository.h"
-#include "store/LocalStore.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -13,22 +11,6 @@ namespace dv {
 UploadService::UploadService(ApiClient &client, TokenSource currentTokens)
     : m_client(client)
     , m_currentTokens(std::move(currentTokens))
-{
-}
-
-UploadService::UploadService(ApiClient &client, LocalStore &hub)
-    : UploadService(client, [&hub] {
-        Tokens tokens;
-        try {
-            if (const auto user = LocalRepository(hub).currentUser()) {
-                tokens.accessToken = user->accessToken.value_or(QString());
-                tokens.refreshToken = user->refreshToken.value_or(QString());
-            }
-        } catch (const std::exception &) {
-            // A closed store has nobody signed in.
-        }
-        return tokens;
-    })
 {
 }
 
@@ -78,9 +60,10 @@ QCoro::Task<std::optional<QString>> UploadService::upload(int kind, std::optiona
     } else {
         co_return std::nullopt;
     }
-    const Tokens tokens = m_currentTokens ? m_currentTokens() : Tokens{};
+    // Named, not a conditional inside the co_await: g++ 12 destroys such a temporary twice.
+    TokenPair tokens = m_currentTokens ? m_currentTokens() : TokenPair();
     ChunkedUploader uploader(m_client);
-    co_return co_await uploader.upload(source, kind, tokens.accessToken, tokens.refreshToken, std::move(callbacks));
+    co_return co_await uploader.upload(source, kind, std::move(tokens), std::move(callbacks));
 }
 
 } // namespace dv

@@ -13,22 +13,16 @@
 namespace dv {
 
 class ApiClient;
-class LocalStore;
 
 // What the features call to send a file or an in-memory picture: one new
 // ChunkedUploader per call, with the signed-in account's token pair.
 class UploadService {
 public:
-    struct Tokens {
-        QString accessToken;
-        QString refreshToken;
-    };
-    // Gives the current user's pair, empty texts when nobody is signed in.
-    using TokenSource = std::function<Tokens()>;
+    // Gives the signed-in account's pair at the moment of each upload, empty texts when
+    // nobody is signed in. The session supplies it; the wire layer knows no store.
+    using TokenSource = std::function<TokenPair()>;
 
     UploadService(ApiClient &client, TokenSource currentTokens);
-    // Reads the pair of the hub's current user at each upload.
-    UploadService(ApiClient &client, LocalStore &hub);
 
     // With a path that file goes; else the bytes are written to a new file in the
     // "temp" folder of the application support folder (left there afterwards) and go

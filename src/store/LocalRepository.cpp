@@ -99,19 +99,34 @@ bool LocalRepository::hasPhoneBookRight(const std::optional<User> &user) const
     return isSetIn(AgentAccess::phoneBook, resolveUser(user).access.value_or(0));
 }
 
-bool LocalRepository::isOwnFile(const File &file) const
+bool LocalRepository::hasEditRight(const std::optional<User> &user) const
 {
-    const auto current = currentUser();
-    if (!current || !current->serverId)
+    const User person = resolveUser(user);
+    return isManagerOrViceManager(person) || isSetIn(AgentAccess::edit, person.access.value_or(0));
+}
+
+bool LocalRepository::hasDeleteRight(const std::optional<User> &user) const
+{
+    const User person = resolveUser(user);
+    return isManagerOrViceManager(person) || isSetIn(AgentAccess::remove, person.access.value_or(0));
+}
+
+bool LocalRepository::isOwnFile(const File &file, const std::optional<User> &user) const
+{
+    const User person = resolveUser(user);
+    if (!person.serverId)
         return false;
-    const auto person = isAccountOwner(current) ? file.user.target() : file.agent.target();
-    return person && person->serverId && *person->serverId == *current->serverId;
+    const auto holder = isAccountOwner(person) ? file.user.target() : file.agent.target();
+    return holder && holder->serverId && *holder->serverId == *person.serverId;
 }
 
 bool LocalRepository::canSeeSensitiveInfo(const File &file, const std::optional<User> &user) const
 {
+    // The secretary rule opens a file to the agency's people, not to nobody.
+    if (!user && !currentUser())
+        return false;
     const User person = resolveUser(user);
-    if (isManagerOrViceManager(person) || hasSensitiveInfoAccess(person) || isOwnFile(file))
+    if (isManagerOrViceManager(person) || hasSensitiveInfoAccess(person) || isOwnFile(file, person))
         return true;
     const auto agent = file.agent.target();
     return agent && agent->agentType == AgentType::secretary;

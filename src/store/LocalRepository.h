@@ -120,8 +120,11 @@ public:
     bool hasSensitiveInfoAccess(const std::optional<User> &user = std::nullopt) const;
     // The current user is a manager, or the given user holds the phone-book right.
     bool hasPhoneBookRight(const std::optional<User> &user = std::nullopt) const;
-    // The file is the current user's own: its owner for the account owner, else its agent.
-    bool isOwnFile(const File &file) const;
+    // Editing and removing files: managers always, an agent with the right's bit.
+    bool hasEditRight(const std::optional<User> &user = std::nullopt) const;
+    bool hasDeleteRight(const std::optional<User> &user = std::nullopt) const;
+    // The file is the user's own: its owner for the account owner, else its agent.
+    bool isOwnFile(const File &file, const std::optional<User> &user = std::nullopt) const;
     bool canSeeSensitiveInfo(const File &file, const std::optional<User> &user = std::nullopt) const;
 
     // The first user with the server id and the stored type. An agent must also belong to

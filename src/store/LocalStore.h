@@ -20,18 +20,35 @@ public:
     virtual ~RepositorySet() = default;
 };
 
-// Holds the open object store of the folder "obx" under the application support folder.
+// Holds the open object store of the folder "obx" under the application support folder,
+// and the marker file that says it is open: a marker found at the next open means this
+// run ended without closing it.
 class StoreHandle {
 public:
-    explicit StoreHandle(std::unique_ptr<ObjectStore> store) : m_store(std::move(store)) {}
+    explicit StoreHandle(std::unique_ptr<ObjectStore> store, QString marker = {})
+        : m_store(std::move(store)), m_marker(std::move(marker))
+    {
+    }
+    ~StoreHandle();
+    StoreHandle(StoreHandle &&other) noexcept;
+    StoreHandle &operator=(StoreHandle &&) = delete;
 
     // Raises StoreError (closed) once the store is closed.
     ObjectStore &store() const;
+    // Closes the store, then removes the marker.
     void close();
     bool isClosed() const { return !m_store || m_store->isClosed(); }
 
 private:
     std::unique_ptr<ObjectStore> m_store;
+    QString m_marker;
+};
+
+// What an open did with a store it found damaged: the folder was renamed and kept, and
+// the hub went on with an empty store, as after a reset (so the first download runs again).
+struct StoreRecovery {
+    QString setAsideFolder;
+    QString reason;
 };
 
 // The one way of the program to its local database: opens it (wiping a folder of another
@@ -50,8 +67,11 @@ public:
     LocalStore &operator=(const LocalStore &) = delete;
 
     // Opens the store; with the check, a folder whose recorded schema version is not the
-    // current one is deleted and made anew with the first-run settings. Raises StoreError
-    // when the store cannot be opened; the hub then holds no open store.
+    // current one is deleted and made anew with the first-run settings. When the last run
+    // ended with the store open, the folder is checked in full first (in a child process);
+    // a damaged store, then or at opening, is set aside (see recovery()). Raises StoreError
+    // when the store cannot be opened; the hub then holds no open store. Raises StoreError
+    // (alreadyOpen) with storeInUseMessage() when another running program holds the folder.
     void open(bool checkSchemaVersion = true);
     // false closes the store; true reopens a closed one, without the version check, and
     // makes the repositories and the current user anew.
@@ -64,23 +84,52 @@ public:
     std::optional<User> findCurrentUser() const;
     const std::optional<User> &currentUser() const { return m_currentUser; }
 
+    // Moves on whenever the current user becomes another one (sign-in, sign-out, switch,
+    // kick) and at every reset. A caller that waited reads it again before it writes: an
+    // answer meant for the account of before must not land in the next one's data.
+    quint64 sessionGeneration() const { return m_sessionGeneration; }
+    void advanceSessionGeneration() { ++m_sessionGeneration; }
+
     bool isOpen() const { return m_handle && !m_handle->isClosed(); }
     // The open store; raises StoreError (closed) when it is closed or was never opened.
     ObjectStore &store() const;
     // Raises StoreError (closed) before the first open.
     AppPreferences &preferences();
+    // Set when the last open found the store damaged and started afresh; the shell then
+    // tells the user and starts the first download.
+    const std::optional<StoreRecovery> &recovery() const { return m_recovery; }
     // The repositories of the last open or reopen. Raises std::logic_error for a hub made
     // without a factory, and StoreError (closed) before the first open.
     const RepositorySet &repositorySet() const;
 
 private:
     void buildRepositories();
+    StoreHandle openRecovering();
+    void checkAfterAbnormalEnd();
+    void setAside(const QString &reason);
+    void forgetDownloads();
+    void setCurrentUser(std::optional<User> user);
 
     RepositoryFactory m_factory;
     std::unique_ptr<StoreHandle> m_handle;
     std::unique_ptr<AppPreferences> m_preferences;
     std::optional<User> m_currentUser;
+    std::optional<StoreRecovery> m_recovery;
+    std::shared_ptr<void> m_instanceLock;
+    quint64 m_sessionGeneration = 0;
     std::shared_ptr<RepositorySet> m_repositories;
+};
+
+// The session as a caller found it before a wait: still current afterwards only when the
+// hub's current user has not changed and no reset ran meanwhile.
+class SessionStamp {
+public:
+    explicit SessionStamp(const LocalStore &hub) : m_hub(&hub), m_generation(hub.sessionGeneration()) {}
+    bool isCurrent() const { return m_hub->sessionGeneration() == m_generation; }
+
+private:
+    const LocalStore *m_hub;
+    quint64 m_generation;
 };
 
 inline void openLocalStore(LocalStore &hub, bool checkSchemaVersion = true) { hub.open(checkSchemaVersion); }
@@ -91,6 +140,10 @@ QString localStoreFolder();
 // StoreError (io) when it cannot be removed.
 void deleteLocalStoreFiles();
 StoreHandle openStoreAtSupportDir();
+// The marker file of the open store, inside its folder.
+QString localStoreMarker();
+// The Persian message for a user who starts the program while it already runs.
+QString storeInUseMessage();
 // Opens the store in directory with the model of the 28 entities.
 std::unique_ptr<ObjectStore> openObjectBoxStore(const QString &directory);
 

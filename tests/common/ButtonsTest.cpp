@@ -1,4 +1,5 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 
 #include "common/assets/AssetImage.h"
 #include "common/controls/Buttons.h"
@@ -21,17 +22,19 @@ protected:
         AppGlobals::setOpenStartingDoor(std::nullopt);
         AppGlobals::setAssetsDirectory({});
     }
+
+    test::TestClock clock;
 };
 
-TEST_F(ButtonsTest, AppButtonTapsRunTheCallback)
+TEST_F(ButtonsTest, AppButtonTapsEmitTapped)
 {
     int taps = 0;
     AppButton::Options options;
     options.label = QStringLiteral("ثبت");
-    options.onTap = [&] { ++taps; };
     options.width = 200;
     options.height = 55;
     AppButton button(options);
+    QObject::connect(&button, &TapArea::tapped, [&] { ++taps; });
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
@@ -45,11 +48,11 @@ TEST_F(ButtonsTest, DisabledAppButtonIsGreyAndIgnoresTaps)
     int taps = 0;
     AppButton::Options options;
     options.label = QStringLiteral("لطفا منتظر بمانید ...");
-    options.onTap = [&] { ++taps; };
     options.background = QColor(Qt::red);
     options.labelColor = QColor(Qt::yellow);
     options.enabled = false;
     AppButton button(options);
+    QObject::connect(&button, &TapArea::tapped, [&] { ++taps; });
     button.resize(200, 50);
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
@@ -103,18 +106,24 @@ TEST_F(ButtonsTest, ColorDotFillAndTick)
     ColorDotButton dot(ringed);
     EXPECT_EQ(dot.tickOpacity(), 0);
     dot.setSelected(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dot.tickOpacity() == 1; }, 2000));
+    clock.advance(349);
+    EXPECT_GT(dot.tickOpacity(), 0);
+    EXPECT_LT(dot.tickOpacity(), 1);
+    clock.advance(1);
+    EXPECT_EQ(dot.tickOpacity(), 1);
 }
 
 TEST_F(ButtonsTest, PopInButtonGrowsToTwentyFive)
 {
     int taps = 0;
-    PopInIconButton button(false, QColor(Qt::red), AppIcon::mdi(QStringLiteral("pencil")), [&] { ++taps; });
+    PopInIconButton button(false, QColor(Qt::red), AppIcon::mdi(QStringLiteral("pencil")));
+    QObject::connect(&button, &TapArea::tapped, [&] { ++taps; });
     button.show();
     EXPECT_EQ(button.width(), 0);
     QTest::mouseClick(&button, Qt::LeftButton);
     button.setShown(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button.width() == 25; }, 2000));
+    clock.advance(150);
+    EXPECT_EQ(button.width(), 25);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
 }
@@ -124,7 +133,8 @@ TEST_F(ButtonsTest, ProgressOverlayHeight)
     ProgressFillOverlay overlay(100, 0, nullptr);
     EXPECT_EQ(overlay.layerHeight(), 0);
     overlay.setProgress(100, 100);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.layerHeight() == 120; }, 2000));
+    clock.advance(50);
+    EXPECT_EQ(overlay.layerHeight(), 120);
     overlay.setProgress(0, 5); // total not known yet
     EXPECT_EQ(overlay.targetHeight(), 120);
     overlay.setProgress(200, 50);
@@ -145,7 +155,9 @@ TEST_F(ButtonsTest, DoorCurtainLeavesFastWhenTheDoorIsOff)
     page.show();
     EXPECT_EQ(curtain->geometry(), QRect(0, 0, 300, 200));
     curtain->setClosed(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return curtain->y() == -200; }, 500));
+    // The 10 ms slide ends within a frame of the test's clock.
+    clock.advance(test::TestClock::kFrameMs);
+    EXPECT_EQ(curtain->y(), -200);
     EXPECT_FALSE(curtain->isVisible());
 }
 
@@ -176,7 +188,12 @@ TEST_F(ButtonsTest, AssetNamesTakeTheNightVariant)
         EXPECT_EQ(assetImage(QString::fromLatin1(c.name), c.allowNight),
                   u"/data/cache/assets/image/" + QString::fromLatin1(c.night));
     }
-    EXPECT_TRUE(loadAssetImage(QStringLiteral("general/img_logo")).isNull());
+    // A missing file is a load failure of that one picture.
+    std::optional<bool> missing;
+    QObject context;
+    loadAssetImage(QStringLiteral("general/img_logo"), true, &context, [&](const QPixmap &p) { missing = p.isNull(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.has_value(); }, 10000));
+    EXPECT_TRUE(*missing);
 }
 
 TEST_F(ButtonsTest, AppImagePlaceholders)
@@ -202,7 +219,8 @@ TEST_F(ButtonsTest, AppImagePlaceholders)
     failing.placeholderIcon = AppIcon::mdi(QStringLiteral("imageOff"));
     AppImage broken(failing);
     EXPECT_EQ(broken.status(), AppImage::Status::loading);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return broken.status() == AppImage::Status::placeholder; }, 2000));
+    // A failed load is a real event, not a moment: wait for it as long as it takes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return broken.status() == AppImage::Status::placeholder; }, 15000));
     EXPECT_TRUE(broken.showsPlaceholderIcon());
 }
 

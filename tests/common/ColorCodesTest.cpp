@@ -9,10 +9,7 @@
 namespace dv {
 namespace {
 
-QString hex(const QColor &c)
-{
-    return c.name(QColor::HexRgb).toUpper();
-}
+using test::hex;
 
 class ColorCodesTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 
 #include "common/assets/AssetPictures.h"
 #include "common/assets/HomeWall.h"
@@ -26,6 +27,8 @@ protected:
         test::useAppearance(false);
         AppGlobals::setAssetsDirectory({});
     }
+
+    test::TestClock clock;
 };
 
 TEST_F(DesktopKitTest, MenuIconsByKey)
@@ -143,24 +146,24 @@ TEST_F(TabButtonTest, MiddleClickClosesAndRightClickOffersClosing)
     QTest::mouseClick(mapButton, Qt::RightButton);
     auto *menu = ModalRoute::topmost(&window);
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->progress() >= 1; }, 2000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return menu->progress() >= 1; }, 2000));
     EXPECT_EQ(menu->content()->size(), QSize(130, 50));
     EXPECT_EQ(menu->content()->x(), 0 * 132 + 1);
     EXPECT_EQ(menu->content()->geometry().bottom() + 1, 600 - 45);
     // Dismissed: the tab stays.
     QTest::keyClick(menu, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ModalRoute::openRoutes(&window).isEmpty(); }, 2000));
-    QTest::qWait(400);
+    ASSERT_TRUE(clock.advanceUntil([&] { return ModalRoute::openRoutes(&window).isEmpty(); }, 2000));
+    clock.advance(400);
     EXPECT_NE(tabs.tab(QStringLiteral("map_1")), nullptr);
 
     mapButton->openMenu();
     menu = ModalRoute::topmost(&window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->progress() >= 1; }, 2000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return menu->progress() >= 1; }, 2000));
     auto *tile = qobject_cast<QAbstractButton *>(menu->content());
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->accessibleName(), u"بستن پنجره");
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.tab(QStringLiteral("map_1")) == nullptr; }, 2000));
+    EXPECT_TRUE(clock.advanceUntil([&] { return tabs.tab(QStringLiteral("map_1")) == nullptr; }, 2000));
 }
 
 TEST_F(TabButtonTest, ButtonShape)
@@ -190,11 +193,15 @@ TEST_F(DesktopKitTest, TabViewShrinksIntoItsButtonAndGrowsBack)
     EXPECT_EQ(view->value(), 1);
     tabs.minimizeTab(tab->id(), QPointF(66, 477.5));
     EXPECT_EQ(view->zoomCentre(), QPointF(66, 477.5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->value() > 0 && view->value() < 1; }, 1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->value() == 0; }, 2000));
+    clock.advance(150);
+    EXPECT_GT(view->value(), 0);
+    EXPECT_LT(view->value(), 1);
+    clock.advance(150);
+    EXPECT_EQ(view->value(), 0);
     EXPECT_FALSE(pages->isVisibleTo(&window));
     tabs.activateTab(tab->id());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->value() == 1; }, 2000));
+    clock.advance(300);
+    EXPECT_EQ(view->value(), 1);
     EXPECT_TRUE(pages->isVisibleTo(&window));
 }
 

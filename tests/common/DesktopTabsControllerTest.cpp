@@ -74,10 +74,15 @@ TEST(DesktopTabsController, MinimiseAndActivate)
     tabs.minimizeTab(QStringLiteral("map_1"), QPointF(66, 577.5));
     EXPECT_TRUE(map->isMinimized());
     EXPECT_EQ(map->targetPoint(), QPointF(66, 577.5));
-    EXPECT_FALSE(map->followsRouter());
+    // A minimised tab ignores its router; restored, it follows it again.
+    map->setCurrentPath(QStringLiteral("/main/file_list/file_details"));
+    EXPECT_EQ(map->currentPath(), u"/map");
     tabs.activateTab(QStringLiteral("map_1"));
     EXPECT_FALSE(map->isMinimized());
     EXPECT_EQ(tabs.currentId(), u"map_1");
+    map->setCurrentPath(QStringLiteral("/main/file_list/file_details"));
+    EXPECT_EQ(map->currentPath(), u"/main/file_list/file_details");
+    EXPECT_FALSE(map->isOnInitialPage());
     tabs.resetToDesktopTab();
     EXPECT_EQ(tabs.tabs().size(), 1u);
     EXPECT_EQ(tabs.currentId(), u"desktop");

@@ -1,4 +1,5 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckControls.h"
@@ -37,14 +38,13 @@ protected:
         AppGlobals::setMultiWindowMode(true);
     }
 
-    static void settle(ModalRoute *route)
+    void settle(ModalRoute *route)
     {
-        ASSERT_TRUE(QTest::qWaitFor([route] { return route->progress() >= 1; }, 3000));
-        QApplication::processEvents();
+        ASSERT_TRUE(clock.advanceUntil([route] { return route->progress() >= 1; }, 3000));
     }
-    static bool gone(QPointer<ModalRoute> route)
+    bool gone(QPointer<ModalRoute> route)
     {
-        return QTest::qWaitFor([route] { return route.isNull(); }, 3000);
+        return clock.advanceUntil([route] { return route.isNull(); }, 3000);
     }
     template<class T>
     static QList<T *> visible(QWidget *root)
@@ -65,6 +65,7 @@ protected:
         return nullptr;
     }
 
+    test::TestClock clock;
     QWidget window;
 };
 
@@ -262,7 +263,8 @@ TEST_F(DialogsTest, OpeningTakesTheFocusFromAField)
     auto *field = new QLineEdit(&window);
     field->show();
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+    // Focus moves in an event turn of the window system, however long that takes.
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 10000));
     auto *dialog = AppDialog::present(AppDialogOptions{}, &window);
     EXPECT_FALSE(field->hasFocus());
     settle(dialog);
@@ -291,7 +293,7 @@ TEST_F(DialogsTest, ShowCompletesWhenTheDialogCloses)
     settle(dialog);
     EXPECT_FALSE(done);
     dialog->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
+    EXPECT_TRUE(clock.advanceUntil([&] { return done; }, 3000));
 }
 
 TEST_F(DialogsTest, ABodyThatFailsShowsWhyInTheDialog)
@@ -427,7 +429,7 @@ TEST_F(DialogsTest, ConfirmationActionRunsAfterTheSheetHasGone)
     }), &window);
     settle(route);
     QTest::mouseClick(route->buttons()[0], Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ModalRoute::openRoutes(&window).size() == 1; }, 3000));
+    EXPECT_TRUE(clock.advanceUntil([&] { return ModalRoute::openRoutes(&window).size() == 1; }, 3000));
     EXPECT_FALSE(sheetStillOpen);
     EXPECT_TRUE(route.isNull());
     // A button without an action only closes its sheet.
@@ -484,9 +486,9 @@ TEST_F(DialogsTest, ExitConfirmationTextsAndAnswers)
     EXPECT_EQ(route->noButton()->accessibleName(), u"خیر");
     EXPECT_EQ(route->yesButton()->accessibleName(), u"بله");
     QTest::mouseClick(route->noButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 3000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return answer.has_value(); }, 3000));
     EXPECT_FALSE(*answer);
-    QTest::qWait(150);
+    clock.advance(150);
     EXPECT_EQ(closed, 0);
 
     answer.reset();
@@ -494,10 +496,13 @@ TEST_F(DialogsTest, ExitConfirmationTextsAndAnswers)
     route = qobject_cast<ExitConfirmation *>(ModalRoute::topmost(&window));
     settle(route);
     QTest::mouseClick(route->yesButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 3000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return answer.has_value(); }, 3000));
     EXPECT_TRUE(*answer);
+    // The application closes 100 ms after the answer.
+    clock.advance(99);
     EXPECT_EQ(closed, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 1000));
+    clock.advance(1);
+    EXPECT_EQ(closed, 1);
 
     // Dismissed without an answer: nothing happens.
     answer.reset();
@@ -505,7 +510,7 @@ TEST_F(DialogsTest, ExitConfirmationTextsAndAnswers)
     route = qobject_cast<ExitConfirmation *>(ModalRoute::topmost(&window));
     settle(route);
     QTest::keyClick(route, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 3000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return answer.has_value(); }, 3000));
     EXPECT_FALSE(*answer);
 }
 

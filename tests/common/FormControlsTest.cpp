@@ -1,4 +1,5 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 
 #include "common/controls/CheckControls.h"
 #include "common/controls/ListDialogRow.h"
@@ -24,7 +25,12 @@ namespace {
 class FormControlsTest : public ::testing::Test {
 protected:
     void TearDown() override { UrlOpener::setLauncher({}); }
+
+    test::TestClock clock;
 };
+
+// Focus moves in an event turn of the window system, however long that takes.
+constexpr int kFocusPatience = 10000;
 
 TEST_F(FormControlsTest, TextFieldKeyboardFollowsItsLines)
 {
@@ -52,7 +58,7 @@ TEST_F(FormControlsTest, TextFieldBorderForFocusAndError)
     QApplication::processEvents();
     EXPECT_EQ(field->borderColor(), AppPalette::tint());
     field->editor()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }, kFocusPatience));
     EXPECT_EQ(field->borderColor(), QColor(0x21, 0x96, 0xF3));
     field->setError(true);
     EXPECT_EQ(field->borderColor(), QColor(0xF4, 0x43, 0x36));
@@ -66,8 +72,8 @@ TEST_F(FormControlsTest, ThousandsFieldGroupsWhileTyping)
     QStringList changes;
     AppTextField::Options options;
     options.thousands = true;
-    options.onChanged = [&](const QString &text) { changes.append(text); };
     AppTextField field(options);
+    QObject::connect(&field, &AppTextField::changed, [&](const QString &text) { changes.append(text); });
     field.show();
     field.editor()->setFocus();
     QTest::keyClicks(field.lineEdit(), QStringLiteral("1234567"));
@@ -87,15 +93,15 @@ TEST_F(FormControlsTest, LabeledFieldReportsFocusAndEdits)
     QString last;
     LabeledTextField::Options options;
     options.label = QStringLiteral("متراژ");
-    options.onFocus = [&] { ++focused; };
-    options.onChanged = [&](const QString &text) { last = text; };
     options.tinted = false;
     QWidget window;
     auto *field = new LabeledTextField(options, &window);
+    QObject::connect(field, &LabeledTextField::focused, [&] { ++focused; });
+    QObject::connect(field, &LabeledTextField::changed, [&](const QString &text) { last = text; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     field->editor()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused == 1; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused == 1; }, kFocusPatience));
     QTest::keyClicks(field->editor(), QStringLiteral("240"));
     EXPECT_EQ(last, u"240");
     EXPECT_EQ(field->fillColor(), AppPalette::tintMuted());
@@ -106,7 +112,8 @@ TEST_F(FormControlsTest, LabeledFieldReportsFocusAndEdits)
 TEST_F(FormControlsTest, CheckBoxReportsEveryChange)
 {
     QList<bool> reported;
-    AppCheckBox box(false, [&](bool value) { reported.append(value); });
+    AppCheckBox box(false);
+    QObject::connect(&box, &AppCheckBox::changed, [&](bool value) { reported.append(value); });
     box.show();
     QTest::mouseClick(&box, Qt::LeftButton);
     EXPECT_TRUE(box.value());
@@ -120,12 +127,14 @@ TEST_F(FormControlsTest, CheckBoxReportsEveryChange)
 TEST_F(FormControlsTest, DisabledSwitchIgnoresTaps)
 {
     QList<bool> reported;
-    AppSwitch off(false, [&](bool value) { reported.append(value); });
+    AppSwitch off(false);
+    QObject::connect(&off, &AppSwitch::changed, [&](bool value) { reported.append(value); });
     off.show();
     QTest::mouseClick(&off, Qt::LeftButton);
     EXPECT_FALSE(off.value());
     EXPECT_TRUE(reported.isEmpty());
-    AppSwitch on(true, [&](bool value) { reported.append(value); });
+    AppSwitch on(true);
+    QObject::connect(&on, &AppSwitch::changed, [&](bool value) { reported.append(value); });
     on.show();
     EXPECT_FALSE(on.value());
     QTest::mouseClick(&on, Qt::LeftButton);
@@ -142,8 +151,8 @@ TEST_F(FormControlsTest, SegmentedBarSegmentsAndIndicator)
     SegmentedTabBar::Options options;
     options.labels = {QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه")};
     options.width = 300;
-    options.onChanged = [&](int index) { chosen.append(index); };
     SegmentedTabBar bar(options);
+    QObject::connect(&bar, &SegmentedTabBar::changed, [&](int index) { chosen.append(index); });
     bar.show();
     EXPECT_EQ(bar.segmentWidth(), 100);
     EXPECT_EQ(bar.height(), 50);
@@ -153,7 +162,8 @@ TEST_F(FormControlsTest, SegmentedBarSegmentsAndIndicator)
     EXPECT_EQ(chosen, QList<int>{2});
     EXPECT_EQ(bar.selectedIndex(), 2);
     EXPECT_LT(bar.indicatorOffset(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.indicatorOffset() == 200; }, 2000));
+    clock.advance(200);
+    EXPECT_EQ(bar.indicatorOffset(), 200);
 
     options.counts = QList<int>{1, 2, 3};
     options.margin = QMargins(5, 5, 5, 5);
@@ -169,8 +179,8 @@ TEST_F(FormControlsTest, SegmentedBarTakesTheIndexAgainFromNewInputs)
     SegmentedTabBar::Options options;
     options.labels = {QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه")};
     options.width = 300;
-    options.onChanged = [&](int index) { chosen.append(index); };
     SegmentedTabBar bar(options);
+    QObject::connect(&bar, &SegmentedTabBar::changed, [&](int index) { chosen.append(index); });
     bar.show();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(150, 25));
     EXPECT_EQ(bar.selectedIndex(), 1);
@@ -179,7 +189,8 @@ TEST_F(FormControlsTest, SegmentedBarTakesTheIndexAgainFromNewInputs)
     options.selectedIndex = 2;
     bar.setOptions(options);
     EXPECT_EQ(bar.selectedIndex(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.indicatorOffset() == 200; }, 2000));
+    clock.advance(200);
+    EXPECT_EQ(bar.indicatorOffset(), 200);
     options.selectedIndex = 0;
     bar.setOptions(options);
     EXPECT_EQ(bar.selectedIndex(), 0);
@@ -189,11 +200,10 @@ TEST_F(FormControlsTest, SegmentedBarTakesTheIndexAgainFromNewInputs)
 TEST_F(FormControlsTest, ListRowDividerOnlyWithoutIcon)
 {
     int taps = 0;
-    ListDialogRow plain({QStringLiteral("تهران"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-                        [&] { ++taps; });
+    ListDialogRow plain({QStringLiteral("تهران"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    QObject::connect(&plain, &TapArea::tapped, [&] { ++taps; });
     ListDialogRow withIcon({QStringLiteral("جدیدترین"), 0, AppIcon::mdi(QStringLiteral("sortClockDescending")),
-                            std::nullopt, std::nullopt, std::nullopt},
-                           {});
+                            std::nullopt, std::nullopt, std::nullopt});
     EXPECT_TRUE(plain.drawsDivider());
     EXPECT_FALSE(withIcon.drawsDivider());
     EXPECT_EQ(plain.height(), 55);
@@ -213,18 +223,19 @@ TEST_F(FormControlsTest, OwnerSuggestionsHangUnderTheBox)
         options.options.append({QStringLiteral("رضا %1").arg(i), QStringLiteral("0912")});
     options.options.append({QStringLiteral("مریم"), QStringLiteral("0935")});
     std::optional<QString> selected;
-    options.onSelected = [&](const OwnerOption &option) { selected = option.title; };
     auto *other = new QLineEdit(&window);
     other->setGeometry(20, 600, 100, 30);
     auto *field = new OwnerAutocompleteField(options, &window);
+    QObject::connect(field, &OwnerAutocompleteField::selected,
+                     [&](const OwnerOption &option) { selected = option.title; });
     field->setGeometry(20, 20, 400, 80);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     other->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field->suggestions() == nullptr; }, 1000));
+    EXPECT_EQ(field->suggestions(), nullptr);
     field->lineEdit()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->lineEdit()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->lineEdit()->hasFocus(); }, kFocusPatience));
     field->lineEdit()->setText(QStringLiteral("رضا 1"));
     ASSERT_NE(field->suggestions(), nullptr);
     EXPECT_EQ(field->suggestions()->height(), 85);
@@ -251,17 +262,16 @@ TEST_F(FormControlsTest, ChoosingAnOwnerThatSetsTheTextKeepsTheField)
     for (int i = 0; i < 3; ++i)
         options.options.append({QStringLiteral("رضا %1").arg(i), QStringLiteral("0912")});
     std::optional<QString> selected;
-    OwnerAutocompleteField *field = nullptr;
-    options.onSelected = [&](const OwnerOption &option) {
+    auto *field = new OwnerAutocompleteField(options, &window);
+    QObject::connect(field, &OwnerAutocompleteField::selected, [&](const OwnerOption &option) {
         selected = option.title;
         field->lineEdit()->setText(option.title);
-    };
-    field = new OwnerAutocompleteField(options, &window);
+    });
     field->setGeometry(20, 20, 400, 80);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     field->lineEdit()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->lineEdit()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->lineEdit()->hasFocus(); }, kFocusPatience));
     field->lineEdit()->setText(QStringLiteral("رضا"));
     ASSERT_NE(field->suggestions(), nullptr);
     auto *row = field->suggestions()->findChildren<QAbstractButton *>().value(1);
@@ -269,15 +279,18 @@ TEST_F(FormControlsTest, ChoosingAnOwnerThatSetsTheTextKeepsTheField)
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_EQ(selected, QStringLiteral("رضا 1"));
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("رضا 1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field->suggestions() == nullptr; }, 1000));
+    test::TestClock::settle();
+    EXPECT_EQ(field->suggestions(), nullptr);
 }
 
 TEST_F(FormControlsTest, QuickActionsRunAndSubmitTheCommand)
 {
-    int opened = 0;
+    QList<int> opened;
     QString command;
-    QuickActionPanel panel({{QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map")), [&] { ++opened; }}},
-                           [&](const QString &text) { command = text; });
+    QuickActionPanel panel({{QStringLiteral("ملک"), AppIcon::mdi(QStringLiteral("notePlus"))},
+                            {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map"))}});
+    QObject::connect(&panel, &QuickActionPanel::actionTriggered, [&](int index) { opened.append(index); });
+    QObject::connect(&panel, &QuickActionPanel::submitted, [&](const QString &text) { command = text; });
     panel.show();
     EXPECT_EQ(panel.searchField()->placeholderText(), u"دنبال چه فایلی هستی؟");
     QTest::keyClicks(panel.searchField(), QStringLiteral("1024"));
@@ -287,7 +300,7 @@ TEST_F(FormControlsTest, QuickActionsRunAndSubmitTheCommand)
         if (cell->accessibleName() == u"نقشه")
             QTest::mouseClick(cell, Qt::LeftButton);
     }
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, QList<int>{1});
 }
 
 TEST_F(FormControlsTest, ToggleChipFlipsOnEveryTap)
@@ -308,8 +321,8 @@ TEST_F(FormControlsTest, ToggleChipFlipsOnEveryTap)
     EXPECT_EQ(chip.titleColor(), QColor(0, 0, 0));
     QTest::mouseClick(&chip, Qt::LeftButton);
     EXPECT_FALSE(entry->flag);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chip.pulse() > 0; }, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chip.pulse() == 0; }, 2000));
+    EXPECT_TRUE(clock.advanceUntil([&] { return chip.pulse() > 0; }, 1000));
+    EXPECT_TRUE(clock.advanceUntil([&] { return chip.pulse() == 0; }, 2000));
 }
 
 TEST_F(FormControlsTest, CarouselFractionDotsAndPages)
@@ -317,9 +330,8 @@ TEST_F(FormControlsTest, CarouselFractionDotsAndPages)
     QWidget window;
     window.resize(1600, 600);
     QList<int> changed;
-    auto *carousel = new WardrobeDesignCarousel(
-        5, [](int, int, QWidget *parent) { return new QWidget(parent); }, [&](int index) { changed.append(index); },
-        &window);
+    auto *carousel = new WardrobeDesignCarousel(5, [](int, int, QWidget *parent) { return new QWidget(parent); }, &window);
+    QObject::connect(carousel, &WardrobeDesignCarousel::pageChanged, [&](int index) { changed.append(index); });
     carousel->setGeometry(0, 0, 1600, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -336,10 +348,12 @@ TEST_F(FormControlsTest, CarouselFractionDotsAndPages)
     EXPECT_EQ(carousel->dotDiameter(4), 8);
 
     carousel->goToPage(7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->position() == 7; }, 2000));
+    clock.advance(300);
+    EXPECT_EQ(carousel->position(), 7);
     EXPECT_EQ(changed.last(), 7);
     carousel->setColorNumber(7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->dotDiameter(7) == 12; }, 1000));
+    clock.advance(150);
+    EXPECT_EQ(carousel->dotDiameter(7), 12);
 
     const int controllers = carousel->controllerCount();
     window.resize(800, 600);
@@ -350,7 +364,8 @@ TEST_F(FormControlsTest, CarouselFractionDotsAndPages)
     EXPECT_EQ(carousel->shownPage(), 7);
     EXPECT_EQ(carousel->page(7)->width(), 400);
     carousel->goToPage(20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return carousel->position() == 13; }, 2000));
+    clock.advance(300);
+    EXPECT_EQ(carousel->position(), 13);
 }
 
 TEST_F(FormControlsTest, OpenUrlHandsTheAddressOver)

@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "TestPictures.h"
 
 #include "common/controls/TapArea.h"
 #include "common/media/ImageCropEditor.h"
@@ -8,50 +9,25 @@
 #include "common/routing/PendingRouteResult.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPromise>
 #include <QtGui/QImageReader>
-#include <QtGui/QImageWriter>
-#include <QtGui/QPainter>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace dv {
 namespace {
 
-// Four quadrants: red top-left, green top-right, blue bottom-left, yellow bottom-right.
-QImage quadrants(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
-    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
-    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
-    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(95);
-    writer.write(image);
-    return buffer.data();
-}
-
-// A JPEG whose EXIF orientation says: turn a quarter clockwise to show it upright.
-QByteArray jpegTurnedByExif(const QImage &stored)
-{
-    const QByteArray plain = encoded(stored, "jpeg");
-    const unsigned char app1[] = {0xFF, 0xE1, 0x00, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
-                                  1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
-    return plain.left(2) + QByteArray(reinterpret_cast<const char *>(app1), sizeof app1) + plain.mid(2);
-}
+using test::encoded;
+using test::jpegTurnedByExif;
+using test::quadrantColours;
+using test::quadrants;
 
 QString writeFile(const QString &name, const QByteArray &bytes)
 {
@@ -60,32 +36,6 @@ QString writeFile(const QString &name, const QByteArray &bytes)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
-}
-
-// Which of the four pure colours a pixel is nearest to.
-char colourOf(QRgb pixel)
-{
-    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-    if (r > 200 && g > 200 && b < 80)
-        return 'Y';
-    if (r > 200 && g < 80 && b < 80)
-        return 'R';
-    if (g > 200 && r < 80 && b < 80)
-        return 'G';
-    if (b > 200 && r < 80 && g < 80)
-        return 'B';
-    return '?';
-}
-
-// The colours at the centres of the four quadrants, row by row.
-QString quadrantColours(const QImage &image)
-{
-    const int w = image.width(), h = image.height();
-    QString text;
-    for (const QPoint p : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
-                           QPoint(3 * w / 4, 3 * h / 4)})
-        text.append(QLatin1Char(colourOf(image.pixel(p))));
-    return text;
 }
 
 // The sampling factors of each component in the JPEG's frame header (0x11: full colour).
@@ -104,6 +54,65 @@ std::vector<int> samplingFactors(const QByteArray &jpeg)
     return {};
 }
 
+// The editor's reading and rendering held back by the test: every call hands out a
+// future that the test finishes when it chooses, or, with atOnce, one already done
+// (a worker that wins the race against the interface thread).
+class HeldWork {
+public:
+    struct Render {
+        ImageEditDescription edit;
+        std::shared_ptr<QPromise<std::optional<QByteArray>>> promise;
+    };
+    bool renderAtOnce = false;
+
+    ImageEditorWork work()
+    {
+        return {
+            [this](const QString &path) {
+                auto promise = std::make_shared<QPromise<std::optional<PickedPicture>>>();
+                promise->start();
+                m_reads.push_back({path, promise});
+                return promise->future();
+            },
+            [this](const QByteArray &source, const ImageEditDescription &edit) {
+                auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+                promise->start();
+                renders.push_back({edit, promise});
+                if (renderAtOnce)
+                    finish(*promise, std::optional<QByteArray>(source));
+                return promise->future();
+            },
+        };
+    }
+
+    size_t reads() const { return m_reads.size(); }
+    // Finishes the oldest read with the picture, or as a file that could not be read.
+    void finishRead(const std::optional<QImage> &picture)
+    {
+        auto promise = m_reads.at(m_nextRead++).second;
+        if (picture)
+            finish(*promise, std::optional<PickedPicture>(PickedPicture{encoded(*picture, "png"), *picture}));
+        else
+            finish(*promise, std::optional<PickedPicture>());
+    }
+    void finishRender(size_t index) { finish(*renders.at(index).promise, std::optional<QByteArray>("jpeg")); }
+
+    std::vector<Render> renders;
+
+private:
+    template <class T>
+    static void finish(QPromise<T> &promise, T value)
+    {
+        promise.addResult(std::move(value));
+        promise.finish();
+        // The holder hears of it through the event loop; let it run now.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    std::vector<std::pair<QString, std::shared_ptr<QPromise<std::optional<PickedPicture>>>>> m_reads;
+    size_t m_nextRead = 0;
+};
+
 class ImageEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,7 +127,13 @@ protected:
         page->resize(600, 700);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        // The file is read on a worker; the editor comes with the state that carries it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->editor() != nullptr; }, 10000));
         return page;
+    }
+    static ImageEditorConfirmed confirmation(const ImageEditorBloc &bloc, ImageEditDescription edit = {})
+    {
+        return ImageEditorConfirmed{bloc.state().editorKey, edit};
     }
     bool waitForResult(size_t count = 1)
     {
@@ -149,18 +164,82 @@ TEST_F(ImageEditorTest, ConfirmingUntouchedGivesTheWholePictureAsFullColourJpeg)
     EXPECT_EQ(quadrantColours(image), QStringLiteral("RGBY"));
     EXPECT_EQ(samplingFactors(jpeg), (std::vector<int>{0x11, 0x11, 0x11}));
     EXPECT_EQ(page->bloc().state().status, ImageCropperStatus::select);
-    EXPECT_FALSE(page->bloc().isBusy());
+    EXPECT_FALSE(page->bloc().state().busy);
 }
 
+// However confirmations, the read and the render interleave, one opening gives at
+// most one result; each step below is run by the test, none by a clock.
 TEST_F(ImageEditorTest, ConfirmingTwiceGivesOneResult)
 {
-    const auto page = openPage(writeFile(QStringLiteral("picked.png"), encoded(quadrants(400, 300), "png")));
-    page->bloc().add(ImageEditorConfirmed{});
-    page->bloc().add(ImageEditorConfirmed{});
-    ASSERT_TRUE(waitForResult());
-    // Room for a stray second result to arrive.
-    QTest::qWait(50);
-    EXPECT_EQ(results.size(), 1u);
+    enum Step { confirm, confirmStale, read, render, renderAtOnce, close };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        size_t renders;
+        size_t results;
+    };
+    const Case cases[] = {
+        {"twice while rendering", {read, confirm, confirm, render}, 1, 1},
+        {"twice, the render done before the wait", {read, renderAtOnce, confirm, confirm}, 1, 1},
+        {"again after the result", {read, confirm, render, confirm}, 1, 1},
+        {"before the picture, then twice", {confirm, read, confirm, confirm, render}, 1, 1},
+        {"only before the picture", {confirm, confirm, read}, 0, 0},
+        {"an edit of no picture this holder knows", {read, confirmStale}, 0, 0},
+        {"the page left while rendering", {read, confirm, close, render}, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        HeldWork held;
+        auto bloc = std::make_unique<ImageEditorBloc>(held.work());
+        bloc->add(ImageEditorStarted{QStringLiteral("/picked.png")});
+        ASSERT_EQ(held.reads(), 1u);
+        for (const Step step : c.steps) {
+            switch (step) {
+            case confirm: bloc->add(confirmation(*bloc)); break;
+            case confirmStale: bloc->add(ImageEditorConfirmed{bloc->state().editorKey + 1, {}}); break;
+            case read: held.finishRead(quadrants(40, 40)); break;
+            case render: held.finishRender(0); break;
+            case renderAtOnce: held.renderAtOnce = true; break;
+            case close: bloc.reset(); break;
+            }
+        }
+        EXPECT_EQ(held.renders.size(), c.renders);
+        EXPECT_EQ(results.size(), c.results);
+        if (bloc && c.results == 1) {
+            EXPECT_EQ(bloc->state().status, ImageCropperStatus::select);
+            EXPECT_FALSE(bloc->state().busy);
+        }
+    }
+}
+
+TEST_F(ImageEditorTest, TheStateSaysBusyWhileTheEditCarriedByTheConfirmationRenders)
+{
+    HeldWork held;
+    ImageEditorBloc bloc(held.work());
+    std::vector<ImageEditorState> published;
+    QObject::connect(&bloc, &BlocBase::changed, [&] { published.push_back(bloc.state()); });
+    bloc.add(ImageEditorStarted{QStringLiteral("/picked.png")});
+    held.finishRead(quadrants(40, 20));
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].editorKey, 1);
+    EXPECT_EQ(published[0].picture.size(), QSize(40, 20));
+    EXPECT_FALSE(published[0].busy);
+
+    const ImageEditDescription edit{QRectF(0, 0, 20, 20), true, true, 90};
+    bloc.add(confirmation(bloc, edit));
+    ASSERT_EQ(held.renders.size(), 1u);
+    EXPECT_EQ(held.renders[0].edit, edit);
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_TRUE(published[1].busy);
+    EXPECT_EQ(published[1].status, ImageCropperStatus::open);
+
+    held.finishRender(0);
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(published[2].status, ImageCropperStatus::select);
+    EXPECT_FALSE(published[2].busy);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].toByteArray(), QByteArray("jpeg"));
 }
 
 TEST_F(ImageEditorTest, AnExifTurnedPhotoComesBackUprightCroppedInItsUprightPixels)
@@ -171,7 +250,7 @@ TEST_F(ImageEditorTest, AnExifTurnedPhotoComesBackUprightCroppedInItsUprightPixe
     EXPECT_EQ(page->editor()->pictureSize(), QSize(100, 200));
     // The upper square of the upright picture.
     page->editor()->setCropRect(QRectF(0, 0, 100, 100));
-    page->bloc().add(ImageEditorConfirmed{});
+    QTest::mouseClick(page->confirmAction(), Qt::LeftButton);
     ASSERT_TRUE(waitForResult());
     const QImage image = resultImage();
     EXPECT_EQ(image.size(), QSize(100, 100));
@@ -270,27 +349,41 @@ TEST_F(ImageEditorTest, TheExportShowsTheMirrorTheEditorShows)
 
 TEST_F(ImageEditorTest, AConfirmBeforeThePictureLoadedDoesNotBlockLaterOnes)
 {
-    ImageEditorBloc bloc;
-    bloc.add(ImageEditorConfirmed{});
-    EXPECT_FALSE(bloc.isBusy());
+    HeldWork held;
+    ImageEditorBloc bloc(held.work());
+    bloc.add(confirmation(bloc));
+    EXPECT_FALSE(bloc.state().busy);
     EXPECT_EQ(bloc.state().status, ImageCropperStatus::open);
     // An unreadable file leaves the area empty and publishes nothing.
-    bloc.add(ImageEditorStarted{QDir(test::applicationSupportFolder()).filePath(QStringLiteral("missing.png"))});
+    bloc.add(ImageEditorStarted{QStringLiteral("/missing.png")});
+    held.finishRead(std::nullopt);
     EXPECT_FALSE(bloc.state().imageBytes);
+    EXPECT_EQ(bloc.state().editorKey, 0);
 
+    bloc.add(ImageEditorStarted{QStringLiteral("/late.png")});
+    held.finishRead(quadrants(40, 40));
+    ASSERT_TRUE(bloc.state().imageBytes);
+    bloc.add(confirmation(bloc));
+    held.finishRender(0);
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(ImageEditorTest, TheRealWorkersReadAndRenderOffTheInterfaceThread)
+{
+    ImageEditorBloc bloc;
     bloc.add(ImageEditorStarted{writeFile(QStringLiteral("late.png"), encoded(quadrants(40, 40), "png"))});
-    ASSERT_TRUE(bloc.state().editorKey);
-    ImageCropEditor editor(*bloc.state().imageBytes);
-    bloc.state().editorKey->attach(&editor);
-    bloc.add(ImageEditorConfirmed{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc.state().editorKey != 0; }, 10000));
+    EXPECT_EQ(bloc.state().picture.size(), QSize(40, 40));
+    bloc.add(confirmation(bloc, {QRectF(0, 0, 20, 20), true, false, 0}));
     ASSERT_TRUE(waitForResult());
-    EXPECT_EQ(resultImage().size(), QSize(40, 40));
+    EXPECT_EQ(resultImage().size(), QSize(20, 20));
+    EXPECT_EQ(quadrantColours(resultImage()), QStringLiteral("RRRR"));
 }
 
 TEST_F(ImageEditorTest, BytesThatAreNoPictureCloseWithNoValue)
 {
     const auto page = openPage(writeFile(QStringLiteral("broken.png"), QByteArray("not a picture")));
-    page->bloc().add(ImageEditorConfirmed{});
+    QTest::mouseClick(page->confirmAction(), Qt::LeftButton);
     ASSERT_TRUE(waitForResult());
     EXPECT_FALSE(results[0].isValid());
     EXPECT_EQ(page->bloc().state().status, ImageCropperStatus::select);

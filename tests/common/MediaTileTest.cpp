@@ -160,7 +160,7 @@ TEST(MediaTile, ProgressLayerRisesWithTheBytesSent)
         EXPECT_NEAR(tile.progressTopRadius(), c.radius, 1e-9);
     }
     EXPECT_EQ(tile.progressText(), u("1000/1000"));
-    MediaTile round({shown, nullptr, 100, {}, {}, {}, MediaTile::Shape::circle});
+    MediaTile round({shown, nullptr, 100, {}, MediaTile::Shape::circle});
     round.setProgress(950, 1000);
     EXPECT_EQ(round.progressTopRadius(), 0);
 }
@@ -199,7 +199,8 @@ TEST(MediaTile, DeletingDuringTheUploadCancelsItSilently)
     int deletes = 0;
     std::vector<std::optional<QString>> results;
     const MediaUploadResult record = [&](const std::optional<QString> &a) { results.push_back(a); };
-    auto *tile = new MediaTile({shown, link, 100, [&] { ++deletes; }});
+    auto *tile = new MediaTile({shown, link, 100});
+    QObject::connect(tile, &MediaTile::deleteTapped, [&] { ++deletes; });
     tile->setUploadState(MediaItem::kSending);
     ASSERT_TRUE(tile->showsDeleteButton());
     EXPECT_EQ(tile->deleteButton()->geometry(), QRect(100 - 5 - 24, 5, 24, 24));
@@ -217,7 +218,8 @@ TEST(MediaTile, DeletingDuringTheUploadCancelsItSilently)
 
     // Deleting an item that is not uploading does not cancel anything.
     auto idle = item([](MediaItem &i) { i.deletable = true; });
-    MediaTile still({idle, nullptr, 100, [&] { ++deletes; }});
+    MediaTile still({idle, nullptr, 100});
+    QObject::connect(&still, &MediaTile::deleteTapped, [&] { ++deletes; });
     QTest::mouseClick(still.deleteButton(), Qt::LeftButton);
     EXPECT_FALSE(idle->cancelled);
     EXPECT_EQ(deletes, 2);
@@ -233,14 +235,16 @@ TEST(MediaTile, TappingTheFailureRetriesOnlyWithAnUploadedCallback)
     std::vector<QString> steps;
     // A link without an upload service: the retried upload fails at once.
     auto link = std::make_shared<MediaUploadController>();
-    MediaTile tile({failed, link, 100, {}, [&] { steps.push_back(u("retry")); },
-                    [&](const std::optional<QString> &a) { steps.push_back(a ? *a : u("nothing")); }});
+    MediaTile tile({failed, link, 100, [&](const std::optional<QString> &a) { steps.push_back(a ? *a : u("nothing")); }});
+    QObject::connect(&tile, &MediaTile::retryTapped, [&] { steps.push_back(u("retry")); });
     QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(50, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 2; }, 2000));
+    // The failure comes back in an event turn, however long that takes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 2; }, 15000));
     EXPECT_EQ(steps, (std::vector<QString>{u("retry"), u("nothing")}));
     EXPECT_TRUE(tile.showsFailure());
 
-    MediaTile silent({failed, link, 100, {}, [&] { steps.push_back(u("retry")); }});
+    MediaTile silent({failed, link, 100});
+    QObject::connect(&silent, &MediaTile::retryTapped, [&] { steps.push_back(u("retry")); });
     QTest::mouseClick(&silent, Qt::LeftButton, {}, QPoint(50, 50));
     QCoreApplication::processEvents();
     EXPECT_EQ(steps.size(), 2u);

@@ -1,5 +1,6 @@
 #include "LocalServer.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/media/MediaTile.h"
@@ -30,7 +31,7 @@ namespace json = boost::json;
 namespace dv {
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 QString supportPath(const QString &name)
 {
@@ -57,7 +58,7 @@ QString writeBytes(const QString &name, const QByteArray &bytes)
 
 QStringList compressedFiles()
 {
-    return QDir(supportPath(u("temp"))).entryList({u("img_*.jpg")}, QDir::Files);
+    return QDir(supportPath(u8("temp"))).entryList({u8("img_*.jpg")}, QDir::Files);
 }
 
 // The file form's media section as the uploads see it.
@@ -95,17 +96,17 @@ TEST(PendingMediaUploads, StartsOnlyTheFormsItemsWithoutAnAddress)
 {
     FakeMediaSection section;
     std::vector<Attached> media;
-    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u("a.png")); }));
+    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u8("a.png")); }));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writePicture(u("b.png"));
-        i.url = u("https://cdn/b.jpg");
+        i.localUrl = writePicture(u8("b.png"));
+        i.url = u8("https://cdn/b.jpg");
     }));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writeBytes(u("c.mp4"), QByteArray(100, 'v'));
+        i.localUrl = writeBytes(u8("c.mp4"), QByteArray(100, 'v'));
         i.isImage = false;
     }));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writePicture(u("d.png"));
+        i.localUrl = writePicture(u8("d.png"));
         i.uploading = true;
     }));
     for (const auto &m : media)
@@ -137,7 +138,7 @@ TEST(PendingMediaUploads, StartsOnlyTheFormsItemsWithoutAnAddress)
 TEST(PendingMediaUploads, AGoneSectionStartsNothing)
 {
     auto section = std::make_unique<FakeMediaSection>();
-    auto picked = attach([](MediaItem &i) { i.localUrl = writePicture(u("a.png")); });
+    auto picked = attach([](MediaItem &i) { i.localUrl = writePicture(u8("a.png")); });
     section->links.append(picked.link);
     auto task = startPendingMediaUploads(section.get());
     section.reset();
@@ -149,7 +150,7 @@ TEST(PendingMediaUploads, AGoneSectionStartsNothing)
 TEST(UploadMediaItem, AnItemAlreadyUploadingReportsNothingNew)
 {
     auto picked = attach([](MediaItem &i) {
-        i.localUrl = writePicture(u("a.png"));
+        i.localUrl = writePicture(u8("a.png"));
         i.uploading = true;
     });
     std::vector<std::optional<QString>> results;
@@ -178,7 +179,7 @@ TEST(UploadMediaItem, APictureTooLargeToDecodeIsRefusedWithAMessage)
     QImage(16, 16, QImage::Format_RGB32).save(&buffer, "BMP");
     qToLittleEndian<qint32>(10001, bmp.data() + 18); // width and height of the info header
     qToLittleEndian<qint32>(10000, bmp.data() + 22);
-    auto picked = attach([&](MediaItem &i) { i.localUrl = writeBytes(u("huge.bmp"), bmp); });
+    auto picked = attach([&](MediaItem &i) { i.localUrl = writeBytes(u8("huge.bmp"), bmp); });
     std::vector<std::optional<QString>> results;
     QCoro::waitFor(uploadMediaItem(picked.link, [&](const std::optional<QString> &a) { results.push_back(a); }));
     EXPECT_EQ(results, std::vector<std::optional<QString>>{std::nullopt});
@@ -186,7 +187,7 @@ TEST(UploadMediaItem, APictureTooLargeToDecodeIsRefusedWithAMessage)
     EXPECT_TRUE(compressedFiles().isEmpty());
     const auto toasts = window.findChildren<ToastEntry *>();
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_EQ(toasts[0]->toast().text, u("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
+    EXPECT_EQ(toasts[0]->toast().text, u8("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
     EXPECT_EQ(toasts[0]->toast().kind, ToastStatus::error);
     AppGlobals::setRootNavigator(nullptr);
     AppGlobals::setMultiWindowMode(true);
@@ -207,7 +208,7 @@ protected:
         EnvConfig::instance().set(QString::fromUtf16(kEnvApiBaseUrl), server.baseUrl());
         client = std::make_unique<ApiClient>([] {}, [](const QString &, const QString &) {}, &channel);
         uploads = std::make_unique<UploadService>(*client, [] {
-            return UploadService::Tokens{u("tok-1"), u("ref-1")};
+            return TokenPair{u8("tok-1"), u8("ref-1")};
         });
     }
     void TearDown() override
@@ -238,11 +239,11 @@ TEST_F(MediaUploadServerTest, TheFormsPendingMediaReachTheServer)
 {
     FakeMediaSection section;
     std::vector<Attached> media;
-    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u("first.png"), QSize(1600, 1200)); },
+    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u8("first.png"), QSize(1600, 1200)); },
                            uploads.get()));
-    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u("second.png")); }, uploads.get()));
+    media.push_back(attach([](MediaItem &i) { i.localUrl = writePicture(u8("second.png")); }, uploads.get()));
     media.push_back(attach([](MediaItem &i) {
-        i.localUrl = writeBytes(u("clip.mp4"), QByteArray(6000, 'v'));
+        i.localUrl = writeBytes(u8("clip.mp4"), QByteArray(6000, 'v'));
         i.isImage = false;
     }, uploads.get()));
     for (const auto &m : media)
@@ -253,7 +254,7 @@ TEST_F(MediaUploadServerTest, TheFormsPendingMediaReachTheServer)
     EXPECT_EQ(section.finished, 1);
     for (const auto &m : media) {
         ASSERT_TRUE(m.item->url);
-        EXPECT_TRUE(m.item->url->startsWith(u("http")));
+        EXPECT_TRUE(m.item->url->startsWith(u8("http")));
         EXPECT_EQ(m.item->uploadState, MediaItem::kSent);
         EXPECT_FALSE(m.item->uploading);
         EXPECT_EQ(m.tile->badge(), MediaTile::Badge::sent);
@@ -275,7 +276,7 @@ TEST_F(MediaUploadServerTest, ATilesKindAndBytesGoToTheServer)
 {
     auto channelPicture = attach([](MediaItem &i) { i.bytes = QByteArray("not compressed, sent as is"); },
                                  uploads.get());
-    channelPicture.tile->setConfiguration({channelPicture.item, channelPicture.link, 100, {}, {}, {},
+    channelPicture.tile->setConfiguration({channelPicture.item, channelPicture.link, 100, {},
                                            MediaTile::Shape::circle, 4});
     std::vector<std::optional<QString>> results;
     QCoro::waitFor(uploadMediaItem(channelPicture.link, [&](const std::optional<QString> &a) { results.push_back(a); }));
@@ -291,10 +292,10 @@ TEST_F(MediaUploadServerTest, ATilesKindAndBytesGoToTheServer)
 TEST_F(MediaUploadServerTest, APictureThatCannotBeCompressedGoesAsItsBytes)
 {
     auto edited = attach([](MediaItem &i) {
-        i.localUrl = writeBytes(u("broken.png"), QByteArray("no picture in here"));
+        i.localUrl = writeBytes(u8("broken.png"), QByteArray("no picture in here"));
         i.bytes = QByteArray(3000, 'j');
     }, uploads.get());
-    auto bare = attach([](MediaItem &i) { i.localUrl = writeBytes(u("broken2.png"), QByteArray("nothing")); },
+    auto bare = attach([](MediaItem &i) { i.localUrl = writeBytes(u8("broken2.png"), QByteArray("nothing")); },
                        uploads.get());
     std::vector<std::optional<QString>> results;
     const MediaUploadResult record = [&](const std::optional<QString> &a) { results.push_back(a); };

@@ -1,5 +1,7 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "common/controls/TapArea.h"
 #include "common/media/MediaGalleryViewer.h"
@@ -19,7 +21,7 @@
 namespace dv {
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 // A picture address that never answers: the viewer's image loader just fails.
 const char *const kPicture = "http://127.0.0.1:9/photo.jpg";
@@ -48,7 +50,8 @@ protected:
         bubble->setGeometry(100, 200, 150, 150);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        viewer = std::make_unique<MediaGalleryViewerState>([this] { ++closes; });
+        viewer = std::make_unique<MediaGalleryViewerState>();
+        QObject::connect(viewer.get(), &MediaGalleryViewerState::closed, [this] { ++closes; });
     }
     void TearDown() override
     {
@@ -63,12 +66,13 @@ protected:
     QWidget *part(const char *name) const { return viewer->layer()->findChild<QWidget *>(u(name)); }
     bool waitUntilOpen()
     {
-        return QTest::qWaitFor([&] {
+        return clock.advanceUntil([&] {
             return viewer->isOpened() && part("mediaBox")->geometry() == QRect(0, 0, 1280, 750)
                    && viewer->fade()->state() == QAbstractAnimation::Stopped;
-        }, 3000);
+        }, 1000);
     }
 
+    test::TestClock clock;
     std::unique_ptr<QWidget> window;
     QWidget *bubble = nullptr;
     std::unique_ptr<MediaGalleryViewerState> viewer;
@@ -101,7 +105,7 @@ TEST_F(MediaViewerTest, OpeningStartsAtTheBubbleAndFillsTheWindowAboveTheBottomB
     QWidget *layer = viewer->layer();
     viewer->close();
     EXPECT_EQ(closes, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !layer->isVisible(); }, 3000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return !layer->isVisible(); }, MediaGalleryViewerState::kFadeMs));
     open();
     EXPECT_EQ(viewer->layer(), layer);
     EXPECT_FALSE(viewer->isOpened());
@@ -115,7 +119,7 @@ TEST_F(MediaViewerTest, EscapeShowsTheHiddenToolBarThenCloses)
     open();
     ASSERT_TRUE(waitUntilOpen());
     // No movement: the tool bar and the side buttons go.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isEnlarged(); }, 3000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return viewer->isEnlarged(); }, 30));
     EXPECT_FALSE(part("toolBar")->isVisible());
     EXPECT_FALSE(part("previous")->isVisible());
     // A released key does nothing; a pressed Escape brings the tool bar back.
@@ -129,7 +133,7 @@ TEST_F(MediaViewerTest, EscapeShowsTheHiddenToolBarThenCloses)
     QTest::keyClick(viewer->layer(), Qt::Key_A);
     EXPECT_EQ(closes, 0);
     QTest::keyPress(viewer->layer(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 3000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return closes == 1; }, MediaGalleryViewerState::kFadeMs));
     EXPECT_FALSE(viewer->isShown());
     EXPECT_FALSE(viewer->hideTimer().isActive());
 }
@@ -168,8 +172,8 @@ TEST_F(MediaViewerTest, MovementWithTheToolBarShownOnlyKeepsItLonger)
 
 TEST_F(MediaViewerTest, VideoAddressesGoToTheVideoView)
 {
-    open(u("https://cdn.example/v/clip.mp4"));
-    EXPECT_EQ(videos, QStringList{u("https://cdn.example/v/clip.mp4")});
+    open(u8("https://cdn.example/v/clip.mp4"));
+    EXPECT_EQ(videos, QStringList{u8("https://cdn.example/v/clip.mp4")});
     EXPECT_EQ(viewer->layer()->findChild<ZoomableImage *>(), nullptr);
 }
 
@@ -189,12 +193,14 @@ TEST_F(MediaViewerTest, DownloadSavesOnlyWhileTheOpenerIsThere)
     open();
     const QDir saved(savedMediaFolder());
     static_cast<TapArea *>(part("download"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.entryList(QDir::Files).isEmpty(); }, 3000));
+    clock.advance(MediaGalleryViewerState::kDownloadDelayMs);
+    // The copy itself runs on a worker: a real wait, as long as it takes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.entryList(QDir::Files).isEmpty(); }, 15000));
 
     QDir(savedMediaFolder()).removeRecursively();
     static_cast<TapArea *>(part("download"))->click();
     delete bubble;
-    QTest::qWait(MediaGalleryViewerState::kDownloadDelayMs + 300);
+    clock.advance(MediaGalleryViewerState::kDownloadDelayMs + 300);
     EXPECT_TRUE(QDir(savedMediaFolder()).entryList(QDir::Files).isEmpty());
 }
 
@@ -205,7 +211,9 @@ TEST(TwoFingerDetector, EverySecondAndFurtherFingerStartsAndAnyLiftEnds)
     picture.resize(300, 300);
     int starts = 0;
     int ends = 0;
-    auto *detector = new TwoFingerDetector(&picture, [&] { ++starts; }, [&] { ++ends; });
+    auto *detector = new TwoFingerDetector(&picture);
+    QObject::connect(detector, &TwoFingerDetector::started, [&] { ++starts; });
+    QObject::connect(detector, &TwoFingerDetector::ended, [&] { ++ends; });
     picture.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
     auto *device = QTest::createTouchDevice();

@@ -1,7 +1,14 @@
 #include "KitTestEnvironment.h"
 
+#include "common/controls/AppSearchField.h"
+#include "common/controls/ScrollStyle.h"
+#include "common/controls/TextFields.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 #include "common/theme/ThemeColor.h"
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +20,7 @@ protected:
     void TearDown() override { test::useAppearance(false); }
 };
 
-QString hex(const QColor &c)
-{
-    return c.name(QColor::HexRgb).toUpper();
-}
+using test::hex;
 
 TEST_F(PaletteTest, SlotsTakeTheValueOfTheAppearance)
 {
@@ -83,14 +87,64 @@ TEST_F(PaletteTest, ThemeColorFollowsTheSlotButNotAFixedTone)
     EXPECT_EQ(hex(fixed.resolve()), u"#000000");
 }
 
-TEST_F(PaletteTest, LoadingTellsTheListeners)
+// Notes the text colour it finds each time the appearance changes.
+class ThemeProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<QColor> seen;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (isThemeChange(event))
+            seen.append(AppPalette::text());
+        return QWidget::event(event);
+    }
+};
+
+TEST_F(PaletteTest, EveryWidgetHearsEachLoadOnceWithTheNewColours)
 {
-    int heard = 0;
-    QObject receiver;
-    QObject::connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, &receiver, [&] { ++heard; });
+    ThemeProbe shown;
+    shown.show();
+    ThemeProbe neverShown;
+    QWidget hiddenPage;
+    auto *onHiddenPage = new ThemeProbe(&hiddenPage);
     test::useAppearance(true);
     test::useAppearance(false);
-    EXPECT_EQ(heard, 2);
+    const QList<QColor> expected{QColor(0xFE, 0xFE, 0xFE), QColor(0, 0, 0)};
+    EXPECT_EQ(shown.seen, expected);
+    EXPECT_EQ(neverShown.seen, expected);
+    EXPECT_EQ(onHiddenPage->seen, expected);
+}
+
+TEST_F(PaletteTest, FollowThemeAppliesNowAndAfterEveryLoadWhileTheWidgetLives)
+{
+    int applied = 0;
+    auto *area = new QWidget;
+    followTheme(area, [&] { ++applied; });
+    EXPECT_EQ(applied, 1);
+    test::useAppearance(true);
+    EXPECT_EQ(applied, 2);
+    delete area;
+    test::useAppearance(false);
+    EXPECT_EQ(applied, 2);
+}
+
+TEST_F(PaletteTest, ColoursKeptOutsidePaintingSwitchLive)
+{
+    // Made in the light appearance, then switched: what they keep follows.
+    AppSearchField search({});
+    AppTextField field({});
+    QScrollArea area;
+    styleKitScrollBars(&area);
+    test::useAppearance(true);
+    const QColor darkText = AppPalette::darkValue(PaletteSlot::text);
+    EXPECT_EQ(search.palette().color(QPalette::Text), darkText);
+    EXPECT_EQ(field.editor()->palette().color(QPalette::Text), darkText);
+    EXPECT_TRUE(area.verticalScrollBar()->styleSheet().contains(AppPalette::darkValue(PaletteSlot::hint).name()));
+    test::useAppearance(false);
+    EXPECT_EQ(search.palette().color(QPalette::Text), AppPalette::lightValue(PaletteSlot::text));
+    EXPECT_EQ(field.editor()->palette().color(QPalette::Text), AppPalette::lightValue(PaletteSlot::text));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/NightModeToggle.h"
@@ -21,13 +22,18 @@ namespace {
 class ShellPiecesTest : public ::testing::Test {
 protected:
     void TearDown() override { AppGlobals::setCurrentDesktopTab(nullptr); }
+
+    test::TestClock clock;
 };
 
 TEST_F(ShellPiecesTest, QuickActionBarOpensFromThePlusButtonAndCloses)
 {
     QStringList submitted;
-    QuickActionBar bar({{QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map")), [] {}}},
-                       [&](const QString &text) { submitted.append(text); });
+    QList<int> triggered;
+    QuickActionBar bar({{QStringLiteral("ملک"), AppIcon::mdi(QStringLiteral("notePlus"))},
+                        {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map"))}});
+    QObject::connect(&bar, &QuickActionBar::submitted, [&](const QString &text) { submitted.append(text); });
+    QObject::connect(&bar, &QuickActionBar::actionTriggered, [&](int index) { triggered.append(index); });
     bar.resize(400, 120);
     bar.show();
     EXPECT_EQ(bar.animationDuration(), 300);
@@ -38,28 +44,44 @@ TEST_F(ShellPiecesTest, QuickActionBarOpensFromThePlusButtonAndCloses)
     QTest::mouseClick(bar.button(), Qt::LeftButton);
     EXPECT_TRUE(bar.isExpanded());
     EXPECT_LT(bar.openness(), 1.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.openness() == 1.0; }, 2000));
+    clock.advance(150);
+    EXPECT_GT(bar.openness(), 0.0);
+    EXPECT_LT(bar.openness(), 1.0);
+    clock.advance(150);
+    EXPECT_EQ(bar.openness(), 1.0);
     EXPECT_TRUE(bar.panel()->isVisible());
     bar.panel()->searchField()->setText(QStringLiteral("کد 12"));
     QTest::keyClick(bar.panel()->searchField(), Qt::Key_Return);
     EXPECT_EQ(submitted, QStringList{QStringLiteral("کد 12")});
+    // Each cell reports its own place in the list.
+    const QList<TapArea *> cells = bar.panel()->findChildren<TapArea *>();
+    ASSERT_EQ(cells.size(), 2);
+    QTest::mouseClick(cells.at(1), Qt::LeftButton);
+    QTest::mouseClick(cells.at(0), Qt::LeftButton);
+    EXPECT_EQ(triggered, (QList<int>{1, 0}));
 
     bar.collapse();
     EXPECT_FALSE(bar.isExpanded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.button()->isVisible(); }, 2000));
+    clock.advance(300);
+    EXPECT_TRUE(bar.button()->isVisible());
     EXPECT_EQ(bar.openness(), 0.0);
 }
 
 TEST_F(ShellPiecesTest, NightModeToggleKeepsANewValueAndStopsItsSlide)
 {
     int toggles = 0;
-    NightModeToggle toggle(false, [&] { ++toggles; });
+    NightModeToggle toggle(false);
+    QObject::connect(&toggle, &TapArea::tapped, [&] {
+        // The slide has started by the time the owner hears the tap.
+        EXPECT_TRUE(toggle.isSliding());
+        ++toggles;
+    });
     toggle.show();
     EXPECT_EQ(toggle.knobPosition(), 0.0);
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_EQ(toggles, 1);
     EXPECT_TRUE(toggle.isSliding());
-    QTest::qWait(60);
+    clock.advance(NightModeToggle::kSlideMs / 2);
     // The appearance switched: the owner hands the new value over mid-slide.
     toggle.setNightMode(true);
     EXPECT_TRUE(toggle.nightMode());
@@ -67,7 +89,7 @@ TEST_F(ShellPiecesTest, NightModeToggleKeepsANewValueAndStopsItsSlide)
     const double stoppedAt = toggle.knobPosition();
     EXPECT_GT(stoppedAt, 0.0);
     EXPECT_LT(stoppedAt, 1.0);
-    QTest::qWait(60);
+    clock.advance(NightModeToggle::kSlideMs);
     EXPECT_EQ(toggle.knobPosition(), stoppedAt);
     // The same value again changes nothing.
     toggle.setNightMode(true);
@@ -79,7 +101,9 @@ TEST_F(ShellPiecesTest, TopBarStartsOnAllAndOffersThreeSearchKinds)
 {
     DesktopTabsController tabs;
     QList<QPair<QString, QString>> searched;
-    DesktopTopBar bar(&tabs, [&](const QString &kind, const QString &text) { searched.append({kind, text}); });
+    DesktopTopBar bar(&tabs);
+    QObject::connect(&bar, &DesktopTopBar::searched,
+                     [&](const QString &kind, const QString &text) { searched.append({kind, text}); });
     bar.resize(900, bar.height());
     bar.show();
     EXPECT_EQ(DesktopTopBar::searchKinds(),

@@ -52,7 +52,8 @@ TEST(ZoomableImage, PinchStaysBetweenOneAndFour)
 TEST(ZoomableImage, ReportsWhetherFewerThanTwoPointersAreDown)
 {
     std::vector<bool> reports;
-    ZoomableImage image({QString(), [&](bool fewer) { reports.push_back(fewer); }});
+    ZoomableImage image({});
+    QObject::connect(&image, &ZoomableImage::pinchChanged, [&](bool fewer) { reports.push_back(fewer); });
     image.resize(300, 300);
     image.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
@@ -68,7 +69,8 @@ TEST(ZoomableImage, ReportsWhetherFewerThanTwoPointersAreDown)
 TEST(LabeledCheckbox, AChangeShowsAndReportsTheValue)
 {
     std::vector<bool> reports;
-    LabeledCheckbox box({QStringLiteral("فقط فایل‌های من"), std::nullopt, [&](bool v) { reports.push_back(v); }, 14});
+    LabeledCheckbox box({QStringLiteral("فقط فایل‌های من"), std::nullopt, 14});
+    QObject::connect(&box, &LabeledCheckbox::changed, [&](bool v) { reports.push_back(v); });
     EXPECT_FALSE(box.value());
     EXPECT_EQ(box.labelText()->color(), AppPalette::textSecondary());
     QTest::mouseClick(&box, Qt::LeftButton);
@@ -78,7 +80,7 @@ TEST(LabeledCheckbox, AChangeShowsAndReportsTheValue)
     EXPECT_FALSE(box.value());
     EXPECT_EQ(reports, (std::vector<bool>{true, false}));
     // A parent drawing again with a value is obeyed.
-    box.setConfiguration({QStringLiteral("فقط فایل‌های من"), true, {}, 14});
+    box.setConfiguration({QStringLiteral("فقط فایل‌های من"), true, 14});
     EXPECT_TRUE(box.box()->value());
 }
 
@@ -86,9 +88,8 @@ TEST(CheckboxLabelRow, ATapOnTheLabelSetsTheOppositeOfTheRowValue)
 {
     std::vector<bool> reports;
     QWidget window;
-    auto *row = new CheckboxLabelRow({QStringLiteral("انتخاب همه"), PaletteSlot::text, false,
-                                      [&](bool v) { reports.push_back(v); }, 200},
-                                     &window);
+    auto *row = new CheckboxLabelRow({QStringLiteral("انتخاب همه"), PaletteSlot::text, false, 200}, &window);
+    QObject::connect(row, &CheckboxLabelRow::changed, [&](bool v) { reports.push_back(v); });
     window.resize(220, 60);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -105,22 +106,21 @@ TEST(CheckboxLabelRow, ATapOnTheLabelSetsTheOppositeOfTheRowValue)
 TEST(RadioOptionRow, KeepsShowingTheInputWhenTheParentIgnoresTheChange)
 {
     std::vector<bool> reports;
-    RadioOptionRow row({QStringLiteral("نمایش قیمت"), false, [&](bool v) { reports.push_back(v); }});
+    RadioOptionRow row({QStringLiteral("نمایش قیمت"), false});
+    QObject::connect(&row, &RadioOptionRow::changed, [&](bool v) { reports.push_back(v); });
     QTest::mouseClick(row.toggle(), Qt::LeftButton);
     EXPECT_EQ(reports, std::vector<bool>{true});
     EXPECT_FALSE(row.toggle()->value());
     EXPECT_EQ(row.toggle()->layoutDirection(), Qt::LeftToRight);
 
     // A parent that passes the new value back in shows it.
-    RadioOptionRow *obeying = nullptr;
-    RadioOptionRow::Options options{QStringLiteral("نمایش قیمت"), false, {}};
-    options.onChanged = [&](bool v) {
+    const RadioOptionRow::Options options{QStringLiteral("نمایش قیمت"), false};
+    auto obeying = std::make_unique<RadioOptionRow>(options);
+    QObject::connect(obeying.get(), &RadioOptionRow::changed, [&](bool v) {
         auto next = options;
         next.value = v;
         obeying->setConfiguration(next);
-    };
-    obeying = new RadioOptionRow(options);
-    std::unique_ptr<RadioOptionRow> owner(obeying);
+    });
     QTest::mouseClick(obeying->toggle(), Qt::LeftButton);
     EXPECT_TRUE(obeying->toggle()->value());
 }
@@ -129,10 +129,9 @@ TEST(AppSearchField, ClearButtonFollowsTheTextAndClearingReportsToBoth)
 {
     QStringList changed;
     QStringList submitted;
-    AppSearchField::Options options;
-    options.onChanged = [&](const QString &t) { changed.append(t); };
-    options.onSubmitted = [&](const QString &t) { submitted.append(t); };
-    AppSearchField field(options);
+    AppSearchField field({});
+    QObject::connect(&field, &AppSearchField::changed, [&](const QString &t) { changed.append(t); });
+    QObject::connect(&field, &AppSearchField::submitted, [&](const QString &t) { submitted.append(t); });
     EXPECT_EQ(field.placeholderText(), QStringLiteral("جستجو ..."));
     EXPECT_EQ(field.maxLength(), 50);
     EXPECT_FALSE(field.showsClearButton());
@@ -155,8 +154,8 @@ TEST(AppSearchField, KeepsItsControllerAcrossUpdates)
     QStringList changed;
     AppSearchField::Options options;
     options.controller = &given;
-    options.onChanged = [&](const QString &t) { changed.append(t); };
     AppSearchField field(options);
+    QObject::connect(&field, &AppSearchField::changed, [&](const QString &t) { changed.append(t); });
     EXPECT_EQ(field.text(), QStringLiteral("تهران"));
     field.setConfiguration(options);
     EXPECT_EQ(field.controller(), &given);

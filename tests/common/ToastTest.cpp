@@ -1,11 +1,11 @@
 #include "KitTestEnvironment.h"
+#include "TestClock.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/desktop/DesktopTabsController.h"
 #include "common/messages/AppToast.h"
 #include "common/text/AppText.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -30,6 +30,7 @@ protected:
         AppGlobals::setCurrentDesktopTab(nullptr);
     }
     QList<ToastEntry *> entries() const { return window.findChildren<ToastEntry *>(); }
+    test::TestClock clock;
     QWidget window;
 };
 
@@ -64,7 +65,8 @@ TEST_F(ToastTest, ShowToastPicksErrorOrMessageInTheRootWhenSingleWindow)
     EXPECT_EQ(error->toast().kind, ToastStatus::error);
     EXPECT_EQ(message->toast().kind, ToastStatus::message);
     EXPECT_EQ(error->parentWidget(), &window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->bottomOffset() == 30; }, 2000));
+    clock.advance(300);
+    EXPECT_EQ(message->bottomOffset(), 30);
     // 20 from the right edge.
     EXPECT_EQ(message->card()->geometry().right(), window.width() - 20 - 1);
 }
@@ -83,29 +85,37 @@ TEST_F(ToastTest, MultiWindowToastsGoToTheCurrentTab)
     auto *toast = showToast(QStringLiteral("فایل بایگانی شد"));
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->parentWidget(), area);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->bottomOffset() == 50; }, 2000));
+    clock.advance(300);
+    EXPECT_EQ(toast->bottomOffset(), 50);
     EXPECT_EQ(toast->card()->geometry().bottom(), area->height() - 50 - 1);
 }
 
 TEST_F(ToastTest, LifeOfAToast)
 {
-    QElapsedTimer clock;
-    clock.start();
     QPointer<ToastEntry> toast = AppToast{QStringLiteral("برچسب های فایل با موفقیت ویرایش شد."), ToastStatus::success}
                                      .show(&window);
     ASSERT_TRUE(toast);
     EXPECT_EQ(toast->countdown(), 2);
     EXPECT_FALSE(toast->isShown());
     EXPECT_EQ(toast->bottomOffset(), -90);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast->isShown(); }, 1000));
-    EXPECT_GE(clock.elapsed(), 90);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->bottomOffset() == 50; }, 1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast->isClosing(); }, 4000));
-    const qint64 closingAt = clock.elapsed();
-    EXPECT_GE(closingAt, 2400);
-    EXPECT_LE(closingAt, 2900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 1000));
-    EXPECT_GE(clock.elapsed(), closingAt + 180);
+    // In after 100 ms, sliding up for 200.
+    clock.advance(99);
+    EXPECT_FALSE(toast->isShown());
+    clock.advance(1);
+    EXPECT_TRUE(toast->isShown());
+    clock.advance(200);
+    EXPECT_EQ(toast->bottomOffset(), 50);
+    // Counted down from 500 ms in two seconds, then out in 200 and gone.
+    clock.advance(2199);
+    EXPECT_FALSE(toast->isClosing());
+    EXPECT_EQ(toast->countdown(), 0);
+    clock.advance(1);
+    EXPECT_TRUE(toast->isClosing());
+    clock.advance(199);
+    ASSERT_TRUE(toast);
+    EXPECT_LT(toast->bottomOffset(), 0);
+    clock.advance(1);
+    EXPECT_TRUE(toast.isNull());
 }
 
 TEST_F(ToastTest, BurstsStackNewestOnTopAndPersistentStays)
@@ -113,15 +123,22 @@ TEST_F(ToastTest, BurstsStackNewestOnTopAndPersistentStays)
     QPointer<ToastEntry> persistent = AppToast{QStringLiteral("در حال دریافت نسخه جدید ..."), ToastStatus::message, true}
                                           .show(&window);
     QPointer<ToastEntry> first = AppToast{QStringLiteral("اول"), ToastStatus::message}.show(&window);
-    QTest::qWait(300);
+    clock.advance(300);
     QPointer<ToastEntry> second = AppToast{QStringLiteral("دوم"), ToastStatus::error}.show(&window);
     const auto children = window.children();
     EXPECT_GT(children.indexOf(second.data()), children.indexOf(first.data()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first && second && first->isShown() && second->isShown(); }, 1000));
+    clock.advance(100);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isShown() && second->isShown());
     EXPECT_EQ(first->card()->x() + first->card()->width(), second->card()->x() + second->card()->width());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first && first->isClosing(); }, 4000));
+    // Each keeps its own time: the first goes 300 ms before the second.
+    clock.advance(2100);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isClosing());
     EXPECT_FALSE(second->isClosing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 4000));
+    clock.advance(500);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
     ASSERT_TRUE(persistent);
     EXPECT_FALSE(persistent->isClosing());
     EXPECT_EQ(persistent->countdown(), 2);

@@ -15,8 +15,6 @@
 namespace dv {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Runs the ring's current movement to its end, as the frames would.
 void finishMovement(VoiceDownloadRing &ring)
 {
@@ -35,7 +33,7 @@ TEST(VoiceDownloadRing, MaximumIsReadOnceAndZeroMeansHundred)
     EXPECT_EQ(ring.target(), 100);
     finishMovement(ring);
     EXPECT_EQ(ring.controllerValue(), 100);
-    EXPECT_NEAR(ring.ringPainter().sweepAngle, 2 * kPi - 0.04, 1e-9);
+    EXPECT_NEAR(ring.ringPainter().sweepAngle, 2 * std::numbers::pi - 0.04, 1e-9);
 
     VoiceDownloadRing negative(-5, nullptr);
     EXPECT_EQ(negative.maximum(), 100);
@@ -57,7 +55,7 @@ TEST(VoiceDownloadRing, HalfOfTheTotalTakesHalfOfSixSeconds)
     movement.setCurrentTime(3000);
     EXPECT_EQ(ring.controllerValue(), 1'000'000);
     const auto painter = ring.ringPainter();
-    EXPECT_NEAR(painter.sweepAngle, kPi - 0.04, 1e-9);
+    EXPECT_NEAR(painter.sweepAngle, std::numbers::pi - 0.04, 1e-9);
     EXPECT_NEAR(painter.value, 0.5 * VoiceDownloadRing::kCircleLength, 1e-9);
     EXPECT_EQ(painter.startAngle, 0.02);
     EXPECT_EQ(painter.ringWidth, 15);
@@ -94,7 +92,7 @@ TEST(VoiceDownloadRing, ALowerValueFillsTheRingThenGrowsFromEmpty)
     EXPECT_EQ(movement.duration(), 1500);
     finishMovement(ring);
     EXPECT_EQ(ring.controllerValue(), 500'000);
-    EXPECT_NEAR(ring.ringPainter().sweepAngle, 2 * kPi * 0.25 - 0.04, 1e-9);
+    EXPECT_NEAR(ring.ringPainter().sweepAngle, 2 * std::numbers::pi * 0.25 - 0.04, 1e-9);
 }
 
 TEST(VoiceDownloadRing, TheWholeValueStaysFull)
@@ -105,7 +103,7 @@ TEST(VoiceDownloadRing, TheWholeValueStaysFull)
     received.setValue(1000);
     finishMovement(ring);
     EXPECT_EQ(ring.controllerValue(), 1000);
-    EXPECT_NEAR(ring.ringPainter().sweepAngle, 2 * kPi - 0.04, 1e-9);
+    EXPECT_NEAR(ring.ringPainter().sweepAngle, 2 * std::numbers::pi - 0.04, 1e-9);
     EXPECT_NE(ring.movement().state(), QAbstractAnimation::Running);
     // The same total again changes nothing.
     received.setValue(999);
@@ -123,8 +121,8 @@ TEST(VoiceDownloadRing, SweepAndProgressAtTheEdges)
     const Case cases[] = {
         {0, 0},                          // only the start cap
         {1, 0.015},                      // 2π·f − 0.04 is not above 0
-        {100, 2 * kPi * 0.1 - 0.04},
-        {1000, 2 * kPi - 0.04},
+        {100, 2 * std::numbers::pi * 0.1 - 0.04},
+        {1000, 2 * std::numbers::pi - 0.04},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.controller);

@@ -200,6 +200,32 @@ TEST(RecordEncoding, DamagedRecordsAreStoreErrors)
     }
 }
 
+// Reads check every offset and length themselves: no change of one byte may make a read
+// leave the record (the sanitizer builds would see it), only a StoreError or a clean read.
+TEST(RecordEncoding, EveryOneByteDamageIsAStoreErrorOrAReadInsideTheRecord)
+{
+    const QByteArray good = sampleBinding().encode(fullSample());
+    int refused = 0;
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (const char value : {char(0x00), char(0x7f), char(0x80), char(0xff)}) {
+            QByteArray bytes = good;
+            if (bytes[at] == value)
+                continue;
+            bytes[at] = value;
+            // A copy of exactly the record's size, so that reading past it is caught.
+            const std::unique_ptr<char[]> exact(new char[std::size_t(bytes.size())]);
+            std::memcpy(exact.get(), bytes.constData(), std::size_t(bytes.size()));
+            try {
+                sampleBinding().decode(QByteArray::fromRawData(exact.get(), bytes.size()));
+            } catch (const StoreError &error) {
+                EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(RecordEncoding, TextsOfPersianAndAsciiReadBackEqual)
 {
     const QString texts[] = {QStringLiteral("hello"), QStringLiteral("سلام دنیا"), QStringLiteral("mixed میکس 😀"),
@@ -219,6 +245,42 @@ TEST(RecordEncoding, MemberThatDoesNotFitItsTypeCodeIsRefused)
     EXPECT_THROW(EntityBinding<Note>(QStringLiteral("Bad"), {9, 9}).property(&Note::body, QStringLiteral("body"), {2, 2},
                                                                            PropertyType::Long),
                  StoreError);
+}
+
+// The check and the decoding read texts alike: what one accepts the other decodes, and
+// what one refuses the other raises as a damaged record.
+TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ascii", "abc", true},
+        {"two bytes", "\xd9\x85", true},
+        {"three bytes", "\xe2\x82\xac", true},
+        {"four bytes", "\xf0\x9f\x98\x80", true},
+        {"mixed", "a\xd9\x85\xe2\x82\xac\xf0\x9f\x98\x80z", true},
+        {"highest code point", "\xf4\x8f\xbf\xbf", true},
+        {"overlong two", "\xc0\xaf", false},
+        {"overlong three", "\xe0\x80\xaf", false},
+        {"overlong four", "\xf0\x80\x80\xaf", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"cut short", "a\xe2\x82", false},
+        {"stray continuation", "\x80", false},
+        {"broken continuation", "\xd9\x20", false},
+        {"five-byte lead", "\xf8\x88\x80\x80\x80", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail::isValidUtf8(c.bytes), c.valid);
+        if (c.valid)
+            EXPECT_EQ(detail::textFromUtf8(c.bytes), QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size())));
+        else
+            EXPECT_THROW(detail::textFromUtf8(c.bytes), StoreError);
+    }
 }
 
 } // namespace dv::test

@@ -3,7 +3,7 @@
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/ShelfRepository.h"
-#include "store/ValueHelpers.h"
+#include "server/JsonFields.h"
 #include "store/entities/DravonelFilter.h"
 #include "store/entities/DravonelPosition.h"
 #include "store/entities/ScrollPosition.h"

@@ -5,7 +5,7 @@
 #include "repositories/FileLocalSource.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ShelfRepository.h"
-#include "store/ValueHelpers.h"
+#include "server/JsonFields.h"
 #include "store/entities/FileInfo.h"
 #include "store/entities/FileMeter.h"
 #include "store/entities/FileNote.h"

@@ -4,7 +4,7 @@
 #include "repositories/DistrictRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/HashtagRepository.h"
-#include "store/ValueHelpers.h"
+#include "server/JsonFields.h"
 #include "store/entities/City.h"
 #include "store/entities/Contact.h"
 #include "store/entities/FileInfo.h"

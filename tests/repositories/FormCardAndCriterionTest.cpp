@@ -2,7 +2,7 @@
 
 #include "repositories/FilterCriterion.h"
 #include "repositories/FormCardRepository.h"
-#include "store/ValueHelpers.h"
+#include "server/JsonFields.h"
 #include "store/entities/DravonelFilter.h"
 
 #include <boost/json/serialize.hpp>

@@ -7,7 +7,7 @@
 #include "repositories/HashtagRepository.h"
 #include "repositories/NoteRepository.h"
 #include "repositories/TaskRepository.h"
-#include "store/ValueHelpers.h"
+#include "server/JsonFields.h"
 #include "store/entities/Contact.h"
 
 using namespace dv;

@@ -192,6 +192,8 @@ TEST_F(AccessRulesTest, WithNobodySignedInEveryTestIsFalse)
     const File file = addFile(1, 1);
     EXPECT_FALSE(files->isOwnFile(file));
     EXPECT_FALSE(files->canSeeSensitiveInfo(file));
+    EXPECT_FALSE(files->canSeeSensitiveInfo(addFile(1, 1, [&](File &f) { f.agent.setTargetId(secretary.id); })))
+        << "a secretary's file is open to the agency, not to nobody";
     EXPECT_FALSE(AccessRights(std::nullopt, repo<UserRepository>()).isAccountOwner());
 }
 

@@ -1,3 +1,5 @@
+#include "TestHelpers.h"
+
 #include "repositories/AccountLocalSource.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/CityRepository.h"
@@ -17,7 +19,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 // An open store with the repositories, tokens sealed with a fixed key.
 class UserRecordsTest : public ::testing::Test {
@@ -301,6 +303,81 @@ TEST_F(CityListTest, TheCityPickersGetEveryStoredCityInStoreOrder)
     hub.closeOrReopen(false);
     hub.closeOrReopen(true);
     EXPECT_EQ(accounts.loadCities().size(), 3u);
+}
+
+} // namespace
+} // namespace dv
+
+namespace dv {
+namespace {
+
+TEST_F(UserRecordsTest, LogoutMakesTheFirstOtherSignedInUserCurrent)
+{
+    struct Case {
+        const char *name;
+        int signedInOthers;     // stored after the current one, signed in, not current
+        int expectedNextIndex;  // -1: nobody is current afterwards
+    };
+    const Case cases[] = {{"two accounts", 1, 0}, {"one account", 0, -1}, {"three others", 3, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (User user : users().getAll<User>())
+            users().removeById<User>(ObjectId(user.id));
+        User current = owner("a", true);
+        current.loggedIn = true;
+        users().save(current);
+        // One that is not signed in comes first in store order and must be passed over.
+        owner("signed-out");
+        std::vector<User> others;
+        for (int i = 0; i < c.signedInOthers; ++i) {
+            User other = owner(QByteArray("b").append(char('0' + i)).constData());
+            other.loggedIn = true;
+            users().save(other);
+            others.push_back(other);
+        }
+        const quint64 generation = hub.sessionGeneration();
+        users().logoutCurrentAccount();
+
+        const auto before = stored(current.id);
+        EXPECT_FALSE(before->loggedIn);
+        EXPECT_FALSE(before->current);
+        EXPECT_TRUE(before->accessToken == current.accessToken);
+        if (c.expectedNextIndex < 0) {
+            EXPECT_FALSE(hub.currentUser());
+        } else {
+            ASSERT_TRUE(hub.currentUser());
+            EXPECT_EQ(hub.currentUser()->id, others[std::size_t(c.expectedNextIndex)].id);
+            EXPECT_TRUE(stored(others[std::size_t(c.expectedNextIndex)].id)->loggedIn);
+        }
+        EXPECT_NE(hub.sessionGeneration(), generation);
+    }
+    // Nobody current: nothing changes.
+    for (User user : users().getAll<User>())
+        users().removeById<User>(ObjectId(user.id));
+    hub.reloadCurrentUser();
+    ASSERT_FALSE(hub.currentUser());
+    const quint64 generation = hub.sessionGeneration();
+    users().logoutCurrentAccount();
+    EXPECT_EQ(hub.sessionGeneration(), generation);
+}
+
+TEST_F(UserRecordsTest, SessionStampHoldsOnlyWhileTheCurrentUserStays)
+{
+    User a = owner("a", true);
+    const SessionStamp stamp(hub);
+    // Saving the same current user again is no change of session.
+    a.fullName = QStringLiteral("آفتاب");
+    users().save(a);
+    EXPECT_TRUE(stamp.isCurrent());
+
+    User b = owner("b");
+    users().setCurrent(b);
+    users().save(b);
+    EXPECT_FALSE(stamp.isCurrent());
+
+    const SessionStamp afterSwitch(hub);
+    hub.reset();
+    EXPECT_FALSE(afterSwitch.isCurrent());
 }
 
 } // namespace

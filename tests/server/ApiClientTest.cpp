@@ -1,10 +1,12 @@
 #include "ServerTestSupport.h"
+#include "TestHelpers.h"
 
 #include "platform/EnvConfig.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -16,7 +18,7 @@ using dv::test::ApiServerTest;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 json::object obj(const char *text) { return json::parse(text).as_object(); }
 const QString kOffline = ApiClient::kOfflineText.toString();
 const QString kConnection = ApiClient::kConnectionErrorText.toString();
@@ -133,10 +135,10 @@ TEST_F(ApiServerTest, WithoutARealtimeServiceGatedCallsAreRefused)
     ApiClient bare([] {}, [](const QString &, const QString &) {}, nullptr);
     QStringList shown;
     bare.onMessage = [&](const QString &t) { shown.append(t); };
-    EXPECT_FALSE(QCoro::waitFor(bare.request(QStringLiteral("test/echo"))));
+    EXPECT_FALSE(QCoro::waitFor(bare.request(ApiRequest(QStringLiteral("test/echo")))));
     EXPECT_EQ(shown, QStringList{kOffline});
-    EXPECT_TRUE(QCoro::waitFor(bare.request(QStringLiteral("initial/sync"), 1, {}, {}, QStringLiteral("tok-1"),
-                                            QStringLiteral("ref-1"), QStringLiteral("GET"))));
+    EXPECT_TRUE(QCoro::waitFor(bare.request(ApiRequest(QStringLiteral("initial/sync"), {QStringLiteral("tok-1"), QStringLiteral("ref-1")})
+                                                 .withMethod(QStringLiteral("GET")))));
     EXPECT_TRUE(server.requests().size() == 1u);
 }
 
@@ -164,6 +166,7 @@ TEST_F(ApiServerTest, RefusedCallRenewsOnceAndRepeatsWithTheNewPair)
     const Case cases[] = {{1, "POST"}, {2, "PUT"}, {1, "GET"}, {1, "DELETE"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.version) + c.method);
+        makeClient(); // a fresh session: this one has renewed ref-live before
         ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-live":"u1"}})")));
         ASSERT_TRUE(server.clearRequests());
         renewedPairs.clear();
@@ -228,6 +231,9 @@ TEST_F(ApiServerTest, RenewalThatCannotBeReadDoesNotSignOut)
         {R"({"path":"auth/refresh","status":502,"body":"<html>bad gateway</html>"})"},
         {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":5}}})"},
         {R"({"path":"auth/refresh","status":500,"body":{"statusCode":500,"message":"x","data":null}})"},
+        // Empty texts are no pair: stored, they would be sent as if signed in.
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"","refresh_token":""}}})"},
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"a","refresh_token":""}}})"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.plan);
@@ -342,10 +348,10 @@ TEST_F(ApiServerTest, OverlappingCallsKeepTheirOwnTokens)
 {
     ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-a":"u1","ref-b":"u1"}})")));
     // Two refused calls renew independently; a call without tokens stays without.
-    auto a = client->request(QStringLiteral("test/echo/a"), 1, {}, {}, QStringLiteral("stale-a"), QStringLiteral("ref-a"));
-    auto b = client->request(QStringLiteral("test/echo/b"), 1, {}, {}, QStringLiteral("stale-b"), QStringLiteral("ref-b"));
-    auto open = client->request(QStringLiteral("test/open/province"));
-    auto good = client->request(QStringLiteral("test/echo/c"), 1, {}, {}, QStringLiteral("tok-1"), QStringLiteral("ref-1"));
+    auto a = client->request(ApiRequest(QStringLiteral("test/echo/a"), {QStringLiteral("stale-a"), QStringLiteral("ref-a")}));
+    auto b = client->request(ApiRequest(QStringLiteral("test/echo/b"), {QStringLiteral("stale-b"), QStringLiteral("ref-b")}));
+    auto open = client->request(ApiRequest(QStringLiteral("test/open/province")));
+    auto good = client->request(ApiRequest(QStringLiteral("test/echo/c"), {QStringLiteral("tok-1"), QStringLiteral("ref-1")}));
     const auto ra = QCoro::waitFor(a);
     const auto rb = QCoro::waitFor(b);
     const auto ro = QCoro::waitFor(open);
@@ -374,6 +380,163 @@ TEST_F(ApiServerTest, OverlappingCallsKeepTheirOwnTokens)
               header(received(QStringLiteral("test/echo/b"))[1], "authorization"));
     EXPECT_EQ(header(received(QStringLiteral("test/open/province"))[0], "authorization"), QStringLiteral("<none>"));
     EXPECT_EQ(header(received(QStringLiteral("test/echo/c"))[0], "authorization"), QStringLiteral("Bearer tok-1"));
+}
+
+TEST_F(ApiServerTest, OverlappingCallsRefusedWithOnePairShareOneRenewal)
+{
+    // The server spends a refresh token when it renews it: a second renewal with the same
+    // token is refused, which would sign the user out in the middle of ordinary work.
+    struct Case {
+        const char *refresh;
+        bool known; // the server still knows the refresh token
+    };
+    const Case cases[] = {{"ref-x", true}, {"ref-gone", false}};
+    constexpr int kCalls = 5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refresh);
+        ASSERT_TRUE(server.clearRequests());
+        renewedPairs.clear();
+        renewalFailures = 0;
+        if (c.known) {
+            ASSERT_TRUE(server.seed(json::object{{"refreshTokens", json::object{{c.refresh, "u1"}}}}));
+        }
+        // The renewal is answered only once all five calls have been refused, so every
+        // one of them is under way while it is on the wire.
+        ASSERT_TRUE(server.hold(json::parse(R"({"path":"auth/refresh","until":{"path":"test/echo","count":5}})")));
+        std::vector<QCoro::Task<std::optional<Envelope>>> calls;
+        for (int i = 0; i < kCalls; ++i) {
+            calls.push_back(client->request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), u8(c.refresh)})
+                                                .withData({{"n", i}})));
+        }
+        std::vector<std::optional<Envelope>> answers;
+        for (auto &call : calls)
+            answers.push_back(QCoro::waitFor(call));
+
+        EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 1u);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        if (c.known) {
+            EXPECT_EQ(renewalFailures, 0);
+            ASSERT_EQ(renewedPairs.size(), 1u);
+            EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 2u * kCalls);
+            for (int i = 0; i < kCalls; ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_TRUE(answers[i]);
+                EXPECT_EQ(answers[i]->at("data").at("body").at("n"), i);
+                EXPECT_EQ(text(answers[i]->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[0].first);
+            }
+        } else {
+            EXPECT_EQ(renewalFailures, 1); // one sign-out, not five
+            EXPECT_TRUE(renewedPairs.empty());
+            EXPECT_EQ(received(QStringLiteral("test/echo")).size(), size_t(kCalls));
+            for (const auto &answer : answers)
+                EXPECT_FALSE(answer);
+        }
+    }
+}
+
+TEST_F(ApiServerTest, ACallHoldingAnAlreadyRenewedPairRepeatsWithTheNewestPairAndARefusedOneEnds)
+{
+    ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-x":"u1"}})")));
+    ASSERT_TRUE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-x")));
+    ASSERT_EQ(renewedPairs.size(), 1u);
+
+    // Set out with the old pair before the new one reached the store.
+    const auto late = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-x"));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(text(late->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[0].first);
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 1u);
+
+    // The new pair is renewed in its turn; the first pair now leads to the newest.
+    ASSERT_TRUE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale-2"), renewedPairs[0].second));
+    ASSERT_EQ(renewedPairs.size(), 2u);
+    const auto later = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-x"));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(text(later->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[1].first);
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 2u);
+    EXPECT_EQ(renewalFailures, 0);
+
+    // A refused pair signs out once; a call that still holds it just ends.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-gone")));
+    EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 3u);
+    EXPECT_EQ(renewalFailures, 1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ApiServerTest, AnAnswerPastTheSizeCapEndsAsAConnectionFailure)
+{
+    ApiClient::Limits limits;
+    limits.maxAnswerBytes = 1 << 20;
+    client->setLimits(limits);
+    struct Case {
+        const char *path;
+        const char *query;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"test/sized", R"({"bytes":1048576})", true},
+        {"test/sized", R"({"bytes":1048577})", false},
+        // Chunked, with no length announced and no end: cut at the cap, not read for ever.
+        {"test/endless", "{}", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + c.query);
+        messages.clear();
+        const auto answer = call(u8(c.path), 1, {}, obj(c.query), QStringLiteral("tok-1"), QStringLiteral("ref-1"),
+                                 QStringLiteral("GET"));
+        EXPECT_EQ(answer.has_value(), c.answered);
+        EXPECT_EQ(messages, c.answered ? QStringList{} : QStringList{kConnection});
+    }
+    // The client held the endless answer back while it read, instead of taking in all
+    // the server could send until the cap was noticed.
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
+}
+
+TEST_F(ApiServerTest, AStalledAnswerEndsAfterTheTransferTimeOut)
+{
+    ApiClient::Limits limits;
+    limits.transferTimeoutMs = 200;
+    client->setLimits(limits);
+    struct Case {
+        const char *path;
+        const char *plan; // nullptr: the route itself
+    };
+    const Case cases[] = {
+        {"test/stall", nullptr},                                  // half an answer, then silence
+        {"test/echo", R"({"path":"test/echo","hang":true})"},     // no answer at all
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.clear();
+        if (c.plan) {
+            ASSERT_TRUE(server.fail(json::parse(c.plan)));
+        }
+        EXPECT_FALSE(call(u8(c.path)));
+        EXPECT_EQ(messages, QStringList{kConnection});
+    }
+}
+
+TEST_F(ApiServerTest, DestroyingTheClientEndsItsCallsWithNothing)
+{
+    // One call stalls in its transfer; two refused calls wait on a renewal that the
+    // server holds.
+    ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-x":"u1"}})")));
+    ASSERT_TRUE(server.hold(json::parse(R"({"path":"auth/refresh","until":{"path":"never","count":1}})")));
+    const TokenPair stale{QStringLiteral("stale"), QStringLiteral("ref-x")};
+    auto stalled = client->request(ApiRequest(QStringLiteral("test/stall")));
+    auto first = client->request(ApiRequest(QStringLiteral("test/echo"), stale));
+    auto second = client->request(ApiRequest(QStringLiteral("test/echo"), stale));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("auth/refresh")).size() == 1u; }, 30000));
+
+    client.reset();
+    for (auto *task : {&stalled, &first, &second}) {
+        ASSERT_TRUE(task->isReady());
+        EXPECT_FALSE(QCoro::waitFor(*task));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(renewalFailures, 0);
+    EXPECT_TRUE(renewedPairs.empty());
 }
 
 namespace {
@@ -421,26 +584,24 @@ TEST_F(ApiServerTest, SessionPassesTheClientsCallbacksOn)
 
     // Texts are dropped until the start-up sets the message callback.
     channel.joined = false;
-    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"))));
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo")))));
     QStringList shown;
     session.onMessage = [&](const QString &t) { shown.append(t); };
-    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"))));
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo")))));
     EXPECT_EQ(shown, QStringList{kOffline});
 
     channel.joined = true;
-    ASSERT_TRUE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"),
-                                           QStringLiteral("ref-1"))));
+    ASSERT_TRUE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), QStringLiteral("ref-1")}))));
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_TRUE(renewed[0].first.startsWith(QStringLiteral("at-")));
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_TRUE(stamps[0].has_value());
 
-    EXPECT_FALSE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"),
-                                            QStringLiteral("ref-1"))));
-    EXPECT_EQ(renewalFailed, 1); // ref-1 was used up by the renewal before
+    EXPECT_FALSE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("stale"), QStringLiteral("ref-unknown")}))));
+    EXPECT_EQ(renewalFailed, 1);
 
     // Without a timestamp callback the value is dropped.
     session.onTimestamp = {};
-    EXPECT_TRUE(QCoro::waitFor(api.request(QStringLiteral("test/echo"), 1, {}, {}, renewed[0].first, renewed[0].second)));
+    EXPECT_TRUE(QCoro::waitFor(api.request(ApiRequest(QStringLiteral("test/echo"), {renewed[0].first, renewed[0].second}))));
     EXPECT_EQ(stamps.size(), 1u);
 }

@@ -1,14 +1,10 @@
 #include "ServerTestSupport.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "server/ChunkedUploader.h"
 #include "server/JsonFields.h"
 #include "server/UploadService.h"
-
-#include "platform/TokenProtection.h"
-#include "platform/TokenSealer.h"
-#include "store/LocalRepository.h"
-#include "store/LocalStore.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
@@ -26,7 +22,9 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
+// The seeded account's pair.
+TokenPair accountTokens() { return {QStringLiteral("tok-1"), QStringLiteral("ref-1")}; }
 
 QByteArray patternBytes(qint64 size, int seed = 0)
 {
@@ -85,8 +83,7 @@ protected:
     std::optional<QString> upload(const QString &path, int kind = 2, std::optional<UploadCallbacks> callbacks = std::nullopt)
     {
         ChunkedUploader uploader(*client);
-        return QCoro::waitFor(uploader.upload(path, kind, QStringLiteral("tok-1"), QStringLiteral("ref-1"),
-                                              callbacks ? std::move(*callbacks) : recording()));
+        return QCoro::waitFor(uploader.upload(path, kind, accountTokens(), callbacks ? std::move(*callbacks) : recording()));
     }
 
     std::vector<json::object> partRequests() const
@@ -370,8 +367,8 @@ TEST_F(UploadTest, UploadsRunSideBySide)
 {
     ChunkedUploader first(*client);
     ChunkedUploader second(*client);
-    auto a = first.upload(writeFile(QStringLiteral("a.jpg"), patternBytes(7000, 1)), 2, QStringLiteral("tok-1"), QStringLiteral("ref-1"));
-    auto b = second.upload(writeFile(QStringLiteral("b.jpg"), patternBytes(9000, 2)), 2, QStringLiteral("tok-1"), QStringLiteral("ref-1"));
+    auto a = first.upload(writeFile(QStringLiteral("a.jpg"), patternBytes(7000, 1)), 2, accountTokens());
+    auto b = second.upload(writeFile(QStringLiteral("b.jpg"), patternBytes(9000, 2)), 2, accountTokens());
     const auto la = QCoro::waitFor(a);
     const auto lb = QCoro::waitFor(b);
     ASSERT_TRUE(la && lb);
@@ -381,7 +378,7 @@ TEST_F(UploadTest, UploadsRunSideBySide)
 
 TEST_F(UploadTest, ServiceWritesInMemoryPicturesToTheTempFolder)
 {
-    UploadService service(*client, [] { return UploadService::Tokens{QStringLiteral("tok-1"), QStringLiteral("ref-1")}; });
+    UploadService service(*client, accountTokens);
     const QByteArray picture = patternBytes(4000, 3);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const auto location = QCoro::waitFor(service.upload(2, std::nullopt, picture, recording()));
@@ -440,7 +437,7 @@ TEST_F(UploadTest, TemporaryPicturesOfOneSecondGetNamesOfTheirOwn)
 
 TEST_F(UploadTest, ServiceUploadsAGivenPathOrNothing)
 {
-    UploadService service(*client, [] { return UploadService::Tokens{QStringLiteral("tok-1"), QStringLiteral("ref-1")}; });
+    UploadService service(*client, accountTokens);
     EXPECT_FALSE(QCoro::waitFor(service.upload(3, std::nullopt, std::nullopt, recording())));
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(successes.empty());
@@ -452,29 +449,4 @@ TEST_F(UploadTest, ServiceUploadsAGivenPathOrNothing)
     EXPECT_EQ(starts[0].at("body").at("type"), 3);
     EXPECT_EQ(header(starts[0], "authorization"), QStringLiteral("Bearer tok-1"));
     EXPECT_FALSE(QDir(dv::test::applicationSupportFolder() + QStringLiteral("/temp")).exists());
-}
-
-TEST_F(UploadTest, ServiceSendsTheCurrentUsersTokens)
-{
-    TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
-    LocalStore hub;
-    hub.open();
-    UploadService service(*client, hub);
-    const QString path = writeFile(QStringLiteral("a.jpg"), patternBytes(10));
-
-    // Nobody signed in: empty tokens, which the server refuses.
-    EXPECT_FALSE(QCoro::waitFor(service.upload(2, path)));
-    EXPECT_EQ(header(received(QStringLiteral("upload/start"))[0], "authorization").trimmed(), QStringLiteral("Bearer"));
-
-    User user;
-    user.serverId = QStringLiteral("u1");
-    user.userType = UserType::user;
-    user.current = true;
-    user.accessToken = QStringLiteral("tok-1");
-    user.refreshToken = QStringLiteral("ref-1");
-    LocalRepository(hub).save(user);
-    ASSERT_TRUE(server.clearRequests());
-    EXPECT_TRUE(QCoro::waitFor(service.upload(2, path)));
-    EXPECT_EQ(header(received(QStringLiteral("upload/start"))[0], "authorization"), QStringLiteral("Bearer tok-1"));
-    TokenProtection::uninstall();
 }

@@ -24,7 +24,7 @@ TEST_F(ApiServerTest, FetchChangesAsksForWhatChangedSinceTheTimestamp)
     for (const Case c : {Case{0, 2}, Case{5, 1}, Case{9, 0}}) {
         SCOPED_TRACE(c.since);
         ASSERT_TRUE(server.clearRequests());
-        const auto answer = QCoro::waitFor(api.fetchChanges(QStringLiteral("tok-1"), QStringLiteral("ref-1"), c.since));
+        const auto answer = QCoro::waitFor(api.fetchChanges({QStringLiteral("tok-1"), QStringLiteral("ref-1")}, c.since));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->at("data").at("note").as_array().size(), c.notes);
         EXPECT_EQ(answer->at("data").at("account").at("_id"), "u1");

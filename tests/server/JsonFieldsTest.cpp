@@ -1,3 +1,5 @@
+#include "TestHelpers.h"
+
 #include "server/JsonFields.h"
 
 #include <QtCore/QRegularExpression>
@@ -11,7 +13,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 } // namespace
 
@@ -105,6 +107,28 @@ TEST(JsonReaders, GiveTheValueOrRaiseForAnotherType)
     EXPECT_THROW(jsonListOrNull(object, "o"), JsonTypeError);
     EXPECT_THROW(jsonStringListOrNull(object, "l"), JsonTypeError);
     EXPECT_THROW(jsonStringListOrNull(object, "s"), JsonTypeError);
+}
+
+TEST(JsonInt, ReturnsOnlyTrueIntegers)
+{
+    const auto object = boost::json::parse(R"({"n": 5, "big": 9007199254740993, "neg": -7,
+        "null": null, "text": "5", "real": 5.0, "flag": true, "list": [5], "obj": {"n": 5}})").as_object();
+    EXPECT_EQ(jsonInt(object, "n"), 5);
+    EXPECT_EQ(jsonInt(object, "big"), 9007199254740993LL); // above 2^53, exactly
+    EXPECT_EQ(jsonInt(object, "neg"), -7);
+    for (const char *key : {"missing", "null", "text", "real", "flag", "list", "obj"}) {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(jsonInt(object, key), dv::JsonTypeError);
+    }
+}
+
+TEST(JsonInt, UnsignedValueBeyondTheSignedRangeIsATypeError)
+{
+    const auto object = boost::json::parse(R"({"huge": 18446744073709551615, "fits": 42})").as_object();
+    EXPECT_THROW(jsonInt(object, "huge"), dv::JsonTypeError);
+    boost::json::object built;
+    built["fits"] = std::uint64_t{42};
+    EXPECT_EQ(jsonInt(built, "fits"), 42);
 }
 
 TEST(FileNameOfPath, TakesTheLastSegment)

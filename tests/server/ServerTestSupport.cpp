@@ -40,7 +40,11 @@ std::optional<Envelope> ApiServerTest::call(const QString &path, int version, js
                                             std::optional<QString> access, std::optional<QString> refresh,
                                             const QString &method)
 {
-    return QCoro::waitFor(client->request(path, version, std::move(data), std::move(query), access, refresh, method));
+    return QCoro::waitFor(client->request(ApiRequest(path, {access.value_or(QString()), refresh.value_or(QString())})
+                                              .withVersion(version)
+                                              .withMethod(method)
+                                              .withData(std::move(data))
+                                              .withQuery(std::move(query))));
 }
 
 std::vector<json::object> ApiServerTest::received(const QString &path) const

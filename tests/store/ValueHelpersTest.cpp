@@ -1,11 +1,8 @@
 #include "store/ValueHelpers.h"
 
-#include <boost/json/parse.hpp>
-
 #include <gtest/gtest.h>
 
 using dv::formatJalaliDateOfMillis;
-using dv::jsonInt;
 
 // The test main runs in Tehran time (03:30 ahead of UTC in these years).
 TEST(FormatJalaliDateOfMillis, KnownDates)
@@ -28,26 +25,4 @@ TEST(FormatJalaliDateOfMillis, KnownDates)
         SCOPED_TRACE(c.millis.value_or(-424242));
         EXPECT_EQ(formatJalaliDateOfMillis(c.millis), QString::fromLatin1(c.text));
     }
-}
-
-TEST(JsonInt, ReturnsOnlyTrueIntegers)
-{
-    const auto object = boost::json::parse(R"({"n": 5, "big": 9007199254740993, "neg": -7,
-        "null": null, "text": "5", "real": 5.0, "flag": true, "list": [5], "obj": {"n": 5}})").as_object();
-    EXPECT_EQ(jsonInt(object, "n"), 5);
-    EXPECT_EQ(jsonInt(object, "big"), 9007199254740993LL); // above 2^53, exactly
-    EXPECT_EQ(jsonInt(object, "neg"), -7);
-    for (const char *key : {"missing", "null", "text", "real", "flag", "list", "obj"}) {
-        SCOPED_TRACE(key);
-        EXPECT_THROW(jsonInt(object, key), dv::JsonTypeError);
-    }
-}
-
-TEST(JsonInt, UnsignedValueBeyondTheSignedRangeIsATypeError)
-{
-    const auto object = boost::json::parse(R"({"huge": 18446744073709551615, "fits": 42})").as_object();
-    EXPECT_THROW(jsonInt(object, "huge"), dv::JsonTypeError);
-    boost::json::object built;
-    built["fits"] = std::uint64_t{42};
-    EXPECT_EQ(jsonInt(built, "fits"), 42);
 }

@@ -139,6 +139,7 @@ bool post(const LocalServer &server, const char *what, const boost::json::value 
 bool LocalServer::seed(const boost::json::value &data) const { return post(*this, "seed", data); }
 bool LocalServer::reset() const { return post(*this, "reset", boost::json::object()); }
 bool LocalServer::fail(const boost::json::value &plan) const { return post(*this, "fail", plan); }
+bool LocalServer::hold(const boost::json::value &plan) const { return post(*this, "hold", plan); }
 bool LocalServer::emit(const boost::json::value &event) const { return post(*this, "emit", event); }
 bool LocalServer::clearRequests() const { return send("DELETE", QStringLiteral("__control/requests")).status == 200; }
 

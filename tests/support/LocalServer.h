@@ -49,6 +49,9 @@ public:
     bool seed(const boost::json::value &data) const;
     bool reset() const;
     bool fail(const boost::json::value &plan) const;
+    // {"path", "until": {"path", "count"}}: the next request on path waits until the
+    // server has seen count requests on until.path, then runs as usual.
+    bool hold(const boost::json::value &plan) const;
     bool emit(const boost::json::value &event) const;
     bool clearRequests() const;
     boost::json::array requests() const;

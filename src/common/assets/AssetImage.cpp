@@ -1,9 +1,8 @@
 #include "AssetImage.h"
 
 #include "common/desktop/AppGlobals.h"
-#include "common/media/ImageEdit.h"
+#include "common/media/NetworkImageLoader.h"
 #include "common/theme/AppPalette.h"
-
 
 namespace dv {
 
@@ -14,10 +13,12 @@ QString assetImage(const QString &name, bool allowNight)
     return AppGlobals::assetsDirectory() + u"/image/" + name + (night ? u"_night" : u"") + u".webp";
 }
 
-QPixmap loadAssetImage(const QString &name, bool allowNight)
+void loadAssetImage(const QString &name, bool allowNight, QObject *context, std::function<void(const QPixmap &)> done)
 {
-    const QImage image = readUpright(assetImage(name, allowNight));
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    NetworkImageLoader::instance().loadFile(assetImage(name, allowNight), ImageSize::whole(), context,
+                                            [done = std::move(done)](const QImage &image) {
+                                                done(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+                                            });
 }
 
 } // namespace dv

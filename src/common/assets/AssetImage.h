@@ -3,6 +3,10 @@
 #include <QtCore/QString>
 #include <QtGui/QPixmap>
 
+#include <functional>
+
+class QObject;
+
 namespace dv {
 
 // The file of a downloaded asset picture: assetsDirectory + "/image/" + name +
@@ -10,7 +14,9 @@ namespace dv {
 // broken binder, or night is not allowed) + ".webp". It never checks the file.
 QString assetImage(const QString &name, bool allowNight = true);
 
-// The picture of assetImage(name, allowNight); a null pixmap when it cannot be read.
-QPixmap loadAssetImage(const QString &name, bool allowNight = true);
+// The picture of assetImage(name, allowNight), decoded off the interface thread;
+// done gets a null pixmap when it cannot be read. done runs later on the interface
+// thread, and not at all once context is gone.
+void loadAssetImage(const QString &name, bool allowNight, QObject *context, std::function<void(const QPixmap &)> done);
 
 } // namespace dv

@@ -2,6 +2,7 @@
 
 #include "common/assets/AssetImage.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
@@ -70,11 +71,15 @@ HomeWall::HomeWall(HomeWallData data, ItemBuilder items, QWidget *parent)
         m_row->move(-value, 85);
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] {
-        m_picturesLoaded = false;
-        update();
-    });
     rebuild();
+}
+
+bool HomeWall::event(QEvent *event)
+{
+    // The backdrop's pictures have night variants: load them again.
+    if (isThemeChange(event))
+        m_picturesLoaded = false;
+    return QWidget::event(event);
 }
 
 void HomeWall::setData(HomeWallData data)
@@ -158,18 +163,33 @@ void HomeWall::loadPictures()
 {
     m_picturesLoaded = true;
     m_picturesDark = isDarkMode();
-    m_tile = QPixmap();
+    // The pictures shown stay until the new ones arrive; an answer to an older request is dropped.
+    const int request = ++m_pictureRequest;
     if (const auto *entry = chosenWallpaper(m_data)) {
-        QPixmap picture = loadAssetImage(QStringLiteral("wallpaper/") + entry->name);
-        if (!picture.isNull() && entry->type >= 2) {
-            // The colour replaces the picture's own colours where the picture is opaque.
-            QPainter tint(&picture);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(picture.rect(), wallpaperTint(m_data.wallpaperColor));
-        }
-        m_tile = picture;
+        const bool tinted = entry->type >= 2;
+        const QColor tint = wallpaperTint(m_data.wallpaperColor);
+        loadAssetImage(QStringLiteral("wallpaper/") + entry->name, true, this,
+                       [this, request, tinted, tint](QPixmap picture) {
+                           if (request != m_pictureRequest)
+                               return;
+                           if (!picture.isNull() && tinted) {
+                               // The colour replaces the picture's own colours where the picture is opaque.
+                               QPainter painter(&picture);
+                               painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                               painter.fillRect(picture.rect(), tint);
+                           }
+                           m_tile = picture;
+                           update();
+                       });
+    } else {
+        m_tile = QPixmap();
     }
-    m_border = loadAssetImage(QStringLiteral("general/img_wall_border"));
+    loadAssetImage(QStringLiteral("general/img_wall_border"), true, this, [this, request](const QPixmap &picture) {
+        if (request != m_pictureRequest)
+            return;
+        m_border = picture;
+        update();
+    });
 }
 
 void HomeWall::paintEvent(QPaintEvent *)

@@ -63,6 +63,7 @@ public:
     static const WallpaperEntry *chosenWallpaper(const HomeWallData &data);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -82,6 +83,7 @@ private:
     QPixmap m_border;
     bool m_picturesDark = false;
     bool m_picturesLoaded = false;
+    int m_pictureRequest = 0;
 };
 
 } // namespace dv

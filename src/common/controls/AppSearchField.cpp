@@ -4,6 +4,7 @@
 #include "common/controls/TextController.h"
 #include "common/icons/AppIcon.h"
 #include "common/text/AppFont.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 
@@ -47,7 +48,7 @@ AppSearchField::AppSearchField(Options options, QWidget *parent) : QLineEdit(par
     setFrame(false);
     applyKeyboardType(this, m_options.keyboard);
     auto *clear = new ClearButton(this);
-    clear->setOnTap([this] { clearText(); });
+    connect(clear, &TapArea::tapped, this, [this] { clearText(); });
     m_clear = clear;
     m_clear->hide();
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -55,17 +56,17 @@ AppSearchField::AppSearchField(Options options, QWidget *parent) : QLineEdit(par
         if (m_controller)
             m_controller->setText(text);
     });
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_options.onChanged)
-            m_options.onChanged(text);
-    });
+    connect(this, &QLineEdit::textEdited, this, &AppSearchField::changed);
     bindController(m_options.controller);
-    connect(this, &QLineEdit::returnPressed, this, [this] {
-        if (m_options.onSubmitted)
-            m_options.onSubmitted(text());
-    });
+    connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(text()); });
     restyle();
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] { restyle(); });
+}
+
+bool AppSearchField::event(QEvent *event)
+{
+    if (isThemeChange(event))
+        restyle();
+    return QLineEdit::event(event);
 }
 
 void AppSearchField::setConfiguration(Options options)
@@ -104,13 +105,10 @@ bool AppSearchField::showsClearButton() const
 
 void AppSearchField::clearText()
 {
-    // Clearing reports the empty text to both callbacks.
     clear();
     m_clear->hide();
-    if (m_options.onChanged)
-        m_options.onChanged(QString());
-    if (m_options.onSubmitted)
-        m_options.onSubmitted(QString());
+    Q_EMIT changed(QString());
+    Q_EMIT submitted(QString());
     update();
 }
 

@@ -6,7 +6,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
@@ -20,13 +19,12 @@ void applyKeyboardType(QWidget *field, KeyboardType type);
 // The search field of lists and dialogs: one centred line of at most 50
 // characters with a clear button while it holds text. Its text lives in the
 // controller of its options, or in one of its own when none is given. Only the
-// user's edits are reported: text set through the controller is not.
+// user's edits are reported (changed(), submitted()): text set through the
+// controller is not.
 class AppSearchField : public QLineEdit {
     Q_OBJECT
 public:
     struct Options {
-        std::function<void(const QString &)> onChanged;
-        std::function<void(const QString &)> onSubmitted;
         KeyboardType keyboard = KeyboardType::text;
         QString hint = QStringLiteral("جستجو ...");
         std::optional<ThemeColor> fill; // palette tint when unset
@@ -39,11 +37,16 @@ public:
     void setConfiguration(Options options);
     TextController *controller() const { return m_controller; }
     bool showsClearButton() const;
-    // What the clear button does.
+    // What the clear button does: the empty text is reported as changed and submitted.
     void clearText();
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void changed(const QString &text);
+    void submitted(const QString &text);
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

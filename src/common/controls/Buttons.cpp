@@ -1,5 +1,7 @@
 #include "Buttons.h"
 
+#include "common/theme/ThemeChange.h"
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -18,10 +20,8 @@ int ceilInt(double v)
 
 AppIconButton::AppIconButton(Options options, QWidget *parent) : TapArea(parent), m_options(std::move(options))
 {
-    setOnTap(m_options.onTap);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AppIconButton::setIconColor(const ThemeColor &color)
@@ -58,7 +58,6 @@ void AppIconButton::paintEvent(QPaintEvent *)
 
 AppButton::AppButton(Options options, QWidget *parent) : TapArea(parent), m_options(std::move(options))
 {
-    setOnTap(m_options.onTap);
     setTapFeedback(m_options.tapFeedback);
     setAttribute(Qt::WA_TranslucentBackground);
     AppTextOptions text;
@@ -75,7 +74,13 @@ AppButton::AppButton(Options options, QWidget *parent) : TapArea(parent), m_opti
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(m_options.label);
     restyle();
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] { restyle(); });
+}
+
+bool AppButton::event(QEvent *event)
+{
+    if (isThemeChange(event))
+        restyle();
+    return TapArea::event(event);
 }
 
 void AppButton::setLabel(const QString &label)
@@ -138,11 +143,9 @@ void AppButton::paintEvent(QPaintEvent *)
 
 // PopInIconButton
 
-PopInIconButton::PopInIconButton(bool shown, ThemeColor color, AppIcon icon, std::function<void()> onTap,
-                                 QWidget *parent)
+PopInIconButton::PopInIconButton(bool shown, ThemeColor color, AppIcon icon, QWidget *parent)
     : TapArea(parent), m_shown(shown), m_color(std::move(color)), m_icon(icon), m_width(shown ? 25 : 0)
 {
-    setOnTap(std::move(onTap));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(25);
     setFixedWidth(static_cast<int>(m_width));
@@ -193,7 +196,6 @@ void PopInIconButton::paintEvent(QPaintEvent *)
 ColorDotButton::ColorDotButton(Options options, QWidget *parent)
     : TapArea(parent), m_options(std::move(options)), m_tick(m_options.selected ? 1 : 0)
 {
-    setOnTap(m_options.onTap);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     m_fade.setDuration(350);
@@ -201,7 +203,6 @@ ColorDotButton::ColorDotButton(Options options, QWidget *parent)
         m_tick = value.toDouble();
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ColorDotButton::setSelected(bool selected)
@@ -263,12 +264,10 @@ void ColorDotButton::paintEvent(QPaintEvent *)
 
 // QuickActionButton
 
-QuickActionButton::QuickActionButton(std::function<void()> onTap, QWidget *parent) : TapArea(parent)
+QuickActionButton::QuickActionButton(QWidget *parent) : TapArea(parent)
 {
-    setOnTap(std::move(onTap));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(60, 60);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void QuickActionButton::paintEvent(QPaintEvent *)

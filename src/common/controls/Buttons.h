@@ -12,12 +12,11 @@
 
 namespace dv {
 
-// A round (or rounded) card with an icon in its middle.
+// A round (or rounded) card with an icon in its middle; a tap emits tapped().
 class AppIconButton : public TapArea {
     Q_OBJECT
 public:
     struct Options {
-        std::function<void()> onTap;
         double radius = 20;
         ThemeColor background = PaletteSlot::background;
         AppIcon icon;
@@ -41,8 +40,8 @@ private:
     Options m_options;
 };
 
-// The text button of the forms: a card with a centred label of up to two lines.
-// Disabled, it turns grey whatever its colours and ignores taps.
+// The text button of the forms: a card with a centred label of up to two lines; a
+// tap emits tapped(). Disabled, it turns grey whatever its colours and ignores taps.
 class AppButton : public TapArea {
     Q_OBJECT
 public:
@@ -53,7 +52,6 @@ public:
         ThemeColor labelColor = QColor(0xFF, 0xFF, 0xFF);
         QMargins margin;
         QString label;
-        std::function<void()> onTap;
         double labelSize = kAppTextSize;
         bool enabled = true;
         double elevation = 1;
@@ -71,6 +69,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -84,7 +83,7 @@ private:
 class PopInIconButton : public TapArea {
     Q_OBJECT
 public:
-    PopInIconButton(bool shown, ThemeColor color, AppIcon icon, std::function<void()> onTap, QWidget *parent = nullptr);
+    PopInIconButton(bool shown, ThemeColor color, AppIcon icon, QWidget *parent = nullptr);
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
     double currentWidth() const { return m_width; }
@@ -106,7 +105,6 @@ class ColorDotButton : public TapArea {
     Q_OBJECT
 public:
     struct Options {
-        std::function<void()> onTap;
         int value = 0;
         std::function<QColor(int)> colorOfValue;
         std::optional<ThemeColor> color;
@@ -138,7 +136,7 @@ private:
 class QuickActionButton : public TapArea {
     Q_OBJECT
 public:
-    explicit QuickActionButton(std::function<void()> onTap, QWidget *parent = nullptr);
+    explicit QuickActionButton(QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(60, 60); }
 
 protected:

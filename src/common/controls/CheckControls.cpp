@@ -8,14 +8,12 @@
 
 namespace dv {
 
-AppCheckBox::AppCheckBox(bool value, std::function<void(bool)> onChanged, QWidget *parent)
-    : TapArea(parent), m_value(value), m_onChanged(std::move(onChanged))
+AppCheckBox::AppCheckBox(bool value, QWidget *parent) : TapArea(parent), m_value(value)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     setCheckable(false);
-    setOnTap([this] { toggle(); });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
+    connect(this, &TapArea::tapped, this, [this] { toggle(); });
 }
 
 void AppCheckBox::setValue(bool value)
@@ -28,8 +26,7 @@ void AppCheckBox::change(std::optional<bool> value)
 {
     m_value = value.value_or(false);
     update();
-    if (m_onChanged)
-        m_onChanged(m_value);
+    Q_EMIT changed(m_value);
 }
 
 void AppCheckBox::paintEvent(QPaintEvent *)
@@ -59,20 +56,18 @@ void AppCheckBox::paintEvent(QPaintEvent *)
     }
 }
 
-AppSwitch::AppSwitch(bool enabled, std::function<void(bool)> onChanged, QWidget *parent)
-    : TapArea(parent), m_enabled(enabled), m_onChanged(std::move(onChanged))
+AppSwitch::AppSwitch(bool enabled, QWidget *parent) : TapArea(parent), m_enabled(enabled)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setLayoutDirection(Qt::LeftToRight);
     setFixedSize(sizeHint());
     setEnabled(enabled);
-    setOnTap([this] { flip(); });
+    connect(this, &TapArea::tapped, this, [this] { flip(); });
     m_slide.setDuration(150);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_position = value.toDouble();
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AppSwitch::setShownValue(bool value)
@@ -99,8 +94,7 @@ void AppSwitch::flip()
     m_slide.setEndValue(m_value ? 1.0 : 0.0);
     m_slide.start();
     update();
-    if (m_onChanged)
-        m_onChanged(m_value);
+    Q_EMIT changed(m_value);
 }
 
 void AppSwitch::paintEvent(QPaintEvent *)

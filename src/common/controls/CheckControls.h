@@ -4,18 +4,17 @@
 
 #include <QtCore/QVariantAnimation>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
 
 // The check box of forms and lists: ticked in green, an empty box in the
 // secondary text colour. The shown value follows the input whenever the owner
-// sets it, and every change is reported.
+// sets it, and every change through change() or a tap emits changed().
 class AppCheckBox : public TapArea {
     Q_OBJECT
 public:
-    AppCheckBox(bool value, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    explicit AppCheckBox(bool value, QWidget *parent = nullptr);
 
     bool value() const { return m_value; }
     // The owner gives a new input value; nothing is reported.
@@ -26,21 +25,23 @@ public:
     void toggle() { change(!m_value); }
     QSize sizeHint() const override { return QSize(32, 32); }
 
+Q_SIGNALS:
+    void changed(bool value);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_value;
-    std::function<void(bool)> m_onChanged;
 };
 
 // The switch of forms, laid out left to right whatever the page's direction:
 // on, a green track with a white thumb and a tick; off, a track in the panel
-// colour with a thumb holding a cross.
+// colour with a thumb holding a cross. A tap flips it and emits changed().
 class AppSwitch : public TapArea {
     Q_OBJECT
 public:
-    AppSwitch(bool enabled, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    explicit AppSwitch(bool enabled, QWidget *parent = nullptr);
 
     bool value() const { return m_value; }
     // Through this the owner sets the shown value; nothing is reported.
@@ -48,6 +49,9 @@ public:
     void setSwitchEnabled(bool enabled);
     bool isSwitchEnabled() const { return m_enabled; }
     QSize sizeHint() const override { return QSize(52, 32); }
+
+Q_SIGNALS:
+    void changed(bool value);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,7 +61,6 @@ private:
     bool m_value = false;
     bool m_enabled;
     double m_position = 0;
-    std::function<void(bool)> m_onChanged;
     QVariantAnimation m_slide;
 };
 

@@ -13,7 +13,8 @@ LabeledCheckbox::LabeledCheckbox(Options options, QWidget *parent) : TapArea(par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_box = new AppCheckBox(m_value, [this](bool value) { change(value); }, this);
+    m_box = new AppCheckBox(m_value, this);
+    connect(m_box, &AppCheckBox::changed, this, [this](bool value) { change(value); });
     AppTextOptions text;
     text.color = PaletteSlot::textSecondary;
     if (m_options.fontSize)
@@ -23,7 +24,7 @@ LabeledCheckbox::LabeledCheckbox(Options options, QWidget *parent) : TapArea(par
     row->addWidget(m_box, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
-    setOnTap([this] { change(!m_value); });
+    connect(this, &TapArea::tapped, this, [this] { change(!m_value); });
 }
 
 void LabeledCheckbox::setConfiguration(Options options)
@@ -40,8 +41,7 @@ void LabeledCheckbox::change(std::optional<bool> value)
 {
     m_value = value.value_or(false);
     m_box->setValue(m_value);
-    if (m_options.onChanged)
-        m_options.onChanged(m_value);
+    Q_EMIT changed(m_value);
 }
 
 CheckboxLabelRow::CheckboxLabelRow(Options options, QWidget *parent) : TapArea(parent), m_options(std::move(options))
@@ -50,10 +50,8 @@ CheckboxLabelRow::CheckboxLabelRow(Options options, QWidget *parent) : TapArea(p
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    m_box = new AppCheckBox(m_value, [this](bool value) {
-        if (m_options.onChanged)
-            m_options.onChanged(value);
-    }, this);
+    m_box = new AppCheckBox(m_value, this);
+    connect(m_box, &AppCheckBox::changed, this, &CheckboxLabelRow::changed);
     AppTextOptions text;
     text.color = m_options.labelColor;
     m_label = new AppText(m_options.label, text, this);
@@ -64,7 +62,7 @@ CheckboxLabelRow::CheckboxLabelRow(Options options, QWidget *parent) : TapArea(p
     if (m_options.width > 0)
         setFixedWidth(static_cast<int>(m_options.width));
     // Through the box, so that it draws and reports the new value itself.
-    setOnTap([this] { m_box->change(!m_value); });
+    connect(this, &TapArea::tapped, this, [this] { m_box->change(!m_value); });
 }
 
 void CheckboxLabelRow::setConfiguration(Options options)
@@ -87,13 +85,14 @@ RadioOptionRow::RadioOptionRow(Options options, QWidget *parent) : QWidget(paren
     text.color = PaletteSlot::text;
     text.align = Qt::AlignCenter;
     m_title = new AppText(m_options.title, text, this);
-    m_switch = new AppSwitch(true, [this](bool value) {
+    m_switch = new AppSwitch(true, this);
+    connect(m_switch, &AppSwitch::changed, this, [this](bool value) {
         m_value = value;
-        if (m_options.onChanged)
-            m_options.onChanged(value);
+        // A parent that passes the new value back in has done so when this returns.
+        Q_EMIT changed(value);
         // Drawn again from the input: a parent that keeps its value keeps the old one shown.
         m_switch->setShownValue(m_options.value);
-    }, this);
+    });
     auto *switchCell = new QWidget(this);
     auto *cell = new QHBoxLayout(switchCell);
     cell->setContentsMargins(0, 0, 0, 0);

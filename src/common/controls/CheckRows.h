@@ -5,7 +5,6 @@
 
 #include <QtWidgets/QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
@@ -15,14 +14,13 @@ class AppSwitch;
 class AppText;
 
 // A check-box list row: the box at the leading side (the right, right to left)
-// and the label beside it; a tap anywhere on the row flips the box.
+// and the label beside it; a tap anywhere on the row flips the box and emits changed().
 class LabeledCheckbox : public TapArea {
     Q_OBJECT
 public:
     struct Options {
         QString label;
         std::optional<bool> value;
-        std::function<void(bool)> onChanged;
         std::optional<double> fontSize;
     };
 
@@ -36,6 +34,9 @@ public:
     // Shows the value (none counts as false), then reports it.
     void change(std::optional<bool> value);
 
+Q_SIGNALS:
+    void changed(bool value);
+
 private:
     Options m_options;
     bool m_value = false;
@@ -44,7 +45,8 @@ private:
 };
 
 // A row as narrow as its content: the app's check box and its label. A tap on the
-// label sets the box to the opposite of the row's value.
+// label sets the box to the opposite of the row's value; the box's change is
+// reported by changed().
 class CheckboxLabelRow : public TapArea {
     Q_OBJECT
 public:
@@ -52,7 +54,6 @@ public:
         QString label;
         ThemeColor labelColor = PaletteSlot::text;
         bool value = false;
-        std::function<void(bool)> onChanged;
         double width = 0; // the width of the tappable row; 0 follows the content
     };
 
@@ -63,6 +64,9 @@ public:
     AppCheckBox *box() const { return m_box; }
     AppText *labelText() const { return m_label; }
 
+Q_SIGNALS:
+    void changed(bool value);
+
 private:
     Options m_options;
     bool m_value = false;
@@ -72,13 +76,13 @@ private:
 
 // A title and the app's switch. The switch always shows the row's input value:
 // after a toggle it shows the new value only once the parent passes it back in.
+// A toggle emits changed() with the value the user asked for.
 class RadioOptionRow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
         QString title;
         bool value = false;
-        std::function<void(bool)> onChanged;
     };
 
     explicit RadioOptionRow(Options options, QWidget *parent = nullptr);
@@ -87,6 +91,9 @@ public:
     bool value() const { return m_value; }
     AppSwitch *toggle() const { return m_switch; }
     AppText *titleText() const { return m_title; }
+
+Q_SIGNALS:
+    void changed(bool value);
 
 private:
     Options m_options;

@@ -137,7 +137,6 @@ DoorCurtain::DoorCurtain(bool closed, QWidget *covered) : QWidget(covered), m_cl
         m_offset = value.toDouble();
         place();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     place();
     raise();
 }
@@ -175,14 +174,20 @@ bool DoorCurtain::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-const QPixmap &DoorCurtain::CachedImage::get(const QString &name)
+const QPixmap &DoorCurtain::CachedImage::get(const QString &name, QWidget *owner)
 {
-    // Decoded again only when the file is another one (day and night variants).
+    // Asked for again only when the file is another one (day and night variants);
+    // the picture arrives from a worker and the owner draws again.
     const QString path = assetImage(name);
-    if (path != this->path || !loaded) {
+    if (path != this->path || !requested) {
         this->path = path;
-        pixmap = loadAssetImage(name);
-        loaded = true;
+        requested = true;
+        loadAssetImage(name, true, owner, [this, owner, path](const QPixmap &picture) {
+            if (path != this->path)
+                return;
+            pixmap = picture;
+            owner->update();
+        });
     }
     return pixmap;
 }
@@ -191,10 +196,10 @@ void DoorCurtain::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppPalette::fieldBackground());
-    const QPixmap &line = m_line.get(QStringLiteral("general/img_line"));
+    const QPixmap &line = m_line.get(QStringLiteral("general/img_line"), this);
     if (!line.isNull())
         painter.drawTiledPixmap(rect(), line);
-    const QPixmap &logo = m_logo.get(QStringLiteral("general/img_logo"));
+    const QPixmap &logo = m_logo.get(QStringLiteral("general/img_logo"), this);
     if (!logo.isNull()) {
         const QSizeF size = logo.deviceIndependentSize();
         painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), logo);

@@ -85,8 +85,8 @@ private:
     struct CachedImage {
         QString path;
         QPixmap pixmap;
-        bool loaded = false;
-        const QPixmap &get(const QString &name);
+        bool requested = false;
+        const QPixmap &get(const QString &name, QWidget *owner);
     };
     bool m_closed;
     double m_offset = 0; // 0 covered, 1 moved up by the whole height

@@ -8,10 +8,8 @@
 
 namespace dv {
 
-ListDialogRow::ListDialogRow(ListDialogItem item, std::function<void()> onTap, QWidget *parent)
-    : TapArea(parent), m_item(std::move(item))
+ListDialogRow::ListDialogRow(ListDialogItem item, QWidget *parent) : TapArea(parent), m_item(std::move(item))
 {
-    setOnTap(std::move(onTap));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(55);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -34,7 +32,6 @@ ListDialogRow::ListDialogRow(ListDialogItem item, std::function<void()> onTap, Q
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1);
     setAccessibleName(m_item.title);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ListDialogRow::paintEvent(QPaintEvent *)

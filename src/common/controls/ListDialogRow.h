@@ -21,11 +21,11 @@ struct ListDialogItem {
 };
 
 // A 55-high tappable row of a list dialog: the icon and the title, or the
-// centred title over a thin line when there is no icon.
+// centred title over a thin line when there is no icon. A tap emits tapped().
 class ListDialogRow : public TapArea {
     Q_OBJECT
 public:
-    ListDialogRow(ListDialogItem item, std::function<void()> onTap, QWidget *parent = nullptr);
+    explicit ListDialogRow(ListDialogItem item, QWidget *parent = nullptr);
     const ListDialogItem &item() const { return m_item; }
     AppText *titleText() const { return m_title; }
     bool drawsDivider() const { return !m_item.icon; }

@@ -8,8 +8,8 @@
 
 namespace dv {
 
-NightModeToggle::NightModeToggle(bool nightMode, std::function<void()> onToggle, QWidget *parent)
-    : TapArea(parent), m_nightMode(nightMode), m_position(nightMode ? 1.0 : 0.0), m_onToggle(std::move(onToggle))
+NightModeToggle::NightModeToggle(bool nightMode, QWidget *parent)
+    : TapArea(parent), m_nightMode(nightMode), m_position(nightMode ? 1.0 : 0.0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
@@ -20,16 +20,14 @@ NightModeToggle::NightModeToggle(bool nightMode, std::function<void()> onToggle,
         m_position = value.toDouble();
         update();
     });
-    setOnTap([this] {
+    // Made before any connection of the owner's, so the slide starts before it hears the tap.
+    connect(this, &TapArea::tapped, this, [this] {
         m_stopped = false;
         m_slide.stop();
         m_slide.setStartValue(m_position);
         m_slide.setEndValue(m_nightMode ? 0.0 : 1.0);
         m_slide.start();
-        if (m_onToggle)
-            m_onToggle();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void NightModeToggle::setNightMode(bool nightMode)

@@ -4,19 +4,17 @@
 
 #include <QtCore/QVariantAnimation>
 
-#include <functional>
-
 namespace dv {
 
 // The day and night switch of the home page's header: a track with a knob that
-// carries the sun or the moon. A tap slides the knob and asks the owner to switch
-// the appearance; the owner then gives the new value back.
+// carries the sun or the moon. A tap slides the knob and emits tapped(), which asks
+// the owner to switch the appearance; the owner then gives the new value back.
 class NightModeToggle : public TapArea {
     Q_OBJECT
 public:
     static constexpr int kSlideMs = 300;
 
-    NightModeToggle(bool nightMode, std::function<void()> onToggle, QWidget *parent = nullptr);
+    explicit NightModeToggle(bool nightMode, QWidget *parent = nullptr);
 
     bool nightMode() const { return m_nightMode; }
     // New input from the owner. A different value stops the slide where it stands
@@ -34,7 +32,6 @@ private:
     bool m_nightMode;
     bool m_stopped = false;
     double m_position;
-    std::function<void()> m_onToggle;
     QVariantAnimation m_slide;
 };
 

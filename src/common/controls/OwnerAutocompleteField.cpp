@@ -1,9 +1,12 @@
 #include "OwnerAutocompleteField.h"
 
+#include "common/clock/KitTimer.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/Surface.h"
 #include "common/controls/TapArea.h"
 #include "common/text/AppText.h"
+#include "common/theme/MaterialSwatch.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -14,7 +17,6 @@
 namespace dv {
 
 namespace {
-const QColor kFocusBlue(0x21, 0x96, 0xF3);
 
 class SuggestionRow : public TapArea {
 public:
@@ -61,8 +63,7 @@ protected:
 };
 } // namespace
 
-OwnerInputBox::OwnerInputBox(const QString &caption, std::optional<int> maxLength,
-                             std::function<void(const QString &)> onChanged, QWidget *parent)
+OwnerInputBox::OwnerInputBox(const QString &caption, std::optional<int> maxLength, QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -87,23 +88,24 @@ OwnerInputBox::OwnerInputBox(const QString &caption, std::optional<int> maxLengt
     p.setColor(QPalette::Base, Qt::transparent);
     m_line->setPalette(p);
     m_line->installEventFilter(this);
-    connect(m_line, &QLineEdit::textChanged, this, [onChanged](const QString &text) {
-        if (onChanged)
-            onChanged(text);
-    });
+    connect(m_line, &QLineEdit::textChanged, this, &OwnerInputBox::changed);
     column->addWidget(m_line);
     setFocusProxy(m_line);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] {
+}
+
+bool OwnerInputBox::event(QEvent *event)
+{
+    if (isThemeChange(event)) {
         QPalette palette = m_line->palette();
         palette.setColor(QPalette::Text, AppPalette::text());
         m_line->setPalette(palette);
-        update();
-    });
+    }
+    return QWidget::event(event);
 }
 
 QColor OwnerInputBox::outlineColor() const
 {
-    return m_line->hasFocus() ? kFocusBlue : AppPalette::tint();
+    return m_line->hasFocus() ? MaterialSwatch::blue.primary() : AppPalette::tint();
 }
 
 bool OwnerInputBox::eventFilter(QObject *watched, QEvent *event)
@@ -129,11 +131,11 @@ OwnerAutocompleteField::OwnerAutocompleteField(Options options, QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_box = new OwnerInputBox(m_options.caption, m_options.maxLength, [this](const QString &text) {
-        if (m_options.onChanged)
-            m_options.onChanged(text);
+    m_box = new OwnerInputBox(m_options.caption, m_options.maxLength, this);
+    connect(m_box, &OwnerInputBox::changed, this, [this](const QString &text) {
+        Q_EMIT changed(text);
         updateSuggestions();
-    }, this);
+    });
     m_box->lineEdit()->setText(m_options.text);
     column->addWidget(m_box);
     m_box->lineEdit()->installEventFilter(this);
@@ -192,10 +194,7 @@ void OwnerAutocompleteField::updateSuggestions()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = scroll->palette();
-    palette.setColor(QPalette::Window, AppPalette::card());
-    scroll->viewport()->setPalette(palette);
-    scroll->viewport()->setAutoFillBackground(true);
+    fillBackground(scroll->viewport(), PaletteSlot::card);
     styleKitScrollBars(scroll);
     auto *rows = new QWidget;
     auto *list = new QVBoxLayout(rows);
@@ -205,17 +204,13 @@ void OwnerAutocompleteField::updateSuggestions()
         if (i > 0) {
             auto *line = new QWidget(rows);
             line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette linePalette = line->palette();
-            linePalette.setColor(QPalette::Window, AppPalette::fieldBackground());
-            line->setPalette(linePalette);
+            fillBackground(line, PaletteSlot::fieldBackground);
             list->addWidget(line);
         }
         auto *row = new SuggestionRow(found.at(i), rows);
         const OwnerOption chosen = found.at(i);
-        row->setOnTap([this, chosen] {
-            if (m_options.onSelected)
-                m_options.onSelected(chosen);
+        connect(row, &TapArea::tapped, this, [this, chosen] {
+            Q_EMIT selected(chosen);
             QTimer::singleShot(0, this, [this] { dropSuggestions(); });
         });
         list->addWidget(row);
@@ -246,7 +241,7 @@ bool OwnerAutocompleteField::eventFilter(QObject *watched, QEvent *event)
             updateSuggestions();
         else if (event->type() == QEvent::FocusOut) {
             // Let a tap on a suggestion land before the list goes.
-            QTimer::singleShot(150, this, [this] {
+            KitTimer::singleShot(150, this, [this] {
                 if (!m_box->lineEdit()->hasFocus())
                     dropSuggestions();
             });

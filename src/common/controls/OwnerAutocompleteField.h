@@ -5,7 +5,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
@@ -17,13 +16,17 @@ class AppText;
 class OwnerInputBox : public QWidget {
     Q_OBJECT
 public:
-    OwnerInputBox(const QString &caption, std::optional<int> maxLength, std::function<void(const QString &)> onChanged,
-                  QWidget *parent = nullptr);
+    OwnerInputBox(const QString &caption, std::optional<int> maxLength, QWidget *parent = nullptr);
     QLineEdit *lineEdit() const { return m_line; }
     AppText *caption() const { return m_caption; }
     QColor outlineColor() const;
 
+Q_SIGNALS:
+    // The text changed, typed or set.
+    void changed(const QString &text);
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -45,10 +48,8 @@ class OwnerAutocompleteField : public QWidget {
 public:
     struct Options {
         QList<OwnerOption> options;
-        std::function<void(const OwnerOption &)> onSelected;
         QString caption;
         std::optional<int> maxLength;
-        std::function<void(const QString &)> onChanged;
         QString text;
     };
     explicit OwnerAutocompleteField(Options options, QWidget *parent = nullptr);
@@ -60,6 +61,12 @@ public:
     // The suggestion list, when it is shown.
     QWidget *suggestions() const;
     void setOptions(QList<OwnerOption> options);
+
+Q_SIGNALS:
+    // The user chose a suggestion.
+    void selected(const OwnerOption &option);
+    // The box's text changed.
+    void changed(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

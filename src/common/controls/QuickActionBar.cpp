@@ -10,12 +10,12 @@
 
 namespace dv {
 
-QuickActionBar::QuickActionBar(QList<QuickAction> actions, std::function<void(const QString &)> onSubmitted,
-                               QWidget *parent)
-    : QWidget(parent),
-      m_button(new QuickActionButton([this] { expand(); }, this)),
-      m_panel(new QuickActionPanel(std::move(actions), std::move(onSubmitted), this))
+QuickActionBar::QuickActionBar(QList<QuickAction> actions, QWidget *parent)
+    : QWidget(parent), m_button(new QuickActionButton(this)), m_panel(new QuickActionPanel(std::move(actions), this))
 {
+    connect(m_button, &TapArea::tapped, this, &QuickActionBar::expand);
+    connect(m_panel, &QuickActionPanel::submitted, this, &QuickActionBar::submitted);
+    connect(m_panel, &QuickActionPanel::actionTriggered, this, &QuickActionBar::actionTriggered);
     setLayoutDirection(Qt::RightToLeft);
     m_panel->hide();
     m_animation.setDuration(kAnimationMs);

@@ -10,14 +10,14 @@ namespace dv {
 class QuickActionButton;
 
 // The home page's quick action bar: collapsed it is the plus button; a tap opens
-// the panel of quick actions and the command field, growing over 300 ms.
+// the panel of quick actions and the command field, growing over 300 ms. The
+// panel's submitted() and actionTriggered() are the bar's.
 class QuickActionBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kAnimationMs = 300;
 
-    QuickActionBar(QList<QuickAction> actions, std::function<void(const QString &)> onSubmitted,
-                   QWidget *parent = nullptr);
+    explicit QuickActionBar(QList<QuickAction> actions, QWidget *parent = nullptr);
 
     bool isExpanded() const { return m_expanded; }
     // 0 collapsed, 1 open; animated between the two.
@@ -30,6 +30,10 @@ public:
     QuickActionButton *button() const { return m_button; }
     QuickActionPanel *panel() const { return m_panel; }
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void submitted(const QString &text);
+    void actionTriggered(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "common/controls/TapArea.h"
 #include "common/text/AppText.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -23,10 +24,16 @@ public:
         setTextMargins(16, 0, 16, 0);
         setFixedHeight(50);
         restyle();
-        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] { restyle(); });
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (isThemeChange(event))
+            restyle();
+        return QLineEdit::event(event);
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         {
@@ -69,7 +76,6 @@ public:
         auto *title = new AppText(action.title, text, this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(title);
-        setOnTap(action.callback);
     }
 
 protected:
@@ -88,25 +94,23 @@ private:
 
 } // namespace
 
-QuickActionPanel::QuickActionPanel(QList<QuickAction> actions, std::function<void(const QString &)> onSubmitted,
-                                   QWidget *parent)
-    : QWidget(parent)
+QuickActionPanel::QuickActionPanel(QList<QuickAction> actions, QWidget *parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_search = new CommandField(this);
-    connect(m_search, &QLineEdit::returnPressed, this, [this, onSubmitted] {
-        if (onSubmitted)
-            onSubmitted(m_search->text());
-    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_search->text()); });
     column->addWidget(m_search);
     column->addSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    for (const auto &action : actions)
-        row->addWidget(new ActionCell(action, this), 1);
+    for (int index = 0; index < actions.size(); ++index) {
+        auto *cell = new ActionCell(actions.at(index), this);
+        connect(cell, &TapArea::tapped, this, [this, index] { Q_EMIT actionTriggered(index); });
+        row->addWidget(cell, 1);
+    }
     column->addLayout(row);
 }
 

@@ -1,6 +1,7 @@
 #include "ScrollStyle.h"
 
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -21,8 +22,7 @@ void styleKitScrollBars(QAbstractScrollArea *area)
         area->verticalScrollBar()->setStyleSheet(style);
         area->horizontalScrollBar()->setStyleSheet(style);
     };
-    apply();
-    QObject::connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, area, apply);
+    followTheme(area, apply);
 }
 
 } // namespace dv

@@ -24,7 +24,6 @@ SegmentedTabBar::SegmentedTabBar(Options options, QWidget *parent)
         m_offset = value.toDouble();
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize SegmentedTabBar::sizeHint() const
@@ -60,8 +59,7 @@ void SegmentedTabBar::select(int index)
     if (index < 0 || index >= m_options.labels.size())
         return;
     slideTo(index);
-    if (m_options.onChanged)
-        m_options.onChanged(index);
+    Q_EMIT changed(index);
 }
 
 void SegmentedTabBar::setOptions(Options options)

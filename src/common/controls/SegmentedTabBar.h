@@ -14,7 +14,7 @@
 namespace dv {
 
 // A card of equal segments, the first on the right, with a sliding indicator
-// behind the chosen one.
+// behind the chosen one. A tap on a segment emits changed() with its index.
 class SegmentedTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
         ThemeColor indicator = QColor(0x0D, 0x47, 0xA1);
         QList<AppIcon> icons;
         std::optional<QList<int>> counts;
-        std::function<void(int)> onChanged;
         double cornerRadius = 10;
         QMargins margin;
         QMargins padding;
@@ -46,6 +45,9 @@ public:
     const Options &options() const { return m_options; }
     QRectF segmentRect(int index) const;
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void changed(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,10 +9,7 @@ TapArea::TapArea(QWidget *parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onTap)
-            m_onTap();
-    });
+    connect(this, &QAbstractButton::clicked, this, &TapArea::tapped);
 }
 
 void TapArea::paintInk(QPainter &painter, const QPainterPath &shape, const QColor &ink) const

@@ -4,19 +4,20 @@
 
 #include <QtWidgets/QAbstractButton>
 
-#include <functional>
-
 namespace dv {
 
-// The tappable base of the kit's buttons: a click runs the tap callback (and
-// emits clicked()), a press shows a light ink over the shape.
+// The tappable base of the kit's buttons: a click (mouse or keyboard) emits
+// tapped(), a press shows a light ink over the shape.
 class TapArea : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TapArea(QWidget *parent = nullptr);
 
-    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
     void setTapFeedback(bool on) { m_feedback = on; }
+
+Q_SIGNALS:
+    // The user tapped the area; never emitted while it is disabled.
+    void tapped();
 
 protected:
     // Draws the pressed ink inside the shape.
@@ -26,7 +27,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    std::function<void()> m_onTap;
     bool m_feedback = true;
     bool m_hovered = false;
 };

@@ -2,6 +2,8 @@
 
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
+#include "common/theme/MaterialSwatch.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -16,7 +18,6 @@ namespace dv {
 
 namespace {
 
-const QColor kFocusBlue(0x21, 0x96, 0xF3);
 const QColor kErrorRed(0xF4, 0x43, 0x36);
 
 void styleEditor(QWidget *editor, double textSize, const QString &family)
@@ -27,7 +28,7 @@ void styleEditor(QWidget *editor, double textSize, const QString &family)
     p.setColor(QPalette::PlaceholderText, AppPalette::accentText());
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Window, Qt::transparent);
-    p.setColor(QPalette::Highlight, kFocusBlue);
+    p.setColor(QPalette::Highlight, MaterialSwatch::blue.primary());
     p.setColor(QPalette::HighlightedText, Qt::white);
     editor->setPalette(p);
     editor->setAutoFillBackground(false);
@@ -76,8 +77,7 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
                 m_box->moveCursor(QTextCursor::End);
             }
             fitHeight();
-            if (m_options.onChanged)
-                m_options.onChanged(text);
+            Q_EMIT changed(text);
         });
         m_box->installEventFilter(this);
         m_box->viewport()->installEventFilter(this);
@@ -97,13 +97,9 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
         // Every edit, once formatted, reports the whole text.
         connect(m_line, &QLineEdit::textEdited, this, [this](const QString &edited) {
             applyFormatters(edited);
-            if (m_options.onChanged)
-                m_options.onChanged(m_line->text());
+            Q_EMIT changed(m_line->text());
         });
-        connect(m_line, &QLineEdit::returnPressed, this, [this] {
-            if (m_options.onSubmitted)
-                m_options.onSubmitted(m_line->text());
-        });
+        connect(m_line, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_line->text()); });
         connect(m_line, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { m_lastCursor = now; });
         m_line->installEventFilter(this);
         layout->addWidget(m_line);
@@ -114,10 +110,13 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
     setEnabled(m_options.enabled.value_or(true));
     setFocusProxy(editor());
     fitHeight();
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] {
+}
+
+bool AppTextField::event(QEvent *event)
+{
+    if (isThemeChange(event))
         styleEditor(editor(), m_options.textSize, m_options.fontFamily);
-        update();
-    });
+    return QWidget::event(event);
 }
 
 QWidget *AppTextField::editor() const
@@ -170,7 +169,7 @@ QColor AppTextField::borderColor() const
 {
     if (m_options.error)
         return kErrorRed;
-    return editor()->hasFocus() ? kFocusBlue : AppPalette::tint();
+    return editor()->hasFocus() ? MaterialSwatch::blue.primary() : AppPalette::tint();
 }
 
 void AppTextField::applyFormatters(const QString &edited)
@@ -219,14 +218,13 @@ bool AppTextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
-    if (event->type() == QEvent::MouseButtonRelease && m_options.onTap && (watched == m_line || (m_box && watched == m_box->viewport())))
-        m_options.onTap();
+    if (event->type() == QEvent::MouseButtonRelease && (watched == m_line || (m_box && watched == m_box->viewport())))
+        Q_EMIT tapped();
     if (event->type() == QEvent::KeyPress && m_box && watched == m_box) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && shownLines() >= m_options.maxLines &&
             m_options.maxLines > 0 && m_box->document()->blockCount() >= m_options.maxLines) {
-            if (m_options.onSubmitted)
-                m_options.onSubmitted(text());
+            Q_EMIT submitted(text());
             return true;
         }
     }
@@ -275,19 +273,13 @@ LabeledTextField::LabeledTextField(Options options, QWidget *parent) : QWidget(p
         m_box->document()->setDefaultTextOption(option);
         const double line = QFontMetricsF(appFont(m_options.textSize)).lineSpacing();
         m_box->setFixedHeight(static_cast<int>(std::ceil(line * std::max(m_options.minLines, std::min(3, m_options.maxLines < 1 ? 3 : m_options.maxLines)))) + 8);
-        connect(m_box, &QPlainTextEdit::textChanged, this, [this] {
-            if (m_options.onChanged)
-                m_options.onChanged(m_box->toPlainText());
-        });
+        connect(m_box, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT changed(m_box->toPlainText()); });
         field = m_box;
     } else {
         m_line = makeLine(this);
         m_line->setText(m_options.text);
         m_line->setAlignment(Qt::AlignCenter);
-        connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (m_options.onChanged)
-                m_options.onChanged(text);
-        });
+        connect(m_line, &QLineEdit::textChanged, this, &LabeledTextField::changed);
         field = m_line;
     }
     field->setLayoutDirection(m_options.textDirection);
@@ -297,10 +289,13 @@ LabeledTextField::LabeledTextField(Options options, QWidget *parent) : QWidget(p
     field->installEventFilter(this);
     outer->addWidget(field);
     setFocusProxy(field);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] {
+}
+
+bool LabeledTextField::event(QEvent *event)
+{
+    if (isThemeChange(event))
         styleEditor(editor(), m_options.textSize, {});
-        update();
-    });
+    return QWidget::event(event);
 }
 
 QWidget *LabeledTextField::editor() const
@@ -330,15 +325,14 @@ QColor LabeledTextField::borderColor() const
 {
     if (!isEnabled())
         return AppPalette::tintMuted();
-    return editor()->hasFocus() ? kFocusBlue : AppPalette::tint();
+    return editor()->hasFocus() ? MaterialSwatch::blue.primary() : AppPalette::tint();
 }
 
 bool LabeledTextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == editor() && event->type() == QEvent::FocusIn) {
         update();
-        if (m_options.onFocus)
-            m_options.onFocus();
+        Q_EMIT focused();
     } else if (watched == editor() && event->type() == QEvent::FocusOut) {
         update();
     }

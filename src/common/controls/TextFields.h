@@ -25,8 +25,6 @@ class AppTextField : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::function<void(const QString &)> onChanged;
-        std::function<void(const QString &)> onSubmitted;
         int minLines = 1;
         int maxLines = 1;
         std::optional<int> maxLength;
@@ -37,7 +35,6 @@ public:
         bool hidden = false;
         bool readOnly = false;
         double textSize = 18;
-        std::function<void()> onTap;
         QList<InputFormatter> formatters;
         double cornerRadius = 10;
         Qt::Alignment textAlign = Qt::AlignCenter;
@@ -60,7 +57,16 @@ public:
     QColor fillColor() const;
     int shownLines() const;
 
+Q_SIGNALS:
+    // The user edited the text (after the formatters); the whole text.
+    void changed(const QString &text);
+    // The user submitted the field (Return on one line, or in a full box).
+    void submitted(const QString &text);
+    // The user tapped the text.
+    void tapped();
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -80,8 +86,6 @@ class LabeledTextField : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::function<void(const QString &)> onChanged;
-        std::function<void()> onFocus;
         int minLines = 1;
         int maxLines = 1;
         QMargins padding;
@@ -101,7 +105,14 @@ public:
     QColor fillColor() const;
     QColor borderColor() const;
 
+Q_SIGNALS:
+    // The text changed, typed or set.
+    void changed(const QString &text);
+    // The field took the keyboard focus.
+    void focused();
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -24,7 +24,7 @@ ToggleChip::ToggleChip(std::shared_ptr<ToggleEntry> entry, QWidget *parent) : Ta
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     setAccessibleName(m_entry->title.value_or(QString()));
-    setOnTap([this] { flip(); });
+    connect(this, &TapArea::tapped, this, [this] { flip(); });
     m_animation.setDuration(80);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
@@ -39,7 +39,6 @@ ToggleChip::ToggleChip(std::shared_ptr<ToggleEntry> entry, QWidget *parent) : Ta
             m_animation.start();
         }
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ToggleChip::flip()

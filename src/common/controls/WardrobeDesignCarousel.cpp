@@ -17,10 +17,9 @@ namespace {
 constexpr int kDotsHeight = 10 + 12 + 10;
 }
 
-WardrobeDesignCarousel::WardrobeDesignCarousel(int colorNumber, PageBuilder pages,
-                                               std::function<void(int)> onPageChanged, QWidget *parent)
+WardrobeDesignCarousel::WardrobeDesignCarousel(int colorNumber, PageBuilder pages, QWidget *parent)
     : QWidget(parent), m_colorNumber(std::clamp(colorNumber, 0, kDesigns - 1)), m_builder(std::move(pages)),
-      m_onPageChanged(std::move(onPageChanged)), m_previousDot(m_colorNumber)
+      m_previousDot(m_colorNumber)
 {
     setLayoutDirection(Qt::LeftToRight);
     setFocusPolicy(Qt::StrongFocus);
@@ -118,8 +117,7 @@ void WardrobeDesignCarousel::setPosition(double position)
     const int page = shownPage();
     if (page != m_reported) {
         m_reported = page;
-        if (m_onPageChanged)
-            m_onPageChanged(page);
+        Q_EMIT pageChanged(page);
     }
 }
 

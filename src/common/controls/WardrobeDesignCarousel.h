@@ -18,8 +18,7 @@ public:
     // Builds design page i for the window height (the wardrobe form's design page).
     using PageBuilder = std::function<QWidget *(int index, int windowHeight, QWidget *parent)>;
 
-    WardrobeDesignCarousel(int colorNumber, PageBuilder pages, std::function<void(int)> onPageChanged,
-                           QWidget *parent = nullptr);
+    WardrobeDesignCarousel(int colorNumber, PageBuilder pages, QWidget *parent = nullptr);
 
     // The form published a state with this colour number.
     void setColorNumber(int colorNumber);
@@ -34,6 +33,10 @@ public:
     // The size and colour of dot i as drawn now.
     double dotDiameter(int index) const;
     void goToPage(int index);
+
+Q_SIGNALS:
+    // The page shown changed (by a swipe, the wheel, the keys or goToPage()).
+    void pageChanged(int page);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -54,7 +57,6 @@ private:
 
     int m_colorNumber;
     PageBuilder m_builder;
-    std::function<void(int)> m_onPageChanged;
     std::vector<QWidget *> m_pages;
     double m_fraction = 0;
     int m_controllers = 0;

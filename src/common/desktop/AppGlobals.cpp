@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 
 #include "common/desktop/DesktopTab.h"
+#include "store/entities/Settings.h"
 
 namespace dv {
 
@@ -10,7 +11,65 @@ QPointer<QWidget> g_rootNavigator;
 QPointer<DesktopTab> g_currentTab;
 QString g_assetsDirectory;
 std::optional<bool> g_openStartingDoor;
+bool g_sessionExpired = false;
+int g_taskbarColor = 0;
+std::shared_ptr<Settings> g_appSettings;
+std::optional<QString> g_pendingLaunchAction;
 } // namespace
+
+AppGlobalsNotifier &AppGlobalsNotifier::instance()
+{
+    static AppGlobalsNotifier notifier;
+    return notifier;
+}
+
+bool AppGlobals::sessionExpired()
+{
+    return g_sessionExpired;
+}
+
+void AppGlobals::setSessionExpired(bool expired)
+{
+    if (g_sessionExpired == expired)
+        return;
+    g_sessionExpired = expired;
+    Q_EMIT AppGlobalsNotifier::instance().sessionExpiredChanged(expired);
+}
+
+int AppGlobals::taskbarColor()
+{
+    return g_taskbarColor;
+}
+
+void AppGlobals::setTaskbarColor(int code)
+{
+    if (g_taskbarColor == code)
+        return;
+    g_taskbarColor = code;
+    Q_EMIT AppGlobalsNotifier::instance().taskbarColorChanged(code);
+}
+
+std::shared_ptr<Settings> AppGlobals::appSettings()
+{
+    return g_appSettings;
+}
+
+void AppGlobals::setAppSettings(std::shared_ptr<Settings> settings)
+{
+    g_appSettings = std::move(settings);
+    if (g_appSettings)
+        setOpenStartingDoor(g_appSettings->openStartingDoor);
+}
+
+std::optional<QString> AppGlobals::pendingLaunchAction()
+{
+    return g_pendingLaunchAction;
+}
+
+void AppGlobals::setPendingLaunchAction(std::optional<QString> action)
+{
+    g_pendingLaunchAction = std::move(action);
+}
 
 bool AppGlobals::multiWindowMode()
 {

@@ -18,9 +18,16 @@ DesktopTab::DesktopTab(QString id, QString title, QString iconKind, QString icon
 {
 }
 
+void DesktopTab::setLabel(QString title, QString iconKey, QString iconKind)
+{
+    m_title = std::move(title);
+    m_iconKey = std::move(iconKey);
+    m_iconKind = std::move(iconKind);
+}
+
 void DesktopTab::setCurrentPath(const QString &path)
 {
-    if (!m_followsRouter || path == m_currentPath)
+    if (!m_followsRouter || m_hidden || path == m_currentPath)
         return;
     m_currentPath = path;
     Q_EMIT routeChanged();

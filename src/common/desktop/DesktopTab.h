@@ -26,11 +26,14 @@ public:
     QString iconKind() const { return m_iconKind; }
     QString iconKey() const { return m_iconKey; }
     QString initialLocation() const { return m_initialLocation; }
+    // A screen renames its tab or changes its icon.
+    void setLabel(QString title, QString iconKey, QString iconKind);
     QVariantMap arguments() const { return m_arguments; }
     void setArguments(QVariantMap arguments) { m_arguments = std::move(arguments); }
     bool isDesktop() const { return m_id == QStringView(kDesktopId); }
 
-    // The path of the tab router's current location, kept while the tab follows its router.
+    // The path of the tab router's current location, kept while the tab follows its
+    // router and is not hidden (a minimised tab catches up when it is restored).
     QString currentPath() const { return m_currentPath; }
     void setCurrentPath(const QString &path);
     bool isOnInitialPage() const;

@@ -3,11 +3,11 @@
 #include "common/desktop/DesktopTabsController.h"
 #include "common/desktop/MenuIconTable.h"
 #include "common/dialogs/Routes.h"
+#include "common/media/NetworkImageLoader.h"
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
 #include "common/text/PlainText.h"
 
-#include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -19,6 +19,8 @@ namespace dv {
 namespace {
 const QColor kFaintWhite = QColor::fromRgba(0xB3FFFFFF);
 const QColor kDimWhite = QColor::fromRgba(0x4DFFFFFF);
+constexpr double kPictureHeight = 27;
+constexpr double kPictureMaxWidth = 60;
 
 // The white panel of the tab menu with its one tile.
 class TabMenuPanel : public TapArea {
@@ -49,10 +51,29 @@ class TabMenu : public PopupRoute {
 public:
     TabMenu(QWidget *context, QPoint bottomLeft) : PopupRoute(context, new TabMenuPanel(nullptr), bottomLeft)
     {
-        static_cast<TabMenuPanel *>(content())->setOnTap([this] { close(QStringLiteral("close")); });
+        connect(static_cast<TabMenuPanel *>(content()), &TapArea::tapped, this, [this] { close(QStringLiteral("close")); });
     }
 };
 } // namespace
+
+void DesktopTabButton::rebuildStrip(QList<QPointer<DesktopTabButton>> &buttons, DesktopTabsController *controller,
+                                    QWidget *strip)
+{
+    for (const auto &button : buttons) {
+        if (button)
+            button->deleteLater();
+    }
+    buttons.clear();
+    if (!controller)
+        return;
+    for (DesktopTab *tab : controller->tabs()) {
+        if (tab->isDesktop())
+            continue;
+        auto *button = new DesktopTabButton(tab, controller, strip);
+        button->show();
+        buttons.append(button);
+    }
+}
 
 DesktopTabButton::DesktopTabButton(DesktopTab *tab, DesktopTabsController *controller, QWidget *parent)
     : TapArea(parent), m_tab(tab), m_controller(controller)
@@ -68,7 +89,7 @@ DesktopTabButton::DesktopTabButton(DesktopTab *tab, DesktopTabsController *contr
     }
     if (m_controller)
         connect(m_controller, &DesktopTabsController::changed, this, qOverload<>(&QWidget::update));
-    setOnTap([this] { primaryAction(); });
+    connect(this, &TapArea::tapped, this, [this] { primaryAction(); });
 }
 
 QSize DesktopTabButton::sizeHint() const
@@ -111,12 +132,21 @@ QString DesktopTabButton::picturePath() const
 
 const QImage &DesktopTabButton::currentPicture()
 {
-    // Decoded again only when the tab's picture file is another one (its kind, or day and night).
+    // Asked for again only when the tab's picture file is another one (its kind, or
+    // day and night); it arrives from a worker and the button draws again then.
     const QString path = picturePath();
-    if (path != m_picturePath || !m_pictureLoaded) {
+    if (path != m_picturePath || !m_pictureRequested) {
         m_picturePath = path;
-        m_picture = QImageReader(path).read();
-        m_pictureLoaded = true;
+        m_picture = QImage();
+        m_pictureRequested = true;
+        const ImageSize size = ImageSize::forBox(QSizeF(kPictureMaxWidth, kPictureHeight), devicePixelRatioF(),
+                                                 Qt::KeepAspectRatio);
+        NetworkImageLoader::instance().loadFile(path, size, this, [this, path](const QImage &image) {
+            if (path != m_picturePath)
+                return;
+            m_picture = image;
+            update();
+        });
     }
     return m_picture;
 }
@@ -190,12 +220,12 @@ void DesktopTabButton::paintEvent(QPaintEvent *)
     } else {
         const QImage &picture = currentPicture();
         if (!picture.isNull()) {
-            const double h = 27;
-            const double w = std::min(h * picture.width() / std::max(1, picture.height()), 60.0);
+            const double h = kPictureHeight;
+            const double w = std::min(h * picture.width() / std::max(1, picture.height()), kPictureMaxWidth);
             pictureWidth = w;
             painter.drawImage(QRectF(inner.left(), inner.center().y() - h / 2, w, h), picture);
         } else {
-            pictureWidth = 27;
+            pictureWidth = kPictureHeight;
         }
     }
     const QRectF titleBox = inner.adjusted(pictureWidth > 0 ? pictureWidth + 4 : 0, 0, 0, 0);

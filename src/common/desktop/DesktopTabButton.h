@@ -30,6 +30,9 @@ public:
     static QString closeText() { return QStringLiteral("بستن پنجره"); }
     // Opens the right-click menu; returns it so callers may await its answer.
     class ModalRoute *openMenu();
+    // Replaces the buttons in strip by one per open tab of controller, the desktop tab left out.
+    static void rebuildStrip(QList<QPointer<DesktopTabButton>> &buttons, DesktopTabsController *controller,
+                             QWidget *strip);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,7 +45,7 @@ private:
     QPointer<DesktopTabsController> m_controller;
     QString m_picturePath;
     QImage m_picture;
-    bool m_pictureLoaded = false;
+    bool m_pictureRequested = false;
 };
 
 } // namespace dv

@@ -4,7 +4,9 @@
 #include "common/desktop/DesktopTabsController.h"
 #include "common/routing/DesktopTabScope.h"
 #include "common/theme/Motion.h"
+#include "common/theme/ThemeChange.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -75,6 +77,21 @@ void DesktopTabView::setValue(double value)
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, value <= 0.0);
     update();
+}
+
+bool DesktopTabView::event(QEvent *event)
+{
+    // The picture drawn while the tab shrinks or grows shows the pages in the old
+    // colours: take it again once every widget has the new ones.
+    if (isThemeChange(event) && !m_picture.isNull()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_picture.isNull())
+                return;
+            m_picture = m_scope->grab();
+            update();
+        });
+    }
+    return QWidget::event(event);
 }
 
 void DesktopTabView::resizeEvent(QResizeEvent *event)

@@ -81,7 +81,6 @@ void DesktopTabsController::minimizeTab(const QString &id, QPointF target)
     found->setMinimized(true);
     found->setHidden(true);
     found->setTargetPoint(target);
-    found->stopFollowingRouter();
     Q_EMIT changed();
 }
 
@@ -94,6 +93,30 @@ void DesktopTabsController::activateTab(const QString &id)
     found->setHidden(false);
     m_currentId = id;
     AppGlobals::setCurrentDesktopTab(found);
+    Q_EMIT changed();
+}
+
+void DesktopTabsController::activate()
+{
+    m_activated = true;
+    Q_EMIT changed();
+}
+
+void DesktopTabsController::deactivate()
+{
+    m_activated = false;
+    Q_EMIT changed();
+}
+
+void DesktopTabsController::updateTab(const QString &id, const QString &title, const QString &iconKey,
+                                      const QString &iconKind, const QString &currentPath)
+{
+    auto *found = tab(id);
+    if (!found)
+        return;
+    found->setLabel(title, iconKey, iconKind);
+    if (!currentPath.isEmpty())
+        found->setCurrentPath(currentPath);
     Q_EMIT changed();
 }
 

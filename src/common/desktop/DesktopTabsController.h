@@ -40,6 +40,16 @@ public:
     // Back to the single home tab, current.
     void resetToDesktopTab();
 
+    // The taskbar is shown only while activated: after a sign-in or the start of the
+    // first download, not on the splash or the login.
+    bool isActivated() const { return m_activated; }
+    void activate();
+    void deactivate();
+    // A screen renames its own tab and changes its icon; the tab's current path is
+    // read again from its router. Unknown ids change nothing.
+    void updateTab(const QString &id, const QString &title, const QString &iconKey, const QString &iconKind,
+                   const QString &currentPath = {});
+
 Q_SIGNALS:
     void changed();
 
@@ -47,6 +57,7 @@ private:
     std::vector<DesktopTab *> m_tabs;
     QString m_currentId;
     int m_runningNumber = 1;
+    bool m_activated = false;
 };
 
 } // namespace dv

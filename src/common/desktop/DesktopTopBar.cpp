@@ -43,8 +43,8 @@ private:
 
 } // namespace
 
-DesktopTopBar::DesktopTopBar(DesktopTabsController *controller, SearchHandler onSearch, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_onSearch(std::move(onSearch)), m_searchKind(searchKinds().first())
+DesktopTopBar::DesktopTopBar(DesktopTabsController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_searchKind(searchKinds().first())
 {
     setLayoutDirection(Qt::RightToLeft);
     setFixedHeight(kHeight + 3);
@@ -57,25 +57,15 @@ DesktopTopBar::DesktopTopBar(DesktopTabsController *controller, SearchHandler on
     m_search->setAlignment(Qt::AlignCenter);
     m_search->setFont(appFont(14));
     m_search->setPlaceholderText(QStringLiteral("جستجو ..."));
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (m_onSearch)
-            m_onSearch(m_searchKind, m_search->text());
-    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { Q_EMIT searched(m_searchKind, m_search->text()); });
     m_kindButton = new KindChip(this, this);
-    m_kindButton->setOnTap([this] {
+    connect(m_kindButton, &TapArea::tapped, this, [this] {
         const QStringList kinds = searchKinds();
         setSearchKind(kinds.at((kinds.indexOf(m_searchKind) + 1) % kinds.size()));
     });
     if (m_controller)
         connect(m_controller, &DesktopTabsController::changed, this, &DesktopTopBar::rebuildButtons);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] {
-        QPalette p = m_search->palette();
-        p.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
-        p.setColor(QPalette::PlaceholderText, QColor(0xFF, 0xFF, 0xFF, 0xB3));
-        p.setColor(QPalette::Base, QColor(0, 0, 0, 0x40));
-        m_search->setPalette(p);
-        update();
-    });
+    // Fixed tones on the header colour: the same in both appearances.
     QPalette p = m_search->palette();
     p.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
     p.setColor(QPalette::PlaceholderText, QColor(0xFF, 0xFF, 0xFF, 0xB3));
@@ -109,20 +99,7 @@ QList<DesktopTabButton *> DesktopTopBar::tabButtons() const
 
 void DesktopTopBar::rebuildButtons()
 {
-    for (const auto &button : m_buttons) {
-        if (button)
-            button->deleteLater();
-    }
-    m_buttons.clear();
-    if (m_controller) {
-        for (DesktopTab *tab : m_controller->tabs()) {
-            if (tab->isDesktop())
-                continue;
-            auto *button = new DesktopTabButton(tab, m_controller, m_strip);
-            button->show();
-            m_buttons.append(button);
-        }
-    }
+    DesktopTabButton::rebuildStrip(m_buttons, m_controller, m_strip);
     place();
 }
 

@@ -3,8 +3,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-#include <functional>
-
 class QLineEdit;
 
 namespace dv {
@@ -21,10 +19,7 @@ public:
     // The buttons' height; their 3-pixel rule runs below it.
     static constexpr int kHeight = 45;
 
-    // Called when the search box is submitted, with the chosen kind and the text.
-    using SearchHandler = std::function<void(const QString &kind, const QString &text)>;
-
-    explicit DesktopTopBar(DesktopTabsController *controller, SearchHandler onSearch = {}, QWidget *parent = nullptr);
+    explicit DesktopTopBar(DesktopTabsController *controller, QWidget *parent = nullptr);
 
     static QStringList searchKinds();
     QString searchKind() const { return m_searchKind; }
@@ -33,6 +28,10 @@ public:
     QLineEdit *searchField() const { return m_search; }
     TapArea *searchKindButton() const { return m_kindButton; }
     QList<DesktopTabButton *> tabButtons() const;
+
+Q_SIGNALS:
+    // The user submitted the search box: the chosen kind and the typed text.
+    void searched(const QString &kind, const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,7 +42,6 @@ private:
     void place();
 
     QPointer<DesktopTabsController> m_controller;
-    SearchHandler m_onSearch;
     QString m_searchKind;
     QWidget *m_strip;
     QLineEdit *m_search;

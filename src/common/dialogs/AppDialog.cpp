@@ -22,7 +22,6 @@ public:
         : QWidget(parent), m_background(std::move(background))
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -85,12 +84,13 @@ AppDialog::AppDialog(const AppDialogOptions &options, QWidget *context)
             row->addStretch(1);
         }
         if (m_options.showClose) {
-            m_close = new AppBackButton([this] {
+            m_close = new AppBackButton(PaletteSlot::accent, false, m_header);
+            connect(m_close, &TapArea::tapped, this, [this] {
                 if (m_options.onClose)
                     m_options.onClose();
                 else
                     ModalRoute::popAbove(m_card);
-            }, PaletteSlot::accent, false, m_header);
+            });
             m_close->setAccessibleName(QStringLiteral("close"));
             row->addWidget(m_close);
         }
@@ -105,12 +105,12 @@ AppDialog::AppDialog(const AppDialogOptions &options, QWidget *context)
         AppSearchField::Options search;
         search.hint = m_options.searchHint;
         search.keyboard = m_options.searchKeyboard;
-        search.onChanged = [this](const QString &text) {
+        m_search = new AppSearchField(search, m_card);
+        connect(m_search, &AppSearchField::changed, this, [this](const QString &text) {
             if (m_options.onSearch)
                 m_options.onSearch(text);
             redraw();
-        };
-        m_search = new AppSearchField(search, m_card);
+        });
         m_column->addWidget(m_search);
     }
     if (m_options.showHeader)

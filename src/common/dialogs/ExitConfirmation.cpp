@@ -1,5 +1,6 @@
 #include "ExitConfirmation.h"
 
+#include "common/clock/KitTimer.h"
 #include "common/controls/TapArea.h"
 #include "common/text/AppText.h"
 
@@ -61,7 +62,7 @@ private:
 
 } // namespace
 
-ExitConfirmation::ExitConfirmation(QWidget *context)
+ExitConfirmation::ExitConfirmation(QWidget *context, const Texts &texts)
     : DialogRoute(context, nullptr, Style{true, QColor(0, 0, 0, 0x8A), 150, false, 0.9})
 {
     auto *card = new AlertCard(this);
@@ -74,20 +75,20 @@ ExitConfirmation::ExitConfirmation(QWidget *context)
     title.size = 20;
     title.color = QColor(0, 0, 0, 0xDE);
     title.bold = false;
-    column->addWidget(new AppText(titleText(), title, card));
+    column->addWidget(new AppText(texts.title, title, card));
     column->addSpacing(16);
     AppTextOptions message;
     message.size = 16;
     message.color = QColor(0, 0, 0, 0x8A);
-    column->addWidget(new AppText(messageText(), message, card));
+    column->addWidget(new AppText(texts.message, message, card));
     column->addSpacing(20);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
     auto *no = new TextButton(noText(), card);
     auto *yes = new TextButton(yesText(), card);
-    no->setOnTap([this] { close(false); });
-    yes->setOnTap([this] { close(true); });
+    connect(no, &TapArea::tapped, this, [this] { close(false); });
+    connect(yes, &TapArea::tapped, this, [this] { close(true); });
     // Toolkit alerts lay their actions out at the end edge: "خیر" then "بله".
     actions->addWidget(no);
     actions->addWidget(yes);
@@ -98,7 +99,12 @@ ExitConfirmation::ExitConfirmation(QWidget *context)
 
 ExitConfirmation *ExitConfirmation::present(QWidget *context)
 {
-    auto *route = new ExitConfirmation(context);
+    return present(context, {titleText(), messageText()});
+}
+
+ExitConfirmation *ExitConfirmation::present(QWidget *context, const Texts &texts)
+{
+    auto *route = new ExitConfirmation(context, texts);
     route->open();
     return route;
 }
@@ -110,7 +116,7 @@ QCoro::Task<bool> confirmExit(QWidget *context, std::function<void()> closeAppli
     if (answer.toBool() && answer.typeId() == QMetaType::Bool) {
         if (!closeApplication)
             closeApplication = [] { QCoreApplication::quit(); };
-        QTimer::singleShot(100, qApp, closeApplication);
+        KitTimer::singleShot(100, qApp, closeApplication);
         co_return true;
     }
     co_return false;

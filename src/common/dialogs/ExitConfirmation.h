@@ -18,12 +18,20 @@ public:
     static QString noText() { return QStringLiteral("خیر"); }
     static QString yesText() { return QStringLiteral("بله"); }
 
+    // The question and its title; the home page's own when none are given (the
+    // window's close asks in other words).
+    struct Texts {
+        QString title;
+        QString message;
+    };
+
     static ExitConfirmation *present(QWidget *context);
+    static ExitConfirmation *present(QWidget *context, const Texts &texts);
     QAbstractButton *yesButton() const { return m_yes; }
     QAbstractButton *noButton() const { return m_no; }
 
 private:
-    explicit ExitConfirmation(QWidget *context);
+    ExitConfirmation(QWidget *context, const Texts &texts);
     QAbstractButton *m_yes = nullptr;
     QAbstractButton *m_no = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "common/controls/CheckControls.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/text/AppText.h"
+#include "common/theme/ThemeChange.h"
 #include "server/JsonFields.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -32,10 +33,9 @@ QScrollArea *listBox(QWidget *parent, int height)
         scroll->viewport()->setPalette(palette);
         scroll->setPalette(palette);
     };
-    paintCard();
+    followTheme(scroll, paintCard);
     scroll->viewport()->setAutoFillBackground(true);
     styleKitScrollBars(scroll);
-    QObject::connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, scroll, paintCard);
     return scroll;
 }
 
@@ -73,13 +73,14 @@ void insertRow(QWidget *holder, QWidget *row)
 QWidget *checkRow(const QString &label, bool value, const std::function<void()> &toggle, QWidget *parent)
 {
     auto *row = new TapArea(parent);
-    row->setOnTap(toggle);
+    QObject::connect(row, &TapArea::tapped, row, toggle);
     row->setFixedHeight(40);
     row->setAccessibleName(label);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto *box = new AppCheckBox(value, [toggle](bool) { toggle(); }, row);
+    auto *box = new AppCheckBox(value, row);
+    QObject::connect(box, &AppCheckBox::changed, box, [toggle](bool) { toggle(); });
     // The box reports the tap itself; the row rebuilds from the entry afterwards.
     layout->addWidget(box);
     AppTextOptions text;
@@ -112,13 +113,14 @@ public:
         submit.labelSize = 25;
         submit.margin = QMargins(5, 5, 5, 5);
         std::weak_ptr<CheckListDialog> weak = m_dialog;
-        submit.onTap = [this, weak] {
+        auto *confirm = new AppButton(submit, this);
+        connect(confirm, &TapArea::tapped, this, [this, weak] {
             auto owner = weak.lock();
             ModalRoute::popAbove(this);
             if (owner && owner->onConfirm)
                 owner->onConfirm();
-        };
-        column->addWidget(new AppButton(submit, this));
+        });
+        column->addWidget(confirm);
         refresh();
     }
 
@@ -176,12 +178,14 @@ public:
         clearRows(m_rows);
         for (const int index : std::as_const(m_dialog->shownEntries)) {
             std::weak_ptr<SearchableListDialog> weak = m_dialog;
-            insertRow(m_rows, new ListDialogRow(m_dialog->entries.at(index), [this, weak, index] {
+            auto *row = new ListDialogRow(m_dialog->entries.at(index), m_rows);
+            connect(row, &TapArea::tapped, this, [this, weak, index] {
                 auto dialog = weak.lock();
                 ModalRoute::popAbove(this);
                 if (dialog && dialog->onSelect)
                     dialog->onSelect(dialog->valueOf(index));
-            }, m_rows));
+            });
+            insertRow(m_rows, row);
         }
         m_rows->adjustSize();
         m_scroll->verticalScrollBar()->setValue(0);

@@ -128,8 +128,12 @@ struct ModalRoute::ResultAwaiter {
 
 QCoro::Task<QVariant> ModalRoute::result()
 {
-    if (m_done)
-        co_return m_result;
+    if (m_done) {
+        // A copy: QCoro's promise moves from an lvalue it is given, which would empty
+        // the result for the next caller.
+        QVariant copy = m_result;
+        co_return copy;
+    }
     ResultAwaiter awaiter{this};
     // After the wait the route may be gone: only the shared result is read.
     co_await awaiter;

@@ -1,6 +1,9 @@
 #include "Routes.h"
 
+#include "common/theme/ThemeChange.h"
+
 #include <QtCore/QEasingCurve>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsBlurEffect>
 #include <QtWidgets/QGraphicsPixmapItem>
@@ -41,10 +44,42 @@ DialogRoute::DialogRoute(QWidget *context, QWidget *content, Style style)
 {
     if (content)
         setContent(content);
-    if (m_style.blur && parentWidget()) {
-        // The window as it is before the dialog covers it.
-        m_blurred = blurredImage(parentWidget()->grab().toImage(), 20);
+    if (m_style.blur && parentWidget())
+        m_blurred = blurredImage(windowBehind(), 20);
+}
+
+QImage DialogRoute::windowBehind() const
+{
+    QWidget *window = parentWidget();
+    const double ratio = window->devicePixelRatioF();
+    QImage picture((QSizeF(window->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // Children stack in their order: those before this route lie under it.
+    for (QObject *child : window->children()) {
+        if (child == this)
+            break;
+        auto *below = qobject_cast<QWidget *>(child);
+        if (below && below->isVisible() && !below->isWindow())
+            below->render(&painter, below->pos());
     }
+    return picture;
+}
+
+bool DialogRoute::event(QEvent *event)
+{
+    if (isThemeChange(event) && m_style.blur && parentWidget()) {
+        // The window behind takes its new colours in the same change: blur it again
+        // once every widget has them.
+        QTimer::singleShot(0, this, [this] {
+            m_blurred = blurredImage(windowBehind(), 20);
+            m_snapped = false;
+            update();
+        });
+    }
+    return ModalRoute::event(event);
 }
 
 QRect DialogRoute::contentRect() const

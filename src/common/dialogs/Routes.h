@@ -22,6 +22,7 @@ public:
     DialogRoute(QWidget *context, QWidget *content, Style style);
 
 protected:
+    bool event(QEvent *event) override;
     void placeContent() override;
     void paintBackdrop(QPainter &painter) override;
     void paintEvent(QPaintEvent *event) override;
@@ -29,6 +30,8 @@ protected:
 private:
     QRect contentRect() const;
     void takeSnapshots();
+    // The window as it shows under this route: what lies below it, without it.
+    QImage windowBehind() const;
 
     Style m_style;
     QImage m_blurred;

@@ -24,7 +24,6 @@ public:
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setLayoutDirection(Qt::RightToLeft);
-        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -60,7 +59,6 @@ public:
         auto *name = new AppText(label, text, this);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(name, 1);
-        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -140,7 +138,7 @@ MessageSheetRoute::MessageSheetRoute(MessageSheet sheet, QWidget *context)
     const auto addButton = [&](const QString &label, const AppIcon &icon, QColor color, std::function<void()> action) {
         auto *button = new SheetButton(label, icon, color, buttons);
         QPointer<MessageSheetRoute> self(this);
-        button->setOnTap([self, action] {
+        QObject::connect(button, &TapArea::tapped, button, [self, action] {
             if (!self)
                 return;
             // The action runs once the sheet has gone, so what it opens shows on the page.
@@ -200,12 +198,13 @@ AppBottomSheet::AppBottomSheet(const AppBottomSheetOptions &options, QWidget *co
         row->addWidget(new AppText(m_options.title, title, bar), 0);
     }
     row->addStretch(1);
-    auto *back = new AppBackButton([this] {
+    auto *back = new AppBackButton(PaletteSlot::accent, true, bar);
+    connect(back, &TapArea::tapped, this, [this] {
         if (m_options.onClose)
             m_options.onClose();
         else
             close();
-    }, PaletteSlot::accent, true, bar);
+    });
     back->setAccessibleName(back->labelText());
     m_back = back;
     row->addWidget(m_back);

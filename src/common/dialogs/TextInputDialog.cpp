@@ -79,14 +79,15 @@ AppDialog *TextInputDialog::show(const std::shared_ptr<TextInputDialog> &dialog,
         submit.label = QStringLiteral("ثبت");
         submit.height = 55;
         submit.labelSize = 27.5;
-        submit.onTap = [weak, input] {
+        auto *button = new AppButton(submit, body);
+        QObject::connect(button, &TapArea::tapped, input, [weak, input] {
             auto current = weak.lock();
             const QString text = input->text();
             ModalRoute::popAbove(input);
             if (current && current->m_onSubmit)
                 current->m_onSubmit(text);
-        };
-        column->addWidget(new AppButton(submit, body));
+        });
+        column->addWidget(button);
         return body;
     };
     auto *shown = AppDialog::present(options, context);

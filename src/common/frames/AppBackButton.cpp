@@ -1,5 +1,6 @@
 #include "common/frames/AppBackButton.h"
 
+#include "common/geometry/Placement.h"
 #include "common/icons/AppIcon.h"
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
@@ -8,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dv {
@@ -18,12 +20,10 @@ constexpr double kPad = 8;
 constexpr double kGap = 4;
 } // namespace
 
-AppBackButton::AppBackButton(std::function<void()> onTap, ThemeColor color, bool label, QWidget *parent)
+AppBackButton::AppBackButton(ThemeColor color, bool label, QWidget *parent)
     : TapArea(parent), m_color(std::move(color)), m_label(label)
 {
-    setOnTap(std::move(onTap));
     setToolTip(labelText());
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString AppBackButton::labelText() const
@@ -52,14 +52,15 @@ void AppBackButton::paintEvent(QPaintEvent *)
         AppIcon::mdi(QStringLiteral("close")).paint(painter, inner, kIconSize, color);
         return;
     }
-    // The label first on the start side, then the chevron.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF icon = rtl ? QRectF(inner.left(), inner.top(), kIconSize, inner.height())
-                            : QRectF(inner.right() - kIconSize, inner.top(), kIconSize, inner.height());
-    const QRectF text = rtl ? inner.adjusted(kIconSize + kGap, 0, 0, 0) : inner.adjusted(0, 0, -(kIconSize + kGap), 0);
+    // A row packed at the start side: the label, then the chevron.
+    const Placement placement(this);
+    const double labelWidth = QFontMetricsF(appFont(kAppTextSize)).horizontalAdvance(labelText());
+    const QRectF row = placement.atStart(inner, std::min(inner.width(), labelWidth + kGap + kIconSize));
+    const QRectF icon = placement.atEnd(row, kIconSize);
+    const QRectF text = placement.withoutEnd(row, kIconSize + kGap);
     painter.setFont(appFont(kAppTextSize));
     painter.setPen(color);
-    painter.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), labelText());
+    painter.drawText(text, placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter), labelText());
     AppIcon::mdi(QStringLiteral("chevronLeft")).paint(painter, icon, kIconSize, color);
 }
 

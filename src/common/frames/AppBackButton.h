@@ -3,17 +3,14 @@
 #include "common/controls/TapArea.h"
 #include "common/theme/ThemeColor.h"
 
-#include <functional>
-
 namespace dv {
 
 // The back or close control of dialogs, sheets and some page headers: with its
-// label, "بازگشت" and a back chevron; without it, a close cross.
+// label, "بازگشت" and a back chevron; without it, a close cross. A tap emits tapped().
 class AppBackButton : public TapArea {
     Q_OBJECT
 public:
-    explicit AppBackButton(std::function<void()> onTap, ThemeColor color = PaletteSlot::accent, bool label = false,
-                           QWidget *parent = nullptr);
+    explicit AppBackButton(ThemeColor color = PaletteSlot::accent, bool label = false, QWidget *parent = nullptr);
 
     bool hasLabel() const { return m_label; }
     QString labelText() const;

@@ -1,3 +1,4 @@
+#include "common/clock/KitTimer.h"
 #include "common/frames/PageHeaderBar.h"
 
 #include "common/controls/AnchoredPopupContent.h"
@@ -23,16 +24,15 @@ namespace dv {
 namespace {
 
 constexpr int kButtonWidth = 44;
-constexpr double kIconSize = 22;
+constexpr double kBarIconSize = 22;
 
-AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, std::function<void()> onTap, QWidget *parent)
+AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, QWidget *parent)
 {
     AppIconButton::Options options;
-    options.onTap = std::move(onTap);
     options.radius = 22;
     options.background = QColor(0, 0, 0, 0);
     options.icon = icon;
-    options.iconSize = kIconSize;
+    options.iconSize = kBarIconSize;
     options.iconColor = color;
     return new AppIconButton(options, parent);
 }
@@ -48,18 +48,20 @@ PageHeaderBar::PageHeaderBar(Options options, QWidget *parent) : QWidget(parent)
         m_closeTab = makeTabCloseButton(this, fg, this);
         m_minimizeTab = makeTabMinimizeButton(this, fg, this);
         m_row << m_closeTab << m_minimizeTab;
-        if (m_options.showAction && m_options.onAction) {
-            m_action = headerButton(m_options.actionIcon, fg, m_options.onAction, this);
+        if (m_options.showAction && m_options.actionEnabled) {
+            m_action = headerButton(m_options.actionIcon, fg, this);
+            connect(m_action, &TapArea::tapped, this, &PageHeaderBar::actionTapped);
             m_row << m_action;
         }
     } else if (m_options.showAction) {
-        m_action = headerButton(m_options.actionIcon, fg, m_options.onAction, this);
-        m_action->setEnabled(bool(m_options.onAction));
+        m_action = headerButton(m_options.actionIcon, fg, this);
+        connect(m_action, &TapArea::tapped, this, &PageHeaderBar::actionTapped);
+        m_action->setEnabled(m_options.actionEnabled);
         m_row << m_action;
         if (m_options.actionElement) {
             auto *tap = new TapArea(this);
-            tap->setOnTap(m_options.onAction);
-            tap->setEnabled(bool(m_options.onAction));
+            connect(tap, &TapArea::tapped, this, &PageHeaderBar::actionTapped);
+            tap->setEnabled(m_options.actionEnabled);
             m_options.actionElement->setParent(tap);
             m_options.actionElement->setAttribute(Qt::WA_TransparentForMouseEvents);
             tap->setFixedSize(m_options.actionElement->sizeHint());
@@ -79,17 +81,15 @@ PageHeaderBar::PageHeaderBar(Options options, QWidget *parent) : QWidget(parent)
     m_title->installEventFilter(this);
     m_title->setCursor(Qt::PointingHandCursor);
 
-    m_back = headerButton(m_options.backIcon.value_or(AppIcon::mdi(QStringLiteral("chevronLeft"))), fg,
-                          [this] {
-                              if (m_options.onBack) {
-                                  m_options.onBack();
-                              } else if (PageNavigator *navigator = PageNavigator::of(this)) {
-                                  navigator->goBack();
-                              }
-                          },
-                          this);
+    m_back = headerButton(m_options.backIcon.value_or(AppIcon::mdi(QStringLiteral("chevronLeft"))), fg, this);
+    connect(m_back, &TapArea::tapped, this, [this] {
+        Q_EMIT backTapped();
+        if (!m_options.backClosesRoute)
+            return;
+        if (PageNavigator *navigator = PageNavigator::of(this))
+            navigator->goBack();
+    });
     m_back->hide();
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void PageHeaderBar::refreshBackButton()
@@ -156,7 +156,7 @@ void PageHeaderBar::showTitleHint()
     hint->raise();
     m_hints.append(hint);
     QPointer<QWidget> shown(hint);
-    QTimer::singleShot(kTitleHintMs, hint, [shown] {
+    KitTimer::singleShot(kTitleHintMs, hint, [shown] {
         if (shown)
             shown->deleteLater();
     });

@@ -6,7 +6,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
@@ -16,7 +15,8 @@ class AppText;
 
 // The 50-pixel title bar of a page: the tab and action buttons on the right, the
 // centred title (a tap shows it whole for three seconds), and the back button on the
-// left while the page's navigator can go back.
+// left while the page's navigator can go back. Taps on the action and the back
+// button emit actionTapped() and backTapped().
 class PageHeaderBar : public QWidget {
     Q_OBJECT
 public:
@@ -30,8 +30,10 @@ public:
         std::optional<AppIcon> backIcon;           // chevronLeft when unset
         ThemeColor background = PaletteSlot::header;
         ThemeColor foreground = QColor(0xFF, 0xFF, 0xFF);
-        std::function<void()> onAction;
-        std::function<void()> onBack;             // closes the current route when unset
+        // Off, the action icon shows disabled, and is left out in multi-window mode.
+        bool actionEnabled = true;
+        // On, the back button also closes the current route; off, it only emits backTapped().
+        bool backClosesRoute = true;
         QWidget *actionElement = nullptr;
     };
 
@@ -53,6 +55,10 @@ public:
     void refreshBackButton();
 
     QSize sizeHint() const override { return QSize(400, kHeight); }
+
+Q_SIGNALS:
+    void actionTapped();
+    void backTapped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,3 +1,4 @@
+#include "common/clock/KitTimer.h"
 #include "common/frames/PageScaffold.h"
 
 #include "common/desktop/AppGlobals.h"
@@ -48,7 +49,6 @@ public:
             m_offset = v.toDouble();
             update();
         });
-        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     }
 
     void setShown(bool shown, bool animated)
@@ -104,7 +104,6 @@ PageScaffold::PageScaffold(Options options, QWidget *parent) : QWidget(parent), 
     m_barrier = new Barrier(this);
     m_barrier->hide();
     m_badgeView = new Badge(this);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 
     m_statusColor = m_options.statusColor.value_or(ThemeColor(PaletteSlot::header)).resolve();
     SystemChrome::apply({m_statusColor, m_options.lightStatusIcons.value_or(true)});
@@ -169,13 +168,13 @@ void PageScaffold::onlineChanged(bool online)
     if (online) {
         m_online = true;
         setBadge(false);
-        QTimer::singleShot(kBadgeDelayMs, this, [this] { update(); });
+        KitTimer::singleShot(kBadgeDelayMs, this, [this] { update(); });
     } else {
         m_online = false;
         update();
         // The badge only comes when the connection stays down for the delay: a quick
         // drop and return must not leave it showing while online.
-        QTimer::singleShot(kBadgeDelayMs, this, [this] {
+        KitTimer::singleShot(kBadgeDelayMs, this, [this] {
             if (!m_online)
                 setBadge(true);
         });

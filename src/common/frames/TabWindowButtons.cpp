@@ -10,16 +10,18 @@ namespace dv {
 
 namespace {
 
-AppIconButton *tabButton(const QString &icon, const ThemeColor &color, std::function<void()> onTap, QWidget *parent)
+template<class Action>
+AppIconButton *tabButton(const QString &icon, const ThemeColor &color, Action action, QWidget *parent)
 {
     AppIconButton::Options options;
-    options.onTap = std::move(onTap);
     options.radius = 20;
     options.background = QColor(0, 0, 0, 0);
     options.icon = AppIcon::mdi(icon);
     options.iconSize = 22;
     options.iconColor = color;
-    return new AppIconButton(options, parent);
+    auto *button = new AppIconButton(options, parent);
+    QObject::connect(button, &TapArea::tapped, button, std::move(action));
+    return button;
 }
 
 } // namespace

@@ -11,7 +11,6 @@ IconView::IconView(AppIcon icon, double size, ThemeColor color, QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void IconView::setIcon(const AppIcon &icon)

@@ -1,7 +1,6 @@
 #include "AppImage.h"
 
 #include "common/controls/Indicators.h"
-#include "common/media/ImageEdit.h"
 #include "common/media/NetworkImageLoader.h"
 
 #include <QtGui/QPainter>
@@ -53,7 +52,6 @@ AppImage::AppImage(Options options, QWidget *parent) : QWidget(parent), m_option
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     start();
 }
 
@@ -95,6 +93,14 @@ bool AppImage::showsPlaceholderIcon() const
     return m_status == Status::placeholder && m_iconPlaceholder;
 }
 
+ImageSize AppImage::drawSize() const
+{
+    const Qt::AspectRatioMode mode = m_options.fit == ImageFit::cover     ? Qt::KeepAspectRatioByExpanding
+                                     : m_options.fit == ImageFit::contain ? Qt::KeepAspectRatio
+                                                                          : Qt::IgnoreAspectRatio;
+    return ImageSize::forBox(QSizeF(m_options.width, m_options.height), devicePixelRatioF(), mode);
+}
+
 void AppImage::start()
 {
     if (!m_options.url.isEmpty()) {
@@ -102,11 +108,18 @@ void AppImage::start()
         return;
     }
     if (!m_options.localPath.isEmpty()) {
-        m_image = readUpright(m_options.localPath);
-        if (!m_image.isNull()) {
-            m_status = Status::loaded;
-            return;
-        }
+        // A local file needs no spinner: it is there in a frame or two.
+        m_status = Status::loading;
+        NetworkImageLoader::instance().loadFile(m_options.localPath, drawSize(), this, [this](const QImage &image) {
+            if (image.isNull()) {
+                showPlaceholder();
+            } else {
+                m_image = image;
+                m_status = Status::loaded;
+            }
+            update();
+        });
+        return;
     }
     showPlaceholder();
 }
@@ -114,12 +127,17 @@ void AppImage::start()
 void AppImage::loadUrl(const QUrl &url, bool forPlaceholder)
 {
     m_status = Status::loading;
-    if (!m_spinner) {
-        m_spinner = new AppSpinner(SpinnerSize::normal, QColor(0x21, 0x96, 0xF3), 2, this);
-        m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-    }
-    m_spinner->show();
-    NetworkImageLoader::instance().load(url, this, [this, forPlaceholder](const QImage &image) {
+    const auto download = [this] {
+        // Only a picture that comes over the network shows the spinner: one from the
+        // disk cache is there in a frame or two, and a hundred spinners would cost more.
+        if (!m_spinner) {
+            m_spinner = new AppSpinner(SpinnerSize::normal, QColor(0x21, 0x96, 0xF3), 2, this);
+            m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+        }
+        if (m_status == Status::loading)
+            m_spinner->show();
+    };
+    NetworkImageLoader::instance().load(url, drawSize(), this, [this, forPlaceholder](const QImage &image) {
         if (m_spinner)
             m_spinner->hide();
         if (!image.isNull()) {
@@ -134,7 +152,7 @@ void AppImage::loadUrl(const QUrl &url, bool forPlaceholder)
             m_status = Status::placeholder;
         }
         update();
-    });
+    }, download);
 }
 
 void AppImage::showPlaceholder()
@@ -142,11 +160,21 @@ void AppImage::showPlaceholder()
     m_image = QImage();
     m_iconPlaceholder = false;
     m_status = Status::placeholder;
-    if (!m_options.placeholderPath.isEmpty()) {
-        m_image = readUpright(m_options.placeholderPath);
-        if (!m_image.isNull())
-            return;
+    if (m_options.placeholderPath.isEmpty()) {
+        showPlaceholderWithoutFile();
+        return;
     }
+    NetworkImageLoader::instance().loadFile(m_options.placeholderPath, drawSize(), this, [this](const QImage &image) {
+        if (image.isNull())
+            showPlaceholderWithoutFile();
+        else
+            m_image = image;
+        update();
+    });
+}
+
+void AppImage::showPlaceholderWithoutFile()
+{
     if (m_options.placeholderIcon && *m_options.placeholderIcon == accountCircle()) {
         if (g_defaultProfilePicture.isValid() && !g_defaultProfilePicture.isEmpty()) {
             loadUrl(g_defaultProfilePicture, true);

@@ -11,12 +11,14 @@
 namespace dv {
 
 class AppSpinner;
+struct ImageSize;
 
 enum class ImageFit { cover, contain, fill };
 
 // The image box of the interface: a network picture (a spinner while it loads)
 // or a local file, in a rectangle or a circle; the placeholder when there is no
-// picture or loading fails.
+// picture or loading fails. Pictures are decoded off the interface thread at the
+// size the box draws (NetworkImageLoader).
 class AppImage : public QWidget {
     Q_OBJECT
 public:
@@ -65,7 +67,10 @@ protected:
 
 private:
     void start();
+    // The size the picture is decoded at: the box in device pixels, by the fit.
+    ImageSize drawSize() const;
     void showPlaceholder();
+    void showPlaceholderWithoutFile();
     void loadUrl(const QUrl &url, bool forPlaceholder);
     QPainterPath shape(const QRectF &box) const;
 

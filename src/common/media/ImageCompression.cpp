@@ -136,7 +136,7 @@ QSize storedScaledSize(const QImageReader &reader, QSize upright, int width)
 }
 
 // Reads the picture upright, at the plan's width when it has one.
-QImage decodeUpright(const QString &path, QSize upright, const CompressionPlan &plan, bool allowWhole)
+QImage decodeUprightFile(const QString &path, QSize upright, const CompressionPlan &plan, bool allowWhole)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -199,11 +199,11 @@ CompressionResult compressPictureForUpload(const ImageCompressionRequest &reques
         // straight at a smaller size, at any size of the picture. Others, and a
         // picture kept at its size, need the whole picture in memory, which is
         // allowed up to a bound.
-        picture = decodeUpright(request.imagePath, upright, plan, false);
+        picture = decodeUprightFile(request.imagePath, upright, plan, false);
         if (picture.isNull() && qint64(upright.width()) * upright.height() > kLargestWholePicture)
             return {std::nullopt, QStringLiteral("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود")};
         if (picture.isNull() && AllocationAllowance::wouldRaise(decodedMegabytes(reader, upright)))
-            picture = decodeUpright(request.imagePath, upright, plan, true);
+            picture = decodeUprightFile(request.imagePath, upright, plan, true);
     } else {
         picture = reader.read();
         plan = planCompression(picture.size(), fileBytes);

@@ -18,8 +18,7 @@ int normalisedDegrees(int degrees)
 constexpr double kMinimumSide = 40;
 } // namespace
 
-ImageCropEditor::ImageCropEditor(QByteArray source, QWidget *parent)
-    : QWidget(parent), m_source(std::move(source)), m_picture(decodeUpright(m_source))
+ImageCropEditor::ImageCropEditor(QImage upright, QWidget *parent) : QWidget(parent), m_picture(std::move(upright))
 {
     setMouseTracking(true);
     m_crop = QRectF(QPointF(0, 0), QSizeF(m_picture.size()));

@@ -2,7 +2,6 @@
 
 #include "common/media/ImageEdit.h"
 
-#include <QtCore/QByteArray>
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
@@ -13,7 +12,8 @@ namespace dv {
 
 // The editing area of the image editor: the picture fitted inside with a square
 // crop frame over it that can be moved and resized by its corners, quarter turns
-// and a left-to-right mirror. It keeps the source bytes for the export.
+// and a left-to-right mirror. It is given the picture decoded and upright; the
+// export starts from the picked bytes, which the state holder keeps.
 class ImageCropEditor : public QWidget {
     Q_OBJECT
 public:
@@ -24,10 +24,9 @@ public:
     static constexpr int kTouchTolerance = 20;
     static constexpr double kMaxZoom = 8;
 
-    explicit ImageCropEditor(QByteArray source, QWidget *parent = nullptr);
+    explicit ImageCropEditor(QImage upright, QWidget *parent = nullptr);
 
     bool hasPicture() const { return !m_picture.isNull(); }
-    QByteArray sourceBytes() const { return m_source; }
     QSize pictureSize() const { return m_picture.size(); }
     ImageEditDescription editDescription() const;
 
@@ -66,7 +65,6 @@ private:
     QTransform pictureToView() const;
     void keepPictureInView();
 
-    QByteArray m_source;
     QImage m_picture; // upright
     QImage m_shown;   // mirrored and turned as shown
     QRectF m_crop;

@@ -10,15 +10,15 @@ namespace dv {
 
 namespace {
 
-QImage readUprightFrom(QImageReader &reader, QSize cover)
+QImage readUprightFrom(QImageReader &reader, QSize box, Qt::AspectRatioMode mode)
 {
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (!cover.isEmpty() && stored.isValid() && !stored.isEmpty()) {
+    if (!box.isEmpty() && stored.isValid() && !stored.isEmpty()) {
         // The reader scales before it turns the picture upright.
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            cover.transpose();
-        const QSize scaled = stored.scaled(cover, Qt::KeepAspectRatioByExpanding);
+            box.transpose();
+        const QSize scaled = stored.scaled(box, mode).expandedTo(QSize(1, 1));
         if (scaled.width() < stored.width() && scaled.height() < stored.height())
             reader.setScaledSize(scaled);
     }
@@ -27,20 +27,20 @@ QImage readUprightFrom(QImageReader &reader, QSize cover)
 
 } // namespace
 
-QImage decodeUpright(const QByteArray &bytes, QSize cover)
+QImage decodeUpright(const QByteArray &bytes, QSize box, Qt::AspectRatioMode mode)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
-    return readUprightFrom(reader, cover);
+    return readUprightFrom(reader, box, mode);
 }
 
-QImage readUpright(const QString &path, QSize cover)
+QImage readUpright(const QString &path, QSize box, Qt::AspectRatioMode mode)
 {
     QImageReader reader(path);
-    return readUprightFrom(reader, cover);
+    return readUprightFrom(reader, box, mode);
 }
 
 QImage applyImageEdit(const QImage &upright, const ImageEditDescription &edit)

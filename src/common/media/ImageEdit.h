@@ -22,13 +22,14 @@ struct ImageEditDescription {
 };
 
 // Decodes a picture with the orientation of its metadata applied, so that it
-// stands upright; a null image when the bytes are not a picture. With a cover
-// size, the picture is decoded at the smallest size (keeping its aspect) that
-// covers it, never larger than the picture itself.
-QImage decodeUpright(const QByteArray &bytes, QSize cover = {});
+// stands upright; a null image when the bytes are not a picture. With a box, the
+// picture is decoded at the smallest size (keeping its aspect) that covers it, or
+// with KeepAspectRatio the largest that fits inside it, never larger than the
+// picture itself.
+QImage decodeUpright(const QByteArray &bytes, QSize box = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
 
 // The same for a picture file.
-QImage readUpright(const QString &path, QSize cover = {});
+QImage readUpright(const QString &path, QSize box = {}, Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding);
 
 // The edited picture as JPEG bytes at quality 100 with full colour resolution;
 // nothing when the source cannot be decoded. Safe to run on a worker thread.

@@ -1,17 +1,42 @@
 #include "ImageEditorBloc.h"
 
-#include "common/media/ImageCropEditor.h"
-#include "common/media/ImageEdit.h"
 #include "common/routing/PendingRouteResult.h"
+#include "common/state/WorkerFuture.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFile>
-
-#include <qcoro/qcorofuture.h>
+#include <QtCore/QPointer>
 
 namespace dv {
 
-ImageEditorBloc::ImageEditorBloc(QObject *parent) : Bloc(ImageEditorState{}, QStringLiteral("image_cropper"), parent)
+namespace {
+
+std::optional<PickedPicture> readPickedPicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QImage upright = decodeUpright(bytes);
+    return PickedPicture{std::move(bytes), std::move(upright)};
+}
+
+} // namespace
+
+ImageEditorWork ImageEditorWork::onWorkers()
+{
+    return {
+        [](const QString &path) { return QtConcurrent::run(readPickedPicture, path); },
+        [](const QByteArray &source, const ImageEditDescription &edit) {
+            return QtConcurrent::run(renderEditedImage, source, edit);
+        },
+    };
+}
+
+ImageEditorBloc::ImageEditorBloc(ImageEditorWork work, QObject *parent)
+    : Bloc(ImageEditorState{}, QStringLiteral("image_cropper"), parent), m_work(std::move(work))
 {
     on(&ImageEditorBloc::onStarted);
     on(&ImageEditorBloc::onConfirmed);
@@ -19,48 +44,52 @@ ImageEditorBloc::ImageEditorBloc(QObject *parent) : Bloc(ImageEditorState{}, QSt
 
 QCoro::Task<> ImageEditorBloc::onStarted(ImageEditorStarted event)
 {
-    QFile file(event.imagePath);
+    QPointer self(this);
+    std::optional<PickedPicture> picked = (co_await workerResult(m_work.read(event.imagePath))).value_or(std::nullopt);
     // A file that cannot be read leaves the editor area empty.
-    if (!file.open(QIODevice::ReadOnly))
+    if (!self || isClosed() || !picked)
         co_return;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        co_return;
+    // Read the state again: a result may have been produced while the file was read.
     ImageEditorState next = state();
-    next.imageBytes = std::move(bytes);
-    next.editorKey = std::make_shared<ImageEditorKey>();
+    if (next.status == ImageCropperStatus::select)
+        co_return;
+    next.imageBytes = std::move(picked->bytes);
+    next.picture = std::move(picked->upright);
+    next.editorKey += 1;
     publish(std::move(next));
-    co_return;
 }
 
-QCoro::Task<> ImageEditorBloc::onConfirmed(ImageEditorConfirmed)
+QCoro::Task<> ImageEditorBloc::onConfirmed(ImageEditorConfirmed event)
 {
-    if (m_busy)
+    const ImageEditorState &now = state();
+    // One result per opening: none while one is being made, none once it is made.
+    if (now.busy || now.status == ImageCropperStatus::select)
         co_return;
-    m_busy = true;
-    const ImageCropEditor *editor = state().editorKey ? state().editorKey->editor() : nullptr;
-    if (!editor) {
-        // No picture yet: nothing to confirm, and a later confirmation must still work.
-        m_busy = false;
+    // No picture yet (a later confirmation still counts), or the edit of another picture.
+    if (event.editorKey == 0 || event.editorKey != now.editorKey || !now.imageBytes)
         co_return;
-    }
-    const QByteArray source = editor->sourceBytes();
-    const ImageEditDescription edit = editor->editDescription();
-    QPointer<ImageEditorBloc> self(this);
-    // The future is named: a temporary in the awaited expression would be destroyed twice.
-    QFuture<std::optional<QByteArray>> rendering = QtConcurrent::run(renderEditedImage, source, edit);
-    const std::optional<QByteArray> result = co_await rendering;
-    if (!self)
+    const QByteArray source = *now.imageBytes;
+    ImageEditorState busy = now;
+    busy.busy = true;
+    // Published before the wait, so a confirmation that comes while it lasts, or
+    // right after a render that was finished at once, finds the flag set.
+    publish(std::move(busy));
+
+    QPointer self(this);
+    const std::optional<QByteArray> result =
+        (co_await workerResult(m_work.render(source, event.edit))).value_or(std::nullopt);
+    // The page was left meanwhile: the caller gets nothing.
+    if (!self || isClosed())
         co_return;
-    ImageEditorState next = state();
-    next.status = ImageCropperStatus::select;
-    publish(std::move(next));
-    if (auto &callback = pendingRouteResult(); callback && *callback)
+    ImageEditorState done = state();
+    done.status = ImageCropperStatus::select;
+    done.busy = false;
+    // The page leaves its route on this state and may take the holder with it:
+    // nothing below touches the holder.
+    publish(std::move(done));
+    // A copy: the callback may set the slot for the next page while it runs.
+    if (const auto callback = pendingRouteResult(); callback && *callback)
         (*callback)(result ? QVariant(*result) : QVariant());
-    // Publishing or the callback may have closed the page and deleted this bloc.
-    if (!self)
-        co_return;
-    m_busy = false;
 }
 
 } // namespace dv

@@ -1,56 +1,77 @@
 #pragma once
 
+#include "common/media/ImageEdit.h"
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QPointer>
+#include <QtCore/QFuture>
+#include <QtGui/QImage>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 namespace dv {
 
-class ImageCropEditor;
-
-// Names the editor element of one loaded picture, so that the holder can ask it
-// for the edit; the page attaches the element it builds.
-class ImageEditorKey {
-public:
-    void attach(ImageCropEditor *editor) { m_editor = editor; }
-    ImageCropEditor *editor() const { return m_editor; }
-
-private:
-    QPointer<ImageCropEditor> m_editor;
+// The picked file as read off the interface thread: its bytes, which the export
+// starts from, and the upright picture the editor shows (null when the bytes are
+// no picture).
+struct PickedPicture {
+    QByteArray bytes;
+    QImage upright;
 };
 
+// The image editor's screen state: values only. It compares by its fields, so a
+// state equal to the current one is not published again.
 struct ImageEditorState : FieldEquality<ImageEditorState> {
-    StateIdentity identity;
     ImageCropperStatus status = ImageCropperStatus::open;
+    // A new number for every picture read, 0 before the first: the page builds one
+    // editor element per key, and a confirmation names the key of the edit it carries.
+    int editorKey = 0;
+    // A confirmation is being turned into the result; later ones are ignored.
+    bool busy = false;
     std::optional<QByteArray> imageBytes;
-    std::shared_ptr<ImageEditorKey> editorKey;
-    auto equalityFields() const { return std::tie(identity, status, imageBytes, editorKey); }
+    QImage picture;
+    auto equalityFields() const { return std::tie(status, editorKey, busy, imageBytes, picture); }
 };
 
+// Events compare by their fields.
 struct ImageEditorStarted {
     QString imagePath;
+    bool operator==(const ImageEditorStarted &) const = default;
 };
-struct ImageEditorConfirmed {};
 
-// Reads the picked picture and, on confirmation, turns the edit into JPEG bytes on
-// a worker thread and hands them to the pending route result.
+// The user's edit travels with the confirmation: the holder never reaches into the page.
+struct ImageEditorConfirmed {
+    int editorKey = 0;
+    ImageEditDescription edit;
+    bool operator==(const ImageEditorConfirmed &) const = default;
+};
+
+// The editor's slow steps, run off the interface thread. Tests hand in their own to
+// hold a step back and order the others around it.
+struct ImageEditorWork {
+    std::function<QFuture<std::optional<PickedPicture>>(const QString &path)> read;
+    std::function<QFuture<std::optional<QByteArray>>(const QByteArray &source, const ImageEditDescription &edit)> render;
+
+    // Both steps on Qt's global thread pool.
+    static ImageEditorWork onWorkers();
+};
+
+// Reads the picked picture on a worker and, on confirmation, turns the edit into
+// JPEG bytes on a worker and hands them to the pending route result: at most once
+// per opening, however confirmations and the read interleave.
 class ImageEditorBloc : public Bloc<ImageEditorState> {
     Q_OBJECT
 public:
-    explicit ImageEditorBloc(QObject *parent = nullptr);
-    bool isBusy() const { return m_busy; }
+    explicit ImageEditorBloc(ImageEditorWork work = ImageEditorWork::onWorkers(), QObject *parent = nullptr);
 
 private:
     QCoro::Task<> onStarted(ImageEditorStarted event);
     QCoro::Task<> onConfirmed(ImageEditorConfirmed event);
 
-    bool m_busy = false;
+    ImageEditorWork m_work;
 };
 
 } // namespace dv

@@ -9,6 +9,7 @@
 #include "common/media/ImageCropEditor.h"
 #include "common/media/ImageEditorBloc.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -51,10 +52,15 @@ protected:
 
 } // namespace
 
-ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent) : QWidget(parent)
+ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent)
+    : ImageEditorPage(imagePath, ImageEditorWork::onWorkers(), parent)
+{
+}
+
+ImageEditorPage::ImageEditorPage(const QString &imagePath, ImageEditorWork work, QWidget *parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
-    m_bloc = new ImageEditorBloc(this);
+    m_bloc = new ImageEditorBloc(std::move(work), this);
 
     m_area = new QWidget;
     auto *areaLayout = new QVBoxLayout(m_area);
@@ -68,7 +74,7 @@ ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent) : QW
     row->setSpacing(0);
     const auto addTool = [&](const char *icon, std::function<void()> action) {
         auto *cell = new ToolCell(AppIcon::mdi(QString::fromLatin1(icon)), toolBar);
-        cell->setOnTap(std::move(action));
+        connect(cell, &TapArea::tapped, this, std::move(action));
         row->addWidget(cell, 1);
         m_tools.append(cell);
     };
@@ -76,20 +82,17 @@ ImageEditorPage::ImageEditorPage(const QString &imagePath, QWidget *parent) : QW
     addTool("rotateRight", [this] { withEditor([](ImageCropEditor &e) { e.rotate(-90); }); });
     addTool("rotateLeft", [this] { withEditor([](ImageCropEditor &e) { e.rotate(90); }); });
     addTool("flipHorizontal", [this] { withEditor([](ImageCropEditor &e) { e.flip(); }); });
-    addTool("crop", [this] { withEditor([this](ImageCropEditor &) { m_bloc->add(ImageEditorConfirmed{}); }); });
+    addTool("crop", [this] { withEditor([this](ImageCropEditor &) { confirm(); }); });
 
     PageFrame::Options frame;
     frame.header.title = QStringLiteral("انتخاب تصویر");
     frame.header.actionIcon = AppIcon::mdi(QStringLiteral("check"));
     frame.header.showAction = true;
-    frame.header.onAction = [this] { m_bloc->add(ImageEditorConfirmed{}); };
     frame.body = m_area;
     frame.bottom = {toolBar};
     auto *pageFrame = new PageFrame(frame);
-    pageFrame->setAutoFillBackground(true);
-    QPalette background = pageFrame->palette();
-    background.setColor(QPalette::Window, AppPalette::background());
-    pageFrame->setPalette(background);
+    connect(pageFrame->headerBar(), &PageHeaderBar::actionTapped, this, &ImageEditorPage::confirm);
+    fillBackground(pageFrame, PaletteSlot::background);
     m_frame = pageFrame;
 
     PageScaffold::Options scaffold;
@@ -111,11 +114,21 @@ TapArea *ImageEditorPage::confirmAction() const
     return m_tools.isEmpty() ? nullptr : m_tools.last();
 }
 
+void ImageEditorPage::confirm()
+{
+    // The edit goes with the event; without an editor the holder hears key 0 and ignores it.
+    ImageEditorConfirmed event;
+    withEditor([&](ImageCropEditor &editor) {
+        event.editorKey = m_editorKey;
+        event.edit = editor.editDescription();
+    });
+    m_bloc->add(std::move(event));
+}
+
 void ImageEditorPage::withEditor(const std::function<void(ImageCropEditor &)> &action) const
 {
-    const auto &key = m_bloc->state().editorKey;
-    if (ImageCropEditor *editor = key ? key->editor() : nullptr)
-        action(*editor);
+    if (m_editor && m_editorKey == m_bloc->state().editorKey)
+        action(*m_editor);
 }
 
 void ImageEditorPage::draw()
@@ -124,14 +137,17 @@ void ImageEditorPage::draw()
     QPalette background = m_frame->palette();
     background.setColor(QPalette::Window, AppPalette::background());
     m_frame->setPalette(background);
-    if (!state.imageBytes || !state.editorKey)
-        return;
-    if (m_editor && state.editorKey->editor() == m_editor)
+    // One editor element per picture read; other states leave it as the user left it.
+    if (!state.imageBytes || state.editorKey == m_editorKey)
         return;
     delete m_editor;
-    m_editor = new ImageCropEditor(*state.imageBytes, m_area);
+    m_editor = new ImageCropEditor(state.picture, m_area);
+    m_editorKey = state.editorKey;
     m_area->layout()->addWidget(m_editor);
-    state.editorKey->attach(m_editor);
+    // The picture arrives after the page is shown: place it now, not a frame later.
+    m_area->layout()->activate();
+    if (m_area->isVisible())
+        m_editor->show();
 }
 
 } // namespace dv

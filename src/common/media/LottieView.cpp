@@ -18,7 +18,7 @@ LottieView::LottieView(const QString &path, QWidget *parent) : QWidget(parent)
     m_frames = m_animation->totalFrame();
     const double rate = m_animation->frameRate() > 0 ? m_animation->frameRate() : 30;
     m_tick.setInterval(static_cast<int>(std::lround(1000.0 / rate)));
-    connect(&m_tick, &QTimer::timeout, this, [this] {
+    connect(&m_tick, &KitTimer::timeout, this, [this] {
         if (m_frames > 0)
             m_frame = (m_frame + 1) % m_frames;
         update();

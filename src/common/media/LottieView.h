@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtCore/QTimer>
+#include "common/clock/KitTimer.h"
+
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -29,7 +30,7 @@ private:
     std::unique_ptr<rlottie::Animation> m_animation;
     size_t m_frames = 0;
     size_t m_frame = 0;
-    QTimer m_tick;
+    KitTimer m_tick;
     QImage m_buffer;
 };
 

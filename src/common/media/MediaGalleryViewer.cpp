@@ -1,5 +1,6 @@
 #include "MediaGalleryViewer.h"
 
+#include "common/clock/KitSleep.h"
 #include "common/controls/TapArea.h"
 #include "common/icons/AppIcon.h"
 #include "common/media/MediaSaver.h"
@@ -20,8 +21,7 @@
 
 namespace dv {
 
-TwoFingerDetector::TwoFingerDetector(QWidget *child, std::function<void()> onStart, std::function<void()> onEnd)
-    : QObject(child), m_onStart(std::move(onStart)), m_onEnd(std::move(onEnd))
+TwoFingerDetector::TwoFingerDetector(QWidget *child) : QObject(child)
 {
     child->setAttribute(Qt::WA_AcceptTouchEvents);
     child->installEventFilter(this);
@@ -36,13 +36,12 @@ bool TwoFingerDetector::eventFilter(QObject *watched, QEvent *event)
         for (const auto &point : static_cast<QTouchEvent *>(event)->points()) {
             if (point.state() == QEventPoint::Pressed) {
                 m_down.append(point.id());
-                if (m_down.size() >= 2 && m_onStart)
-                    m_onStart();
+                if (m_down.size() >= 2)
+                    Q_EMIT started();
             } else if (point.state() == QEventPoint::Released) {
                 // Any finger up forgets them all.
                 m_down.clear();
-                if (m_onEnd)
-                    m_onEnd();
+                Q_EMIT ended();
             }
         }
         break;
@@ -152,16 +151,12 @@ public:
         delete m_media;
         m_address = address;
         if (isImagePath(address)) {
-            auto *picture = new ZoomableImage({address, {}}, m_box);
-            new TwoFingerDetector(
-                picture, [this] { m_viewer.redraw(); },
-                [this] {
-                    QPointer<MediaViewerLayer> self(this);
-                    QTimer::singleShot(MediaGalleryViewerState::kPointerRedrawMs, this, [self] {
-                        if (self)
-                            self->m_viewer.redraw();
-                    });
-                });
+            auto *picture = new ZoomableImage({address}, m_box);
+            auto *fingers = new TwoFingerDetector(picture);
+            connect(fingers, &TwoFingerDetector::started, this, [this] { m_viewer.redraw(); });
+            connect(fingers, &TwoFingerDetector::ended, this, [this] {
+                KitTimer::singleShot(MediaGalleryViewerState::kPointerRedrawMs, this, [this] { m_viewer.redraw(); });
+            });
             m_media = picture;
         } else {
             m_media = videoFactory()(address, m_box);
@@ -254,14 +249,14 @@ private:
     {
         auto *button = new GlyphButton(icon, 26, Qt::transparent, m_toolBar);
         button->setFixedSize(26 + 2 * 15, 56);
-        button->setOnTap(std::move(action));
+        connect(button, &TapArea::tapped, this, std::move(action));
         watch(button);
         return button;
     }
     TapArea *side(const QString &icon, int delta)
     {
         auto *button = new GlyphButton(icon, 35, QColor(0, 0, 0, 0x99), this);
-        button->setOnTap([this, delta] { m_viewer.step(delta); });
+        connect(button, &TapArea::tapped, this, [this, delta] { m_viewer.step(delta); });
         watch(button);
         return button;
     }
@@ -290,15 +285,14 @@ MediaViewerLayer *MediaGalleryViewerState::viewerLayer() const
     return static_cast<MediaViewerLayer *>(m_layer.data());
 }
 
-MediaGalleryViewerState::MediaGalleryViewerState(std::function<void()> onClose, QObject *parent)
-    : QObject(parent), m_onClose(std::move(onClose))
+MediaGalleryViewerState::MediaGalleryViewerState(QObject *parent) : QObject(parent)
 {
     m_ownFade.setStartValue(0.0);
     m_ownFade.setEndValue(1.0);
     m_ownFade.setDuration(kFadeMs);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(kHideMs);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+    connect(&m_hideTimer, &KitTimer::timeout, this, [this] {
         if (!m_enlarged && isShown()) {
             m_enlarged = true;
             redraw();
@@ -416,7 +410,7 @@ void MediaGalleryViewerState::redraw()
     restartHideTimer();
     if (!m_opened) {
         QPointer<MediaGalleryViewerState> self(this);
-        QTimer::singleShot(kOpenDelayMs, this, [self] {
+        KitTimer::singleShot(kOpenDelayMs, this, [self] {
             if (!self || self->m_opened || !self->m_layer)
                 return;
             self->m_opened = true;
@@ -483,15 +477,14 @@ void MediaGalleryViewerState::close()
         m_fade->start();
     }
     // The opener hears at once; the layer goes when it has faded out.
-    if (m_onClose)
-        m_onClose();
+    Q_EMIT closed();
 }
 
 QCoro::Task<> MediaGalleryViewerState::download()
 {
     QPointer<MediaGalleryViewerState> self(this);
     const QPointer<QWidget> opener = m_context;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(kDownloadDelayMs));
+    co_await kitSleep(std::chrono::milliseconds(kDownloadDelayMs));
     // Saved only while the bubble that opened the viewer is still there.
     if (!self || !opener || self->m_media.isEmpty())
         co_return;

@@ -4,9 +4,10 @@
 #include <QtCore/QMargins>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QWidget>
+
+#include "common/clock/KitTimer.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,21 +16,23 @@
 
 namespace dv {
 
-// Calls start whenever a second or further finger goes down on the child, and end
-// whenever any finger goes up (which forgets every finger down). It watches the
-// child's touches without taking them.
+// Emits started() whenever a second or further finger goes down on the child, and
+// ended() whenever any finger goes up (which forgets every finger down). It watches
+// the child's touches without taking them.
 class TwoFingerDetector : public QObject {
     Q_OBJECT
 public:
-    TwoFingerDetector(QWidget *child, std::function<void()> onStart, std::function<void()> onEnd);
+    explicit TwoFingerDetector(QWidget *child);
     int fingersDown() const { return int(m_down.size()); }
+
+Q_SIGNALS:
+    void started();
+    void ended();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<void()> m_onStart;
-    std::function<void()> m_onEnd;
     QList<int> m_down;
 };
 
@@ -39,6 +42,7 @@ class MediaViewerLayer;
 // opens it on every tap: the media grows from the bubble's rectangle to the window
 // while a black backdrop fades in. Its tool bar (save to Downloads, share, back)
 // hides after 3 seconds without mouse movement; Escape brings it back, or closes.
+// Closing emits closed() at once; the layer goes when it has faded out.
 class MediaGalleryViewerState : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +56,7 @@ public:
 
     using VideoFactory = std::function<QWidget *(const QString &address, QWidget *parent)>;
 
-    explicit MediaGalleryViewerState(std::function<void()> onClose = {}, QObject *parent = nullptr);
+    explicit MediaGalleryViewerState(QObject *parent = nullptr);
     ~MediaGalleryViewerState() override;
 
     // Shows the first address of the media over the context's window. Without a fade
@@ -75,7 +79,7 @@ public:
     // "share", "back", "previous" and "next".
     QWidget *layer() const { return m_layer; }
     QVariantAnimation *fade() const { return m_fade; }
-    QTimer &hideTimer() { return m_hideTimer; }
+    KitTimer &hideTimer() { return m_hideTimer; }
 
     // The media box's distances from the window's edges, before and after opening.
     static QMargins closedMargins(QPointF originOffset, QSizeF originSize, QSizeF screenSize);
@@ -88,6 +92,7 @@ public:
 
 Q_SIGNALS:
     void redrawn();
+    void closed();
 
 private:
     friend class MediaViewerLayer;
@@ -96,7 +101,6 @@ private:
     void pointerMoved();
     void placeMedia(bool animate);
 
-    std::function<void()> m_onClose;
     QStringList m_media;
     QPointer<QWidget> m_context;
     QPointer<QVariantAnimation> m_fade;
@@ -109,7 +113,7 @@ private:
     bool m_opened = false;
     bool m_enlarged = false;
     bool m_closing = false;
-    QTimer m_hideTimer;
+    KitTimer m_hideTimer;
     QVariantAnimation m_grow;
     QMargins m_shownMargins;
     QMetaObject::Connection m_fadeDone;

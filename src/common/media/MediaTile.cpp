@@ -3,7 +3,6 @@
 #include "common/controls/TapArea.h"
 #include "common/icons/AppIcon.h"
 #include "common/media/AppImage.h"
-#include "common/media/ImageEdit.h"
 #include "common/media/MediaUpload.h"
 #include "common/media/NetworkImageLoader.h"
 #include "common/text/AppFont.h"
@@ -82,13 +81,11 @@ MediaTile::MediaTile(Options options, QWidget *parent) : QWidget(parent), m_opti
         update();
     });
     m_delete = new RoundIconButton(AppIcon::mdi(QStringLiteral("delete")), QColor(0xF4, 0x43, 0x36), this);
-    m_delete->setOnTap([this] {
+    connect(m_delete, &TapArea::tapped, this, [this] {
         if (m_options.item && m_options.item->uploading)
             m_options.item->cancelled = true;
-        if (m_options.onDelete)
-            m_options.onDelete();
+        Q_EMIT deleteTapped();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     refresh();
     m_shownTop = m_options.size;
 }
@@ -157,23 +154,23 @@ void MediaTile::loadPicture()
         return;
     m_loadedFrom = from;
     m_picture = QImage();
-    // Decoded no larger than the device pixels the tile covers.
-    const int side = int(std::ceil(m_options.size * devicePixelRatioF()));
-    const QSize cover(side, side);
+    // Decoded on a worker, no larger than the device pixels the tile covers.
+    const ImageSize size = ImageSize::forBox(QSizeF(m_options.size, m_options.size), devicePixelRatioF(),
+                                             Qt::KeepAspectRatioByExpanding);
+    const QString wanted = from;
+    const auto show = [this, wanted](const QImage &image) {
+        // Another picture may have been asked for meanwhile.
+        if (wanted == m_loadedFrom) {
+            m_picture = image;
+            update();
+        }
+    };
+    auto &loader = NetworkImageLoader::instance();
     switch (pictureSource()) {
-    case PictureSource::network: {
-        const QString wanted = from;
-        NetworkImageLoader::instance().load(QUrl(*item.url), this, [this, wanted](const QImage &image) {
-            if (wanted == m_loadedFrom) {
-                m_picture = image;
-                update();
-            }
-        });
-        break;
-    }
-    case PictureSource::localFile: m_picture = readUpright(m_localFile, cover); break;
-    case PictureSource::bytes: m_picture = decodeUpright(*item.bytes, cover); break;
-    case PictureSource::placeHolder: m_picture = readUpright(*item.placeHolder, cover); break;
+    case PictureSource::network: loader.load(QUrl(*item.url), size, this, show); break;
+    case PictureSource::localFile: loader.loadFile(m_localFile, size, this, show); break;
+    case PictureSource::bytes: loader.loadBytes(*item.bytes, size, this, show); break;
+    case PictureSource::placeHolder: loader.loadFile(*item.placeHolder, size, this, show); break;
     default: break;
     }
 }
@@ -273,8 +270,7 @@ void MediaTile::retry()
 {
     if (!m_options.onUploaded)
         return;
-    if (m_options.onRetry)
-        m_options.onRetry();
+    Q_EMIT retryTapped();
     if (m_options.controller)
         uploadMediaItem(m_options.controller, m_options.onUploaded);
 }

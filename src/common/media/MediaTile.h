@@ -31,8 +31,6 @@ public:
         MediaItemRef item;
         MediaUploadLink controller;
         double size = 100;
-        std::function<void()> onDelete;
-        std::function<void()> onRetry;
         MediaUploadResult onUploaded; // a tile without it does not retry
         Shape shape = Shape::rectangle;
         std::optional<int> uploadKind; // 2 when unset
@@ -69,6 +67,12 @@ public:
     void retry();
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The user tapped the delete button (a running upload is cancelled first).
+    void deleteTapped();
+    // The user tapped a failed upload, which starts again.
+    void retryTapped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "MediaUpload.h"
 
+#include "common/clock/KitSleep.h"
 #include "common/media/ImageCompression.h"
 #include "common/media/MediaTile.h"
 #include "common/messages/AppToast.h"
@@ -78,7 +79,7 @@ QCoro::Task<> uploadMediaItem(MediaUploadLink link, MediaUploadResult onResult)
 
 QCoro::Task<> startPendingMediaUploads(QPointer<MediaUploadSection> section)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+    co_await kitSleep(std::chrono::milliseconds(200));
     if (!section || !section->isUploading())
         co_return;
     const QList<MediaUploadLink> links = section->mediaLinks();

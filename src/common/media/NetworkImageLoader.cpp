@@ -4,28 +4,70 @@
 #include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace dv {
 
 namespace {
 constexpr qint64 kLargestPicture = 32 * 1024 * 1024;
+// One picture may not push a whole screenful of tiles out of memory.
+constexpr qsizetype kLargestKept = NetworkImageLoader::kMemoryBudget / 4;
+
+QString sizeKey(ImageSize size)
+{
+    return QStringLiteral("|%1x%2/%3").arg(size.box.width()).arg(size.box.height()).arg(int(size.mode));
+}
 } // namespace
+
+ImageSize ImageSize::forBox(QSizeF logical, qreal pixelRatio, Qt::AspectRatioMode mode)
+{
+    const QSize box(int(std::ceil(logical.width() * pixelRatio)), int(std::ceil(logical.height() * pixelRatio)));
+    return {box, mode};
+}
 
 NetworkImageLoader &NetworkImageLoader::instance()
 {
     static NetworkImageLoader loader;
+    static const bool stopsWithTheApplication = [] {
+        // A decode still running when the application goes would read plugin paths
+        // that are gone: the workers stop while the application is still whole.
+        qAddPostRoutine([] {
+            loader.m_pool.clear();
+            loader.m_pool.waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
     return loader;
 }
 
-NetworkImageLoader::NetworkImageLoader() : m_network(new QNetworkAccessManager(this)), m_memory(64 * 1024)
+NetworkImageLoader::NetworkImageLoader(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_memory(kMemoryBudget)
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Leave a core to the interface thread, and let it win when the machine is busy.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    m_pool.setThreadPriority(QThread::LowPriority);
+}
+
+NetworkImageLoader::~NetworkImageLoader()
+{
+    // Workers post back to this object; none may still run once it is gone.
+    m_pool.clear();
+    m_pool.waitForDone();
 }
 
 QString NetworkImageLoader::cacheFilePath(const QUrl &url)
@@ -33,33 +75,98 @@ QString NetworkImageLoader::cacheFilePath(const QUrl &url)
     return KnownFolders::temporary() + u"/cacheimage/" + md5Hex(url.toString(QUrl::FullyEncoded));
 }
 
-void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
+bool NetworkImageLoader::wait(const QString &key, QObject *context, Done done, std::function<void()> onFetch)
 {
-    const QString key = url.toString(QUrl::FullyEncoded);
-    const auto answerLater = [context, done](const QImage &image) {
-        QTimer::singleShot(0, context, [done, image] { done(image); });
-    };
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
-        answerLater(QImage());
-        return;
-    }
-    if (const QImage *cached = m_memory.object(key)) {
-        answerLater(*cached);
-        return;
-    }
-    const QString file = cacheFilePath(url);
-    if (QFile::exists(file)) {
-        const QImage image = readUpright(file);
-        if (!image.isNull()) {
-            m_memory.insert(key, new QImage(image), static_cast<int>(image.sizeInBytes() / 1024) + 1);
-            answerLater(image);
-            return;
-        }
-    }
     auto &waiters = m_waiting[key];
-    waiters.push_back({context, std::move(done)});
-    if (waiters.size() > 1)
+    waiters.push_back({context, std::move(done), std::move(onFetch)});
+    return waiters.size() == 1;
+}
+
+void NetworkImageLoader::load(const QUrl &url, ImageSize size, QObject *context, Done done,
+                              std::function<void()> onFetch)
+{
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(QImage()); });
         return;
+    }
+    const QString address = url.toString(QUrl::FullyEncoded);
+    const QString key = u"url:" + address + sizeKey(size);
+    if (const QImage *cached = m_memory.object(key)) {
+        QTimer::singleShot(0, context, [done = std::move(done), image = *cached] { done(image); });
+        return;
+    }
+    const bool fetching = m_fetching.contains(address);
+    if (!wait(key, context, std::move(done), onFetch)) {
+        // Joined a load that is already on the network: say so now, as the others heard.
+        if (fetching && onFetch)
+            QTimer::singleShot(0, context, std::move(onFetch));
+        return;
+    }
+    if (fetching)
+        fetch(address, key, size);
+    else
+        readCached(address, key, size);
+}
+
+void NetworkImageLoader::loadFile(const QString &path, ImageSize size, QObject *context, Done done)
+{
+    // The file's time and length are part of the key, so a file written anew is read anew.
+    const QFileInfo info(path);
+    const QString key = u"file:" + path + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|' +
+                        QString::number(info.size()) + sizeKey(size);
+    if (const QImage *cached = m_memory.object(key)) {
+        QTimer::singleShot(0, context, [done = std::move(done), image = *cached] { done(image); });
+        return;
+    }
+    if (!wait(key, context, std::move(done)))
+        return;
+    m_pool.start([this, path, key, size] {
+        const QImage image = path.isEmpty() ? QImage() : readUpright(path, size.box, size.mode);
+        QMetaObject::invokeMethod(this, [this, key, image] { finish(key, image, true); }, Qt::QueuedConnection);
+    });
+}
+
+void NetworkImageLoader::loadBytes(const QByteArray &bytes, ImageSize size, QObject *context, Done done)
+{
+    static std::atomic<quint64> serial{0};
+    const QString key = u"bytes:" + QString::number(++serial);
+    wait(key, context, std::move(done));
+    m_pool.start([this, bytes, key, size] {
+        const QImage image = decodeUpright(bytes, size.box, size.mode);
+        QMetaObject::invokeMethod(this, [this, key, image] { finish(key, image, false); }, Qt::QueuedConnection);
+    });
+}
+
+void NetworkImageLoader::readCached(const QString &address, const QString &key, ImageSize size)
+{
+    const QString file = cacheFilePath(QUrl(address));
+    m_pool.start([this, address, key, size, file] {
+        // A missing or unreadable cache file sends the address to the network.
+        const QImage image = QFile::exists(file) ? readUpright(file, size.box, size.mode) : QImage();
+        QMetaObject::invokeMethod(
+            this,
+            [this, address, key, size, image] {
+                if (image.isNull())
+                    fetch(address, key, size);
+                else
+                    finish(key, image, true);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NetworkImageLoader::fetch(const QString &address, const QString &key, ImageSize size)
+{
+    for (const auto &waiter : m_waiting.value(key)) {
+        if (waiter.context && waiter.onFetch)
+            QTimer::singleShot(0, waiter.context, waiter.onFetch);
+    }
+    if (const auto running = m_fetching.find(address); running != m_fetching.end()) {
+        running->wanted.push_back({key, size});
+        return;
+    }
+    const QUrl url(address);
+    m_fetching.insert(address, Fetch{cacheFilePath(url), {{key, size}}});
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     auto *reply = m_network->get(request);
@@ -67,26 +174,59 @@ void NetworkImageLoader::load(const QUrl &url, QObject *context, Done done)
         if (received > kLargestPicture)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, file] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
         reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError) {
-            const QByteArray bytes = reply->readAll();
-            image = decodeUpright(bytes);
-            if (!image.isNull()) {
-                QDir().mkpath(QFileInfo(file).absolutePath());
-                QSaveFile save(file);
-                if (save.open(QIODevice::WriteOnly) && save.write(bytes) == bytes.size())
-                    save.commit();
-                m_memory.insert(key, new QImage(image), static_cast<int>(image.sizeInBytes() / 1024) + 1);
-            }
-        }
-        finish(key, image);
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        fetched(address, ok ? reply->readAll() : QByteArray(), ok);
     });
 }
 
-void NetworkImageLoader::finish(const QString &key, const QImage &image)
+void NetworkImageLoader::fetched(const QString &address, const QByteArray &bytes, bool ok)
 {
+    const auto found = m_fetching.find(address);
+    if (found == m_fetching.end())
+        return;
+    auto wanted = std::exchange(found->wanted, {});
+    if (!ok) {
+        m_fetching.erase(found);
+        for (const auto &[key, size] : wanted)
+            finish(key, QImage(), false);
+        return;
+    }
+    // The address stays marked until its cache file is written: sizes asked for
+    // meanwhile are read from that file instead of fetched again.
+    const QString file = found->file;
+    m_pool.start([this, address, bytes, file, wanted = std::move(wanted)] {
+        std::vector<QImage> images;
+        bool anyPicture = false;
+        for (const auto &[key, size] : wanted) {
+            images.push_back(decodeUpright(bytes, size.box, size.mode));
+            anyPicture = anyPicture || !images.back().isNull();
+        }
+        if (anyPicture) {
+            // The whole answer is kept, so other sizes (and the share and save actions) read it.
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QSaveFile save(file);
+            if (save.open(QIODevice::WriteOnly) && save.write(bytes) == bytes.size())
+                save.commit();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, address, wanted, images] {
+                const auto later = m_fetching.take(address).wanted;
+                for (std::size_t i = 0; i < wanted.size(); ++i)
+                    finish(wanted[i].first, images[i], true);
+                for (const auto &[key, size] : later)
+                    readCached(address, key, size);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NetworkImageLoader::finish(const QString &key, const QImage &image, bool keep)
+{
+    if (keep && !image.isNull() && image.sizeInBytes() <= kLargestKept)
+        m_memory.insert(key, new QImage(image), image.sizeInBytes());
     const auto waiters = m_waiting.take(key);
     for (const auto &waiter : waiters) {
         if (waiter.context)

@@ -4,6 +4,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 
@@ -14,33 +15,79 @@ class QNetworkAccessManager;
 
 namespace dv {
 
-// Loads network pictures for the image boxes: from memory, then from the disk
-// cache (one file per address, named by the MD5 of the address, in "cacheimage"
-// under the temporary folder), then from the network. One request per address
-// at a time; every waiting box hears the answer.
+// How large a caller draws a picture, in device pixels. The picture is decoded at
+// the smallest size that covers the box (or, for contain, fits inside it), keeping
+// its aspect, and never larger than it is stored. An empty box asks for the whole
+// picture.
+struct ImageSize {
+    QSize box;
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatioByExpanding;
+
+    static ImageSize whole() { return {}; }
+    // A box of logical size at the screen's pixel ratio.
+    static ImageSize forBox(QSizeF logical, qreal pixelRatio, Qt::AspectRatioMode mode);
+    bool operator==(const ImageSize &) const = default;
+};
+
+// Loads the pictures of the interface off the interface thread: network pictures
+// from memory, then from the disk cache (one file per address, named by the MD5 of
+// the address, in "cacheimage" under the temporary folder), then from the network;
+// local files and in-memory bytes straight from a worker. Decoding, turning upright
+// and writing the disk cache run on the loader's own small pool, at the size the
+// caller draws; the memory cache holds those sizes, keyed by source and size, with
+// their cost in bytes. One network request per address at a time, one decode per
+// source and size: every waiting caller hears the answer.
+//
+// Lifetime: done runs later on the interface thread, never inside the call, and
+// only while its context lives; a result for a context that is gone is dropped.
 class NetworkImageLoader : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const QImage &image)>; // a null image when loading failed
+    static constexpr qsizetype kMemoryBudget = 64 * 1024 * 1024;
 
     static NetworkImageLoader &instance();
+    // Tests and benchmarks make their own; screens use instance().
+    explicit NetworkImageLoader(QObject *parent = nullptr);
+    ~NetworkImageLoader() override;
 
-    // done runs later on the interface thread, unless context is gone by then.
-    void load(const QUrl &url, QObject *context, Done done);
+    // http and https only; anything else fails. onFetch, when given, runs (later, on
+    // the interface thread) once the picture is known to need the network: it is not
+    // in memory or on disk, so the caller may show that it is downloading.
+    void load(const QUrl &url, ImageSize size, QObject *context, Done done, std::function<void()> onFetch = {});
+    void loadFile(const QString &path, ImageSize size, QObject *context, Done done);
+    // Bytes are decoded every time: they have no name to cache them by.
+    void loadBytes(const QByteArray &bytes, ImageSize size, QObject *context, Done done);
+
     static QString cacheFilePath(const QUrl &url);
     void clearMemory() { m_memory.clear(); }
+    qsizetype memoryCost() const { return m_memory.totalCost(); }
+    // Blocks until the pool is idle; for tests and benchmarks that need a settled loader.
+    void waitForWorkers() { m_pool.waitForDone(); }
 
 private:
-    NetworkImageLoader();
-    void finish(const QString &key, const QImage &image);
-
     struct Waiter {
         QPointer<QObject> context;
         Done done;
+        std::function<void()> onFetch;
     };
+    struct Fetch {
+        QString file;
+        std::vector<std::pair<QString, ImageSize>> wanted; // memory key and size of each waiting decode
+    };
+
+    // Queues the caller; true when it is the first for this key and the work must start.
+    bool wait(const QString &key, QObject *context, Done done, std::function<void()> onFetch = {});
+    void readCached(const QString &address, const QString &key, ImageSize size);
+    void fetch(const QString &address, const QString &key, ImageSize size);
+    void fetched(const QString &address, const QByteArray &bytes, bool ok);
+    void finish(const QString &key, const QImage &image, bool keep);
+
     QNetworkAccessManager *m_network;
+    QThreadPool m_pool;
     QCache<QString, QImage> m_memory;
     QHash<QString, std::vector<Waiter>> m_waiting;
+    QHash<QString, Fetch> m_fetching; // by address
 };
 
 } // namespace dv

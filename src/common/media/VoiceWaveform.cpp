@@ -25,7 +25,6 @@ VoiceWaveform::VoiceWaveform(Options options, QWidget *parent) : QWidget(parent)
         m_t = value.toDouble();
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     follow();
 }
 

@@ -35,7 +35,8 @@ void ZoomableImage::load()
     if (m_options.address.isEmpty())
         return;
     const QString address = m_options.address;
-    NetworkImageLoader::instance().load(QUrl(address), this, [this, address](const QImage &image) {
+    // Whole: the viewer zooms into it.
+    NetworkImageLoader::instance().load(QUrl(address), ImageSize::whole(), this, [this, address](const QImage &image) {
         if (address == m_options.address)
             setImage(image);
     });
@@ -100,15 +101,13 @@ void ZoomableImage::clampTranslation()
 void ZoomableImage::pointerDown()
 {
     ++m_pointers;
-    if (m_options.onPinchChange)
-        m_options.onPinchChange(m_pointers < 2);
+    Q_EMIT pinchChanged(m_pointers < 2);
 }
 
 void ZoomableImage::pointerUp()
 {
     --m_pointers;
-    if (m_options.onPinchChange)
-        m_options.onPinchChange(m_pointers < 2);
+    Q_EMIT pinchChanged(m_pointers < 2);
 }
 
 bool ZoomableImage::event(QEvent *event)

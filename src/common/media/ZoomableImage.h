@@ -23,7 +23,6 @@ public:
 
     struct Options {
         QString address;
-        std::function<void(bool fewerThanTwoPointers)> onPinchChange;
     };
 
     explicit ZoomableImage(Options options, QWidget *parent = nullptr);
@@ -47,6 +46,10 @@ public:
     void panBy(const QPointF &delta);
 
     QSize sizeHint() const override { return QSize(300, 300); }
+
+Q_SIGNALS:
+    // After every pointer going down or up: whether fewer than two are down now.
+    void pinchChanged(bool fewerThanTwoPointers);
 
 protected:
     bool event(QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "AppToast.h"
 
+#include "common/clock/KitTimer.h"
 #include "common/controls/Surface.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/icons/IconView.h"
@@ -119,12 +120,12 @@ ToastEntry::ToastEntry(const AppToast &toast, QWidget *area) : QWidget(area), m_
     raise();
     show();
     place();
-    QTimer::singleShot(100, this, [this] {
+    KitTimer::singleShot(100, this, [this] {
         m_shown = true;
         redraw();
     });
     if (!m_toast.persistent)
-        QTimer::singleShot(500, this, [this] { tick(); });
+        KitTimer::singleShot(500, this, [this] { tick(); });
 }
 
 void ToastEntry::build()
@@ -171,12 +172,12 @@ void ToastEntry::tick()
         return;
     if (m_countdown > 0) {
         --m_countdown;
-        QTimer::singleShot(1000, this, [this] { tick(); });
+        KitTimer::singleShot(1000, this, [this] { tick(); });
         return;
     }
     m_closing = true;
     redraw();
-    QTimer::singleShot(200, this, [this] { deleteLater(); });
+    KitTimer::singleShot(200, this, [this] { deleteLater(); });
 }
 
 void ToastEntry::place()

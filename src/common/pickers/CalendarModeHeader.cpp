@@ -1,3 +1,4 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/CalendarModeHeader.h"
 
 #include "common/icons/AppIcon.h"
@@ -13,10 +14,10 @@ namespace dv {
 
 namespace {
 constexpr double kTitleSize = 22;
-constexpr double kIconSize = 25;
-constexpr double kGap = 10;
-constexpr double kPadX = 20;
-constexpr double kPadY = 10;
+constexpr double kModeIconSize = 25;
+constexpr double kModeGap = 10;
+constexpr double kModePadX = 20;
+constexpr double kModePadY = 10;
 } // namespace
 
 class CalendarModeHeader::TitleButton : public TapArea {
@@ -26,8 +27,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(appFont(kTitleSize, true));
-        const double w = metrics.horizontalAdvance(m_header->title()) + kGap + kIconSize + 2 * kPadX;
-        const double h = std::max(metrics.height(), kIconSize) + 2 * kPadY;
+        const double w = metrics.horizontalAdvance(m_header->title()) + kModeGap + kModeIconSize + 2 * kModePadX;
+        const double h = std::max(metrics.height(), kModeIconSize) + 2 * kModePadY;
         return QSize(int(std::ceil(w)), int(std::ceil(h)));
     }
 
@@ -39,22 +40,21 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 15, 15);
         paintInk(painter, shape);
-        const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF inner = QRectF(rect()).adjusted(kModePadX, kModePadY, -kModePadX, -kModePadY);
         // Title first on the start side, then the chevron.
-        const QRectF iconBox = rtl ? QRectF(inner.left(), inner.top(), kIconSize, inner.height())
-                                   : QRectF(inner.right() - kIconSize, inner.top(), kIconSize, inner.height());
-        QRectF textBox = inner.adjusted(rtl ? kIconSize + kGap : 0, 0, rtl ? 0 : -(kIconSize + kGap), 0);
+        const Placement placement(this);
+        const QRectF iconBox = placement.atEnd(inner, kModeIconSize);
+        const QRectF textBox = placement.withoutEnd(inner, kModeIconSize + kModeGap);
         const QFont font = appFont(kTitleSize, true);
         painter.setFont(font);
         painter.setPen(AppPalette::green());
         const QString shown = QFontMetricsF(font).elidedText(m_header->title(), Qt::ElideRight, textBox.width());
-        painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+        painter.drawText(textBox, placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter), shown);
         painter.save();
         painter.translate(iconBox.center());
         painter.rotate(m_header->arrowTurns() * 360.0);
         painter.translate(-iconBox.center());
-        AppIcon::mdi(QStringLiteral("chevronDown")).paint(painter, iconBox, kIconSize, AppPalette::green());
+        AppIcon::mdi(QStringLiteral("chevronDown")).paint(painter, iconBox, kModeIconSize, AppPalette::green());
         painter.restore();
     }
 
@@ -66,7 +66,7 @@ CalendarModeHeader::CalendarModeHeader(JalaliCalendarPickerState *state, QWidget
     : QWidget(parent), m_state(state), m_button(new TitleButton(this))
 {
     setFixedHeight(kHeight);
-    m_button->setOnTap([this] {
+    connect(m_button, &TapArea::tapped, this, [this] {
         if (m_state)
             m_state->toggleView();
     });

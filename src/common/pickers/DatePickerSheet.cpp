@@ -16,10 +16,7 @@ constexpr double kWidth = 550;
 const JalaliDate DatePickerSheet::kFirstDate{1370, 8, 1};
 const JalaliDate DatePickerSheet::kLastDate{1408, 12, 1};
 
-DatePickerSheet::DatePickerSheet(std::function<void(qint64)> onSelected, Options options)
-    : m_onSelected(std::move(onSelected)), m_options(std::move(options))
-{
-}
+DatePickerSheet::DatePickerSheet(Options options) : m_options(std::move(options)) {}
 
 AppDialog *DatePickerSheet::dialog() const
 {
@@ -76,8 +73,8 @@ void DatePickerSheet::show(QWidget *context)
     connect(m_dialog, &AppDialog::finished, this, [this](const QVariant &result) {
         // Only the confirm button closes with a value; the close button and a tap
         // outside deliver nothing.
-        if (result.isValid() && m_onSelected)
-            m_onSelected(result.toLongLong());
+        if (result.isValid())
+            Q_EMIT selected(result.toLongLong());
     });
 }
 
@@ -94,11 +91,11 @@ QWidget *DatePickerSheet::buildBody(QWidget *parent)
         today.width = 200;
         today.height = 50;
         today.label = QStringLiteral("امروز");
-        today.onTap = [this] {
+        m_today = new AppButton(today, body);
+        connect(m_today, &TapArea::tapped, this, [this] {
             if (m_calendar)
                 m_calendar->state()->selectDate(jalaliToday());
-        };
-        m_today = new AppButton(today, body);
+        });
         column->addWidget(m_today, 0, Qt::AlignHCenter);
         column->addSpacing(5);
     }
@@ -108,8 +105,9 @@ QWidget *DatePickerSheet::buildBody(QWidget *parent)
     calendar.firstDate = kFirstDate;
     calendar.lastDate = kLastDate;
     calendar.mode = m_options.mode;
-    calendar.onChanged = [this](const JalaliDate &date) { m_selection = jalaliLocalMidnightMillis(date); };
     m_calendar = new JalaliCalendarPicker(calendar, body);
+    connect(m_calendar, &JalaliCalendarPicker::changed, this,
+            [this](const JalaliDate &date) { m_selection = jalaliLocalMidnightMillis(date); });
     m_calendar->setFixedSize(int(kWidth), 370);
     column->addWidget(m_calendar, 0, Qt::AlignHCenter);
 
@@ -118,11 +116,11 @@ QWidget *DatePickerSheet::buildBody(QWidget *parent)
     confirm.width = kWidth;
     confirm.height = 55;
     confirm.label = QStringLiteral("انتخاب");
-    confirm.onTap = [this] {
+    m_confirm = new AppButton(confirm, body);
+    connect(m_confirm, &TapArea::tapped, this, [this] {
         if (m_dialog)
             m_dialog->close(QVariant::fromValue<qint64>(m_selection));
-    };
-    m_confirm = new AppButton(confirm, body);
+    });
     column->addWidget(m_confirm, 0, Qt::AlignHCenter);
     return body;
 }

@@ -6,7 +6,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
@@ -26,7 +25,8 @@ struct DatePickerSheetOptions {
 // The one way a screen asks for a date or a year: the Jalali calendar of 1370/08/01
 // to 1408/12/01 in the dialog shell, a button for today in day mode and the confirm
 // button "انتخاب". The chosen day comes back, only on confirming, as the milliseconds
-// of its local midnight. Each use makes a sheet and shows it once.
+// of its local midnight, through selected(). Each use makes a sheet, connects to it
+// and shows it once; the sheet then lives as long as its dialog.
 class DatePickerSheet : public QObject {
     Q_OBJECT
 public:
@@ -35,10 +35,10 @@ public:
 
     using Options = DatePickerSheetOptions;
 
-    explicit DatePickerSheet(std::function<void(qint64 millis)> onSelected, Options options = Options());
+    explicit DatePickerSheet(Options options = Options());
 
     // Shows the sheet over the context's window and returns at once; the result
-    // arrives through on-selected, after the dialog has gone.
+    // arrives through selected(), after the dialog has gone.
     void show(QWidget *context);
 
     qint64 selection() const { return m_selection; }
@@ -49,10 +49,12 @@ public:
     AppButton *todayButton() const;
     AppButton *confirmButton() const;
 
+Q_SIGNALS:
+    void selected(qint64 millis);
+
 private:
     QWidget *buildBody(QWidget *parent);
 
-    std::function<void(qint64)> m_onSelected;
     Options m_options;
     qint64 m_selection = 0;
     QPointer<AppDialog> m_dialog;

@@ -146,8 +146,7 @@ void JalaliCalendarPickerState::announceInitialDate()
 
 void JalaliCalendarPickerState::report(const JalaliDate &date)
 {
-    if (m_options.onChanged)
-        m_options.onChanged(date);
+    Q_EMIT changed(date);
 }
 
 } // namespace dv

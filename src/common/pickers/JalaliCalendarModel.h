@@ -6,7 +6,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-#include <functional>
 
 namespace dv {
 
@@ -47,7 +46,6 @@ public:
         JalaliDate lastDate;
         // Both the view shown first and the kind of calendar: day-capable or year-only.
         PDatePickerMode mode = PDatePickerMode::day;
-        std::function<void(const JalaliDate &)> onChanged;
     };
 
     explicit JalaliCalendarPickerState(Options options, QObject *parent = nullptr);
@@ -83,6 +81,9 @@ public:
     void announceInitialDate();
 
 Q_SIGNALS:
+    // The choice changed: a tapped day or year, selectDate(), or the month a
+    // year-only calendar shows.
+    void changed(const JalaliDate &date);
     void viewChanged();
     void displayedMonthChanged();
     void selectionChanged();

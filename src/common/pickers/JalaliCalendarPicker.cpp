@@ -27,6 +27,7 @@ JalaliCalendarPicker::JalaliCalendarPicker(JalaliCalendarPickerState::Options op
     m_scroll->setWidget(m_content);
     if (m_state->isDayCapable())
         m_header = new CalendarModeHeader(m_state, m_content);
+    connect(m_state, &JalaliCalendarPickerState::changed, this, &JalaliCalendarPicker::changed);
     connect(m_state, &JalaliCalendarPickerState::viewChanged, this, &JalaliCalendarPicker::showView);
     showView();
 }

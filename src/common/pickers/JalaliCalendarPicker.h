@@ -16,7 +16,7 @@ class JalaliYearGrid;
 // The calendar in which a day or a year of the Jalali calendar is picked. A
 // day-capable calendar shows a pager of months and, by its header, a grid of years;
 // a year-only calendar shows the years and reports a tapped year at once. Every
-// change of the choice goes to the options' on-changed.
+// change of the choice is reported by changed() (the state's, passed on).
 class JalaliCalendarPicker : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ public:
     JalaliYearGrid *yearGrid() const;
 
     QSize sizeHint() const override { return QSize(360, kContentHeight); }
+
+Q_SIGNALS:
+    void changed(const JalaliDate &date);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,3 +1,4 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/JalaliDayGrid.h"
 
 #include "common/text/AppFont.h"
@@ -19,11 +20,11 @@ const QColor kFriday(0xF4, 0x43, 0x36);       // red shade 500
 
 } // namespace
 
-JalaliDayGridLayout JalaliDayGridLayout::forArea(const QRectF &area, bool rightToLeft)
+JalaliDayGridLayout JalaliDayGridLayout::forArea(const QRectF &area, Qt::LayoutDirection direction)
 {
     JalaliDayGridLayout layout;
     layout.area = area;
-    layout.rightToLeft = rightToLeft;
+    layout.direction = direction;
     layout.rowHeight = std::min(area.height() / 6, kMaxRowHeight);
     return layout;
 }
@@ -31,14 +32,12 @@ JalaliDayGridLayout JalaliDayGridLayout::forArea(const QRectF &area, bool rightT
 QRectF JalaliDayGridLayout::cell(int row, int weekday) const
 {
     const double w = columnWidth();
-    const double x = rightToLeft ? area.right() - (weekday + 1) * w : area.left() + weekday * w;
-    return QRectF(x, area.top() + row * rowHeight, w, rowHeight);
+    return Placement(direction, area).place(QRectF(area.left() + weekday * w, area.top() + row * rowHeight, w, rowHeight));
 }
 
 JalaliWeekdayHeader::JalaliWeekdayHeader(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(int(JalaliDayGridLayout::kMaxRowHeight));
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void JalaliWeekdayHeader::paintEvent(QPaintEvent *)
@@ -49,7 +48,7 @@ void JalaliWeekdayHeader::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(band, 12, 12);
     painter.fillPath(path, AppPalette::fieldBackground());
-    const JalaliDayGridLayout layout = JalaliDayGridLayout::forArea(band, layoutDirection() == Qt::RightToLeft);
+    const JalaliDayGridLayout layout = JalaliDayGridLayout::forArea(band, layoutDirection());
     painter.setFont(appFont(18, true));
     painter.setPen(AppPalette::textSecondary());
     for (int weekday = 0; weekday < 7; ++weekday) {
@@ -76,7 +75,6 @@ JalaliDayGrid::JalaliDayGrid(JalaliCalendarPickerState *state, JalaliDate month,
         }
         update();
     });
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
     if (m_state) {
         connect(m_state, &JalaliCalendarPickerState::selectionChanged, this, [this] {
             popSelection();
@@ -87,8 +85,7 @@ JalaliDayGrid::JalaliDayGrid(JalaliCalendarPickerState *state, JalaliDate month,
 
 JalaliDayGridLayout JalaliDayGrid::gridLayout() const
 {
-    return JalaliDayGridLayout::forArea(QRectF(rect()).adjusted(kInset, 0, -kInset, 0),
-                                        layoutDirection() == Qt::RightToLeft);
+    return JalaliDayGridLayout::forArea(QRectF(rect()).adjusted(kInset, 0, -kInset, 0), layoutDirection());
 }
 
 QRectF JalaliDayGrid::dayRect(int day) const

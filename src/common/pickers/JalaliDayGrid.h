@@ -14,11 +14,11 @@ namespace dv {
 // to left); rows a sixth of the height, at most 55.
 struct JalaliDayGridLayout {
     QRectF area;
-    bool rightToLeft = true;
+    Qt::LayoutDirection direction = Qt::RightToLeft;
     double rowHeight = 55;
 
     static constexpr double kMaxRowHeight = 55;
-    static JalaliDayGridLayout forArea(const QRectF &area, bool rightToLeft);
+    static JalaliDayGridLayout forArea(const QRectF &area, Qt::LayoutDirection direction);
     double columnWidth() const { return area.width() / 7; }
     QRectF cell(int row, int weekday) const;
 };

@@ -1,3 +1,4 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/JalaliMonthPager.h"
 
 #include "common/controls/Buttons.h"
@@ -22,10 +23,9 @@ QEasingCurve buttonCurve()
     return cubicCurve(0.25, 0.1, 0.25, 1.0);
 }
 
-AppIconButton *navigationButton(const QString &icon, std::function<void()> onTap, QWidget *parent)
+AppIconButton *navigationButton(const QString &icon, QWidget *parent)
 {
     AppIconButton::Options options;
-    options.onTap = std::move(onTap);
     options.radius = 24;
     options.background = QColor(0, 0, 0, 0);
     options.icon = AppIcon::mdi(icon);
@@ -41,8 +41,10 @@ JalaliMonthPager::JalaliMonthPager(JalaliCalendarPickerState *state, QWidget *pa
 {
     m_page = state->pageOfMonth(m_current);
     // The previous month sits on the start side: the right in a right-to-left page.
-    m_previous = navigationButton(QStringLiteral("chevronRight"), [this] { goToPreviousMonth(); }, this);
-    m_next = navigationButton(QStringLiteral("chevronLeft"), [this] { goToNextMonth(); }, this);
+    m_previous = navigationButton(QStringLiteral("chevronRight"), this);
+    m_next = navigationButton(QStringLiteral("chevronLeft"), this);
+    connect(m_previous, &TapArea::tapped, this, &JalaliMonthPager::goToPreviousMonth);
+    connect(m_next, &TapArea::tapped, this, &JalaliMonthPager::goToNextMonth);
     m_weekdays = new JalaliWeekdayHeader(this);
     m_grid = new JalaliDayGrid(state, m_current, this);
     m_grid->installEventFilter(this);
@@ -73,11 +75,10 @@ void JalaliMonthPager::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const QSize button = m_previous->sizeHint();
     const int y = (kNavigationHeight - button.height()) / 2;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect startSide(width() - button.width() - 4, y, button.width(), button.height());
-    const QRect endSide(4, y, button.width(), button.height());
-    m_previous->setGeometry(rtl ? startSide : endSide);
-    m_next->setGeometry(rtl ? endSide : startSide);
+    const Placement placement(this);
+    const QRect row(4, y, std::max(0, width() - 8), button.height());
+    m_previous->setGeometry(placement.atStart(row, button.width()));
+    m_next->setGeometry(placement.atEnd(row, button.width()));
     m_weekdays->setGeometry(0, kNavigationHeight, width(), int(JalaliDayGridLayout::kMaxRowHeight));
     placeGrids(m_turn.state() == QAbstractAnimation::Running ? m_turn.currentValue().toDouble() : 1.0);
 }
@@ -85,8 +86,8 @@ void JalaliMonthPager::resizeEvent(QResizeEvent *event)
 void JalaliMonthPager::placeGrids(double progress)
 {
     const QRect area = pageArea();
-    // In a right-to-left page later months lie to the left.
-    const int sign = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    // Later months lie toward the end side: to the left in a right-to-left page.
+    const int sign = Placement(this).forward();
     const int shift = int(std::round((1.0 - progress) * area.width())) * m_direction * sign;
     m_grid->setGeometry(area.translated(shift, 0));
     if (m_leaving)
@@ -185,10 +186,9 @@ bool JalaliMonthPager::dragStep(QMouseEvent *event)
         if (!m_dragging)
             return false;
         m_dragging = false;
-        // Dragging the page toward the end side brings the next month in from the start side.
-        const bool towardRight = dx > 0;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        if (towardRight == rtl)
+        // Dragging the page toward the start side brings the next month in from the end side.
+        const bool towardStart = dx * Placement(this).forward() < 0;
+        if (towardStart)
             goToNextMonth();
         else
             goToPreviousMonth();

@@ -1,4 +1,6 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/JalaliYearGrid.h"
+#include "common/theme/ThemeChange.h"
 
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
@@ -116,8 +118,13 @@ JalaliYearGrid::JalaliYearGrid(JalaliCalendarPickerState *state, QWidget *parent
     setWidget(m_cells);
     m_cells->setMinimumHeight(m_cells->sizeHint().height());
     connect(state, &JalaliCalendarPickerState::displayedMonthChanged, m_cells, qOverload<>(&QWidget::update));
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, m_cells, qOverload<>(&QWidget::update));
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, &JalaliYearGrid::styleScrollBar);
+}
+
+bool JalaliYearGrid::event(QEvent *event)
+{
+    if (isThemeChange(event))
+        styleScrollBar();
+    return QScrollArea::event(event);
 }
 
 void JalaliYearGrid::styleScrollBar()
@@ -136,10 +143,8 @@ QRectF JalaliYearGrid::cellRect(int cell) const
     const double width = m_cells ? m_cells->width() : this->width();
     const double tile = (width - kSideSpace * 2 - 2 * kColumnGap) / 3;
     const int row = cell / JalaliYearGridModel::kColumns;
-    int column = cell % JalaliYearGridModel::kColumns;
     // Years run from the start side, which is the right in a right-to-left page.
-    if (layoutDirection() == Qt::RightToLeft)
-        column = JalaliYearGridModel::kColumns - 1 - column;
+    const int column = Placement(this).column(cell % JalaliYearGridModel::kColumns, JalaliYearGridModel::kColumns);
     const double top = (m_cells ? m_cells->gridTop() : 0) + row * JalaliYearGridModel::kRowHeight;
     const QRectF slot(kSideSpace + column * (tile + kColumnGap), top, tile, JalaliYearGridModel::kRowHeight);
     return QRectF(slot.center().x() - kCellBox.width() / 2, slot.center().y() - kCellBox.height() / 2,

@@ -27,6 +27,7 @@ public:
     void tapCell(int cell);
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -48,7 +48,6 @@ PersianTimeDial::PersianTimeDial(PersianTimePickerState *state, QWidget *parent)
     };
     connect(state, &PersianTimePickerState::timeChanged, this, follow);
     connect(state, &PersianTimePickerState::modeChanged, this, follow);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 QPointF PersianTimeDial::centre() const

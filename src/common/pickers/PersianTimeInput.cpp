@@ -1,4 +1,5 @@
 #include "common/pickers/PersianTimeInput.h"
+#include "common/theme/ThemeChange.h"
 
 #include "common/painters/DayPeriodControlBox.h"
 #include "common/pickers/PersianTimePickerHeader.h"
@@ -15,13 +16,10 @@ namespace dv {
 
 namespace {
 
-constexpr double kDisplayMedium = 45;
 constexpr int kFieldHeight = 80;
-constexpr int kSideSpace = 24;
-constexpr int kTopSpace = 16;
 const QColor kErrorColor(0xB0, 0x00, 0x20); // the theme's error colour
 
-QColor onSurface(double opacity)
+QColor textAt(double opacity)
 {
     QColor c = AppPalette::text();
     c.setAlphaF(opacity);
@@ -38,12 +36,18 @@ PersianHourMinuteField::PersianHourMinuteField(PersianTimePickerState *state, Ti
     setFrame(false);
     setFixedHeight(kFieldHeight);
     setInputMethodHints(Qt::ImhDigitsOnly);
-    setFont(appFont(kDisplayMedium));
+    setFont(appFont(PersianTimePickerHeader::kDisplayMedium));
     setLayoutDirection(Qt::LeftToRight);
     setText(unitText()); // once, when first shown
     connect(state, &PersianTimePickerState::timeChanged, this, &PersianHourMinuteField::restyle);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, &PersianHourMinuteField::restyle);
     restyle();
+}
+
+bool PersianHourMinuteField::event(QEvent *event)
+{
+    if (isThemeChange(event))
+        restyle();
+    return QLineEdit::event(event);
 }
 
 QString PersianHourMinuteField::unitText() const
@@ -65,8 +69,8 @@ void PersianHourMinuteField::setInError(bool error)
 void PersianHourMinuteField::restyle()
 {
     QPalette p = palette();
-    p.setColor(QPalette::Text, onSurface(1.0));
-    p.setColor(QPalette::PlaceholderText, onSurface(0.36));
+    p.setColor(QPalette::Text, textAt(1.0));
+    p.setColor(QPalette::PlaceholderText, textAt(0.36));
     p.setColor(QPalette::Base, QColor(0, 0, 0, 0));
     setPalette(p);
     // While not focused the hint shows the current value.
@@ -94,7 +98,7 @@ void PersianHourMinuteField::paintEvent(QPaintEvent *event)
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
         if (!hasFocus())
-            painter.fillPath(shape, onSurface(0.12));
+            painter.fillPath(shape, textAt(0.12));
         if (m_error)
             painter.strokePath(shape, QPen(kErrorColor, 2));
         else if (hasFocus())
@@ -196,9 +200,10 @@ void PersianTimeInput::updateError()
 
 void PersianTimeInput::resizeEvent(QResizeEvent *)
 {
-    const QFontMetricsF metrics(appFont(kDisplayMedium));
+    const QFontMetricsF metrics(appFont(PersianTimePickerHeader::kDisplayMedium));
     const int separator = int(std::ceil(metrics.horizontalAdvance(timeSeparator(m_state->format())))) + 12;
-    QRect row(kSideSpace, kTopSpace + 16, width() - 2 * kSideSpace, kFieldHeight + 8 + 8 + 20);
+    const int side = PersianTimePickerHeader::kSideSpace;
+    QRect row(side, PersianTimePickerHeader::kTopSpace + 16, width() - 2 * side, kFieldHeight + 8 + 8 + 20);
     if (m_periodBox) {
         const QSize box = m_periodBox->sizeHint();
         const bool first = periodComesFirst(m_state->format());
@@ -216,14 +221,14 @@ void PersianTimeInput::resizeEvent(QResizeEvent *)
     m_minute->setGeometry(row.right() + 1 - column, fieldTop, column, kFieldHeight);
     m_hourLabel->setGeometry(row.left(), fieldTop + kFieldHeight + 8, column, 20);
     m_minuteLabel->setGeometry(row.right() + 1 - column, fieldTop + kFieldHeight + 8, column, 20);
-    m_error->setGeometry(kSideSpace, fieldTop + kFieldHeight + 8, width() - 2 * kSideSpace, 22);
+    m_error->setGeometry(side, fieldTop + kFieldHeight + 8, width() - 2 * side, 22);
 }
 
 void PersianTimeInput::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(appFont(kDisplayMedium));
+    painter.setFont(appFont(PersianTimePickerHeader::kDisplayMedium));
     painter.setPen(AppPalette::textSecondary());
     const QRect hour = m_hour->geometry();
     const QRect minute = m_minute->geometry();

@@ -1,3 +1,4 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/PersianTimePicker.h"
 
 #include "common/controls/Buttons.h"
@@ -39,13 +40,14 @@ PersianTimePicker::PersianTimePicker(PersianTimePickerState::Options options, st
     button.background = QColor(0, 0, 0, 0);
     button.iconSize = 24;
     button.iconColor = PaletteSlot::textSecondary;
-    button.onTap = [this] {
+    m_entryButton = new AppIconButton(button, this);
+    connect(m_entryButton, &TapArea::tapped, this, [this] {
         m_state->toggleEntryMode([this] {
             if (m_input)
                 m_input->save();
         });
-    };
-    m_entryButton = new AppIconButton(button, this);
+    });
+    connect(m_state, &PersianTimePickerState::timeChanged, this, &PersianTimePicker::changed);
     m_resize.setDuration(200);
     m_resize.setEasingCurve(easeInCurve());
     connect(&m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -149,11 +151,11 @@ void PersianTimePicker::placeChildren()
 {
     const int w = width();
     const int h = height();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Placement placement(this);
     const QSize button = m_entryButton->sizeHint();
     const int bottom = h - kBottomRow;
-    m_entryButton->setGeometry(rtl ? w - 10 - button.width() : 10, bottom + (kBottomRow - button.height()) / 2,
-                               button.width(), button.height());
+    m_entryButton->setGeometry(placement.place(
+        QRect(10, bottom + (kBottomRow - button.height()) / 2, button.width(), button.height())));
     if (m_input)
         m_input->setGeometry(0, 0, w, bottom);
     if (!m_header || !m_dial)
@@ -167,8 +169,8 @@ void PersianTimePicker::placeChildren()
         const int half = w / 2;
         const int dialSide = std::max(0, std::min(half, bottom) - 48);
         // Header and dial side by side, the header on the start side.
-        const QRect headerBox(rtl ? w - half : 0, 0, half, bottom);
-        const QRect dialArea(rtl ? 0 : half, 0, w - half, bottom);
+        const QRect headerBox = placement.place(QRect(0, 0, half, bottom));
+        const QRect dialArea = placement.place(QRect(half, 0, w - half, bottom));
         m_header->setGeometry(headerBox);
         m_dial->setGeometry(dialArea.center().x() - dialSide / 2, dialArea.center().y() - dialSide / 2, dialSide,
                             dialSide);

@@ -17,7 +17,7 @@ class PersianTimePickerHeader;
 
 // The time-of-day picker of the notes form: a dial under a header of hour and
 // minute boxes, or typed entry, switched by the button in the bottom row. It has no
-// confirm of its own: every change goes to the options' on-changed at once.
+// confirm of its own: every change is reported by changed() at once.
 class PersianTimePicker : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +35,9 @@ public:
     // The box the picker takes for its entry mode and orientation.
     QSize boxSize() const;
     QSize sizeHint() const override { return m_shownSize.isValid() ? m_shownSize : boxSize(); }
+
+Q_SIGNALS:
+    void changed(const TimeOfDay &time);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,4 +1,6 @@
+#include "common/geometry/Placement.h"
 #include "common/pickers/PersianTimePickerHeader.h"
+#include "common/theme/ThemeChange.h"
 
 #include "common/painters/DayPeriodControlBox.h"
 #include "common/text/AppFont.h"
@@ -13,10 +15,7 @@ namespace dv {
 namespace {
 
 constexpr double kBoxText = 18;
-constexpr double kDisplayMedium = 45; // the theme's medium display style
 constexpr int kRowHeight = 96;
-constexpr int kTopSpace = 16;
-constexpr int kSideSpace = 24;
 constexpr int kPeriodGap = 12;
 
 QColor unitBackground(bool current)
@@ -30,7 +29,7 @@ PersianTimeSelectorButton::PersianTimeSelectorButton(PersianTimePickerState *sta
                                                      QWidget *parent)
     : TapArea(parent), m_state(state), m_unit(unit)
 {
-    setOnTap([this] {
+    connect(this, &TapArea::tapped, this, [this] {
         if (m_state && m_state->mode() != m_unit)
             m_state->changeMode(m_unit);
     });
@@ -41,8 +40,14 @@ PersianTimeSelectorButton::PersianTimeSelectorButton(PersianTimePickerState *sta
     });
     connect(state, &PersianTimePickerState::modeChanged, this, [this] { restyle(true); });
     connect(state, &PersianTimePickerState::timeChanged, this, qOverload<>(&QWidget::update));
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] { restyle(false); });
     restyle(false);
+}
+
+bool PersianTimeSelectorButton::event(QEvent *event)
+{
+    if (isThemeChange(event))
+        restyle(false);
+    return TapArea::event(event);
 }
 
 bool PersianTimeSelectorButton::isCurrentUnit() const
@@ -90,7 +95,7 @@ public:
     Half(PersianDayPeriodControl *control, bool afterNoon) : TapArea(control), m_control(control), m_afterNoon(afterNoon)
     {
         setText(afterNoon ? QStringLiteral("ب.ظ") : QStringLiteral("ق.ظ"));
-        setOnTap([this] {
+        connect(this, &TapArea::tapped, this, [this] {
             if (m_control->m_state)
                 m_control->m_state->selectPeriod(m_afterNoon);
         });
@@ -100,7 +105,6 @@ public:
             update();
         });
         connect(control->m_state, &PersianTimePickerState::timeChanged, this, [this] { restyle(true); });
-        connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, [this] { restyle(false); });
         restyle(false);
     }
 
@@ -110,6 +114,13 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (isThemeChange(event))
+            restyle(false);
+        return TapArea::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -168,9 +179,9 @@ void PersianDayPeriodControl::resizeEvent(QResizeEvent *)
         m_halves[1]->setGeometry(0, half, width(), height() - half);
     } else {
         const int half = width() / 2;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        m_halves[0]->setGeometry(rtl ? width() - half : 0, 0, half, height());
-        m_halves[1]->setGeometry(rtl ? 0 : half, 0, width() - half, height());
+        const Placement placement(this);
+        m_halves[0]->setGeometry(placement.place(QRect(0, 0, half, height())));
+        m_halves[1]->setGeometry(placement.place(QRect(half, 0, width() - half, height())));
     }
 }
 
@@ -186,7 +197,6 @@ PersianTimePickerHeader::PersianTimePickerHeader(PersianTimePickerState *state, 
         m_period = new PersianDayPeriodControl(state, periodLayout);
         m_periodBox = new DayPeriodControlBox(m_period, periodLayout, this);
     }
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString PersianTimePickerHeader::separatorText() const

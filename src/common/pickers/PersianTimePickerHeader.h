@@ -24,6 +24,7 @@ public:
     QSize sizeHint() const override { return QSize(96, 80); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -61,6 +62,11 @@ class PersianTimePickerHeader : public QWidget {
     Q_OBJECT
 public:
     PersianTimePickerHeader(PersianTimePickerState *state, Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    // The size of the time's digits and the margins around them; the typed input shares them.
+    static constexpr double kDisplayMedium = 45; // the theme's medium display style
+    static constexpr int kTopSpace = 16;
+    static constexpr int kSideSpace = 24;
 
     PersianTimeSelectorButton *hourControl() const { return m_hour; }
     PersianTimeSelectorButton *minuteControl() const { return m_minute; }

@@ -24,9 +24,7 @@ void PersianTimePickerState::changeTime(const TimeOfDay &time)
     if (time == m_time)
         return;
     m_time = time;
-    Q_EMIT timeChanged();
-    if (m_options.onChanged)
-        m_options.onChanged(m_time);
+    Q_EMIT timeChanged(m_time);
 }
 
 void PersianTimePickerState::changeMode(TimePickerMode mode)

@@ -15,7 +15,6 @@ class PersianTimePickerState : public QObject {
 public:
     struct Options {
         TimeOfDay initialTime;
-        std::function<void(const TimeOfDay &)> onChanged;
         // Not shown: the notes sheet passes the empty text.
         QString helpText;
         // Not read either: the picker always opens on the dial.
@@ -39,7 +38,7 @@ public:
     TimeFormatShape format() const { return effectiveTimeFormat(m_options.localeFormat, m_options.alwaysUse24HourFormat); }
     bool usesTwentyFourHourDial() const { return isTwentyFourHour(format()); }
 
-    // Sets the time and tells the owner; the same time again changes nothing.
+    // Sets the time and emits timeChanged(); the same time again changes nothing.
     void changeTime(const TimeOfDay &time);
     void changeMode(TimePickerMode mode);
     // A tap on a half of the period control; the selected half does nothing.
@@ -51,7 +50,8 @@ public:
     void announceInitialTime();
 
 Q_SIGNALS:
-    void timeChanged();
+    // The selected time changed (by the dial, typed entry, the period or changeTime()).
+    void timeChanged(const TimeOfDay &time);
     void modeChanged();
     void entryModeChanged();
     void announcement(const QString &text);

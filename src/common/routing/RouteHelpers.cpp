@@ -1,3 +1,4 @@
+#include "common/clock/KitSleep.h"
 #include "common/routing/RouteHelpers.h"
 
 #include "common/desktop/AppGlobals.h"
@@ -86,11 +87,11 @@ StepHintState::StepHintState(QWidget *element, std::chrono::milliseconds first, 
 QCoro::Task<> StepHintState::runSteps()
 {
     QPointer<StepHintState> self(this);
-    co_await QCoro::sleepFor(m_first);
+    co_await kitSleep(m_first);
     if (!self || !m_element)
         co_return;
     setStep(1);
-    co_await QCoro::sleepFor(m_second);
+    co_await kitSleep(m_second);
     if (!self || !m_element)
         co_return;
     setStep(2);

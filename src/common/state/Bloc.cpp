@@ -39,15 +39,33 @@ void BlocBase::markClosed()
     Q_EMIT closed();
 }
 
+namespace {
+BlocBase::ErrorObserver &errorObserver()
+{
+    static BlocBase::ErrorObserver observer;
+    return observer;
+}
+} // namespace
+
+void BlocBase::setErrorObserver(ErrorObserver observer)
+{
+    errorObserver() = std::move(observer);
+}
+
 void BlocBase::handlerFailed(const std::exception_ptr &error)
 {
+    QString text;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        qWarning("%s: a handler failed: %s", metaObject()->className(), e.what());
+        text = QString::fromUtf8(e.what());
     } catch (...) {
-        qWarning("%s: a handler failed", metaObject()->className());
+        text = QStringLiteral("unknown error");
     }
+    if (errorObserver())
+        errorObserver()(QString::fromLatin1(metaObject()->className()), text);
+    else
+        qWarning("%s: a handler failed: %s", metaObject()->className(), qUtf8Printable(text));
 }
 
 void BlocBase::subscribePageEvent(PageEventRegistry &registry, const QString &eventName,

@@ -15,6 +15,24 @@
 #include <typeindex>
 #include <utility>
 
+// A screen's state holder, in ten lines (ImageEditorBloc is the worked example):
+//
+//     struct NoteSaved { QString text; };                      // what the user did travels in the event
+//     QCoro::Task<> NoteBloc::onSaved(NoteSaved event) {
+//         if (state().busy) co_return;                         // decide on the state as it is now
+//         NoteState busy = state(); busy.busy = true;          // flags belong to the state, as values
+//         publish(std::move(busy));
+//         QPointer self(this);
+//         const bool saved = co_await m_notes.save(event.text); // server, store, or workerResult(a worker)
+//         if (!self || isClosed()) co_return;                  // the screen may be gone
+//         NoteState next = state();                            // read it again: other handlers ran meanwhile
+//         next.busy = false; next.status = saved ? NoteStatus::close : NoteStatus::normal;
+//         publish(std::move(next)); }                          // the screen draws what it receives
+//
+// A state holds values only: no widget, no pointer into a screen, no callback; the
+// screen sends what it knows with the event. Most screen states put a StateIdentity
+// first, so that every published state reaches the screen.
+
 namespace dv {
 
 class PageEventRegistry;
@@ -36,6 +54,11 @@ public:
     // The owner key under which the holder subscribes to page events; unique per
     // holder even when many screens of one kind are open.
     QString ownerKey() const;
+
+    // Hears every failure that escaped a handler of any holder of the run, with the
+    // holder's type name and the error's text (start-up installs the log line).
+    using ErrorObserver = std::function<void(const QString &holderType, const QString &error)>;
+    static void setErrorObserver(ErrorObserver observer);
 
 Q_SIGNALS:
     // A new state was published; read it with state().

@@ -34,7 +34,6 @@ AppText::AppText(const QString &text, AppTextOptions options, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(&PaletteNotifier::instance(), &PaletteNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AppText::setText(const QString &text)

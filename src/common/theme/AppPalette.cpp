@@ -1,5 +1,7 @@
 #include "AppPalette.h"
 
+#include "common/theme/ThemeChange.h"
+
 #include <array>
 
 namespace dv {
@@ -65,7 +67,7 @@ void loadPaletteColors()
     for (size_t i = 0; i < kSlots.size(); ++i)
         g_current[i] = QColor::fromRgb(g_darkMode ? kSlots[i].dark : kSlots[i].light);
     g_loaded = true;
-    Q_EMIT PaletteNotifier::instance().changed();
+    broadcastThemeChange();
 }
 
 QColor paletteColorForCode(int code)
@@ -77,12 +79,6 @@ QColor paletteColorForCode(int code)
     if (code < 0 || code > 10)
         return AppPalette::color(PaletteSlot::codeColor2);
     return AppPalette::color(kCodes[static_cast<size_t>(code)]);
-}
-
-PaletteNotifier &PaletteNotifier::instance()
-{
-    static PaletteNotifier notifier;
-    return notifier;
 }
 
 } // namespace dv

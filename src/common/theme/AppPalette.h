@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QObject>
 #include <QtGui/QColor>
 
 namespace dv {
@@ -100,23 +99,11 @@ public:
 bool isDarkMode();
 void setDarkMode(bool dark);
 
-// Fills every slot with the light or dark value of the current appearance and
-// tells the listeners of PaletteNotifier.
+// Fills every slot with the light or dark value of the current appearance, then
+// sends every widget a ThemeChange event and repaints it (common/theme/ThemeChange.h).
 void loadPaletteColors();
 
 // The code colours 0 to 10 of notes, tasks and chat; any other code gives codeColor2.
 QColor paletteColorForCode(int code);
-
-// Emits changed() after every palette load, so that drawn widgets repaint.
-class PaletteNotifier : public QObject {
-    Q_OBJECT
-public:
-    static PaletteNotifier &instance();
-Q_SIGNALS:
-    void changed();
-
-private:
-    PaletteNotifier() = default;
-};
 
 } // namespace dv

@@ -18,6 +18,7 @@
 
 #include "FakeNavigator.h"
 #include "QtPrinters.h"
+#include "TestClock.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -69,6 +70,7 @@ protected:
 
     void publishOnline(bool online) { session.registry.publish(u"online_changed"_s, online); }
 
+    test::TestClock clock;
     QWidget window;
     FakeSession session;
     FakeNavigator root;
@@ -95,7 +97,10 @@ TEST_F(Frames, TheBadgeComesAfterTheDelayAndGoesAtOnce)
     publishOnline(false);
     EXPECT_FALSE(page->isOnline());
     EXPECT_FALSE(page->showsOfflineBadge());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->showsOfflineBadge(); }, 1000));
+    clock.advance(PageScaffold::kBadgeDelayMs - 1);
+    EXPECT_FALSE(page->showsOfflineBadge());
+    clock.advance(1);
+    EXPECT_TRUE(page->showsOfflineBadge());
     publishOnline(true);
     EXPECT_TRUE(page->isOnline());
     EXPECT_FALSE(page->showsOfflineBadge());
@@ -106,7 +111,7 @@ TEST_F(Frames, AQuickDropAndReturnLeavesNoBadge)
     PageScaffold *page = scaffold();
     publishOnline(false);
     publishOnline(true);
-    QTest::qWait(PageScaffold::kBadgeDelayMs + 100);
+    clock.advance(PageScaffold::kBadgeDelayMs + 100);
     EXPECT_FALSE(page->showsOfflineBadge());
 }
 
@@ -153,11 +158,12 @@ TEST_F(Frames, TheStatusColourIsAppliedAtCreationAndWhenItChanges)
     EXPECT_EQ(SystemChrome::lastApplied(), (StatusBarStyle{QColor(Qt::white), !isDarkMode()}));
 }
 
-TEST_F(Frames, AnActionWithoutCallbackIsDisabledOrAbsent)
+TEST_F(Frames, AnActionTurnedOffIsDisabledOrAbsent)
 {
     PageHeaderBar::Options options;
     options.title = u"t"_s;
     options.showAction = true;
+    options.actionEnabled = false;
     options.actionIcon = AppIcon::mdi(u"filter"_s);
     PageHeaderBar off(options);
     ASSERT_NE(off.actionButton(), nullptr);
@@ -177,11 +183,14 @@ TEST_F(Frames, TheTabButtonsComeFirstOnTheRight)
     PageHeaderBar::Options options;
     options.title = u"t"_s;
     options.showAction = true;
-    options.onAction = [] {};
     PageHeaderBar bar(options);
+    int actions = 0;
+    QObject::connect(&bar, &PageHeaderBar::actionTapped, [&] { ++actions; });
     bar.resize(600, PageHeaderBar::kHeight);
     bar.show();
     ASSERT_EQ(bar.rightButtons().size(), 3);
+    QTest::mouseClick(bar.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(actions, 1);
     EXPECT_EQ(bar.rightButtons()[0], bar.closeTabButton());
     EXPECT_GT(bar.closeTabButton()->geometry().left(), bar.minimizeTabButton()->geometry().left());
     EXPECT_GT(bar.minimizeTabButton()->geometry().left(), bar.actionButton()->geometry().left());
@@ -222,8 +231,14 @@ TEST_F(Frames, ALongTitleIsCutAfterTwoLinesAndShownWholeOnATap)
     EXPECT_TRUE(bar->titleText()->isElided());
     QTest::mouseClick(bar->titleText(), Qt::LeftButton);
     EXPECT_EQ(bar->titleHintCount(), 1);
+    clock.advance(1000);
     QTest::mouseClick(bar->titleText(), Qt::LeftButton);
     EXPECT_EQ(bar->titleHintCount(), 2);
+    // Each hint lives three seconds from its own tap.
+    clock.advance(PageHeaderBar::kTitleHintMs - 1000);
+    EXPECT_EQ(bar->titleHintCount(), 1);
+    clock.advance(1000);
+    EXPECT_EQ(bar->titleHintCount(), 0);
 }
 
 TEST_F(Frames, TheBackButtonShowsOnlyWhenTheNavigatorCanGoBack)
@@ -238,18 +253,22 @@ TEST_F(Frames, TheBackButtonShowsOnlyWhenTheNavigatorCanGoBack)
     root.push(u"/details"_s);
     bar->refreshBackButton();
     EXPECT_TRUE(bar->backButton()->isVisibleTo(bar));
-    // Without a back callback it closes the current route.
+    // By default it closes the current route, and says so.
+    int backs = 0;
+    QObject::connect(bar, &PageHeaderBar::backTapped, [&] { ++backs; });
     QTest::mouseClick(bar->backButton(), Qt::LeftButton);
     EXPECT_EQ(root.stack, QStringList{u"/"_s});
+    EXPECT_EQ(backs, 1);
 }
 
-TEST_F(Frames, ABackCallbackReplacesClosingTheRoute)
+TEST_F(Frames, APageThatHandlesBackItselfKeepsTheRoute)
 {
     int backs = 0;
     PageHeaderBar::Options options;
     options.title = u"t"_s;
-    options.onBack = [&] { ++backs; };
+    options.backClosesRoute = false;
     auto *bar = new PageHeaderBar(options, &root);
+    QObject::connect(bar, &PageHeaderBar::backTapped, [&] { ++backs; });
     root.push(u"/details"_s);
     window.show();
     bar->refreshBackButton();
@@ -278,14 +297,14 @@ TEST_F(Frames, PageFrameStacksHeaderBodyAndBottom)
 
 TEST(BackButton, LabelOrCross)
 {
-    AppBackButton labelled([] {}, PaletteSlot::accent, true);
+    AppBackButton labelled(PaletteSlot::accent, true);
     EXPECT_EQ(labelled.labelText(), u"بازگشت"_s);
-    AppBackButton cross([] {});
+    AppBackButton cross;
     EXPECT_TRUE(cross.labelText().isEmpty());
     EXPECT_LT(cross.sizeHint().width(), labelled.sizeHint().width());
     int taps = 0;
-    AppBackButton tapped([&] { ++taps; });
-    QTest::mouseClick(&tapped, Qt::LeftButton);
+    QObject::connect(&cross, &TapArea::tapped, [&] { ++taps; });
+    QTest::mouseClick(&cross, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
 }
 

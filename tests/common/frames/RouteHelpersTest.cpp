@@ -6,6 +6,7 @@
 
 #include "FakeNavigator.h"
 #include "QtPrinters.h"
+#include "TestClock.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -156,25 +157,35 @@ TEST_F(Routes, TwoPushesInARowStackUp)
 
 TEST(StepHint, MovesByStepsWhileShown)
 {
+    test::TestClock clock;
     QWidget element;
-    auto *hint = new StepHintState(&element, std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+    auto *hint = new StepHintState(&element, std::chrono::milliseconds(800), std::chrono::milliseconds(1200));
     QList<int> steps;
     QObject::connect(hint, &StepHintState::stepChanged, [&](int s) { steps.append(s); });
     hint->runSteps();
     EXPECT_EQ(hint->step(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->step() == 2; }, 2000));
+    clock.advance(799);
+    EXPECT_EQ(hint->step(), 0);
+    clock.advance(1);
+    EXPECT_EQ(hint->step(), 1);
+    // The second wait counts from the first step.
+    clock.advance(1199);
+    EXPECT_EQ(hint->step(), 1);
+    clock.advance(1);
+    EXPECT_EQ(hint->step(), 2);
     EXPECT_EQ(steps, (QList<int>{1, 2}));
 }
 
 TEST(StepHint, StaysAtZeroWhenTheElementIsGone)
 {
+    test::TestClock clock;
     auto *element = new QWidget;
     auto *hint = new StepHintState(element, std::chrono::milliseconds(20), std::chrono::milliseconds(20));
     int changes = 0;
     QObject::connect(hint, &StepHintState::stepChanged, [&](int) { ++changes; });
     hint->runSteps();
     delete element; // takes the state with it
-    QTest::qWait(60);
+    clock.advance(100);
     EXPECT_EQ(changes, 0);
 }
 

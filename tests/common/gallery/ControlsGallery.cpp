@@ -7,6 +7,7 @@
 #include "common/painters/PainterView.h"
 #include "common/painters/Painters.h"
 #include "common/theme/ColorCodes.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtWidgets/QHBoxLayout>
 
@@ -48,11 +49,9 @@ DV_GALLERY_PAGE(buttons, 900, 620)
                gallery::row({iconButton("pencil", PaletteSlot::background, 2), iconButton("check", PaletteSlot::tint, 0),
                     iconButton("close", PaletteSlot::background, 0)}));
     sheet->add(QStringLiteral("PopInIconButton shown / hidden"),
-               gallery::row({new PopInIconButton(true, QColor(0x21, 0x96, 0xF3), AppIcon::mdi(QStringLiteral("pencil")), {}),
-                    new PopInIconButton(true, QColor(0xF4, 0x43, 0x36), AppIcon::mdi(QStringLiteral("deleteForever")),
-                                        {}),
-                    new PopInIconButton(false, QColor(0xF4, 0x43, 0x36), AppIcon::mdi(QStringLiteral("deleteForever")),
-                                        {})}));
+               gallery::row({new PopInIconButton(true, QColor(0x21, 0x96, 0xF3), AppIcon::mdi(QStringLiteral("pencil"))),
+                    new PopInIconButton(true, QColor(0xF4, 0x43, 0x36), AppIcon::mdi(QStringLiteral("deleteForever"))),
+                    new PopInIconButton(false, QColor(0xF4, 0x43, 0x36), AppIcon::mdi(QStringLiteral("deleteForever")))}));
     const auto dot = [](int value, double ring, bool selected) {
         ColorDotButton::Options options;
         options.value = value;
@@ -64,12 +63,9 @@ DV_GALLERY_PAGE(buttons, 900, 620)
     sheet->add(QStringLiteral("ColorDotButton ring 3 / none"),
                gallery::row({dot(1, 3, true), dot(6, 3, false), dot(10, 0, true), dot(16, 0, false), dot(20, 3, false)}));
     auto *quick = new QWidget;
-    quick->setAutoFillBackground(true);
-    QPalette headerPalette = quick->palette();
-    headerPalette.setColor(QPalette::Window, AppPalette::header());
-    quick->setPalette(headerPalette);
+    fillBackground(quick, PaletteSlot::header);
     quick->setFixedSize(80, 64);
-    (new QuickActionButton({}, quick))->move(10, 2);
+    (new QuickActionButton(quick))->move(10, 2);
     sheet->add(QStringLiteral("QuickActionButton on header"), quick);
     sheet->add(QStringLiteral("AppImage.avatar (no picture), 22 / 50 / 80"),
                gallery::row({AppImage::avatar({}, 22, 22), AppImage::avatar({}, 50, 50),
@@ -103,7 +99,12 @@ DV_GALLERY_PAGE(indicators, 900, 420)
     return sheet;
 }
 
-DV_GALLERY_PAGE(painters, 900, 560)
+static QWidget *buildPainters();
+// The painters hold their colours as values, as their owners give them.
+static const gallery::Registrar paintersPage(
+    gallery::GalleryPage{QStringLiteral("painters"), QSize(900, 560), &buildPainters, {}, 350, false});
+
+static QWidget *buildPainters()
 {
     auto *sheet = new gallery::SampleSheet(3);
     const QGradientStops stops{{0.0, QColor(0x44, 0x8A, 0xFF)}, {1.0, QColor(0x69, 0xF0, 0xAE)}};

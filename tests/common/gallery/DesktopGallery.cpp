@@ -10,6 +10,7 @@
 #include "common/desktop/DesktopTabsController.h"
 #include "common/desktop/DesktopTopBar.h"
 #include "common/text/AppText.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -44,10 +45,7 @@ DV_GALLERY_PAGE(desktopTabButtons, 900, 70)
     pageRow->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QWidget(page);
     pageRow->addWidget(bar);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, AppPalette::header());
-    bar->setPalette(palette);
+    fillBackground(bar, PaletteSlot::header);
     auto *tabs = sampleTabs(bar);
     // The bottom bar lists its tabs from the left edge, as their centre points count.
     bar->setLayoutDirection(Qt::LeftToRight);
@@ -71,10 +69,7 @@ static const gallery::Registrar tabMenuPage(gallery::GalleryPage{
         column->setContentsMargins(0, 0, 0, 0);
         column->addStretch();
         auto *bar = new QWidget(page);
-        bar->setAutoFillBackground(true);
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, AppPalette::header());
-        bar->setPalette(palette);
+        fillBackground(bar, PaletteSlot::header);
         bar->setLayoutDirection(Qt::LeftToRight);
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(0, 0, 0, 0);
@@ -99,10 +94,7 @@ static const gallery::Registrar tabViewPage(gallery::GalleryPage{
         auto *tabs = sampleTabs(page);
         auto *tab = tabs->tab(QStringLiteral("file_list_1"));
         auto *pages = new QWidget;
-        pages->setAutoFillBackground(true);
-        QPalette palette = pages->palette();
-        palette.setColor(QPalette::Window, AppPalette::fieldBackground());
-        pages->setPalette(palette);
+        fillBackground(pages, PaletteSlot::fieldBackground);
         auto *inner = new QVBoxLayout(pages);
         AppTextOptions big;
         big.size = 26;
@@ -134,10 +126,7 @@ DV_GALLERY_PAGE(homeWall, 1100, 620)
         auto *column = new QVBoxLayout(item);
         column->setContentsMargins(14, 0, 14, 0);
         auto *body = new QWidget(item);
-        body->setAutoFillBackground(true);
-        QPalette palette = body->palette();
-        palette.setColor(QPalette::Window, index % 2 ? AppPalette::wardrobeColor8() : AppPalette::wardrobeColor11());
-        body->setPalette(palette);
+        fillBackground(body, index % 2 ? PaletteSlot::wardrobeColor8 : PaletteSlot::wardrobeColor11);
         body->setFixedSize(static_cast<int>(width) - 28, static_cast<int>(height * 0.8));
         column->addWidget(body);
         column->addStretch();
@@ -171,31 +160,28 @@ DV_GALLERY_PAGE(shellBars, 900, 330)
     gallery::useFakeAssets();
     auto *page = new gallery::SampleSheet(2);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(true);
-    QPalette palette = holder->palette();
-    palette.setColor(QPalette::Window, AppPalette::header());
-    holder->setPalette(palette);
+    fillBackground(holder, PaletteSlot::header);
     holder->setFixedSize(420, 130);
-    auto *closed = new QuickActionBar({}, {}, holder);
+    auto *closed = new QuickActionBar({}, holder);
     closed->setGeometry(340, 5, 70, 60);
     QList<QuickAction> actions{
-        {QStringLiteral("ثبت فایل ملکی"), AppIcon::mdi(QStringLiteral("notePlus")), {}},
-        {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map")), {}},
-        {QStringLiteral("دفترچه تلفن"), AppIcon::mdi(QStringLiteral("contacts")), {}},
+        {QStringLiteral("ثبت فایل ملکی"), AppIcon::mdi(QStringLiteral("notePlus"))},
+        {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map"))},
+        {QStringLiteral("دفترچه تلفن"), AppIcon::mdi(QStringLiteral("contacts"))},
     };
-    auto *open = new QuickActionBar(actions, {}, holder);
+    auto *open = new QuickActionBar(actions, holder);
     open->expand();
     open->setGeometry(10, 5, 320, 120);
     page->add(QStringLiteral("QuickActionBar closed / open"), holder);
 
     auto *switches = new QWidget;
     auto *row = new QHBoxLayout(switches);
-    row->addWidget(new NightModeToggle(false, {}));
-    row->addWidget(new NightModeToggle(true, {}));
+    row->addWidget(new NightModeToggle(false));
+    row->addWidget(new NightModeToggle(true));
     row->addStretch();
     page->add(QStringLiteral("NightModeToggle day / night"), switches);
 
-    auto *bar = new DesktopTopBar(sampleTabs(page), {});
+    auto *bar = new DesktopTopBar(sampleTabs(page));
     bar->setFixedWidth(880);
     bar->setSearchKind(QStringLiteral("کد"));
     page->add(QStringLiteral("DesktopTopBar, search kind کد"), bar);

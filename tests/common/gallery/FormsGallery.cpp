@@ -9,6 +9,7 @@
 #include "common/controls/ToggleChip.h"
 #include "common/controls/WardrobeDesignCarousel.h"
 #include "common/text/AppText.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -49,7 +50,7 @@ DV_GALLERY_PAGE(textFields, 900, 660)
     labeled.label = QStringLiteral("آدرس");
     labeled.text = QStringLiteral("تهران، خیابان ولیعصر، کوچه بهار، پلاک ۱۲");
     sheet->add(QStringLiteral("LabeledTextField muted"), new LabeledTextField(labeled));
-    OwnerInputBox *box = new OwnerInputBox(QStringLiteral("نام مالک"), 40, {});
+    OwnerInputBox *box = new OwnerInputBox(QStringLiteral("نام مالک"), 40);
     box->lineEdit()->setText(QStringLiteral("رضا احمدی"));
     sheet->add(QStringLiteral("OwnerInputBox"), box);
     return sheet;
@@ -58,11 +59,11 @@ DV_GALLERY_PAGE(textFields, 900, 660)
 DV_GALLERY_PAGE(formControls, 1000, 620)
 {
     auto *sheet = new gallery::SampleSheet(2);
-    sheet->add(QStringLiteral("AppCheckBox off / on"), gallery::row({new AppCheckBox(false, {}), new AppCheckBox(true, {})}));
-    auto *on = new AppSwitch(true, {});
+    sheet->add(QStringLiteral("AppCheckBox off / on"), gallery::row({new AppCheckBox(false), new AppCheckBox(true)}));
+    auto *on = new AppSwitch(true);
     on->setShownValue(true);
-    auto *disabled = new AppSwitch(false, {});
-    sheet->add(QStringLiteral("AppSwitch off / on / disabled"), gallery::row({new AppSwitch(true, {}), on, disabled}));
+    auto *disabled = new AppSwitch(false);
+    sheet->add(QStringLiteral("AppSwitch off / on / disabled"), gallery::row({new AppSwitch(true), on, disabled}));
     SegmentedTabBar::Options tabs;
     tabs.labels = {QStringLiteral("فروش"), QStringLiteral("اجاره"), QStringLiteral("مشارکت")};
     tabs.width = 360;
@@ -81,14 +82,11 @@ DV_GALLERY_PAGE(formControls, 1000, 620)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new ListDialogRow({QStringLiteral("جدیدترین"), 0, AppIcon::mdi(QStringLiteral("sortClockDescending")),
-                                         std::nullopt, std::nullopt, std::nullopt},
-                                        {}));
+                                         std::nullopt, std::nullopt, std::nullopt}));
     column->addWidget(new ListDialogRow({QStringLiteral("تهران"), std::nullopt, std::nullopt, std::nullopt,
-                                         std::nullopt, std::nullopt},
-                                        {}));
+                                         std::nullopt, std::nullopt}));
     column->addWidget(new ListDialogRow({QStringLiteral("کرج"), std::nullopt, std::nullopt, std::nullopt, 22.0,
-                                         ThemeColor(PaletteSlot::accent)},
-                                        {}));
+                                         ThemeColor(PaletteSlot::accent)}));
     rows->setFixedWidth(380);
     sheet->add(QStringLiteral("ListDialogRow icon / divider / coloured"), rows);
     auto *chips = new QWidget;
@@ -132,23 +130,19 @@ static const gallery::Registrar ownerPage(gallery::GalleryPage{
 DV_GALLERY_PAGE(quickActions, 900, 200)
 {
     auto *page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, AppPalette::header());
-    page->setPalette(palette);
+    fillBackground(page, PaletteSlot::header);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(30, 20, 30, 20);
     QList<QuickAction> actions{
-        {QStringLiteral("ثبت فایل ملکی"), AppIcon::mdi(QStringLiteral("notePlus")), {}},
-        {QStringLiteral("ثبت متقاضی"), AppIcon::mdi(QStringLiteral("accountPlus")), {}},
-        {QStringLiteral("کمد جدید"), AppIcon::mdi(QStringLiteral("wardrobe")), {}},
-        {QStringLiteral("جستجو"), AppIcon::mdi(QStringLiteral("magnify")), {}},
-        {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map")), {}},
-        {QStringLiteral("دفترچه تلفن"), AppIcon::mdi(QStringLiteral("contacts")), {}},
+        {QStringLiteral("ثبت فایل ملکی"), AppIcon::mdi(QStringLiteral("notePlus"))},
+        {QStringLiteral("ثبت متقاضی"), AppIcon::mdi(QStringLiteral("accountPlus"))},
+        {QStringLiteral("کمد جدید"), AppIcon::mdi(QStringLiteral("wardrobe"))},
+        {QStringLiteral("جستجو"), AppIcon::mdi(QStringLiteral("magnify"))},
+        {QStringLiteral("نقشه"), AppIcon::mdi(QStringLiteral("map"))},
+        {QStringLiteral("دفترچه تلفن"), AppIcon::mdi(QStringLiteral("contacts"))},
     };
-    column->addWidget(new QuickActionPanel(actions, {}, page));
+    column->addWidget(new QuickActionPanel(actions, page));
     column->addStretch();
-    (void)palette;
     return page;
 }
 
@@ -164,15 +158,12 @@ DV_GALLERY_PAGE(wardrobeCarousel, 1600, 560)
             auto *inner = new QVBoxLayout(design);
             inner->setContentsMargins(20, 20, 20, 20);
             auto *door = new QWidget(design);
-            door->setAutoFillBackground(true);
-            QPalette p = door->palette();
-            p.setColor(QPalette::Window, index == 3 ? AppPalette::wardrobeColor10() : AppPalette::wardrobeColor7());
-            door->setPalette(p);
+            fillBackground(door, index == 3 ? PaletteSlot::wardrobeColor10 : PaletteSlot::wardrobeColor7);
             inner->addWidget(door, 5);
             inner->addWidget(centeredAppText(PaletteSlot::text, QStringLiteral("طرح %1").arg(index + 1), {}, design), 1);
             return design;
         },
-        {}, page);
+        page);
     column->addWidget(carousel);
     return page;
 }

@@ -65,7 +65,6 @@ QWidget *page(bool multiWindow, bool offline, const QString &title)
     frame.header.title = title;
     frame.header.showAction = true;
     frame.header.actionIcon = AppIcon::mdi(QStringLiteral("filter"));
-    frame.header.onAction = [] {};
     frame.body = pageBody(QStringLiteral("فایل های من"));
     PageScaffold::Options options;
     options.background = PaletteSlot::fieldBackground;
@@ -94,8 +93,8 @@ DV_GALLERY_PAGE(pageFrames, 1000, 420)
 DV_GALLERY_PAGE(backButtons, 600, 200)
 {
     auto *sheet = new gallery::SampleSheet(3);
-    sheet->add(QStringLiteral("AppBackButton with label"), new AppBackButton([] {}, PaletteSlot::accent, true));
-    sheet->add(QStringLiteral("AppBackButton"), new AppBackButton([] {}));
+    sheet->add(QStringLiteral("AppBackButton with label"), new AppBackButton(PaletteSlot::accent, true));
+    sheet->add(QStringLiteral("AppBackButton"), new AppBackButton);
     AppGlobals::setMultiWindowMode(true);
     sheet->add(QStringLiteral("TabWindowButtons"), new TabWindowButtons(PaletteSlot::accent));
     return sheet;

@@ -13,13 +13,17 @@ namespace dv::gallery {
 // One picture of the kit gallery. build() makes the widget in the current
 // appearance (the gallery draws each page light and dark); afterShow(), when set,
 // runs once the widget is shown, for pages that open overlays; settleMs lets
-// animations finish before the picture is taken.
+// animations finish before the picture is taken. Every page is also built light
+// and switched to dark while shown, and must then draw as the page built dark;
+// pages of painter values, whose colours are inputs fixed when they are made,
+// turn that check off with switchesLive.
 struct GalleryPage {
     QString name;
     QSize size;
     std::function<QWidget *()> build;
     std::function<void(QWidget *)> afterShow = {};
     int settleMs = 350;
+    bool switchesLive = true;
 };
 
 void registerPage(GalleryPage page);

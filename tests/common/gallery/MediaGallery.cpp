@@ -14,6 +14,7 @@
 #include "common/media/ZoomableImage.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ColorCodes.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -93,7 +94,12 @@ VoiceDownloadRing *ringAt(double maximum, double value, RealNotifier *source)
 
 } // namespace
 
-DV_GALLERY_PAGE(voiceNoteControls, 760, 420)
+static QWidget *buildVoiceNoteControls();
+// The bubble gives the controls their colours for the appearance it is drawn in.
+static const gallery::Registrar voiceNotePage(
+    gallery::GalleryPage{QStringLiteral("voiceNoteControls"), QSize(760, 420), &buildVoiceNoteControls, {}, 350, false});
+
+static QWidget *buildVoiceNoteControls()
 {
     auto *sheet = new gallery::SampleSheet(3);
     for (const double part : {0.0, 0.1, 0.5, 1.0}) {
@@ -118,16 +124,16 @@ DV_GALLERY_PAGE(checkRowsAndSearch, 900, 560)
 {
     auto *sheet = new gallery::SampleSheet(2);
     sheet->add(QStringLiteral("LabeledCheckbox off / on"),
-               gallery::row({new LabeledCheckbox({QStringLiteral("فقط فایل‌های دارای عکس"), false, {}, 15}),
-                    new LabeledCheckbox({QStringLiteral("نمایش فایل‌های بایگانی"), true, {}, 15})}));
+               gallery::row({new LabeledCheckbox({QStringLiteral("فقط فایل‌های دارای عکس"), false, 15}),
+                    new LabeledCheckbox({QStringLiteral("نمایش فایل‌های بایگانی"), true, 15})}));
     sheet->add(QStringLiteral("CheckboxLabelRow"),
-               gallery::row({new CheckboxLabelRow({QStringLiteral("انتخاب همه"), PaletteSlot::text, true, {}, 160}),
-                    new CheckboxLabelRow({QStringLiteral("مالک"), PaletteSlot::accent, false, {}, 120})}));
+               gallery::row({new CheckboxLabelRow({QStringLiteral("انتخاب همه"), PaletteSlot::text, true, 160}),
+                    new CheckboxLabelRow({QStringLiteral("مالک"), PaletteSlot::accent, false, 120})}));
     auto *radios = new QWidget;
     auto *radioColumn = new QVBoxLayout(radios);
     radioColumn->setContentsMargins(0, 0, 0, 0);
-    radioColumn->addWidget(new RadioOptionRow({QStringLiteral("نمایش قیمت کل"), true, {}}));
-    radioColumn->addWidget(new RadioOptionRow({QStringLiteral("نمایش قیمت متری"), false, {}}));
+    radioColumn->addWidget(new RadioOptionRow({QStringLiteral("نمایش قیمت کل"), true}));
+    radioColumn->addWidget(new RadioOptionRow({QStringLiteral("نمایش قیمت متری"), false}));
     radios->setFixedWidth(380);
     sheet->add(QStringLiteral("RadioOptionRow on / off"), radios);
     AppSearchField::Options empty;
@@ -143,10 +149,7 @@ DV_GALLERY_PAGE(checkRowsAndSearch, 900, 560)
     hintHost->setFixedSize(380, 150);
     auto *anchor = new QWidget(hintHost);
     anchor->setGeometry(160, 10, 60, 30);
-    anchor->setAutoFillBackground(true);
-    QPalette tint = anchor->palette();
-    tint.setColor(QPalette::Window, AppPalette::header());
-    anchor->setPalette(tint);
+    fillBackground(anchor, PaletteSlot::header);
     auto *bubble = new AnchoredPopupContent(
         {QStringLiteral("فایل‌های مشتریان مشاورین بنگاه در این بخش نمایش داده می‌شوند"), QPointF(160, 10),
          QSizeF(60, 30)},
@@ -187,7 +190,7 @@ static QWidget *buildMediaTiles()
         item->deletable = true;
         item->uploadState = MediaItem::kSent;
         fill(*item);
-        auto *shown = new MediaTile({item, std::make_shared<MediaUploadController>(), 150, {}, {}, {}, shape, 2, cover});
+        auto *shown = new MediaTile({item, std::make_shared<MediaUploadController>(), 150, {}, shape, 2, cover});
         if (progress) {
             shown->setUploadState(MediaItem::kSending);
             shown->setProgress(progress->first, progress->second);
@@ -236,7 +239,7 @@ public:
         samplePhoto().save(cached, "PNG");
         bubble = new QWidget(this);
         bubble->setGeometry(100, 200, 150, 150);
-        viewer = new MediaGalleryViewerState({}, this);
+        viewer = new MediaGalleryViewerState(this);
     }
     QWidget *bubble;
     MediaGalleryViewerState *viewer;

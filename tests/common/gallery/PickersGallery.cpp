@@ -1,10 +1,11 @@
 #include "GalleryRegistry.h"
 
-#include "common/theme/AppPalette.h"
 #include "common/pickers/DatePickerSheet.h"
 #include "common/pickers/JalaliCalendarPicker.h"
 #include "common/pickers/PersianTimeInput.h"
 #include "common/pickers/PersianTimePicker.h"
+#include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtWidgets/QHBoxLayout>
 
@@ -17,7 +18,7 @@ const JalaliDate kLast{1408, 12, 1};
 
 JalaliCalendarPicker *calendar(JalaliDate initial, PDatePickerMode mode)
 {
-    auto *picker = new JalaliCalendarPicker({initial, kFirst, kLast, mode, {}});
+    auto *picker = new JalaliCalendarPicker({initial, kFirst, kLast, mode});
     picker->setFixedSize(360, 370);
     return picker;
 }
@@ -60,10 +61,7 @@ PersianTimePicker *timePicker(TimeOfDay time, Qt::Orientation orientation, std::
 // The time picker stands in a dialog: its samples are drawn on the dialog's card.
 QWidget *onCard(QWidget *page)
 {
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, AppPalette::card());
-    page->setPalette(palette);
+    fillBackground(page, PaletteSlot::card);
     return page;
 }
 
@@ -106,7 +104,7 @@ void openSheet(QWidget *host, PDatePickerMode mode)
     options.mode = mode;
     if (mode == PDatePickerMode::year)
         options.title = QStringLiteral("انتخاب سال ساخت");
-    (new DatePickerSheet([](qint64) {}, options))->show(host);
+    (new DatePickerSheet(options))->show(host);
 }
 
 const gallery::Registrar kDaySheet(gallery::GalleryPage{

@@ -230,7 +230,7 @@ TEST_F(ImageCompressionTest, ScalesPicturesTooLargeToDecodeWhole)
     EXPECT_EQ(read(*output).size(), QSize(1200, 900));
 }
 
-QByteArray encoded(const QImage &image, const char *format)
+QByteArray savedAs(const QImage &image, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -308,7 +308,7 @@ QByteArray claimingSize(const char *format, QSize claimed)
 {
     if (qstrcmp(format, "PNG") == 0)
         return plainRgbPng(claimed, qRgb(40, 120, 200), false, true);
-    QByteArray bytes = encoded(halves(16, 16, 0), format);
+    QByteArray bytes = savedAs(halves(16, 16, 0), format);
     if (qstrcmp(format, "BMP") == 0) {
         qToLittleEndian<qint32>(claimed.width(), bytes.data() + 18);
         qToLittleEndian<qint32>(claimed.height(), bytes.data() + 22);
@@ -347,11 +347,11 @@ TEST_F(ImageCompressionTest, DecodesWholeAboveQtsLimitInEveryFormat)
     const QImage picture = halves(1200, 1000, 0);
     const std::pair<const char *, QByteArray> cases[] = {
         {"jpeg", jpegBytes(picture, 90)},
-        {"png", encoded(picture, "PNG")},
+        {"png", savedAs(picture, "PNG")},
         {"png", plainRgbPng(QSize(1200, 1000), qRgb(40, 120, 200), true)},
-        {"bmp", encoded(picture, "BMP")},
-        {"tiff", encoded(picture, "TIFF")},
-        {"webp", encoded(picture, "WEBP")},
+        {"bmp", savedAs(picture, "BMP")},
+        {"tiff", savedAs(picture, "TIFF")},
+        {"webp", savedAs(picture, "WEBP")},
     };
     std::vector<std::optional<QString>> outputs;
     const int qtLimit = QImageReader::allocationLimit();
@@ -430,7 +430,7 @@ TEST_F(ImageCompressionTest, TransparentPartsBecomeWhite)
     const QString written = folder + u"/given.jpg";
     ASSERT_TRUE(writeJpeg(written, picture));
     EXPECT_EQ(picture.pixel(0, 0), qRgba(0, 0, 0, 0)) << "the caller's picture is left as it was";
-    const auto compressed = compressImageForUpload({write(QStringLiteral("clear.png"), encoded(picture, "PNG")), outputFolder});
+    const auto compressed = compressImageForUpload({write(QStringLiteral("clear.png"), savedAs(picture, "PNG")), outputFolder});
     ASSERT_TRUE(compressed);
     for (const QString &path : {written, *compressed}) {
         SCOPED_TRACE(path.toStdString());

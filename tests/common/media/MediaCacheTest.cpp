@@ -1,5 +1,6 @@
 #include "MediaTestSupport.h"
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "common/media/MediaCache.h"
 
@@ -22,9 +23,9 @@ using dv::test::writeFile;
 namespace {
 
 constexpr qint64 kMiB = MediaDownloadJob::kPartSize;
-constexpr int kPatience = 30000; // ms; only reached when something is broken
+using dv::test::kPatience;
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 TEST(MediaCacheNames, SafeNamesFromAddresses)
 {

@@ -1,3 +1,5 @@
+#include "TestHelpers.h"
+
 #include "common/media/MediaCache.h"
 #include "common/media/MediaSaver.h"
 #include "common/messages/AppToast.h"
@@ -20,7 +22,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 TEST(MediaPaths, FileExtension)
 {

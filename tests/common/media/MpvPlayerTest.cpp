@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "TestHelpers.h"
 
 #include "common/media/MpvPlayer.h"
 
@@ -14,7 +15,7 @@ using namespace dv;
 
 namespace {
 
-constexpr int kPatience = 30000; // ms; reached only when playback is broken
+using dv::test::kPatience;
 
 // One second of a 440 Hz tone, made by sox.
 QString makeTone(const QString &folder)

@@ -1,5 +1,6 @@
 #include "FakeMediaPlayer.h"
 #include "MediaTestSupport.h"
+#include "TestHelpers.h"
 
 #include "common/media/MediaCache.h"
 #include "common/media/VideoView.h"
@@ -20,7 +21,7 @@ using dv::test::writeFile;
 
 namespace {
 
-constexpr int kPatience = 30000; // ms; reached only when something is broken
+using dv::test::kPatience;
 constexpr qint64 kSize = 400000;
 
 class VideoViewTest : public dv::test::MediaServerTest {

@@ -8,6 +8,7 @@
 #include "common/text/AppText.h"
 
 #include "QtPrinters.h"
+#include "TestClock.h"
 #include "pickers/PickerPrinters.h"
 
 #include <QtCore/QDateTime>
@@ -32,9 +33,10 @@ protected:
 
     DatePickerSheet *open(DatePickerSheet::Options options = {})
     {
-        auto *sheet = new DatePickerSheet([this](qint64 millis) { delivered.push_back(millis); }, options);
+        auto *sheet = new DatePickerSheet(options);
+        QObject::connect(sheet, &DatePickerSheet::selected, [this](qint64 millis) { delivered.push_back(millis); });
         sheet->show(&window);
-        QTest::qWait(250); // the dialog's entrance
+        clock.advance(250); // the dialog's entrance
         return sheet;
     }
 
@@ -46,9 +48,10 @@ protected:
 
     bool waitUntilGone(QPointer<AppDialog> dialog)
     {
-        return QTest::qWaitFor([&] { return dialog.isNull(); }, 2000);
+        return clock.advanceUntil([&] { return dialog.isNull(); }, 2000);
     }
 
+    test::TestClock clock;
     QWidget window;
     std::vector<qint64> delivered;
 };

@@ -20,8 +20,10 @@ class Calendar : public ::testing::Test {
 protected:
     std::unique_ptr<JalaliCalendarPickerState> make(JalaliDate initial, PDatePickerMode mode)
     {
-        auto state = std::make_unique<JalaliCalendarPickerState>(JalaliCalendarPickerState::Options{
-            initial, kFirst, kLast, mode, [this](const JalaliDate &d) { reported.push_back(d); }});
+        auto state =
+            std::make_unique<JalaliCalendarPickerState>(JalaliCalendarPickerState::Options{initial, kFirst, kLast, mode});
+        QObject::connect(state.get(), &JalaliCalendarPickerState::changed,
+                         [this](const JalaliDate &d) { reported.push_back(d); });
         QObject::connect(state.get(), &JalaliCalendarPickerState::announcement,
                          [this](const QString &text) { said.append(text); });
         QObject::connect(state.get(), &JalaliCalendarPickerState::monthPageRequested,

@@ -1,4 +1,5 @@
 #include "common/pickers/CalendarModeHeader.h"
+#include "common/pickers/DatePickerSheet.h"
 #include "common/pickers/JalaliCalendarPicker.h"
 #include "common/pickers/JalaliDayGrid.h"
 #include "common/pickers/JalaliMonthPager.h"
@@ -6,6 +7,7 @@
 #include "common/controls/Buttons.h"
 
 #include "QtPrinters.h"
+#include "TestClock.h"
 #include "pickers/PickerPrinters.h"
 
 #include <QtTest/QTest>
@@ -18,16 +20,14 @@ namespace {
 
 using namespace dv;
 
-const JalaliDate kFirst{1370, 8, 1};
-const JalaliDate kLast{1408, 12, 1};
-
 // A calendar of the sheet's range, shown right to left at the sheet's size.
 class CalendarWidget : public ::testing::Test {
 protected:
     void open(JalaliDate initial, PDatePickerMode mode)
     {
-        picker = std::make_unique<JalaliCalendarPicker>(JalaliCalendarPickerState::Options{
-            initial, kFirst, kLast, mode, [this](const JalaliDate &d) { reported.push_back(d); }});
+        picker = std::make_unique<JalaliCalendarPicker>(JalaliCalendarPickerState::Options{initial, DatePickerSheet::kFirstDate, DatePickerSheet::kLastDate, mode});
+        QObject::connect(picker.get(), &JalaliCalendarPicker::changed,
+                         [this](const JalaliDate &d) { reported.push_back(d); });
         picker->setLayoutDirection(Qt::RightToLeft);
         picker->resize(550, 370);
         picker->show();
@@ -40,6 +40,7 @@ protected:
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->dayRect(day).center().toPoint());
     }
 
+    test::TestClock clock;
     std::unique_ptr<JalaliCalendarPicker> picker;
     std::vector<JalaliDate> reported;
 };
@@ -73,7 +74,7 @@ TEST_F(CalendarWidget, DaysAfterTheLastDateCannotBeTapped)
     EXPECT_TRUE(picker->monthPager()->nextButton()->toolTip().isEmpty());
     EXPECT_TRUE(picker->monthPager()->previousButton()->isEnabled());
     tapDay(1);
-    EXPECT_EQ(reported, std::vector<JalaliDate>{kLast});
+    EXPECT_EQ(reported, std::vector<JalaliDate>{DatePickerSheet::kLastDate});
 }
 
 TEST_F(CalendarWidget, TheNavigationButtonsTurnMonthsWithinTheRange)
@@ -136,9 +137,11 @@ TEST_F(CalendarWidget, TheHeaderChevronTurnsHalfATurnWithTheView)
     EXPECT_EQ(header->arrowTurns(), 0.0);
     QTest::mouseClick(header->titleButton(), Qt::LeftButton);
     EXPECT_LT(header->arrowTurns(), 0.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return header->arrowTurns() == 0.5; }, 2000));
+    clock.advance(200);
+    EXPECT_EQ(header->arrowTurns(), 0.5);
     QTest::mouseClick(header->titleButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return header->arrowTurns() == 0.0; }, 2000));
+    clock.advance(200);
+    EXPECT_EQ(header->arrowTurns(), 0.0);
 }
 
 TEST_F(CalendarWidget, AYearOnlyCalendarHasNoHeaderAndReportsAtOnce)

@@ -24,10 +24,10 @@ protected:
     {
         PersianTimePickerState::Options options;
         options.initialTime = initial;
-        options.onChanged = [this](const TimeOfDay &t) { reported.push_back(t); };
         options.localeFormat = format;
         options.alwaysUse24HourFormat = always24;
         picker = std::make_unique<PersianTimePicker>(options, orientation);
+        QObject::connect(picker.get(), &PersianTimePicker::changed, [this](const TimeOfDay &t) { reported.push_back(t); });
         picker->setLayoutDirection(Qt::RightToLeft);
         picker->show();
         QApplication::setActiveWindow(picker.get());

@@ -14,7 +14,7 @@ namespace {
 using namespace dv;
 
 // A screen state that carries its own identity first.
-struct ListState : FieldEquality<ListState> {
+struct TestListState : FieldEquality<TestListState> {
     StateIdentity identity;
     FileListStatus status = FileListStatus::open;
     QList<QString> files;
@@ -22,7 +22,7 @@ struct ListState : FieldEquality<ListState> {
 };
 
 // A screen state compared by its fields alone.
-struct SplashState : FieldEquality<SplashState> {
+struct TestSplashState : FieldEquality<TestSplashState> {
     SplashStatus status = SplashStatus::open;
     bool connected = false;
     int version = 0;
@@ -52,28 +52,28 @@ struct Query : FieldEquality<Query> {
 
 TEST(StateEquality, IdentityFirstStatesAreNeverEqual)
 {
-    ListState a;
+    TestListState a;
     a.files = {QStringLiteral("x")};
-    const ListState copy = a;
+    const TestListState copy = a;
     EXPECT_FALSE(copy == a);
     EXPECT_TRUE(a == a);
-    ListState moved = std::move(a);
+    TestListState moved = std::move(a);
     EXPECT_TRUE(moved == moved);
 }
 
 TEST(StateEquality, MovingKeepsTheObjectsIdentity)
 {
-    ListState a;
+    TestListState a;
     const quint64 serial = a.identity.serial();
-    const ListState moved = std::move(a);
+    const TestListState moved = std::move(a);
     EXPECT_EQ(moved.identity.serial(), serial);
     EXPECT_NE(a.identity.serial(), serial); // the moved-from object is someone else now
 }
 
 TEST(StateEquality, FieldStatesCompareByTheirFields)
 {
-    SplashState a;
-    SplashState b;
+    TestSplashState a;
+    TestSplashState b;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(qHash(a), qHash(b));
     b.version = 2;

@@ -3,6 +3,7 @@
 // Socket.IO endpoint.
 
 const http = require('http');
+const { EventEmitter } = require('events');
 const { URL } = require('url');
 const { Server } = require('socket.io');
 const { emptyState, applySeed, loadDemo } = require('./state');
@@ -22,6 +23,9 @@ function createApp({ demo, socketOptions = {} }) {
   const prefixRoutes = [];      // {method, prefix, handler, auth}, for paths with ids
   const requests = [];          // what clients sent, read by tests
   const failures = [];          // planned failures: {path, method, status, body, count}
+  const holds = [];             // held paths: {path, until: {path, count}}
+  const arrivals = new EventEmitter(); // 'request' after each logged request
+  arrivals.setMaxListeners(0);
   const sockets = new Set();
 
   const app = {
@@ -44,6 +48,7 @@ function createApp({ demo, socketOptions = {} }) {
       Object.assign(state, emptyState());
       requests.length = 0;
       failures.length = 0;
+      holds.length = 0;
       if (demo) loadDemo(state);
     },
   };
@@ -72,6 +77,20 @@ function createApp({ demo, socketOptions = {} }) {
     return f;
   }
 
+  // Resolves once the log holds `count` requests on `path`.
+  function seen(path, count) {
+    const enough = () => requests.filter((r) => r.path === path).length >= count;
+    return new Promise((resolve) => {
+      if (enough()) return resolve();
+      const check = () => {
+        if (!enough()) return;
+        arrivals.off('request', check);
+        resolve();
+      };
+      arrivals.on('request', check);
+    });
+  }
+
   function send(res, status, body, headers = {}) {
     const text = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body);
     res.writeHead(status, { 'Content-Type': typeof body === 'object' && !Buffer.isBuffer(body) ? 'application/json; charset=utf-8' : 'application/octet-stream', ...headers });
@@ -91,6 +110,13 @@ function createApp({ demo, socketOptions = {} }) {
     if (req.method === 'POST' && what === 'fail') {
       // {path, method?, status, body?, count?, hang?}
       failures.push({ count: 1, status: 500, ...body });
+      return send(res, 200, { ok: true });
+    }
+    if (req.method === 'POST' && what === 'hold') {
+      // {path, until: {path, count}}: the next request on path waits (then runs as usual)
+      // until the log holds count requests on until.path, so overlapping calls can be
+      // made to overlap for certain.
+      holds.push(body);
       return send(res, 200, { ok: true });
     }
     if (req.method === 'GET' && what === 'requests') return send(res, 200, requests);
@@ -144,9 +170,15 @@ function createApp({ demo, socketOptions = {} }) {
       body: body !== null ? body : (raw.length ? { bytes: raw.length } : null),
     };
     requests.push(entry);
+    arrivals.emit('request');
     if (!match) return app.raw(req, res, url, raw, send);
 
     const path = match[2];
+    const held = holds.findIndex((h) => h.path === path);
+    if (held >= 0) {
+      const { until } = holds.splice(held, 1)[0];
+      await seen(until.path, until.count);
+    }
     const failure = takeFailure(req.method, path);
     if (failure) {
       if (failure.hang) return; // never answers: for time-out tests
@@ -166,6 +198,8 @@ function createApp({ demo, socketOptions = {} }) {
     const ctx = { req, url, path, rest: route.rest, version: Number(match[1]), query: entry.query, body, raw, accountId, state, app };
     try {
       const result = await route.handler(ctx);
+      // A handler that writes the answer itself (bodies that stall or never end).
+      if (result && typeof result.stream === 'function') return result.stream(res);
       if (result && result.status !== undefined) return send(res, result.status, result.body, result.headers);
       return send(res, 200, envelope(200, 'OK', result));
     } catch (e) {

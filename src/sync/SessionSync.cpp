@@ -3,10 +3,10 @@
 #include "server/ApiSession.h"
 #include "server/InitialSyncApi.h"
 #include "server/JsonFields.h"
-#include "server/SyncRecordApplier.h"
-
 #include "store/LocalRepository.h"
 #include "store/LocalStore.h"
+#include "sync/SessionTokens.h"
+#include "sync/SyncRecordApplier.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -14,7 +14,7 @@
 
 namespace json = boost::json;
 
-Q_LOGGING_CATEGORY(lcSession, "dv.server.session", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSession, "dv.sync.session", QtInfoMsg)
 
 namespace dv {
 
@@ -62,24 +62,15 @@ QCoro::Task<bool> SessionSync::renewTokensFromSession()
     if (!user)
         co_return false;
 
-    json::object data;
-    data["access_token"] = toJsonValue(user->accessToken);
-    data["refresh_token"] = toJsonValue(user->refreshToken);
-    const auto answer = co_await m_session.client().request(QStringLiteral("auth/refresh"), 1, std::move(data), {},
-                                                            user->accessToken, user->refreshToken);
-    if (!answer)
+    // The client's renewal, shared with the calls that hold the same pair: the channel
+    // and a refused call renewing one rotating refresh token at once would spend it twice.
+    const ApiClient::Renewal renewal = co_await m_session.client().renewTokens(tokenPairOf(*user));
+    if (renewal.outcome != ApiClient::Renewal::Outcome::renewed)
         co_return false;
-    QString access;
-    QString refresh;
-    try {
-        const json::object &pair = jsonMap(*answer, "data");
-        access = jsonString(pair, "access_token");
-        refresh = jsonString(pair, "refresh_token");
-    } catch (const JsonTypeError &) {
-        co_return false;
-    }
-    if (m_session.onTokensRenewed)
-        m_session.onTokensRenewed(access, refresh);
+    // A pair renewed before was handed on then; the store still holding the old one
+    // means it did not keep it, so hand it on again rather than join with a spent pair.
+    if (renewal.earlier && m_session.onTokensRenewed)
+        m_session.onTokensRenewed(renewal.tokens.accessToken, renewal.tokens.refreshToken);
     co_return true;
 }
 
@@ -97,10 +88,9 @@ QCoro::Task<> SessionSync::runIncrementalSync()
     } catch (const std::exception &) {
         co_return;
     }
-    const QString access = user ? user->accessToken.value_or(QString()) : QString();
-    const QString refresh = user ? user->refreshToken.value_or(QString()) : QString();
+    const TokenPair tokens = user ? tokenPairOf(*user) : TokenPair{};
 
-    const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(access, refresh, since);
+    const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(tokens, since);
     if (!answer)
         co_return;
 

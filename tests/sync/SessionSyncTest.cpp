@@ -1,13 +1,13 @@
 #include "ServerTestSupport.h"
-
-#include "server/ApiSession.h"
-#include "server/SessionSync.h"
-#include "server/SyncRecordApplier.h"
+#include "TestHelpers.h"
 
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
+#include "server/ApiSession.h"
 #include "store/LocalRepository.h"
 #include "store/LocalStore.h"
+#include "sync/SessionSync.h"
+#include "sync/SyncRecordApplier.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,7 +18,7 @@ using namespace dv;
 
 namespace {
 
-QString u8(const char *text) { return QString::fromUtf8(text); }
+using dv::test::u8;
 
 class RecordingApplier : public SyncRecordApplier {
 public:
@@ -221,7 +221,8 @@ TEST_F(SessionSyncTest, RenewalSendsTheStoredPairAndHandsOnTheNewOne)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].at("method"), "POST");
     EXPECT_EQ(seen[0].at("body"), json::parse(R"({"access_token":"tok-g","refresh_token":"ref-g"})"));
-    EXPECT_EQ(header(seen[0], "authorization"), QStringLiteral("Bearer tok-g"));
+    // The client's own renewal, shared with refused calls: no bearer token, as there.
+    EXPECT_EQ(header(seen[0], "authorization"), QStringLiteral("<none>"));
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_TRUE(renewed[0].first.startsWith(QStringLiteral("at-")));
     EXPECT_TRUE(renewed[0].second.startsWith(QStringLiteral("rt-")));
@@ -238,6 +239,8 @@ TEST_F(SessionSyncTest, RenewalWithoutAUsablePairFails)
         {R"({"statusCode":200,"data":{"access_token":"a"}})", 200},
         {R"({"statusCode":200,"data":{"access_token":"a","refresh_token":5}})", 200},
         {R"({"statusCode":200,"data":null})", 200},
+        {R"({"statusCode":200,"data":{"access_token":"","refresh_token":""}})", 200},
+        {R"({"statusCode":200,"data":{"access_token":"a","refresh_token":""}})", 200},
         {R"({"statusCode":400,"message":"expired"})", 400},
     };
     for (const auto &c : cases) {

@@ -1,0 +1,1 @@
+// The one source of a precompiled-header holder: CMake builds the header for it.

@@ -1,0 +1,3 @@
+#pragma once
+#include "GuiPch.h"
+#include "TestPch.h"

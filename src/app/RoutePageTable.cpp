@@ -1,0 +1,15 @@
+#include "RoutePageTable.h"
+
+#include "shell/RoutePages.h"
+
+namespace dv {
+
+// One line per built screen, in the route table's order:
+//     RoutePages::add(u"login", &buildLoginPage);
+// where the builder is QWidget *(const RouteRequest &request, QWidget *parent) and reads
+// its parameter from request.value (routeText, routeFlag, routeInteger, ...).
+void registerRoutePages()
+{
+}
+
+} // namespace dv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace dv {
+
+class FileViewModel;
+struct District;
+struct FormInput;
+
+// The value that an input of the file form starts with: the first chosen district for
+// the district input, the file's city for the city input, else the file's own value.
+// Without a file (a form still loading) every input but the districts is "".
+QString fileFormInputText(const FileViewModel *file, const std::vector<District> &chosenDistricts,
+                          const FormInput &input);
+
+// The text an input's field shows for its value: the tenant's vacate date as a Jalali
+// date ("" when the value is no number), a price grouped by thousands, else the value.
+QString formInputFieldText(const QString &value, const FormInput &input);
+
+} // namespace dv

@@ -1,0 +1,316 @@
+#include "files/list/FileService.h"
+
+#include "repositories/FileRepository.h"
+#include "server/ApiSession.h"
+#include "server/JsonFields.h"
+#include "store/entities/DravonelFilter.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+namespace json = boost::json;
+
+namespace dv {
+
+namespace {
+
+json::object updateOf(const QString &fileId, json::value value)
+{
+    json::object update;
+    update["file_id"] = toJsonString(fileId);
+    update["value"] = std::move(value);
+    return update;
+}
+
+// One update per file, all with the same value.
+json::array updatesOf(const QStringList &fileIds, const json::value &value)
+{
+    json::array out;
+    for (const QString &id : fileIds)
+        out.push_back(updateOf(id, value));
+    return out;
+}
+
+// Files merged from several binders are told apart by their server id; drafts by
+// their local id.
+QString mergeKeyOf(const File &file)
+{
+    if (file.serverId && !file.serverId->isEmpty())
+        return *file.serverId;
+    return u"local-"_s + QString::number(file.id);
+}
+
+} // namespace
+
+int compareFileViewsBy(const FileViewModel &a, const FileViewModel &b, const std::optional<QString> &orderField,
+                       const std::optional<QString> &orderType)
+{
+    return FileRepository::compareInListOrder(a.file(), b.file(), orderField, orderType);
+}
+
+FileService::FileService(ApiSession &session, LocalStore &hub, TokenSource tokens)
+    : m_session(session), m_local(hub), m_tokens(std::move(tokens))
+{
+}
+
+FileService::TokenSource FileService::signedInUserTokens(LocalStore &hub)
+{
+    return [&hub] {
+        if (!hub.currentUser())
+            hub.reloadCurrentUser();
+        const auto &user = hub.currentUser();
+        if (!user)
+            return TokenPair{};
+        return TokenPair{user->accessToken.value_or(QString()), user->refreshToken.value_or(QString())};
+    };
+}
+
+PropertyApi FileService::api() const { return PropertyApi(m_session.client()); }
+
+// Each action takes what its local step needs before it waits: the service may be gone
+// by the time the server answers, the session's hub and client are not.
+
+QCoro::Task<bool> FileService::markSeen(qint64 autoCode)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().markSeen(m_tokens(), autoCode))
+        co_return false;
+    local.markFilesSeen({autoCode});
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::sendToColleagues(QStringList fileIds, QStringList receivers)
+{
+    co_return (co_await api().sendToColleagues(m_tokens(), fileIds, receivers)).has_value();
+}
+
+QCoro::Task<bool> FileService::setHashtags(QStringList added, QString fileId, QStringList removed)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().setHashtags(m_tokens(), fileId, added, removed))
+        co_return false;
+    local.updateFileHashtags(added, fileId, removed);
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::setLabel(QString fileId, qint64 label)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().setLabel(m_tokens(), fileId, label))
+        co_return false;
+    local.applyFieldUpdates(u"label"_s, json::array{updateOf(fileId, label)});
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::setPin(QStringList fileIds, bool pinned)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().setPin(m_tokens(), fileIds, pinned))
+        co_return false;
+    local.applyFieldUpdates(u"status.pin"_s, updatesOf(fileIds, pinned));
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::archive(qint64 date, QStringList fileIds, qint64 tradeType)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().archive(m_tokens(), fileIds, tradeType, date))
+        co_return false;
+    json::array updates;
+    for (const QString &id : fileIds) {
+        json::object update = updateOf(id, tradeType);
+        update["date"] = date;
+        updates.push_back(std::move(update));
+    }
+    local.applyFieldUpdates(u"trade_ref"_s, updates);
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::deleteForever(QStringList fileIds, bool flag)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().deleteForever(m_tokens(), fileIds, flag))
+        co_return false;
+    local.applyFieldUpdates(u"die"_s, updatesOf(fileIds, flag));
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::moveToBin(QStringList fileIds, bool toBin)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().moveToBin(m_tokens(), fileIds, toBin))
+        co_return false;
+    local.applyFieldUpdates(u"status.delete"_s, updatesOf(fileIds, toBin));
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::tagMatch(QString matchFileId, qint64 propertyType, QString taggedFileId,
+                                        qint64 status)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().tagMatch(m_tokens(), matchFileId, taggedFileId, propertyType, status))
+        co_return false;
+    local.applyMatchTag(matchFileId, taggedFileId, status);
+    co_return true;
+}
+
+QCoro::Task<std::optional<File>> FileService::copyFile(QString fileId)
+{
+    FileLocalSource local = m_local;
+    ApiClient &client = m_session.client();
+    const auto answer = co_await api().copyFile(m_tokens(), fileId);
+    if (!answer)
+        co_return std::nullopt;
+    // A copy we cannot read reaches the list with the next sync; the user hears of it now.
+    const auto broken = [&client](const char *why) {
+        qWarning().noquote() << "a copied file's record is broken:" << why;
+        if (client.onMessage)
+            client.onMessage(ApiClient::kConnectionErrorText.toString());
+    };
+    try {
+        if (auto copy = local.upsertFile(answer->if_contains("data")))
+            co_return copy;
+        broken("no record");
+    } catch (const JsonTypeError &error) {
+        broken(error.what());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> FileService::cleanRecycleBin(std::vector<FilterCriterion> criteria, qint64 propertyType,
+                                               qint64 tradeType)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().cleanRecycleBin(m_tokens(), propertyType, tradeType, criteria))
+        co_return false;
+    local.emptyRecycleBin(criteria, propertyType, tradeType);
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::assignTo(QString agentId, QStringList fileIds)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().assignTo(m_tokens(), fileIds, agentId))
+        co_return false;
+    json::array updates;
+    for (const QString &id : fileIds) {
+        json::object update;
+        update["file_id"] = toJsonString(id);
+        update["agent_id"] = toJsonString(agentId);
+        updates.push_back(std::move(update));
+    }
+    local.applyFieldUpdates(u"assign_to"_s, updates);
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::setArchiveDate(QString fileId, qint64 date)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().setArchiveDate(m_tokens(), fileId, date))
+        co_return false;
+    local.applyFieldUpdates(u"date.register"_s, json::array{updateOf(fileId, date)});
+    co_return true;
+}
+
+void FileService::applyMatchTag(const QString &matchFileId, const QString &taggedFileId, qint64 status)
+{
+    m_local.applyMatchTag(matchFileId, taggedFileId, status);
+}
+
+void FileService::emptyRecycleBin(const std::vector<FilterCriterion> &criteria, qint64 propertyType,
+                                  qint64 tradeType)
+{
+    m_local.emptyRecycleBin(criteria, propertyType, tradeType);
+}
+
+bool FileService::setAdStatus(const QString &fileId, qint64 status) { return m_local.setAdStatus(fileId, status); }
+
+bool FileService::deleteDraft(const FileViewModel &file) { return m_local.deleteDraft(ObjectId(file.file().id)); }
+
+std::vector<FileViewModel> FileService::loadFileViews(const std::vector<FilterCriterion> &criteria, qint64 page,
+                                                      std::optional<qint64> propertyType,
+                                                      std::optional<qint64> tradeType,
+                                                      const std::optional<QString> &orderField,
+                                                      const std::optional<QString> &orderType,
+                                                      const std::optional<QString> &keyword) const
+{
+    std::vector<FileViewModel> views;
+    for (File &file : m_local.loadPage(criteria, page, propertyType, tradeType, orderField, orderType, keyword))
+        views.emplace_back(std::move(file));
+    return views;
+}
+
+FileViewPage FileService::loadFromVisibleBinders(const std::vector<BinderViewModel> &binders,
+                                                 const std::vector<FilterCriterion> &criteria, qint64 page,
+                                                 const std::optional<QString> &orderField,
+                                                 const std::optional<QString> &orderType,
+                                                 const std::optional<QString> &keyword) const
+{
+    // Page n of the merged list lies within the first n pages of every binder, so those
+    // are read and merged whole; merging page n of each alone would drop the files that
+    // other binders' earlier pages push down.
+    const qint64 pageSize = FileRepository::kPageSize;
+    page = std::max<qint64>(page, 1);
+    FileViewPage result;
+    std::vector<FileViewModel> merged;
+    QSet<QString> seen;
+    for (const BinderViewModel &entry : binders) {
+        const Dravonel &binder = entry.binder();
+        std::vector<FilterCriterion> binderCriteria = criteria;
+        for (const DravonelFilter &filter : binder.filters)
+            binderCriteria.push_back(FilterCriterion::fromBinderFilter(filter));
+        for (qint64 p = 1; p <= page; ++p) {
+            auto files = m_local.loadPage(binderCriteria, p, binder.propertyType, binder.tradeType, orderField,
+                                          orderType, keyword);
+            const bool full = qint64(files.size()) == pageSize;
+            for (File &file : files) {
+                const QString key = mergeKeyOf(file);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                merged.emplace_back(std::move(file));
+            }
+            if (p == page && full)
+                result.hasMore = true;
+            if (!full)
+                break;
+        }
+    }
+    std::sort(merged.begin(), merged.end(), [&](const FileViewModel &a, const FileViewModel &b) {
+        return compareFileViewsBy(a, b, orderField, orderType) < 0;
+    });
+    const auto from = std::min<std::size_t>(merged.size(), std::size_t((page - 1) * pageSize));
+    const auto to = std::min<std::size_t>(merged.size(), std::size_t(page * pageSize));
+    // Files merged from earlier pages may run past this page even when no binder filled
+    // its page n: the list must ask again for them.
+    if (merged.size() > to)
+        result.hasMore = true;
+    result.files.assign(std::make_move_iterator(merged.begin() + qsizetype(from)),
+                        std::make_move_iterator(merged.begin() + qsizetype(to)));
+    return result;
+}
+
+std::optional<FileViewModel> FileService::loadFileViewModel(ObjectId localId) const
+{
+    auto file = m_local.findById(localId);
+    return file ? std::optional<FileViewModel>(FileViewModel(std::move(*file))) : std::nullopt;
+}
+
+std::optional<FileViewModel> FileService::findFileViewModel(const QString &serverId) const
+{
+    auto file = m_local.findByServerId(serverId);
+    return file ? std::optional<FileViewModel>(FileViewModel(std::move(*file))) : std::nullopt;
+}
+
+qint64 FileService::matchCount(File &file) const { return m_local.matchCount(file); }
+
+quint64 FileService::countFilesMatching(const std::vector<FilterCriterion> &criteria, std::optional<qint64> tradeType,
+                                        std::optional<qint64> propertyType, bool unseenOnly) const
+{
+    return m_local.countFilesMatching(criteria, tradeType, propertyType, unseenOnly);
+}
+
+} // namespace dv

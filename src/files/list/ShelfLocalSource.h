@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/LocalStore.h"
+#include "store/entities/Dravonel.h"
+#include "store/entities/Shelves.h"
+
+#include <vector>
+
+namespace dv {
+
+class BinderRepository;
+class ShelfRepository;
+
+// The wardrobes' side of the local store. It fetches the repositories from the hub at
+// each use, so it keeps working across a reopening of the store.
+class ShelfLocalSource {
+public:
+    explicit ShelfLocalSource(LocalStore &hub) : m_hub(hub) {}
+
+    std::vector<Shelves> visibleShelves() const;
+    // The binders of the wardrobe that the signed-in user may see, in their order on it.
+    std::vector<Dravonel> bindersOfShelf(ObjectId shelfId) const;
+    // The wall's pseudo entries: the phone book for those who may open it, the add-binder
+    // slot for managers.
+    bool hasPhoneBookRight() const;
+    bool isManagerOrViceManager() const;
+
+private:
+    ShelfRepository &shelves() const;
+    BinderRepository &binders() const;
+
+    LocalStore &m_hub;
+};
+
+} // namespace dv

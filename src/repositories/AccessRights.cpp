@@ -1,0 +1,50 @@
+#include "repositories/AccessRights.h"
+
+#include "repositories/ServiceLocator.h"
+
+namespace dv {
+
+AccessRights AccessRights::ofCurrentUser(LocalStore &hub)
+{
+    return AccessRights(hub.currentUser(), ServiceLocator::get<UserRepository>(hub));
+}
+
+std::optional<QString> accessGuardAdd(const AccessRights &rights)
+{
+    if (rights.canAddFiles())
+        return std::nullopt;
+    return kAccessRestrictedText.toString();
+}
+
+std::optional<User> AccessRights::accountOwner() const
+{
+    if (!m_user)
+        return std::nullopt;
+    if (isAccountOwner())
+        return m_user;
+    if (const auto parent = m_user->parent.target())
+        return *parent;
+    return std::nullopt;
+}
+
+bool AccessRights::hasAgents() const
+{
+    const auto owner = accountOwner();
+    return owner && m_users->countAgentsOf(ObjectId(owner->id)) > 0;
+}
+
+bool AccessRights::canPublishPublicLink(const File &file) const
+{
+    if (!isManager() && !isSecretary() && !isOwnFile(file))
+        return false;
+    return file.tradeType <= 4;
+}
+
+std::optional<QString> AccessRights::editDeniedMessage(const File &file) const
+{
+    if (hasEditRight() || isOwnFile(file))
+        return std::nullopt;
+    return kEditDeniedText.toString();
+}
+
+} // namespace dv

@@ -1,0 +1,197 @@
+#include "shell/SessionManager.h"
+
+#include "common/state/PageEventRegistry.h"
+#include "repositories/AccountLocalSource.h"
+#include "repositories/ServiceLocator.h"
+#include "server/ApiSession.h"
+#include "server/UploadService.h"
+#include "sync/SessionSync.h"
+#include "sync/SessionTokens.h"
+#include "sync/SyncRecordApplier.h"
+
+#include <QtCore/QDebug>
+
+#include <exception>
+#include <stdexcept>
+
+namespace dv {
+
+namespace {
+
+// Stands in for the synchronisation layer's applier until that is attached: an
+// incremental sync then fails before anything counts as synced.
+class UnavailableSyncApplier final : public SyncRecordApplier {
+public:
+    QCoro::Task<> apply(const Envelope &) override
+    {
+        throw std::runtime_error("the incremental sync cannot apply changes yet");
+        co_return;
+    }
+};
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Starts a callback's coroutine; its caller does not wait for it.
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+} // namespace
+
+SessionManager::SessionManager(Handlers handlers, QString baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_handlers(std::move(handlers))
+    , m_hub(std::make_unique<LocalStore>(makeRepositories))
+{
+    m_api = std::make_unique<ApiSession>([this] { detach(loginPopup()); }, [this] { detach(kick()); },
+                                         [this] { detach(refreshUi()); }, [this] { detach(reset()); },
+                                         [this](const QString &access, const QString &refresh) {
+                                             tokensRenewed(access, refresh);
+                                         },
+                                         &m_gate, [this](std::optional<qint64> timestamp) { syncTimeReceived(timestamp); },
+                                         std::move(baseUrl));
+    m_uploads = std::make_unique<UploadService>(m_api->client(), currentTokenSource(*m_hub));
+    m_applier = std::make_unique<UnavailableSyncApplier>();
+    m_sync = std::make_unique<SessionSync>(*m_api, *m_hub, *m_applier);
+}
+
+SessionManager::~SessionManager() = default;
+
+ApiClient &SessionManager::client()
+{
+    return m_api->client();
+}
+
+QCoro::Task<> SessionManager::start(DeviceRecord device)
+{
+    m_device = std::move(device);
+    try {
+        openLocalStore(*m_hub);
+        qDebug().noquote() << "✅ ObjectBox store initialized";
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + errorText(std::current_exception());
+    }
+    // The realtime service starts here, with m_device, runIncrementalSync as its sync
+    // trigger, loginPopup and kick as its callbacks, SessionSync::renewTokensFromSession
+    // as its token refresher, and the store hub.
+    co_return;
+}
+
+bool SessionManager::isRealtimeConnected() const
+{
+    return m_gate.isJoined();
+}
+
+PageEventRegistry &SessionManager::pageEvents()
+{
+    return PageEventRegistry::instance();
+}
+
+void SessionManager::reconnectRealtime()
+{
+    // The realtime service leaves and joins again here once it is attached.
+}
+
+QCoro::Task<> SessionManager::runIncrementalSync()
+{
+    try {
+        co_await m_sync->runIncrementalSync();
+    } catch (...) {
+        qWarning().noquote() << "incremental sync failed:" << errorText(std::current_exception());
+    }
+}
+
+void SessionManager::settingsChanged(const std::shared_ptr<Settings> &settings)
+{
+    if (m_handlers.onSettingsChanged)
+        m_handlers.onSettingsChanged(settings);
+}
+
+QCoro::Task<> SessionManager::loginPopup()
+{
+    if (m_handlers.onLoginPopup)
+        m_handlers.onLoginPopup();
+    co_return;
+}
+
+QCoro::Task<> SessionManager::kick()
+{
+    try {
+        if (m_hub->isOpen() && m_hub->currentUser()) {
+            // The realtime service forgets its cached user here once it is attached.
+            AccountLocalSource(*m_hub).logoutCurrent();
+        }
+    } catch (...) {
+        qWarning().noquote() << "kick: the account could not be signed out:" << errorText(std::current_exception());
+    }
+    // A kick is a change of session even when nobody was current.
+    m_hub->advanceSessionGeneration();
+    reconnectRealtime();
+    if (m_handlers.onKicked)
+        m_handlers.onKicked();
+    co_return;
+}
+
+QCoro::Task<> SessionManager::refreshUi()
+{
+    qDebug().noquote() << "REFRESH UIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII";
+    if (m_handlers.onRefreshUi)
+        m_handlers.onRefreshUi();
+    co_return;
+}
+
+QCoro::Task<> SessionManager::reset()
+{
+    bool done = false;
+    try {
+        done = m_hub->reset();
+        m_hub->reloadCurrentUser();
+    } catch (...) {
+        // A failed reset stops here: no reconnection and no restart.
+        qWarning().noquote() << "reset failed:" << errorText(std::current_exception());
+        co_return;
+    }
+    reconnectRealtime();
+    if (!done)
+        co_return;
+    Q_EMIT storeReset();
+    if (m_handlers.onAfterReset)
+        m_handlers.onAfterReset();
+}
+
+void SessionManager::tokensRenewed(const QString &accessToken, const QString &refreshToken)
+{
+    try {
+        if (!m_hub->isOpen() || !m_hub->currentUser())
+            return;
+        User user = *m_hub->currentUser();
+        user.accessToken = accessToken;
+        user.refreshToken = refreshToken;
+        AccountLocalSource(*m_hub).saveUser(user);
+    } catch (...) {
+        qWarning().noquote() << "renewed tokens could not be stored:" << errorText(std::current_exception());
+    }
+}
+
+void SessionManager::syncTimeReceived(std::optional<qint64> timestamp)
+{
+    try {
+        if (!timestamp || !m_hub->isOpen() || !m_hub->currentUser())
+            return;
+        AccountLocalSource(*m_hub).saveLastSyncTime(*timestamp);
+    } catch (...) {
+        qWarning().noquote() << "the sync time could not be stored:" << errorText(std::current_exception());
+    }
+}
+
+} // namespace dv

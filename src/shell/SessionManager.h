@@ -1,0 +1,109 @@
+#pragma once
+
+#include "common/frames/SessionEvents.h"
+#include "platform/DeviceInfo.h"
+#include "server/RealtimeChannel.h"
+#include "store/LocalStore.h"
+#include "store/entities/Settings.h"
+
+#include <QtCore/QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace dv {
+
+class ApiClient;
+class ApiSession;
+class SessionSync;
+class SyncRecordApplier;
+class UploadService;
+
+// The session object of the run: one instance, made at start-up and provided above
+// every screen. It owns the store hub, the API session with its one client, one upload
+// service and the session's sync operations, and it answers the API session's callbacks
+// (sign-in popup, kick, refresh, reset, renewed tokens, sync time). Screens build their
+// facades from store() and apiSession(). Main thread only.
+class SessionManager : public QObject, public SessionEvents {
+    Q_OBJECT
+public:
+    // What the application does when the session calls; each may be empty.
+    struct Handlers {
+        std::function<void()> onLoginPopup;  // open the login in add-account mode
+        std::function<void()> onKicked;      // the account was signed out by the server
+        std::function<void()> onRefreshUi;   // tell the screens to read the store again
+        std::function<void()> onAfterReset;  // the local data was reset: back to the splash
+        std::function<void(const std::shared_ptr<Settings> &settings)> onSettingsChanged;
+    };
+
+    // baseUrl: the API base address; the ".env" setting when empty.
+    explicit SessionManager(Handlers handlers, QString baseUrl = {}, QObject *parent = nullptr);
+    ~SessionManager() override;
+
+    LocalStore &store() { return *m_hub; }
+    const LocalStore &store() const { return *m_hub; }
+    ApiSession &apiSession() { return *m_api; }
+    ApiClient &client();
+    UploadService &uploads() { return *m_uploads; }
+    SessionSync &sessionSync() { return *m_sync; }
+    const DeviceRecord &device() const { return m_device; }
+
+    // Opens the local store, then starts the realtime service with the device. Never
+    // fails: an error is written to the log and start-up goes on.
+    QCoro::Task<> start(DeviceRecord device);
+
+    // The session generation of the store hub, and a stamp to compare after a wait.
+    quint64 generation() const { return m_hub->sessionGeneration(); }
+    SessionStamp stamp() const { return SessionStamp(*m_hub); }
+
+    // SessionEvents: the page frames' connection badge and the page-event bus.
+    bool isRealtimeConnected() const override;
+    PageEventRegistry &pageEvents() override;
+
+    // The realtime channel that gates the API client's calls; none until the realtime
+    // service is attached, so that every gated call is refused as offline.
+    void attachRealtime(const RealtimeChannel *channel) { m_gate.target = channel; }
+    // The socket leaves and joins again with the current user's token, or stays away
+    // when nobody is signed in. Nothing until the realtime service is attached.
+    void reconnectRealtime();
+
+    // The incremental sync of the current account: its answer's sign-in popup, reset or
+    // changes. Errors are written to the log.
+    QCoro::Task<> runIncrementalSync();
+
+    // The application handler of changed settings (SettingsRepository calls it).
+    void settingsChanged(const std::shared_ptr<Settings> &settings);
+
+    // The session's answers to the API session's callbacks, as the client calls them.
+    QCoro::Task<> loginPopup();
+    QCoro::Task<> kick();
+    QCoro::Task<> refreshUi();
+    QCoro::Task<> reset();
+    void tokensRenewed(const QString &accessToken, const QString &refreshToken);
+    void syncTimeReceived(std::optional<qint64> timestamp);
+
+Q_SIGNALS:
+    // The local store was reset (after a successful reset, before the restart).
+    void storeReset();
+
+private:
+    // Until the realtime service is attached, nobody is joined.
+    struct RealtimeGate final : RealtimeChannel {
+        const RealtimeChannel *target = nullptr;
+        bool isJoined() const override { return target && target->isJoined(); }
+    };
+
+    Handlers m_handlers;
+    RealtimeGate m_gate;
+    DeviceRecord m_device;
+    std::unique_ptr<LocalStore> m_hub;
+    std::unique_ptr<ApiSession> m_api;
+    std::unique_ptr<UploadService> m_uploads;
+    std::unique_ptr<SyncRecordApplier> m_applier;
+    std::unique_ptr<SessionSync> m_sync;
+};
+
+} // namespace dv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/entities/Settings.h"
+
+#include <memory>
+
+namespace dv {
+
+class SessionManager;
+
+// The screens' way to the one Settings record of the session's store: read it (cached
+// for the whole run), read it again from the store, and save it, which tells the
+// application (the new record becomes appSettings and the screens refresh).
+class SettingsRepository {
+public:
+    explicit SettingsRepository(SessionManager &session) : m_session(session) {}
+
+    // The cached record, else the stored one, else new defaults (not stored).
+    std::shared_ptr<Settings> settings() const;
+    void reloadSettings() const;
+    void saveSettings(const std::shared_ptr<Settings> &settings) const;
+
+private:
+    SessionManager &m_session;
+};
+
+} // namespace dv

@@ -1,0 +1,249 @@
+#include "StoreFixture.h"
+
+#include "objectdb/StoreCheck.h"
+
+#include <QtCore/QFile>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dv::test {
+
+namespace {
+
+QString dataFile(const QString &folder) { return folder + QStringLiteral("/data.mdb"); }
+
+// A closed store of 300 samples whose texts span several pages each, so that records lie
+// on overflow pages to the end of the file.
+void writeStore(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    ObjectStore store(folder, testModel());
+    std::vector<Sample> samples(300);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i].text = QString(6000, QLatin1Char('a' + char(i % 26)));
+        samples[i].rank = qint64(i % 5);
+    }
+    store.box<Sample>().putMany(samples);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Reads everything a program would: every object, and a query over all of them.
+void readEverything(const QString &folder)
+{
+    ObjectStore store(folder, testModel());
+    store.box<Sample>().getAll();
+    store.box<Sample>().query(Sample_::rank.equals(2)).build().find();
+}
+
+} // namespace
+
+TEST(StoreHardening, FileCutShortIsRefusedBeforeItIsMapped)
+{
+    const QString folder = applicationSupportFolder() + QStringLiteral("/cut");
+    writeStore(folder);
+    const QByteArray whole = readAll(dataFile(folder));
+    ASSERT_GT(whole.size(), 1 << 20);
+    struct Case {
+        const char *name;
+        qsizetype length;
+    };
+    const Case cases[] = {
+        {"one byte short", whole.size() - 1},
+        {"last page gone", whole.size() - 4096},
+        {"half", whole.size() / 2},
+        {"the meta pages and a little", 2 * 4096 + 100},
+        {"the first meta page only", 4096},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(dataFile(folder), whole.left(c.length));
+        try {
+            ObjectStore store(folder, testModel());
+            ADD_FAILURE() << "opened a file cut short";
+        } catch (const StoreError &error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
+        }
+        EXPECT_THROW(verifyStoreFolder(folder, testModel()), StoreError);
+        EXPECT_FALSE(checkStoreInChildProcess(folder, testModel()).sound);
+    }
+    writeAll(dataFile(folder), whole);
+    EXPECT_TRUE(checkStoreInChildProcess(folder, testModel()).sound);
+    EXPECT_NO_THROW(readEverything(folder));
+    // A check that does not end in time is stopped and counts as failed.
+    const StoreCheckResult late = checkStoreInChildProcess(folder, testModel(), 0);
+    EXPECT_FALSE(late.sound);
+    EXPECT_TRUE(late.problem.contains(QStringLiteral("did not end")));
+}
+
+TEST(StoreHardening, RecordClaimingMoreBytesThanTheFileHoldsIsAStoreError)
+{
+    const QString folder = applicationSupportFolder() + QStringLiteral("/overflow");
+    writeStore(folder);
+    QByteArray bytes = readAll(dataFile(folder));
+    // The leaf node of the last sample: data size (low, high 16 bits), flags (big data: on
+    // overflow pages), key size 8, then the key, the id in big-endian bytes.
+    const QByteArray node = QByteArray("\x01\x00\x08\x00", 4) + QByteArray("\x00\x00\x00\x00\x00\x00\x01\x2c", 8);
+    const qsizetype at = bytes.indexOf(node);
+    ASSERT_GE(at, 4);
+    bytes[at - 1] = char(0x40);   // the high half of the size: a gigabyte more
+    writeAll(dataFile(folder), bytes);
+
+    ObjectStore store(folder, testModel());
+    auto samples = store.box<Sample>();
+    try {
+        samples.get(300);
+        ADD_FAILURE() << "read a record past the end of the file";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
+    }
+    EXPECT_THROW(samples.getAll(), StoreError);
+    EXPECT_THROW(samples.query(Sample_::text.startsWith(QStringLiteral("x"))).build().count(), StoreError);
+    EXPECT_EQ(samples.get(299)->text.size(), 6000);
+    EXPECT_FALSE(checkStoreInChildProcess(folder, testModel()).sound);
+}
+
+TEST(StoreHardening, DamagedPagesFailTheCheckInItsChildProcess)
+{
+    const QString folder = applicationSupportFolder() + QStringLiteral("/pages");
+    writeStore(folder);
+    const QByteArray whole = readAll(dataFile(folder));
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"every page after the meta pages",
+         [](QByteArray &bytes) {
+             for (qsizetype i = 2 * 4096; i < bytes.size(); ++i)
+                 bytes[i] = char((i * 131) & 0xff);
+         }},
+        {"the headers of every page",
+         [](QByteArray &bytes) {
+             for (qsizetype page = 2 * 4096; page < bytes.size(); page += 4096)
+                 std::memset(bytes.data() + page + 8, 0xff, 8);
+         }},
+        {"the nodes of the index's pages",
+         [](QByteArray &bytes) {
+             // Ids of rank 2 as index data: their neighbourhood is a leaf of the index.
+             const QByteArray id = QByteArray("\x00\x00\x00\x00\x00\x00\x00\x03", 8);
+             for (qsizetype at = bytes.indexOf(id); at >= 0; at = bytes.indexOf(id, at + 1))
+                 std::memset(bytes.data() + std::max<qsizetype>(at - 24, (at / 4096) * 4096 + 16), 0xee, 24);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = whole;
+        c.damage(bytes);
+        writeAll(dataFile(folder), bytes);
+        const StoreCheckResult result = checkStoreInChildProcess(folder, testModel());
+        EXPECT_FALSE(result.sound);
+        EXPECT_FALSE(result.problem.isEmpty());
+    }
+}
+
+// Readers looping without a pause must not keep a growth of the map, which waits for every
+// transaction to end, from ever getting its turn.
+TEST(StoreHardening, WriterGrowsTheMapAmongBusyReaders)
+{
+    StoreOptions options;
+    options.mapSize = 64 * 1024;
+    options.syncEveryCommit = false;
+    ObjectStore store(applicationSupportFolder() + QStringLiteral("/busy"), testModel(), options);
+    auto samples = store.box<Sample>();
+    Sample first;
+    samples.put(first);
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.emplace_back([&] {
+            while (!done) {
+                try {
+                    if (!samples.get(1))
+                        ++failures;
+                } catch (...) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    const QString text(4000, QLatin1Char('w'));
+    for (int i = 0; i < 200; ++i) {
+        Sample sample;
+        sample.text = text;
+        samples.put(sample);
+    }
+    done = true;
+    for (auto &reader : readers)
+        reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(samples.count(), 201u);
+    EXPECT_GT(store.mapSize(), 16 * options.mapSize);
+}
+
+// Another process grows the map under an open store: this one adopts the new size where its
+// next transaction begins, for reads and writes alike.
+TEST(StoreHardening, SecondProcessGoesOnAfterTheMapGrew)
+{
+    const QString folder = applicationSupportFolder() + QStringLiteral("/shared");
+    StoreOptions options;
+    options.mapSize = 64 * 1024;
+    options.syncEveryCommit = false;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    // Forked before this process opens the store, so the child owns no part of it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1)
+            ::_exit(3);
+        try {
+            ObjectStore grower(folder, testModel(), options);
+            std::vector<Sample> many(1000);
+            for (auto &sample : many)
+                sample.text = QString(3000, QLatin1Char('g'));
+            grower.box<Sample>().putMany(many);
+            ::_exit(grower.mapSize() > 32 * options.mapSize ? 0 : 4);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    ::close(go[0]);
+    ObjectStore store(folder, testModel(), options);
+    auto samples = store.box<Sample>();
+    Sample first;
+    first.text = QStringLiteral("first");
+    samples.put(first);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(samples.count(), 1001u);
+    EXPECT_EQ(samples.get(1001)->text.size(), 3000);
+    Sample last;
+    EXPECT_EQ(samples.put(last), 1002);
+    EXPECT_GE(store.mapSize(), 32 * options.mapSize);
+}
+
+} // namespace dv::test

@@ -1,0 +1,98 @@
+#include "ShellTestSupport.h"
+
+#include "common/desktop/AppGlobals.h"
+#include "common/desktop/DesktopTab.h"
+#include "common/desktop/DesktopTabsController.h"
+#include "common/routing/DependencyScope.h"
+#include "common/routing/UiRefreshNotifier.h"
+#include "common/theme/AppPalette.h"
+#include "platform/AppPreferences.h"
+#include "platform/TokenProtection.h"
+#include "shell/AppRoot.h"
+#include "shell/MainWindow.h"
+#include "shell/RouteNavigator.h"
+#include "shell/SessionManager.h"
+#include "shell/StartUp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+namespace dv {
+namespace {
+
+// The whole start-up over the preferences a previous run left, against an address
+// where nobody answers: it must still end on the splash route with the session
+// provided to it.
+class StartUpTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        delete window;
+        test::settle();
+        objects = {};
+        AppGlobals::setMultiWindowMode(true);
+        AppGlobals::setTaskbarColor(0);
+        setDarkMode(false);
+        loadPaletteColors();
+        TokenProtection::uninstall();
+    }
+    void start()
+    {
+        window = new MainWindow;
+        window->resize(1200, 800);
+        window->show();
+        QCoro::waitFor(bootstrap(*window, objects, QStringLiteral("http://127.0.0.1:9/")));
+        test::settle();
+    }
+    QWidget *currentPage()
+    {
+        DesktopTab *home = objects.tabs->tab(QStringLiteral("desktop"));
+        if (!home)
+            return nullptr;
+        RouteNavigator *router = RouteNavigator::of(home->navigator());
+        return router ? router->currentPage() : nullptr;
+    }
+
+    test::ProbeRoutes routes{{QStringLiteral("splash")}};
+    ShellObjects objects;
+    MainWindow *window = nullptr;
+};
+
+TEST_F(StartUpTest, StartsOnTheSplashWithTheStoredLookAndTheSessionAboveIt)
+{
+    {
+        AppPreferences previous;
+        previous.writeInt(QStringLiteral("taskbarColor"), 7);
+        previous.writeBool(QStringLiteral("night_mode"), true);
+    }
+    start();
+    ASSERT_TRUE(objects.session && objects.tabs && objects.refresh);
+    EXPECT_EQ(window->centralWidget(), objects.root);
+    EXPECT_TRUE(objects.session->store().isOpen());
+    EXPECT_EQ(AppGlobals::taskbarColor(), 7);
+    EXPECT_TRUE(isDarkMode());
+    EXPECT_TRUE(AppGlobals::appSettings());
+
+    QWidget *page = currentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), u"probe:splash");
+    EXPECT_EQ(DependencyScope::find<SessionManager>(page), objects.session.get());
+    EXPECT_EQ(DependencyScope::find<DesktopTabsController>(page), objects.tabs.get());
+}
+
+TEST_F(StartUpTest, SingleWindowModeStartsOnTheSplashOfTheMainRouter)
+{
+    AppPreferences().writeBool(QStringLiteral("multiWindowMode"), false);
+    start();
+    EXPECT_FALSE(AppGlobals::multiWindowMode());
+    auto *router = qobject_cast<RouteNavigator *>(objects.root->application());
+    ASSERT_NE(router, nullptr);
+    EXPECT_EQ(router->path(), u"/");
+    ASSERT_NE(router->currentPage(), nullptr);
+    EXPECT_EQ(router->currentPage()->objectName(), u"probe:splash");
+    EXPECT_EQ(DependencyScope::find<SessionManager>(router->currentPage()), objects.session.get());
+}
+
+} // namespace
+} // namespace dv

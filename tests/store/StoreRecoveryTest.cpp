@@ -1,0 +1,199 @@
+#include "MessageLog.h"
+#include "StoreFixture.h"
+
+#include "store/LocalStore.h"
+#include "store/entities/File.h"
+
+#include "platform/KnownFolders.h"
+#include "platform/Preferences.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dv;
+using namespace dv::test;
+
+namespace {
+
+Preferences &storedPrefs() { return Preferences::instance(); }
+
+QString dataFile() { return localStoreFolder() + QStringLiteral("/data.mdb"); }
+
+// A store with a current user and files whose texts fill pages of their own.
+void fillStore()
+{
+    LocalStore hub;
+    hub.open();
+    User user;
+    user.fullName = QStringLiteral("مدیر");
+    user.current = true;
+    user.userType = UserType::user;
+    hub.store().box<User>().put(user);
+    std::vector<File> files(200);
+    for (auto &file : files)
+        file.description = QString(5000, QChar(0x0645));
+    hub.store().box<File>().putMany(files);
+}
+
+// What a run that ended with the store open leaves behind.
+void leaveMarker()
+{
+    QFile marker(localStoreMarker());
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("1");
+}
+
+void rewriteDataFile(const std::function<void(QByteArray &)> &change)
+{
+    QFile file(dataFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    change(bytes);
+    ASSERT_TRUE(file.resize(0));
+    file.seek(0);
+    file.write(bytes);
+}
+
+QStringList setAsideFolders()
+{
+    return QDir(KnownFolders::applicationSupport()).entryList({QStringLiteral("obx-damaged-*")}, QDir::Dirs);
+}
+
+// Runs work in a child process and gives its exit code; -1 when it died.
+int inChildProcess(const std::function<int()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 9;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+class LocalStoreRecovery : public StoreFixture {};
+
+TEST_F(LocalStoreRecovery, MarkerLastsWhileTheStoreIsOpen)
+{
+    {
+        LocalStore hub;
+        hub.open();
+        EXPECT_TRUE(QFile::exists(localStoreMarker()));
+        hub.closeOrReopen(false);
+        EXPECT_FALSE(QFile::exists(localStoreMarker()));
+        hub.closeOrReopen(true);
+        EXPECT_TRUE(QFile::exists(localStoreMarker()));
+        EXPECT_FALSE(hub.recovery());
+    }
+    EXPECT_FALSE(QFile::exists(localStoreMarker()));
+}
+
+TEST_F(LocalStoreRecovery, SoundStoreIsCheckedAfterAnAbnormalEndAndKept)
+{
+    fillStore();
+    leaveMarker();
+    MessageLog log;
+    LocalStore hub;
+    hub.open();
+    EXPECT_TRUE(log.contains(QStringLiteral("its check took")));
+    EXPECT_FALSE(hub.recovery());
+    ASSERT_TRUE(hub.currentUser());
+    EXPECT_EQ(hub.currentUser()->fullName, QStringLiteral("مدیر"));
+    EXPECT_EQ(hub.store().box<File>().count(), 200u);
+    EXPECT_TRUE(setAsideFolders().isEmpty());
+}
+
+TEST_F(LocalStoreRecovery, DamagedStoreIsSetAsideAndTheHubStartsAsAfterAReset)
+{
+    struct Case {
+        const char *name;
+        bool abnormalEnd;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"pages damaged in a run that crashed", true,
+         [](QByteArray &bytes) {
+             for (qsizetype i = 2 * 4096; i < bytes.size(); i += 7)
+                 bytes[i] = char(i & 0xff);
+         }},
+        {"file cut short after a clean end", false, [](QByteArray &bytes) { bytes.truncate(bytes.size() / 3); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &old : setAsideFolders())
+            QDir(KnownFolders::applicationSupport() + QLatin1Char('/') + old).removeRecursively();
+        fillStore();
+        storedPrefs().setInt(QStringLiteral("assets_version"), 7);
+        storedPrefs().setInt(QStringLiteral("form_version"), 8);
+        storedPrefs().setInt(QStringLiteral("wallpapers_version"), 9);
+        storedPrefs().setBool(QStringLiteral("night_mode"), true);
+        rewriteDataFile(c.damage);
+        if (c.abnormalEnd)
+            leaveMarker();
+
+        MessageLog log;
+        LocalStore hub;
+        ASSERT_NO_THROW(hub.open());
+        ASSERT_TRUE(hub.recovery());
+        EXPECT_FALSE(hub.recovery()->reason.isEmpty());
+        // Kept for a look, under a name of its own.
+        EXPECT_EQ(setAsideFolders().size(), 1);
+        EXPECT_TRUE(QFile::exists(hub.recovery()->setAsideFolder + QStringLiteral("/data.mdb")));
+        EXPECT_TRUE(log.contains(QStringLiteral("✅ ObjectBox store initialized")));
+        EXPECT_EQ(hub.store().box<File>().count(), 0u);
+        EXPECT_EQ(hub.currentUser(), std::nullopt);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("db_version")), 4);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("assets_version")), -1);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("form_version")), -1);
+        EXPECT_EQ(storedPrefs().getInt(QStringLiteral("wallpapers_version")), -1);
+        EXPECT_EQ(storedPrefs().getBool(QStringLiteral("night_mode")), false);
+        // The fresh store is usable and opens cleanly next time.
+        File fresh;
+        hub.store().box<File>().put(fresh);
+        hub.closeOrReopen(false);
+        LocalStore next;
+        next.open();
+        EXPECT_FALSE(next.recovery());
+        EXPECT_EQ(next.store().box<File>().count(), 1u);
+    }
+}
+
+TEST_F(LocalStoreRecovery, SecondProgramOnTheSameFolderIsRefusedWithAPersianMessage)
+{
+    const auto openInAnotherProgram = [] {
+        return inChildProcess([] {
+            try {
+                LocalStore other;
+                other.open();
+                return 0;
+            } catch (const StoreError &error) {
+                return error.kind() == StoreError::Kind::alreadyOpen && error.message() == storeInUseMessage() ? 1 : 2;
+            }
+        });
+    };
+    {
+        LocalStore hub;
+        hub.open();
+        EXPECT_EQ(openInAnotherProgram(), 1);
+        // Also while the first download has the first hub closed.
+        hub.closeOrReopen(false);
+        EXPECT_EQ(openInAnotherProgram(), 1);
+        hub.closeOrReopen(true);
+        EXPECT_TRUE(hub.isOpen());
+    }
+    EXPECT_EQ(openInAnotherProgram(), 0);
+}

@@ -1,0 +1,46 @@
+'use strict';
+// Answers that misbehave, for the API client's limits: a body that never ends, one
+// that stops halfway and stays silent, and one of an exact size.
+
+// data.endlessSent tells a test how much the client let the server send.
+function endless(res, state) {
+  res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' }); // chunked
+  res.write('{"statusCode":200,"data":"');
+  const filler = Buffer.alloc(64 * 1024, 'x');
+  state.data.endlessSent = 0;
+  let open = true;
+  res.on('close', () => { open = false; });
+  const write = () => {
+    state.data.endlessSent += filler.length;
+    return res.write(filler);
+  };
+  const more = () => {
+    while (open && write()) { /* until the socket pushes back */ }
+    if (open) res.once('drain', more);
+  };
+  more();
+}
+
+function register(app) {
+  for (const method of ['GET', 'POST']) {
+    // 200, then a JSON text that grows for as long as the client reads.
+    app.route(method, 'test/endless', (ctx) => ({ stream: (res) => endless(res, ctx.state) }), { auth: false });
+    // 200 and half an envelope, then silence with the connection kept open.
+    app.route(method, 'test/stall', () => ({
+      stream: (res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
+        res.write('{"statusCode":200,');
+      },
+    }), { auth: false });
+    // ?bytes=n: a whole envelope of exactly n bytes (n of at least 28).
+    app.route(method, 'test/sized', (ctx) => {
+      const head = '{"statusCode":200,"data":"';
+      const tail = '"}';
+      const size = Number(ctx.query.bytes);
+      const body = head + 'x'.repeat(Math.max(0, size - head.length - tail.length)) + tail;
+      return { status: 200, body, headers: { 'Content-Type': 'application/json; charset=utf-8' } };
+    }, { auth: false });
+  }
+}
+
+module.exports = { register };
