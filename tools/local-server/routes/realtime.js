@@ -1,6 +1,8 @@
 'use strict';
 // The agency's realtime channel: "join" with an access token, "leave", and the gzipped
-// notifications that /__control/emit pushes to the joined sockets.
+// notifications that /__control/emit pushes to the joined sockets. A joined socket keeps
+// its account (socket.data.accountId) and token (socket.data.token), by which
+// lib/notify.js tells the calling device apart from the account's other devices.
 //
 // From the seed, under data.realtime:
 //   refuseJoins: n        the next n joins are refused (-1: every join)
@@ -25,12 +27,13 @@ function takeRefusal(state) {
   return realtime.refusal || { code: 2 };
 }
 
-// The one binary argument of a notification: {"content", "timestamp"} as gzipped JSON.
+// The one binary argument of a notification: {"content", "timestamp"} as gzipped JSON,
+// the timestamp in Unix seconds (now, unless given).
 // For the tests of broken payloads: `pad` adds that many spaces after the JSON, `text`
 // is gzipped as it stands instead, and `random` sends that many random bytes unzipped.
 function notificationPayload({ content, timestamp, pad, text, random }) {
   if (random !== undefined) return crypto.randomBytes(random);
-  let json = text !== undefined ? text : JSON.stringify({ content, timestamp: timestamp === undefined ? Date.now() : timestamp });
+  let json = text !== undefined ? text : JSON.stringify({ content, timestamp: timestamp === undefined ? Math.floor(Date.now() / 1000) : timestamp });
   if (pad) json += ' '.repeat(pad);
   return zlib.gzipSync(Buffer.from(json, 'utf8'));
 }
@@ -47,15 +50,18 @@ function register(app) {
       const refusal = accountId ? takeRefusal(state) : { code: kUnknownTokenCode };
       if (refusal) {
         socket.data.accountId = null;
+        socket.data.token = null;
         socket.emit('join_result', refusal);
         return;
       }
       socket.data.accountId = accountId;
+      socket.data.token = token;
       socket.emit('join_result', { code: 0 });
     });
     socket.on('leave', (payload) => {
       requests.push({ method: 'SOCKET', path: 'leave', body: payload === undefined ? null : payload });
       socket.data.accountId = null;
+      socket.data.token = null;
       socket.emit('leave_result', {});
     });
   });
