@@ -1,5 +1,7 @@
 #include "LoginRepository.h"
 
+#include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
 #include "server/JsonFields.h"
 #include "shell/SessionManager.h"
 #include "sync/SessionTokens.h"
@@ -8,12 +10,6 @@
 
 namespace dv {
 namespace {
-
-LoginRepository::AccountWriter &accountWriter()
-{
-    static LoginRepository::AccountWriter writer;
-    return writer;
-}
 
 // Runs a reader over an answer; a record that does not read is logged, never thrown on.
 template <class T, class Read>
@@ -37,11 +33,6 @@ LoginRepository::LoginRepository(SessionManager &session)
     , m_accounts(session.client())
     , m_local(session.store())
 {
-}
-
-void LoginRepository::setAccountWriter(AccountWriter writer)
-{
-    accountWriter() = std::move(writer);
 }
 
 QCoro::Task<LoginResult<bool>> LoginRepository::requestCode(QString mobile)
@@ -72,12 +63,15 @@ QCoro::Task<LoginOutcome> LoginRepository::login(boost::json::object body, Token
         qWarning("auth/login: the answer is another account than the one chosen; nothing stored");
         co_return LoginOutcome::unreadable;
     }
-    if (!accountWriter()) {
-        qWarning("auth/login: no account reader is installed; nothing stored");
+    try {
+        // One write transaction: a record that does not read leaves the store as it was.
+        ServiceLocator::get<UserRepository>(m_session.store())
+            ->upsertFromJson(read.value->accountWithAgentOverride(), read.value->refreshToken, read.value->accessToken,
+                             true);
+    } catch (const JsonTypeError &error) {
+        qWarning("auth/login: the account does not read: %s", error.what());
         co_return LoginOutcome::unreadable;
     }
-    co_await accountWriter()(m_session.store(), read.value->accountWithAgentOverride(),
-                             TokenPair(read.value->accessToken, read.value->refreshToken));
     m_local.reloadCurrentUser();
     m_session.reconnectRealtime();
     co_return LoginOutcome::done;

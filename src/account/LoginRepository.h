@@ -6,7 +6,6 @@
 
 #include <QtCore/QString>
 
-#include <functional>
 #include <optional>
 
 namespace dv {
@@ -30,13 +29,7 @@ struct LoginResult {
 // login of the chosen account, and the accounts of the numbers signed in already.
 class LoginRepository {
 public:
-    // Stores a full account record as the signed-in, current user with its pair.
-    using AccountWriter = std::function<QCoro::Task<>(LocalStore &hub, boost::json::object record, TokenPair tokens)>;
-
     explicit LoginRepository(SessionManager &session);
-
-    // The store's account reader; the session's until one is set (tests and start-up).
-    static void setAccountWriter(AccountWriter writer);
 
     QCoro::Task<LoginResult<bool>> requestCode(QString mobile);
     QCoro::Task<LoginResult<AccountBundleReply>> verifyCode(QString mobile, QString code);

@@ -46,9 +46,6 @@ protected:
         session->store().reset();
         session->attachRealtime(&realtime);
         session->apiSession().onMessage = [this](const QString &text) { messages << text; };
-        LoginRepository::setAccountWriter([this](LocalStore &hub, boost::json::object record, TokenPair tokens) {
-            return writeAccount(hub, std::move(record), std::move(tokens));
-        });
         ASSERT_TRUE(server.seed(boost::json::parse(R"({"loginCode": "123456", "accounts": [
             {"_id": "m1", "mobile": "09120000001", "name_family": "مهدی رحیمی", "business_name": "مشاور املاک آفتاب"},
             {"_id": "a1", "mobile": "09120000002", "name_family": "سارا کریمی", "parent_ref": "m1", "type": 0},
@@ -60,39 +57,30 @@ protected:
     {
         page.reset();
         TestClock::settle();
-        LoginRepository::setAccountWriter({});
         session.reset();
         TokenProtection::uninstall();
         useAppearance(false);
         LocalServerTest::TearDown();
     }
 
-    // Stands in for the store's account reader: keeps what it was given and signs in a
-    // plain user, under its agency when the record names one.
-    QCoro::Task<> writeAccount(LocalStore &hub, boost::json::object record, TokenPair tokens)
+    UserRepository &users() { return *ServiceLocator::get<UserRepository>(session->store()); }
+    // A user stored before the page opens, as an earlier sign-in left it.
+    User stored(const char *serverId, UserType type, const User *parent = nullptr)
     {
-        written.push_back({record, tokens});
-        auto &users = *ServiceLocator::get<UserRepository>(hub);
         User user;
-        user.serverId = toQString(record.at("_id").as_string());
-        user.mobile = toQString(record.at("mobile").as_string());
-        user.userType = UserType::user;
-        if (const auto *agency = jsonMapOrNull(record, "user_ref")) {
-            User owner;
-            owner.serverId = toQString(agency->at("_id").as_string());
-            owner.userType = UserType::user;
-            owner.syncData = ownerSynced;
-            users.save(owner);
-            user.parent.setTarget(owner);
-            user.userType = UserType::agent;
-        }
-        user.syncData = ownerSynced;
-        user.accessToken = tokens.accessToken;
-        user.refreshToken = tokens.refreshToken;
-        user.loggedIn = true;
-        users.setCurrent(user);
-        users.save(user);
-        co_return;
+        user.serverId = QString::fromUtf8(serverId);
+        user.userType = type;
+        if (parent)
+            user.parent.setTarget(*parent);
+        users().save(user);
+        return user;
+    }
+    // The access token the server issued last, and to whom.
+    QString holderOfToken(const QString &token)
+    {
+        const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+        const auto *holder = state.at("tokens").as_object().if_contains(token.toStdString());
+        return holder ? toQString(holder->as_string()) : QString();
     }
 
     void open(bool addAccount)
@@ -173,8 +161,6 @@ protected:
     std::unique_ptr<LoginPage> page;
     QStringList messages;
     QStringList toasts;
-    std::vector<std::pair<boost::json::object, TokenPair>> written;
-    bool ownerSynced = false;
 };
 
 } // namespace dv::test

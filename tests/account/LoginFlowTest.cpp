@@ -151,19 +151,15 @@ protected:
 
 TEST_F(LoginChoiceTest, AnAgentSignsInWithTheAgencysIdHisOwnIdAndHisStoredPair)
 {
-    // The person was signed in as the agency's vice-manager before.
-    auto &users = *ServiceLocator::get<UserRepository>(session->store());
-    User agency;
-    agency.serverId = QStringLiteral("m1");
-    agency.userType = UserType::user;
-    users.save(agency);
-    User earlier;
-    earlier.serverId = QStringLiteral("p4");
-    earlier.userType = UserType::agent;
-    earlier.parent.setTarget(agency);
+    // The person was signed in as the agency's vice-manager before, and is also an owner.
+    const User agency = stored("m1", UserType::user);
+    User earlier = stored("p4", UserType::agent, &agency);
     earlier.accessToken = QStringLiteral("at-mm4");
     earlier.refreshToken = QStringLiteral("rt-mm4");
-    users.save(earlier);
+    users().save(earlier);
+    User own = stored("p4", UserType::user);
+    own.accessToken = QStringLiteral("at-own");
+    users().save(own);
 
     reachChooser(kDual);
     ASSERT_EQ(view().tiles().size(), 2u);
@@ -180,14 +176,18 @@ TEST_F(LoginChoiceTest, AnAgentSignsInWithTheAgencysIdHisOwnIdAndHisStoredPair)
               (std::vector<std::string>{"app", "model", "os", "version", "platform", "deviceId"}));
     EXPECT_EQ(sent.bearer, QStringLiteral("Bearer at-mm4"));
 
-    // The person's account, under the agency, with the role and rights of the membership.
-    ASSERT_EQ(written.size(), 1u);
-    const json::object &record = written[0].first;
-    EXPECT_EQ(record.at("_id"), "p4");
-    EXPECT_EQ(record.at("user_ref").at("_id"), "m1");
-    EXPECT_EQ(record.at("type"), 2);
-    EXPECT_FALSE(written[0].second.accessToken.isEmpty());
-    EXPECT_NE(written[0].second.accessToken, QStringLiteral("at-mm4"));
+    // The earlier agent row, under the agency, signed in and current with the new pair.
+    const auto current = session->store().currentUser();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->id, earlier.id);
+    EXPECT_EQ(current->userType, UserType::agent);
+    EXPECT_EQ(current->parent.targetId(), ObjectId(agency.id));
+    EXPECT_EQ(current->agentType, AgentType::viceManager);
+    EXPECT_TRUE(current->loggedIn);
+    EXPECT_EQ(holderOfToken(current->accessToken.value_or(QString())), QStringLiteral("mm4"));
+    const auto reread = users().getById<User>(ObjectId(own.id));
+    EXPECT_FALSE(reread->current);
+    EXPECT_EQ(reread->accessToken, QStringLiteral("at-own"));
 }
 
 TEST_F(LoginChoiceTest, TheOwnersSyncDecidesWhereTheSignInLeads)
@@ -198,19 +198,23 @@ TEST_F(LoginChoiceTest, TheOwnersSyncDecidesWhereTheSignInLeads)
     };
     for (const Case c : {Case{false, LoginStatus::navigateToCloud}, Case{true, LoginStatus::navigateToHome}}) {
         SCOPED_TRACE(c.synced);
-        ownerSynced = c.synced;
+        session->store().reset();
+        User owner = stored("m1", UserType::user);
+        owner.syncData = c.synced;
+        users().save(owner);
         server.clearRequests();
         reachChooser(kManager);
-        // The second time round the pair stored by the first sign-in goes along.
-        const QString bearer = written.empty() ? QStringLiteral("Bearer")
-                                               : QStringLiteral("Bearer ") + written.back().second.accessToken;
         QTest::mouseClick(view().tiles()[0], Qt::LeftButton);
         ASSERT_TRUE(until([&] { return state().status == c.status; }));
         EXPECT_TRUE(state().loading);
         const LoginRequest sent = sentLogin();
         EXPECT_EQ(keysOf(sent.body), (std::vector<std::string>{"user_id", "mobile", "device", "code"}));
-        EXPECT_EQ(sent.bearer, bearer);
-        EXPECT_EQ(session->store().currentUser()->serverId, QStringLiteral("m1"));
+        // A first sign-in of the account has no pair to send.
+        EXPECT_EQ(sent.bearer, QStringLiteral("Bearer"));
+        const auto current = session->store().currentUser();
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->id, owner.id);
+        EXPECT_EQ(holderOfToken(current->accessToken.value_or(QString())), QStringLiteral("m1"));
         ASSERT_NE(view().destination(), nullptr);
         EXPECT_FALSE(view().mobilePanel()->isVisible());
         page.reset();
@@ -226,8 +230,8 @@ TEST_F(LoginChoiceTest, AnAnswerForAnotherAccountStoresNothing)
     QTest::mouseClick(view().tiles()[0], Qt::LeftButton);
     ASSERT_TRUE(until([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList{LoginBloc::kReadErrorText.toString()});
-    EXPECT_TRUE(written.empty());
     EXPECT_FALSE(session->store().currentUser().has_value());
+    EXPECT_EQ(users().box<User>().count(), 0u);
     EXPECT_FALSE(state().loading);
     EXPECT_TRUE(state().chooserVisible);
 }
