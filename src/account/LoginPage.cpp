@@ -68,6 +68,19 @@ QImage blurred(const QImage &image)
     return small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A state may come while the row's own key or paste handler runs: the row goes once
+// that handler has returned.
+void discard(CodeBoxRow *row, VerifyCodeInput *input)
+{
+    if (row) {
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+    if (input)
+        input->deleteLater();
+}
+
 } // namespace
 
 LoginView::LoginView(LoginBloc &bloc, QWidget *parent)
@@ -209,6 +222,11 @@ void LoginView::render(const LoginState &state)
     renderMobileStep(state);
     renderCodeStep(state);
     renderChooser(state);
+    // The user types at once into the panel that comes.
+    if (state.mobileStepVisible && !m_mobilePanel->isShown())
+        m_mobileRow->focusFirstEditable();
+    if (state.codeStepVisible && !m_codePanel->isShown())
+        m_codeRow->focusFirstEditable();
     m_mobilePanel->setShown(state.mobileStepVisible);
     m_codePanel->setShown(state.codeStepVisible);
     m_chooserPanel->setShown(state.chooserVisible);
@@ -218,8 +236,7 @@ void LoginView::renderMobileStep(const LoginState &state)
 {
     // The boxes show the state's number whenever it changes; typed digits live only in them.
     if (!m_mobileRow || state.mobile != m_mobileShown) {
-        delete m_mobileRow;
-        delete m_mobileInput;
+        discard(m_mobileRow, m_mobileInput);
         m_mobileShown = state.mobile;
         m_mobileInput = new VerifyCodeInput(LoginBloc::kMobileLength, state.mobile.value_or(QStringLiteral("09")), this);
         m_mobileRow = new CodeBoxRow(m_mobileInput, {.readOnlyCount = 2}, m_mobilePanel);
@@ -241,8 +258,7 @@ void LoginView::renderCodeStep(const LoginState &state)
     m_codeTitle->setText(QStringLiteral("کد فعالسازی به شماره") + QStringLiteral(" ") + state.mobile.value_or(QString())
                          + QStringLiteral(" ") + QStringLiteral("ارسال شد"));
     if (!m_codeRow || state.code != m_codeShown) {
-        delete m_codeRow;
-        delete m_codeInput;
+        discard(m_codeRow, m_codeInput);
         m_codeShown = state.code;
         m_codeInput = new VerifyCodeInput(6, state.code.value_or(QString()), this);
         m_codeRow = new CodeBoxRow(m_codeInput, {}, m_codePanel);
@@ -266,8 +282,10 @@ void LoginView::renderChooser(const LoginState &state)
         return;
     m_accountsShown = state.accounts;
     m_linksShown = state.agentLinks;
-    for (auto *tile : m_tiles)
-        delete tile;
+    for (auto *tile : m_tiles) {
+        tile->hide();
+        tile->deleteLater();
+    }
     m_tiles.clear();
     const std::vector<Account> accounts = state.accounts.value_or(std::vector<Account>{});
     int at = 0;
@@ -319,8 +337,7 @@ void LoginView::showDestination(LoginStatus status)
         m_destination = RoutePages::build(request, this);
     } else {
         // The first download's screen takes this place once it is built.
-        request.route = findRoute(u"splash");
-        request.location = QStringLiteral("/");
+        request.location = QStringLiteral("initial-download");
         m_destination = buildNotAvailablePage(request, this);
     }
     m_destination->setGeometry(rect());
@@ -379,29 +396,45 @@ void LoginView::placePanels()
         panel->place();
 }
 
-LoginPage::LoginPage(SessionManager &session, bool addAccount, QWidget *parent)
+LoginPage::LoginPage(SessionManager *session, bool addAccount, QWidget *parent)
     : QWidget(parent)
-    , m_bloc(new LoginBloc(session, this))
-    , m_view(new LoginView(*m_bloc, this))
+    , m_addAccount(addAccount)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_bloc->add(LoginStarted{addAccount});
+    if (session)
+        start(*session);
+}
+
+void LoginPage::start(SessionManager &session)
+{
+    m_bloc = new LoginBloc(session, this);
+    m_view = new LoginView(*m_bloc, this);
+    layout()->addWidget(m_view);
+    m_bloc->add(LoginStarted{m_addAccount});
+}
+
+void LoginPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_bloc)
+        return;
+    if (auto *session = DependencyScope::find<SessionManager>(this))
+        start(*session);
+    else
+        qWarning("login: no session above the page");
 }
 
 LoginPage::~LoginPage()
 {
     // The holder goes with the page; its handlers still waiting see it closed.
-    m_bloc->close();
+    if (m_bloc)
+        m_bloc->close();
 }
 
 QWidget *buildLoginPage(const RouteRequest &request, QWidget *parent)
 {
-    auto *session = DependencyScope::find<SessionManager>(parent);
-    if (!session)
-        return buildNotAvailablePage(request, parent);
-    return new LoginPage(*session, routeFlag(request.value), parent);
+    return new LoginPage(DependencyScope::find<SessionManager>(parent), routeFlag(request.value), parent);
 }
 
 } // namespace dv

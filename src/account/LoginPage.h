@@ -105,19 +105,26 @@ private:
     QPointer<QWidget> m_destination;
 };
 
-// The page of route "login": one holder for the page's life, started at once.
+// The page of route "login": one holder for the page's life, started at once, or, when
+// the page is built before it joins the window, once it is first shown there.
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    LoginPage(SessionManager &session, bool addAccount, QWidget *parent = nullptr);
+    LoginPage(SessionManager *session, bool addAccount, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     LoginBloc &bloc() { return *m_bloc; }
     LoginView *view() const { return m_view; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
-    LoginBloc *m_bloc;
-    LoginView *m_view;
+    void start(SessionManager &session);
+
+    bool m_addAccount;
+    LoginBloc *m_bloc = nullptr;
+    LoginView *m_view = nullptr;
 };
 
 // The route's builder: add-account mode when the query names "add_account".

@@ -85,7 +85,7 @@ protected:
 
     void open(bool addAccount)
     {
-        page = std::make_unique<LoginPage>(*session, addAccount);
+        page = std::make_unique<LoginPage>(session.get(), addAccount);
         page->bloc().setToast([this](const QString &text, bool) { toasts << text; });
         page->resize(1000, 760);
         page->show();
