@@ -38,9 +38,7 @@ QLabel *linkLabel(const QString &before, const QString &link, const QString &aft
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(appFont(15));
-    label->setText(before.toHtmlEscaped() + QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none;\">")
-                       .arg(AppPalette::accent().name())
-                   + link.toHtmlEscaped() + QStringLiteral("</a>") + after.toHtmlEscaped());
+    // The link takes the accent of the appearance in force, now and after every switch.
     followTheme(label, [label, before, link, after] {
         label->setText(before.toHtmlEscaped()
                        + QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none;\">")

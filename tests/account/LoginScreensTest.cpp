@@ -1,6 +1,10 @@
 #include "LoginFixture.h"
 
 #include "common/text/AppText.h"
+#include "platform/EnvConfig.h"
+#include "platform/UrlOpener.h"
+
+#include <QtWidgets/QLabel>
 
 #include <boost/json/parse.hpp>
 
@@ -55,6 +59,38 @@ TEST_F(LoginTest, WhileWaitingBothStepButtonsSayWaitAndIgnoreClicks)
     QObject::connect(view().requestButton(), &TapArea::tapped, [&] { ++taps; });
     QTest::mouseClick(view().requestButton(), Qt::LeftButton);
     EXPECT_EQ(taps, 0);
+}
+
+TEST_F(LoginTest, TheTermsLinkOpensTheSitesTermsPage)
+{
+    std::vector<QUrl> opened;
+    UrlOpener::setLauncher([&](const QUrl &url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        const char *site;
+        const char *address; // nothing opens without a site
+    };
+    const Case cases[] = {{"https://dravonel.example/", "https://dravonel.example/terms"},
+                          {"https://dravonel.example", "https://dravonel.example/terms"},
+                          {"", nullptr}};
+    open(false);
+    auto *terms = view().findChild<QLabel *>(QStringLiteral("terms"));
+    ASSERT_NE(terms, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.site);
+        opened.clear();
+        EnvConfig::instance().set(LoginView::kTermsSiteKey.toString(), QString::fromUtf8(c.site));
+        Q_EMIT terms->linkActivated(QStringLiteral("#"));
+        if (c.address) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0], QUrl(QString::fromUtf8(c.address)));
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+    UrlOpener::setLauncher({});
 }
 
 TEST(ChooserHeight, GrowsWithTheMembershipsUpToItsCap)
