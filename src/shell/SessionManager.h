@@ -3,6 +3,7 @@
 #include "common/frames/SessionEvents.h"
 #include "platform/DeviceInfo.h"
 #include "server/RealtimeChannel.h"
+#include "server/TokenPair.h"
 #include "store/LocalStore.h"
 #include "store/entities/Settings.h"
 
@@ -82,8 +83,14 @@ public:
     QCoro::Task<> kick();
     QCoro::Task<> refreshUi();
     QCoro::Task<> reset();
-    void tokensRenewed(const QString &accessToken, const QString &refreshToken);
-    void syncTimeReceived(std::optional<qint64> timestamp);
+    // A late answer may come after the signed-in account changed, so each of these first
+    // finds the account it is about. A refused pair kicks only when the current account
+    // holds it; another signed-in account holding it is signed out quietly.
+    QCoro::Task<> renewalRefused(QString refusedRefreshToken);
+    // Stored on the signed-in account that held the spent refresh token, current or not.
+    void tokensRenewed(const TokenPair &renewed, const QString &spentRefreshToken);
+    // Stored only while the session the call started in (a generation) is still current.
+    void syncTimeReceived(std::optional<qint64> timestamp, quint64 session);
 
 Q_SIGNALS:
     // The local store was reset (after a successful reset, before the restart).

@@ -132,7 +132,7 @@ TEST_F(ApiServerTest, OnlineGateStopsGatedCallsWhileTheChannelIsNotJoined)
 
 TEST_F(ApiServerTest, WithoutARealtimeServiceGatedCallsAreRefused)
 {
-    ApiClient bare([] {}, [](const QString &, const QString &) {}, nullptr);
+    ApiClient bare(nullptr, nullptr, nullptr);
     QStringList shown;
     bare.onMessage = [&](const QString &t) { shown.append(t); };
     EXPECT_FALSE(QCoro::waitFor(bare.request(ApiRequest(QStringLiteral("test/echo")))));
@@ -577,9 +577,9 @@ TEST_F(ApiServerTest, SessionPassesTheClientsCallbacksOn)
     int renewalFailed = 0;
     std::vector<std::pair<QString, QString>> renewed;
     std::vector<std::optional<qint64>> stamps;
-    ApiSession session([] {}, [&] { ++renewalFailed; }, [] {}, [] {},
-                       [&](const QString &a, const QString &r) { renewed.emplace_back(a, r); }, &channel,
-                       [&](std::optional<qint64> t) { stamps.push_back(t); });
+    ApiSession session([] {}, [&](const QString &) { ++renewalFailed; }, [] {}, [] {},
+                       [&](const TokenPair &pair, const QString &) { renewed.emplace_back(pair.accessToken, pair.refreshToken); },
+                       &channel, [&](std::optional<qint64> t, quint64) { stamps.push_back(t); });
     auto &api = session.client();
 
     // Texts are dropped until the start-up sets the message callback.

@@ -46,8 +46,10 @@ protected:
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
         hub.open();
         session = std::make_unique<ApiSession>(
-            [this] { ++loginPrompts; }, [this] { ++renewalFailures; }, [this] { ++syncs; }, [this] { ++resets; },
-            [this](const QString &a, const QString &r) { renewed.emplace_back(a, r); }, &channel);
+            [this] { ++loginPrompts; }, [this](const QString &) { ++renewalFailures; }, [this] { ++syncs; },
+            [this] { ++resets; },
+            [this](const TokenPair &pair, const QString &) { renewed.emplace_back(pair.accessToken, pair.refreshToken); },
+            &channel);
         session->onMessage = [this](const QString &text) { messages.append(text); };
         sync = std::make_unique<SessionSync>(*session, hub, applier);
     }
