@@ -81,6 +81,10 @@ QCoro::Task<> SessionManager::start(DeviceRecord device)
     } catch (...) {
         qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + errorText(std::current_exception());
     }
+    // The damaged store was replaced by an empty one: the run goes on as after a reset,
+    // through the sign-in and the first download.
+    if (m_hub->recovery())
+        afterReset();
     // The realtime service starts here, with m_device, runIncrementalSync as its sync
     // trigger, loginPopup and kick as its callbacks, SessionSync::renewTokensFromSession
     // as its token refresher, and the store hub.
@@ -162,8 +166,12 @@ QCoro::Task<> SessionManager::reset()
         co_return;
     }
     reconnectRealtime();
-    if (!done)
-        co_return;
+    if (done)
+        afterReset();
+}
+
+void SessionManager::afterReset()
+{
     Q_EMIT storeReset();
     if (m_handlers.onAfterReset)
         m_handlers.onAfterReset();

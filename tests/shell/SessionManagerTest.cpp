@@ -1,3 +1,4 @@
+#include "DamagedStore.h"
 #include "ShellTestSupport.h"
 
 #include "LocalServer.h"
@@ -35,16 +36,7 @@ protected:
     {
         LocalServerTest::SetUp();
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
-        SessionManager::Handlers handlers;
-        handlers.onLoginPopup = [this] { heard << QStringLiteral("popup"); };
-        handlers.onKicked = [this] { heard << QStringLiteral("kicked"); };
-        handlers.onRefreshUi = [this] { heard << QStringLiteral("refresh"); };
-        handlers.onAfterReset = [this] { heard << QStringLiteral("reset"); };
-        handlers.onSettingsChanged = [this](const std::shared_ptr<Settings> &settings) {
-            heard << QStringLiteral("settings");
-            changed = settings;
-        };
-        session = std::make_unique<SessionManager>(std::move(handlers), server.baseUrl());
+        makeSession();
         QCoro::waitFor(session->start(DeviceRecord()));
         ASSERT_TRUE(session->store().isOpen());
         ASSERT_TRUE(server.seed(json::parse(
@@ -55,6 +47,21 @@ protected:
         session.reset();
         TokenProtection::uninstall();
         LocalServerTest::TearDown();
+    }
+
+    // A session not started yet, whose handlers say what the application heard.
+    void makeSession()
+    {
+        SessionManager::Handlers handlers;
+        handlers.onLoginPopup = [this] { heard << QStringLiteral("popup"); };
+        handlers.onKicked = [this] { heard << QStringLiteral("kicked"); };
+        handlers.onRefreshUi = [this] { heard << QStringLiteral("refresh"); };
+        handlers.onAfterReset = [this] { heard << QStringLiteral("reset"); };
+        handlers.onSettingsChanged = [this](const std::shared_ptr<Settings> &settings) {
+            heard << QStringLiteral("settings");
+            changed = settings;
+        };
+        session = std::make_unique<SessionManager>(std::move(handlers), server.baseUrl());
     }
 
     User signIn(const char *serverId, const char *access, const char *refresh, bool current = true)
@@ -165,6 +172,26 @@ TEST_F(SessionTest, ASyncAnswerWithResetEmptiesTheStoreAndRestarts)
         if (!c.storeEmptied) {
             EXPECT_FALSE(stored(a.id)->syncData.value_or(false));
         }
+    }
+}
+
+TEST_F(SessionTest, AStoreFoundDamagedAtStartStartsTheRunAsAfterAReset)
+{
+    session.reset();
+    test::leaveDamagedStore();
+    // The second start finds the fresh store of the first one sound.
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged store" : "sound store");
+        heard.clear();
+        makeSession();
+        QSignalSpy resets(session.get(), &SessionManager::storeReset);
+        QCoro::waitFor(session->start(DeviceRecord()));
+        EXPECT_TRUE(session->store().isOpen());
+        EXPECT_EQ(session->store().recovery().has_value(), damaged);
+        EXPECT_FALSE(session->store().currentUser());
+        EXPECT_EQ(heard, damaged ? QStringList{QStringLiteral("reset")} : QStringList{});
+        EXPECT_EQ(resets.count(), damaged ? 1 : 0);
+        session.reset();
     }
 }
 
