@@ -1,0 +1,311 @@
+#include "sync/InitialSyncLocalWriter.h"
+
+#include "repositories/BinderPositionRepository.h"
+#include "repositories/CityRepository.h"
+#include "repositories/FileRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
+#include "server/JsonFields.h"
+#include "store/entities/DravonelPosition.h"
+#include "store/entities/Entities.h"
+
+#include <QtCore/QDebug>
+
+namespace json = boost::json;
+
+namespace dv {
+
+namespace {
+
+const json::array &pageRecords(const json::object &answer)
+{
+    const json::array *records = jsonListOrNull(answer, "data");
+    if (!records)
+        throw JsonTypeError("the page's \"data\" is not a list");
+    return *records;
+}
+
+const json::object &recordAt(const json::value &value)
+{
+    if (!value.is_object())
+        throw JsonTypeError("a record of the page is not an object");
+    return value.get_object();
+}
+
+// A record without a server id is entered under the empty text.
+QString serverIdOf(const std::optional<QString> &serverId)
+{
+    return serverId.value_or(QString());
+}
+
+template <class Row>
+void enterFirst(QHash<QString, Row> &map, const std::optional<QString> &serverId, const Row &row)
+{
+    const QString key = serverIdOf(serverId);
+    if (!map.contains(key))
+        map.insert(key, row);
+}
+
+} // namespace
+
+void InitialSyncLocalWriter::clearAccountData()
+{
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto account = users->currentAccount();
+    const ObjectId accountId = account ? ObjectId(account->id) : ObjectId(0);
+    const auto current = users->currentUser();
+    const ObjectId userId = current ? ObjectId(current->id) : ObjectId(0);
+    const auto positions = ServiceLocator::get<BinderPositionRepository>(m_hub);
+
+    users->inWriteTransaction([&] {
+        users->box<User>().query(User_::parentId.equals(accountId) & User_::loggedIn.equals(false)).build().remove();
+        users->box<Contact>().query(Contact_::userId.equals(accountId)).build().remove();
+        users->box<District>().query(District_::userId.equals(accountId)).build().remove();
+        users->box<Hashtag>().query(Hashtag_::userId.equals(accountId)).build().remove();
+        for (const ObjectId binderId :
+             users->box<Dravonel>().query(Dravonel_::userId.equals(accountId)).build().findIds())
+            positions->removePositions(binderId);
+        users->box<Dravonel>().query(Dravonel_::userId.equals(accountId)).build().remove();
+        for (const ObjectId shelfId : users->box<Shelves>().query(Shelves_::userId.equals(accountId)).build().findIds())
+            positions->removeAllOfShelf(shelfId);
+        users->box<Shelves>().query(Shelves_::userId.equals(accountId)).build().remove();
+        users->box<Task>().query(Task_::userId.equals(accountId)).build().remove();
+        users->box<Note>().query(Note_::userId.equals(userId)).build().remove();
+    });
+    // Files go in batches, each batch a transaction of its own, so that a large account
+    // never needs one huge write.
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    while (files->deleteFilesInBatches(accountId, /*keepDrafts=*/true)) {
+    }
+}
+
+QHash<QString, ObjectId> InitialSyncLocalWriter::writeAgents(const json::object &answer)
+{
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto current = users->currentUser();
+    const json::array &records = pageRecords(answer);
+    return users->inWriteTransaction([&] {
+        QHash<QString, ObjectId> map;
+        for (const json::value &value : records) {
+            const json::object &record = recordAt(value);
+            const json::object *agent = jsonMapOrNull(record, "agent_ref");
+            if (!agent)
+                continue;
+            const auto serverId = jsonStringOrNull(*agent, "_id");
+            // A signed-in agent's own row holds his tokens: it is only looked up.
+            if (current && current->parent.hasTarget() && serverId == current->serverId) {
+                enterFirst(map, current->serverId, ObjectId(current->id));
+                continue;
+            }
+            json::object merged = *agent;
+            for (const std::string_view key : {"access", "type", "date", "status"}) {
+                const json::value *outer = record.if_contains(key);
+                merged[key] = outer ? *outer : json::value(nullptr);
+            }
+            const User user = m_upsertAgent(merged);
+            enterFirst(map, user.serverId, ObjectId(user.id));
+        }
+        return map;
+    });
+}
+
+qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    users->inWriteTransaction([&] {
+        std::vector<Note> notes;
+        notes.reserve(records.size());
+        for (const json::value &value : records)
+            notes.push_back(noteFromInitialJson(m_hub, recordAt(value)));
+        users->putMany(notes);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    users->inWriteTransaction([&] {
+        std::vector<Task> tasks;
+        tasks.reserve(records.size());
+        for (const json::value &value : records)
+            tasks.push_back(taskFromInitialJson(m_hub, recordAt(value)));
+        users->putMany(tasks);
+    });
+    return qint64(records.size());
+}
+
+QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    return users->inWriteTransaction([&] {
+        std::vector<Contact> contacts;
+        contacts.reserve(records.size());
+        for (const json::value &value : records)
+            contacts.push_back(contactFromInitialJson(m_hub, recordAt(value)));
+        users->putMany(contacts);
+        // Entered after the put, so that the files refer to stored contacts.
+        QHash<QString, Contact> map;
+        for (const Contact &contact : contacts)
+            enterFirst(map, contact.serverId, contact);
+        return map;
+    });
+}
+
+QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto account = users->currentAccount();
+    return users->inWriteTransaction([&] {
+        std::vector<District> districts;
+        districts.reserve(records.size());
+        for (const json::value &value : records)
+            districts.push_back(districtFromInitialJson(recordAt(value), account));
+        users->putMany(districts);
+        QHash<QString, District> map;
+        for (const District &district : districts)
+            enterFirst(map, district.serverId, district);
+        return map;
+    });
+}
+
+QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto account = users->currentAccount();
+    return users->inWriteTransaction([&] {
+        std::vector<Hashtag> hashtags;
+        hashtags.reserve(records.size());
+        for (const json::value &value : records)
+            hashtags.push_back(hashtagFromInitialJson(recordAt(value), account));
+        users->putMany(hashtags);
+        QHash<QString, Hashtag> map;
+        for (const Hashtag &hashtag : hashtags)
+            enterFirst(map, hashtag.serverId, hashtag);
+        return map;
+    });
+}
+
+QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    return users->inWriteTransaction([&] {
+        std::vector<Dravonel> binders;
+        binders.reserve(records.size());
+        for (const json::value &value : records)
+            binders.push_back(binderFromInitialJson(m_hub, recordAt(value)));
+        // The filter rows go with their binders through the relation.
+        users->putMany(binders);
+        QHash<QString, Dravonel> map;
+        for (const Dravonel &binder : binders)
+            enterFirst(map, binder.serverId, binder);
+        return map;
+    });
+}
+
+qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QHash<QString, Dravonel> &bindersByServerId)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    users->inWriteTransaction([&] {
+        for (const json::value &value : records)
+            shelfFromInitialJson(m_hub, recordAt(value), bindersByServerId);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const InitialSyncMaps &maps)
+{
+    const json::array &records = pageRecords(answer);
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    const auto cityRepository = ServiceLocator::get<CityRepository>(m_hub);
+    const auto account = files->currentAccount();
+    files->inWriteTransaction([&] {
+        PageCityCache cities([&](const QString &id) { return cityRepository->findByServerId(id); });
+        std::vector<File> pageFiles;
+        std::vector<MatchTag> tags;
+        pageFiles.reserve(records.size());
+        for (const json::value &value : records) {
+            InitialSyncFileResult mapped = fileFromInitialJson(m_hub, recordAt(value), account, maps, cities);
+            pageFiles.push_back(std::move(mapped.file));
+            tags.insert(tags.end(), std::make_move_iterator(mapped.matchTags.begin()),
+                        std::make_move_iterator(mapped.matchTags.end()));
+        }
+        files->putMany(pageFiles);
+        files->putMany(tags);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    files->inWriteTransaction([&] {
+        std::vector<File> seen;
+        // Several records of one file all land in the same object: two copies of the file
+        // in one put would keep only the last user.
+        QHash<qint64, std::size_t> collected;
+        for (const json::value &value : records) {
+            const json::object &record = recordAt(value);
+            if (jsonBoolOrNull(record, "die").value_or(false))
+                continue;
+            const QString userRef = jsonString(record, "user_ref");
+            auto file = files->findByCode(jsonIntOrNull(record, "code").value_or(0));
+            if (!file)
+                continue;
+            auto at = collected.constFind(file->id);
+            if (at == collected.constEnd()) {
+                seen.push_back(std::move(*file));
+                at = collected.insert(seen.back().id, seen.size() - 1);
+            }
+            File &target = seen[*at];
+            if (!target.notSeen)
+                target.notSeen = QStringList();
+            target.notSeen->append(userRef);
+        }
+        files->putMany(seen);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    files->inWriteTransaction([&] {
+        std::vector<File> touched;
+        QHash<QString, std::size_t> metOnPage;
+        for (const json::value &value : records) {
+            const json::object &record = recordAt(value);
+            const auto fileRef = jsonStringOrNull(record, "file_ref");
+            if (!fileRef)
+                continue;
+            auto met = metOnPage.constFind(*fileRef);
+            if (met == metOnPage.constEnd()) {
+                auto file = files->findByServerId(*fileRef);
+                if (!file)
+                    continue;
+                touched.push_back(std::move(*file));
+                met = metOnPage.insert(*fileRef, touched.size() - 1);
+            }
+            touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record));
+        }
+        // The new notes are stored with their files through the relation.
+        files->putMany(touched);
+    });
+    return qint64(records.size());
+}
+
+void InitialSyncLocalWriter::finish(qint64 timestamp)
+{
+    ServiceLocator::get<UserRepository>(m_hub)->saveSyncTime(timestamp, /*markSynced=*/true);
+}
+
+} // namespace dv
