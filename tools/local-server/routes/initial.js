@@ -2,7 +2,8 @@
 // The first download: "initial/count" and the eleven paged paths, 500 records a page
 // from page 1, over the collections of the same names under data (data.property is the
 // one the file actions use too). The local server holds one agency, so every record is
-// the caller's; the files are those of the caller's agency.
+// the caller's; the files are those of the caller's agency. A test may announce another
+// total than the records hold with data.initial_count.
 
 const { agencyOf } = require('../lib/notify');
 
@@ -32,6 +33,7 @@ function register(app) {
   }
 
   app.route('GET', 'initial/count', (ctx) => {
+    if (state.data.initial_count !== undefined) return { count: state.data.initial_count };
     let count = 0;
     for (const name of Object.values(PATHS)) count += recordsOf(ctx, name).length;
     return { count };
