@@ -10,6 +10,7 @@
 #include "store/entities/Entities.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QSet>
 
 namespace json = boost::json;
 
@@ -44,6 +45,31 @@ void enterFirst(QHash<QString, Row> &map, const std::optional<QString> &serverId
     const QString key = serverIdOf(serverId);
     if (!map.contains(key))
         map.insert(key, row);
+}
+
+// Server ids are unique in the store: a page that names one twice keeps its first record,
+// as the page's map does, instead of failing the whole download.
+template <class Row>
+void keepFirstOfEachServerId(std::vector<Row> &rows)
+{
+    QSet<QString> seen;
+    std::erase_if(rows, [&](const Row &row) {
+        const QString key = serverIdOf(row.serverId);
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
+}
+
+// A row that an earlier page stored is written again under its id.
+template <class Row>
+void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
+{
+    for (Row &row : rows) {
+        if (const auto found = earlier.constFind(serverIdOf(row.serverId)); found != earlier.constEnd())
+            row.id = found->id;
+    }
 }
 
 } // namespace
@@ -118,6 +144,7 @@ qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer)
         notes.reserve(records.size());
         for (const json::value &value : records)
             notes.push_back(noteFromInitialJson(m_hub, recordAt(value)));
+        keepFirstOfEachServerId(notes);
         users->putMany(notes);
     });
     return qint64(records.size());
@@ -132,6 +159,7 @@ qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer)
         tasks.reserve(records.size());
         for (const json::value &value : records)
             tasks.push_back(taskFromInitialJson(m_hub, recordAt(value)));
+        keepFirstOfEachServerId(tasks);
         users->putMany(tasks);
     });
     return qint64(records.size());
@@ -146,6 +174,7 @@ QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object
         contacts.reserve(records.size());
         for (const json::value &value : records)
             contacts.push_back(contactFromInitialJson(m_hub, recordAt(value)));
+        keepFirstOfEachServerId(contacts);
         users->putMany(contacts);
         // Entered after the put, so that the files refer to stored contacts.
         QHash<QString, Contact> map;
@@ -155,7 +184,8 @@ QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object
     });
 }
 
-QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::object &answer)
+QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::object &answer,
+                                                                const QHash<QString, District> &earlier)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
@@ -165,6 +195,8 @@ QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::obje
         districts.reserve(records.size());
         for (const json::value &value : records)
             districts.push_back(districtFromInitialJson(recordAt(value), account));
+        keepFirstOfEachServerId(districts);
+        takeStoredIds(districts, earlier);
         users->putMany(districts);
         QHash<QString, District> map;
         for (const District &district : districts)
@@ -173,7 +205,8 @@ QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::obje
     });
 }
 
-QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object &answer)
+QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object &answer,
+                                                              const QHash<QString, Hashtag> &earlier)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
@@ -183,6 +216,8 @@ QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object
         hashtags.reserve(records.size());
         for (const json::value &value : records)
             hashtags.push_back(hashtagFromInitialJson(recordAt(value), account));
+        keepFirstOfEachServerId(hashtags);
+        takeStoredIds(hashtags, earlier);
         users->putMany(hashtags);
         QHash<QString, Hashtag> map;
         for (const Hashtag &hashtag : hashtags)
@@ -201,6 +236,7 @@ QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object
         for (const json::value &value : records)
             binders.push_back(binderFromInitialJson(m_hub, recordAt(value)));
         // The filter rows go with their binders through the relation.
+        keepFirstOfEachServerId(binders);
         users->putMany(binders);
         QHash<QString, Dravonel> map;
         for (const Dravonel &binder : binders)
@@ -237,6 +273,7 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
             tags.insert(tags.end(), std::make_move_iterator(mapped.matchTags.begin()),
                         std::make_move_iterator(mapped.matchTags.end()));
         }
+        keepFirstOfEachServerId(pageFiles);
         files->putMany(pageFiles);
         files->putMany(tags);
     });

@@ -30,13 +30,15 @@ public:
     void clearAccountData();
 
     // Each takes a page's answer, whose "data" must be a list. The map writers give the
-    // page's map, the others the number of records.
+    // page's map, the others the number of records. A page that names a server id twice
+    // stores its first record only.
     QHash<QString, ObjectId> writeAgents(const boost::json::object &answer);
     qint64 writeNotes(const boost::json::object &answer);
     qint64 writeTasks(const boost::json::object &answer);
     QHash<QString, Contact> writeContacts(const boost::json::object &answer);
-    QHash<QString, District> writeDistricts(const boost::json::object &answer);
-    QHash<QString, Hashtag> writeHashtags(const boost::json::object &answer);
+    // earlier: the rows of the run's earlier pages, written again under their ids.
+    QHash<QString, District> writeDistricts(const boost::json::object &answer, const QHash<QString, District> &earlier);
+    QHash<QString, Hashtag> writeHashtags(const boost::json::object &answer, const QHash<QString, Hashtag> &earlier);
     QHash<QString, Dravonel> writeBinders(const boost::json::object &answer);
     qint64 writeShelves(const boost::json::object &answer, const QHash<QString, Dravonel> &bindersByServerId);
     qint64 writeProperties(const boost::json::object &answer, const InitialSyncMaps &maps);

@@ -124,13 +124,13 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
              }},
             {QStringLiteral("initial/district"),
              [&](const Envelope &a) {
-                 const auto page = writer.writeDistricts(a);
+                 const auto page = writer.writeDistricts(a, maps.districtsByServerId);
                  mergeInto(maps.districtsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/hashtag"),
              [&](const Envelope &a) {
-                 const auto page = writer.writeHashtags(a);
+                 const auto page = writer.writeHashtags(a, maps.hashtagsByServerId);
                  mergeInto(maps.hashtagsByServerId, page);
                  return qint64(page.size());
              }},

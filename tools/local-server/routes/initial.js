@@ -3,7 +3,8 @@
 // from page 1, over the collections of the same names under data (data.property is the
 // one the file actions use too). The local server holds one agency, so every record is
 // the caller's; the files are those of the caller's agency. A test may announce another
-// total than the records hold with data.initial_count.
+// total than the records hold with data.initial_count, and the server time of the count's
+// answer with data.initial_count_time (Unix seconds).
 
 const { agencyOf } = require('../lib/notify');
 
@@ -33,10 +34,14 @@ function register(app) {
   }
 
   app.route('GET', 'initial/count', (ctx) => {
-    if (state.data.initial_count !== undefined) return { count: state.data.initial_count };
-    let count = 0;
-    for (const name of Object.values(PATHS)) count += recordsOf(ctx, name).length;
-    return { count };
+    let count = state.data.initial_count;
+    if (count === undefined) {
+      count = 0;
+      for (const name of Object.values(PATHS)) count += recordsOf(ctx, name).length;
+    }
+    const answer = app.envelope(200, 'OK', { count });
+    if (state.data.initial_count_time !== undefined) answer.timestamp = state.data.initial_count_time;
+    return { status: 200, body: answer };
   });
 
   for (const [path, name] of Object.entries(PATHS)) {
