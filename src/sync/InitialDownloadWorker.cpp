@@ -1,8 +1,8 @@
 #include "sync/InitialDownloadWorker.h"
 
 #include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
 #include "server/ApiSession.h"
-#include "server/JsonFields.h"
 #include "sync/InitialSyncService.h"
 
 #include "objectdb/StoreError.h"
@@ -37,10 +37,7 @@ QString errorMessage(const QString &text)
 
 InitialSyncLocalWriter::AgentUpsert agentUpsertOf(LocalStore &hub)
 {
-    return [&hub](const json::object &) -> User {
-        (void)hub;
-        throw JsonTypeError("agent records cannot be stored yet");
-    };
+    return [&hub](const json::object &agent) { return ServiceLocator::get<UserRepository>(hub)->upsertAgentFromJson(agent); };
 }
 
 // The whole run on the worker's thread. Whatever happens, the worker's store is closed

@@ -122,10 +122,12 @@ TEST_F(InitialDownloadTest, StepsRunInOrderAndAFullPageAsksForTheNext)
 {
     json::array hashtags = records("h-", 500);
     hashtags[499].as_object()["_id"] = "h-1"; // one id twice: the page counts 499 and ends the step
-    seedData({{"district", records("d-", 500)},
+    seedData({{"agent", json::parse(R"([{"agent_ref":{"_id":"a-1","mobile":"09121110000","name_family":"سارا کریمی"},
+                  "access":3,"type":1,"status":{"type":1}},{"access":1}])")},
+              {"district", records("d-", 500)},
               {"hashtag", hashtags},
               {"contact", json::parse(R"([{"_id":"c-1","name_family":"مریم احمدی","mobile_1":"09121234567"}])")},
-              {"property", json::parse(R"([{"_id":"p-1","type":1,"trade_ref":1,"customer_ref":"c-1",
+              {"property", json::parse(R"([{"_id":"p-1","type":1,"trade_ref":1,"customer_ref":"c-1","agent_ref":"a-1",
                   "district":["d-7","d-unknown"],"code":{"auto":1001}}])")},
               {"property_seen", json::parse(R"([{"code":1001,"user_ref":"a-1"},{"code":1001,"user_ref":"a-2"},
                   {"code":999,"user_ref":"a-1"},{"code":1001,"user_ref":"a-3","die":true}])")},
@@ -144,9 +146,9 @@ TEST_F(InitialDownloadTest, StepsRunInOrderAndAFullPageAsksForTheNext)
     const auto progress = progressOf(messages);
     ASSERT_EQ(progress.size(), 13u) << "0 after the count, then one per page";
     EXPECT_EQ(progress.front(), 0.0);
-    // 1 contact, 500 districts, 499 distinct hashtags, 1 file, 4 seen and 2 activity records
-    // of the 1 008 the server announced.
-    EXPECT_DOUBLE_EQ(progress.back(), 1007.0 / 1008.0 * 100.0);
+    // 1 agent (a record without one counts nothing), 1 contact, 500 districts, 499 distinct
+    // hashtags, 1 file, 4 seen and 2 activity records of the 1 010 the server announced.
+    EXPECT_DOUBLE_EQ(progress.back(), 1008.0 / 1010.0 * 100.0);
 
     const auto account = users().currentAccount();
     EXPECT_EQ(account->updatedDate, kCountTime) << "the sync time is the server's time at the start";
@@ -155,6 +157,11 @@ TEST_F(InitialDownloadTest, StepsRunInOrderAndAFullPageAsksForTheNext)
     const auto files = users().getAll<File>();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].customerName, u8("مریم احمدی"));
+    const auto agent = users().findUser(u8("a-1"), UserType::agent);
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->access, 3);
+    EXPECT_EQ(agent->agentType, AgentType::secretary);
+    EXPECT_EQ(files[0].agent.targetId(), ObjectId(agent->id));
     EXPECT_EQ(files[0].districts, QStringList{u8("d-7")});
     EXPECT_EQ(files[0].notSeen, (QStringList{u8("a-1"), u8("a-2")})) << "every seen record of one file counts";
     ASSERT_EQ(files[0].notes.size(), 1u);
