@@ -72,6 +72,33 @@ void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
     }
 }
 
+// Maps every record of the page, keeps the first of each server id, and stores them with one
+// put; earlier, when given, gives the rows of earlier pages their stored ids.
+template <class Row, class Map>
+std::vector<Row> storeRows(LocalRepository &repository, const json::array &records, Map map,
+                           const QHash<QString, Row> *earlier = nullptr)
+{
+    std::vector<Row> rows;
+    rows.reserve(records.size());
+    for (const json::value &value : records)
+        rows.push_back(map(recordAt(value)));
+    keepFirstOfEachServerId(rows);
+    if (earlier)
+        takeStoredIds(rows, *earlier);
+    repository.putMany(rows);
+    return rows;
+}
+
+// Made after the put, so that later steps refer to stored rows.
+template <class Row>
+QHash<QString, Row> mapOf(const std::vector<Row> &rows)
+{
+    QHash<QString, Row> map;
+    for (const Row &row : rows)
+        enterFirst(map, row.serverId, row);
+    return map;
+}
+
 } // namespace
 
 void InitialSyncLocalWriter::clearAccountData()
@@ -139,14 +166,8 @@ qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
-    users->inWriteTransaction([&] {
-        std::vector<Note> notes;
-        notes.reserve(records.size());
-        for (const json::value &value : records)
-            notes.push_back(noteFromInitialJson(m_hub, recordAt(value)));
-        keepFirstOfEachServerId(notes);
-        users->putMany(notes);
-    });
+    users->inWriteTransaction(
+        [&] { storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }); });
     return qint64(records.size());
 }
 
@@ -154,14 +175,8 @@ qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
-    users->inWriteTransaction([&] {
-        std::vector<Task> tasks;
-        tasks.reserve(records.size());
-        for (const json::value &value : records)
-            tasks.push_back(taskFromInitialJson(m_hub, recordAt(value)));
-        keepFirstOfEachServerId(tasks);
-        users->putMany(tasks);
-    });
+    users->inWriteTransaction(
+        [&] { storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }); });
     return qint64(records.size());
 }
 
@@ -170,17 +185,8 @@ QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     return users->inWriteTransaction([&] {
-        std::vector<Contact> contacts;
-        contacts.reserve(records.size());
-        for (const json::value &value : records)
-            contacts.push_back(contactFromInitialJson(m_hub, recordAt(value)));
-        keepFirstOfEachServerId(contacts);
-        users->putMany(contacts);
-        // Entered after the put, so that the files refer to stored contacts.
-        QHash<QString, Contact> map;
-        for (const Contact &contact : contacts)
-            enterFirst(map, contact.serverId, contact);
-        return map;
+        return mapOf(storeRows<Contact>(*users, records,
+                                        [&](const json::object &r) { return contactFromInitialJson(m_hub, r); }));
     });
 }
 
@@ -191,17 +197,8 @@ QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::obje
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
-        std::vector<District> districts;
-        districts.reserve(records.size());
-        for (const json::value &value : records)
-            districts.push_back(districtFromInitialJson(recordAt(value), account));
-        keepFirstOfEachServerId(districts);
-        takeStoredIds(districts, earlier);
-        users->putMany(districts);
-        QHash<QString, District> map;
-        for (const District &district : districts)
-            enterFirst(map, district.serverId, district);
-        return map;
+        return mapOf(storeRows<District>(
+            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier));
     });
 }
 
@@ -212,17 +209,8 @@ QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
-        std::vector<Hashtag> hashtags;
-        hashtags.reserve(records.size());
-        for (const json::value &value : records)
-            hashtags.push_back(hashtagFromInitialJson(recordAt(value), account));
-        keepFirstOfEachServerId(hashtags);
-        takeStoredIds(hashtags, earlier);
-        users->putMany(hashtags);
-        QHash<QString, Hashtag> map;
-        for (const Hashtag &hashtag : hashtags)
-            enterFirst(map, hashtag.serverId, hashtag);
-        return map;
+        return mapOf(storeRows<Hashtag>(
+            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier));
     });
 }
 
@@ -230,18 +218,10 @@ QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    // The filter rows go with their binders through the relation.
     return users->inWriteTransaction([&] {
-        std::vector<Dravonel> binders;
-        binders.reserve(records.size());
-        for (const json::value &value : records)
-            binders.push_back(binderFromInitialJson(m_hub, recordAt(value)));
-        // The filter rows go with their binders through the relation.
-        keepFirstOfEachServerId(binders);
-        users->putMany(binders);
-        QHash<QString, Dravonel> map;
-        for (const Dravonel &binder : binders)
-            enterFirst(map, binder.serverId, binder);
-        return map;
+        return mapOf(storeRows<Dravonel>(*users, records,
+                                         [&](const json::object &r) { return binderFromInitialJson(m_hub, r); }));
     });
 }
 

@@ -9,8 +9,6 @@
 
 #include "common/controls/Buttons.h"
 
-#include <QtCore/QDir>
-#include <QtGui/QImage>
 #include <QtTest/QTest>
 
 namespace dv {
@@ -31,16 +29,7 @@ TEST(InitialDownloadPercent, HalvesRoundAwayFromZeroAndAbove100StaysAsItIs)
 // fails, so the run ends early; the finish is then played by hand.
 class InitialDownloadScreenTest : public test::ShellTest {
 protected:
-    void save(QWidget *widget, const QString &name)
-    {
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
-    }
+    void save(QWidget *widget, const QString &name) { EXPECT_TRUE(test::saveScreen(widget, name, isDarkMode())); }
 
     // In place of the body of the router's first page, as the splash and the login show it.
     InitialDownloadScreen *open()
