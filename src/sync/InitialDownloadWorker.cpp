@@ -50,9 +50,8 @@ QCoro::Task<QString> download(QString baseUrl, std::function<void(const QString 
         hub.open(/*checkSchemaVersion=*/false);
         // Nothing to tell the user from here: the step's text is the one report, and there is
         // no realtime channel in this thread ("initial/" paths pass without one).
-        auto none = [] {};
-        ApiSession session(none, none, none, none, [](const QString &, const QString &) {}, nullptr, {},
-                           std::move(baseUrl));
+        const auto none = [](auto &&...) {};
+        ApiSession session(none, none, none, none, none, nullptr, {}, std::move(baseUrl));
         InitialSyncService service(session, hub, agentUpsertOf(hub));
         failure = co_await service.run([&](double percentage) { send(progressMessage(percentage)); });
     } catch (const StoreError &error) {
