@@ -50,12 +50,14 @@ std::optional<Dravonel> BinderRepository::findByServerId(const QString &serverId
     return box<Dravonel>().query(Dravonel_::serverId.equals(serverId)).build().findFirst();
 }
 
-Dravonel BinderRepository::binderFromJson(const json::object &record) const
+Dravonel BinderRepository::binderFromJson(const json::object &record, BinderRecordForm form) const
 {
+    const bool firstDownload = form == BinderRecordForm::firstDownload;
     const QString serverId = jsonString(record, "_id");
     const auto name = jsonStringOrNull(record, "name");
-    const qint64 tradeType = jsonInt(record, "trade_ref");
-    const qint64 propertyType = jsonInt(record, "property_ref");
+    const qint64 tradeType = firstDownload ? jsonIntOrNull(record, "trade_ref").value_or(0) : jsonInt(record, "trade_ref");
+    const qint64 propertyType =
+        firstDownload ? jsonIntOrNull(record, "property_ref").value_or(0) : jsonInt(record, "property_ref");
     const qint64 color = jsonInt(record, "color");
     std::vector<DravonelFilter> entries;
     if (const json::array *filters = jsonListOrNull(record, "filter")) {
@@ -66,8 +68,13 @@ Dravonel BinderRepository::binderFromJson(const json::object &record) const
             const json::object &value = jsonMap(entry, "value");
             DravonelFilter filter;
             filter.key = jsonString(entry, "key");
-            filter.value1 = jsonString(value, "value_1");
-            filter.value2 = textFormOf(value.if_contains("value_2"));
+            if (firstDownload) {
+                filter.value1 = textFormOf(value.if_contains("value_1"));
+                filter.value2 = textFormOf(value.if_contains("value_2")).value_or(u"null"_s);
+            } else {
+                filter.value1 = jsonString(value, "value_1");
+                filter.value2 = textFormOf(value.if_contains("value_2"));
+            }
             entries.push_back(std::move(filter));
         }
     }

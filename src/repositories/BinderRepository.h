@@ -18,6 +18,11 @@ namespace dv {
 class BinderPositionRepository;
 class ShelfRepository;
 
+// The two shapes of a binder record. A realtime event's record always carries its types and
+// a first value; the first download's may leave them null, and there an absent second value
+// is kept as the text "null".
+enum class BinderRecordForm { event, firstDownload };
+
 // The local repository of binders, their filter items and the scroll position of their
 // file lists.
 class BinderRepository : public UserLinkedRepository {
@@ -28,7 +33,7 @@ public:
     std::optional<Dravonel> findByServerId(const QString &serverId) const;
     // The stored binder of the record's _id updated from it, or a new one; not stored.
     // A missing or mistyped value raises JsonTypeError.
-    Dravonel binderFromJson(const boost::json::object &record) const;
+    Dravonel binderFromJson(const boost::json::object &record, BinderRecordForm form = BinderRecordForm::event) const;
     // Stores the binder of the record and, with a wardrobe that does not hold it yet,
     // places it after the wardrobe's last binder.
     Dravonel upsertFromJson(const boost::json::object &record, const std::optional<QString> &shelfServerId = std::nullopt);

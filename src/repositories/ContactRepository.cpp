@@ -25,9 +25,9 @@ std::optional<Contact> ContactRepository::findByMobile(const std::optional<QStri
         .findFirst();
 }
 
-Contact ContactRepository::upsertFromJson(const json::object &record)
+Contact ContactRepository::contactFromJson(const json::object &record) const
 {
-    // Every value is read before anything is written, so a bad record stores nothing.
+    // Every value is read before the store is, so a bad record costs no query.
     const QString serverId = jsonString(record, "_id");
     const auto gender = jsonIntOrNull(record, "gender");
     const auto fullName = jsonStringOrNull(record, "name_family");
@@ -50,20 +50,27 @@ Contact ContactRepository::upsertFromJson(const json::object &record)
         }
     }
 
+    Contact contact = findByServerId(serverId).value_or(Contact{});
+    contact.serverId = serverId;
+    const auto account = currentAccount();
+    contact.user.setTargetId(account ? account->id : 0);
+    contact.gender = gender;
+    contact.fullName = fullName;
+    contact.mobile = mobile;
+    contact.mobile2 = mobile2;
+    contact.phone = phone;
+    contact.phone2 = phone2;
+    contact.address = address;
+    contact.job = job;
+    contact.typeList = types;
+    return contact;
+}
+
+Contact ContactRepository::upsertFromJson(const json::object &record)
+{
+    // A bad record raises before the put, and the transaction then stores nothing.
     return inWriteTransaction([&] {
-        Contact contact = findByServerId(serverId).value_or(Contact{});
-        contact.serverId = serverId;
-        const auto account = currentAccount();
-        contact.user.setTargetId(account ? account->id : 0);
-        contact.gender = gender;
-        contact.fullName = fullName;
-        contact.mobile = mobile;
-        contact.mobile2 = mobile2;
-        contact.phone = phone;
-        contact.phone2 = phone2;
-        contact.address = address;
-        contact.job = job;
-        contact.typeList = types;
+        Contact contact = contactFromJson(record);
         put(contact);
         m_names->copyCustomer(contact);
         return contact;

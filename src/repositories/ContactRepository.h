@@ -24,6 +24,9 @@ public:
     // The first contact of the current account whose mobile or second mobile is the number;
     // for no number, the first of the account without a mobile.
     std::optional<Contact> findByMobile(const std::optional<QString> &mobile) const;
+    // The stored contact of the record's _id (else a new one) filled from the record for the
+    // current account; not stored. A missing or mistyped value raises JsonTypeError.
+    Contact contactFromJson(const boost::json::object &record) const;
     // Creates or updates the contact of the record's _id for the current account, then
     // copies its name and mobile into the files of which it is the customer. A missing or
     // mistyped value raises JsonTypeError before anything is written.

@@ -136,9 +136,10 @@ void FileRepository::removeFilesWithRelations(const std::vector<File> &files)
     });
 }
 
-bool FileRepository::deleteFilesInBatches(ObjectId accountLocalId)
+bool FileRepository::deleteFilesInBatches(ObjectId accountLocalId, bool keepDrafts)
 {
-    auto query = box<File>().query(File_::userId.equals(accountLocalId)).build();
+    auto query = keepDrafts ? box<File>().query(File_::userId.equals(accountLocalId) & File_::draft.equals(false)).build()
+                            : box<File>().query(File_::userId.equals(accountLocalId)).build();
     query.limit(kDeleteBatchSize);
     const std::vector<File> files = query.find();
     removeFilesWithRelations(files);

@@ -103,8 +103,9 @@ public:
     // the criteria select; the criterion "status.delete" is appended to them.
     bool emptyRecycleBinLocal(qint64 tradeType, qint64 propertyType, std::vector<FilterCriterion> &criteria);
     // Removes up to 250 files of the owner with their related rows; true when 250 were
-    // found, so that the caller repeats the call until it answers false.
-    bool deleteFilesInBatches(ObjectId accountLocalId);
+    // found, so that the caller repeats the call until it answers false. With keepDrafts
+    // the drafts, which exist only on this device, are left alone.
+    bool deleteFilesInBatches(ObjectId accountLocalId, bool keepDrafts = false);
     void removeFilesWithRelations(const std::vector<File> &files);
     static constexpr quint64 kDeleteBatchSize = 250;
 

@@ -14,27 +14,35 @@ bool NoteRepository::removeByServerId(const QString &serverId)
     return box<Note>().query(Note_::serverId.equals(serverId)).build().remove() > 0;
 }
 
-Note NoteRepository::upsertFromJson(const boost::json::object &record)
+Note NoteRepository::noteFromJson(const boost::json::object &record, bool dateMayBeAbsent) const
 {
     const QString serverId = jsonString(record, "_id");
     const auto userServerId = jsonStringOrNull(record, "user_ref");
     const auto title = jsonStringOrNull(record, "title");
     const auto body = jsonStringOrNull(record, "body");
     const auto color = jsonStringOrNull(record, "color");
-    const auto alarm = jsonIntOrNull(jsonMap(record, "date"), "alarm");
+    std::optional<qint64> alarm;
+    if (!dateMayBeAbsent || record.contains("date"))
+        alarm = jsonIntOrNull(jsonMap(record, "date"), "alarm");
     const auto updatedAt = jsonIntOrNull(record, "updated_at");
 
+    Note note = findByServerId(serverId).value_or(Note{});
+    const auto user = currentUser();
+    note.serverId = serverId;
+    note.user.setTargetId(user ? user->id : 0);
+    note.userServerId = userServerId;
+    note.title = title;
+    note.body = body;
+    note.color = color;
+    note.alarmDate = alarm;
+    note.createDate = updatedAt;
+    return note;
+}
+
+Note NoteRepository::upsertFromJson(const boost::json::object &record)
+{
     return inWriteTransaction([&] {
-        Note note = findByServerId(serverId).value_or(Note{});
-        const auto user = currentUser();
-        note.serverId = serverId;
-        note.user.setTargetId(user ? user->id : 0);
-        note.userServerId = userServerId;
-        note.title = title;
-        note.body = body;
-        note.color = color;
-        note.alarmDate = alarm;
-        note.createDate = updatedAt;
+        Note note = noteFromJson(record);
         put(note);
         return note;
     });

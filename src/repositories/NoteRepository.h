@@ -17,6 +17,10 @@ public:
     std::optional<Note> findByServerId(const QString &serverId) const;
     // Removes every note of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);
+    // The stored note of the record's _id (else a new one) filled from the record for the
+    // current user; not stored. The first download's records may lack "date" (no reminder);
+    // a realtime record must carry it. A bad record raises JsonTypeError.
+    Note noteFromJson(const boost::json::object &record, bool dateMayBeAbsent = false) const;
     // Creates or updates the note of the record's _id for the current user. A missing or
     // mistyped value (a record without "date" among them) raises JsonTypeError before
     // anything is written.

@@ -14,46 +14,52 @@ bool TaskRepository::removeByServerId(const QString &serverId)
     return box<Task>().query(Task_::serverId.equals(serverId)).build().remove() > 0;
 }
 
-Task TaskRepository::upsertFromJson(const boost::json::object &record)
+Task TaskRepository::taskFromJson(const boost::json::object &record, bool createMayBeNull) const
 {
     const QString serverId = jsonString(record, "_id");
     const auto title = jsonStringOrNull(record, "title");
     const auto body = jsonStringOrNull(record, "body");
     const auto color = jsonStringOrNull(record, "color");
     const auto description = jsonStringOrNull(record, "description");
-    const qint64 create = jsonInt(record, "create");
+    const qint64 create = createMayBeNull ? jsonIntOrNull(record, "create").value_or(0) : jsonInt(record, "create");
     const auto endDate = jsonIntOrNull(record, "endDate");
     const auto doneBy = jsonStringOrNull(record, "doneBy");
     const auto assigned = jsonStringListOrNull(record, "assignedTo");
     if (!assigned)
         throw JsonTypeError("the task's \"assignedTo\" is not a list of texts");
 
+    Task task = findByServerId(serverId).value_or(Task{});
+    const auto account = currentAccount();
+    task.serverId = serverId;
+    task.user.setTargetId(account ? account->id : 0);
+    task.title = title;
+    task.body = body;
+    task.color = color;
+    task.description = description;
+    task.create = create;
+    task.endDate = endDate;
+    task.isDone = doneBy.has_value();
+    ObjectId completer = 0;
+    if (doneBy) {
+        if (account && account->serverId == *doneBy) {
+            completer = account->id;
+        } else if (const auto agent = findUser(*doneBy, UserType::agent)) {
+            completer = agent->id;
+        }
+    }
+    task.completedBy.setTargetId(completer);
+    for (const QString &agentId : *assigned) {
+        const auto agent = findUser(agentId, UserType::agent);
+        if (agent && !task.assignedTo.containsId(agent->id))
+            task.assignedTo.add(*agent);
+    }
+    return task;
+}
+
+Task TaskRepository::upsertFromJson(const boost::json::object &record)
+{
     return inWriteTransaction([&] {
-        Task task = findByServerId(serverId).value_or(Task{});
-        const auto account = currentAccount();
-        task.serverId = serverId;
-        task.user.setTargetId(account ? account->id : 0);
-        task.title = title;
-        task.body = body;
-        task.color = color;
-        task.description = description;
-        task.create = create;
-        task.endDate = endDate;
-        task.isDone = doneBy.has_value();
-        ObjectId completer = 0;
-        if (doneBy) {
-            if (account && account->serverId == *doneBy) {
-                completer = account->id;
-            } else if (const auto agent = findUser(*doneBy, UserType::agent)) {
-                completer = agent->id;
-            }
-        }
-        task.completedBy.setTargetId(completer);
-        for (const QString &agentId : *assigned) {
-            const auto agent = findUser(agentId, UserType::agent);
-            if (agent && !task.assignedTo.containsId(agent->id))
-                task.assignedTo.add(*agent);
-        }
+        Task task = taskFromJson(record);
         put(task);
         return task;
     });

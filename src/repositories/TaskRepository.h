@@ -17,6 +17,10 @@ public:
     std::optional<Task> findByServerId(const QString &serverId) const;
     // Removes every task of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);
+    // The stored task of the record's _id (else a new one) filled from the record for the
+    // current account; not stored. The first download's records may give "create" as null
+    // (taken as 0); a realtime record must carry it. A bad record raises JsonTypeError.
+    Task taskFromJson(const boost::json::object &record, bool createMayBeNull = false) const;
     // Creates or updates the task of the record's _id for the current account. Assignees
     // stay and new ones join. A missing or mistyped value raises JsonTypeError before
     // anything is written.

@@ -11,4 +11,18 @@ QCoro::Task<std::optional<Envelope>> InitialSyncApi::fetchChanges(TokenPair toke
                                             .withQuery(std::move(query)));
 }
 
+QCoro::Task<std::optional<Envelope>> InitialSyncApi::count(TokenPair tokens)
+{
+    co_return co_await m_client.request(
+        ApiRequest(QStringLiteral("initial/count"), std::move(tokens)).withMethod(QStringLiteral("GET")));
+}
+
+QCoro::Task<std::optional<Envelope>> InitialSyncApi::page(TokenPair tokens, QString path, qint64 n)
+{
+    boost::json::object query;
+    query["page"] = n;
+    co_return co_await m_client.request(
+        ApiRequest(std::move(path), std::move(tokens)).withMethod(QStringLiteral("GET")).withQuery(std::move(query)));
+}
+
 } // namespace dv

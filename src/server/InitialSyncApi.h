@@ -16,6 +16,12 @@ public:
     // What changed since the timestamp, the account's last sync time.
     QCoro::Task<std::optional<Envelope>> fetchChanges(TokenPair tokens, qint64 timestamp);
 
+    // The first download. The envelope of "initial/count" carries the total in
+    // "data"."count" and the server's time of the download's start in "timestamp".
+    QCoro::Task<std::optional<Envelope>> count(TokenPair tokens);
+    // Page n (from 1) of one of the paged paths, such as "initial/agent".
+    QCoro::Task<std::optional<Envelope>> page(TokenPair tokens, QString path, qint64 n);
+
 private:
     ApiClient &m_client;
 };

@@ -91,6 +91,11 @@ public:
     void advanceSessionGeneration() { ++m_sessionGeneration; }
 
     bool isOpen() const { return m_handle && !m_handle->isClosed(); }
+    // Set by the first download's screen from before it closes the store until it has opened
+    // it again: the worker thread owns the folder meanwhile, and realtime handlers leave
+    // their events to the incremental sync that follows.
+    bool isLentToWorker() const { return m_lentToWorker; }
+    void setLentToWorker(bool lent) { m_lentToWorker = lent; }
     // The open store; raises StoreError (closed) when it is closed or was never opened.
     ObjectStore &store() const;
     // Raises StoreError (closed) before the first open.
@@ -117,6 +122,7 @@ private:
     std::optional<StoreRecovery> m_recovery;
     std::shared_ptr<void> m_instanceLock;
     quint64 m_sessionGeneration = 0;
+    bool m_lentToWorker = false;
     std::shared_ptr<RepositorySet> m_repositories;
 };
 

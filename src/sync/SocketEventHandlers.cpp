@@ -90,6 +90,12 @@ bool SocketEventHandlers::handlePayload(const QByteArray &gzip, SocketEvent even
 
 bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
 {
+    // During the first download the worker owns the store; the event comes again with the
+    // incremental sync once the store is back, since no sync time is written for it.
+    if (m_hub.isLentToWorker() || !m_hub.isOpen()) {
+        logDropped(event, "the store is closed for the first download");
+        return false;
+    }
     json::object message;
     json::object content;
     try {

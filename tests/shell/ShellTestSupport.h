@@ -4,10 +4,25 @@
 
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 namespace dv::test {
+
+// Draws the widget; with DRAVONEL_SCREENS=<folder> also saves it there as
+// <name>_light.png or <name>_dark.png. False when nothing could be drawn.
+inline bool saveScreen(QWidget *widget, const QString &name, bool dark)
+{
+    const QImage picture = widget->grab().toImage();
+    const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        picture.save(QDir(folder).filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
+    }
+    return !picture.isNull();
+}
 
 // Runs what the event loop has queued (deferred resumptions, later deletions); no
 // waiting on the clock.

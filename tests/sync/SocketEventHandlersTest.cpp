@@ -259,6 +259,21 @@ TEST_F(SocketEventHandlersTest, TheKickComesAfterTheSyncTimeIsStored)
     EXPECT_EQ(seenAtKick, 4242);
 }
 
+TEST_F(SocketEventHandlersTest, WhileTheFirstDownloadHoldsTheStoreEventsWaitForTheSync)
+{
+    signIn(owner);
+    const char *event = R"({"type":"login","data":{"platform":64,"user_id":"o1","agent_id":null}})";
+    hub.setLentToWorker(true);
+    hub.closeOrReopen(false);
+    EXPECT_FALSE(send(event, SocketEvent::account, 4242));
+    EXPECT_EQ(kicks, 0);
+    hub.closeOrReopen(true);
+    EXPECT_FALSE(send(event, SocketEvent::account, 4242)) << "reopened, the store is still the worker's until it is handed back";
+    hub.setLentToWorker(false);
+    EXPECT_EQ(syncTime(), 0) << "no sync time, so the incremental sync brings the change";
+    EXPECT_TRUE(send(event, SocketEvent::account, 4242));
+}
+
 TEST_F(SocketEventHandlersTest, WithNobodySignedInOnlyTheAgentWritesRun)
 {
     struct Case {

@@ -12,6 +12,9 @@ function parseArgs(argv) {
     if (a === '--port') args.port = Number(argv[++i]);
     else if (a === '--host') args.host = argv[++i];
     else if (a === '--demo') args.demo = true;
+    // A made-up agency of N property files (with its agents, contacts, notes ...) in place
+    // of the demo's data set, for the first download's benchmark.
+    else if (a === '--files') args.files = Number(argv[++i]);
     // Socket.IO heartbeat and message limit in ms / bytes, so tests need not wait for the defaults.
     else if (a === '--ping-interval') args.socket.pingInterval = Number(argv[++i]);
     else if (a === '--ping-timeout') args.socket.pingTimeout = Number(argv[++i]);
@@ -25,7 +28,7 @@ function parseArgs(argv) {
 }
 
 const args = parseArgs(process.argv);
-const app = createApp({ demo: args.demo, socketOptions: args.socket });
+const app = createApp({ demo: args.demo, files: args.files, socketOptions: args.socket });
 app.listen(args.port, args.host, (port) => {
   // Tests read this line to find the port.
   console.log(`PORT ${port}`);

@@ -7,6 +7,7 @@ const { EventEmitter } = require('events');
 const { URL } = require('url');
 const { Server } = require('socket.io');
 const { emptyState, applySeed, loadDemo } = require('./state');
+const { generateAgencyData } = require('./agency-data');
 
 function envelope(statusCode, message, data) {
   return { statusCode, message, data: data === undefined ? null : data, timestamp: Math.floor(Date.now() / 1000) };
@@ -17,7 +18,7 @@ function isOpenPath(path) {
   return path.includes('province') || path.includes('version') || path.startsWith('auth/') || path.startsWith('__');
 }
 
-function createApp({ demo, socketOptions = {} }) {
+function createApp({ demo, files, socketOptions = {} }) {
   const state = emptyState();
   const routes = new Map();     // "METHOD path" -> {handler, auth}
   const prefixRoutes = [];      // {method, prefix, handler, auth}, for paths with ids
@@ -49,7 +50,7 @@ function createApp({ demo, socketOptions = {} }) {
       requests.length = 0;
       failures.length = 0;
       holds.length = 0;
-      if (demo) loadDemo(state);
+      load();
     },
   };
 
@@ -57,7 +58,11 @@ function createApp({ demo, socketOptions = {} }) {
   // load, so that each can wrap the one before it.
   app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
 
-  if (demo) loadDemo(state);
+  function load() {
+    if (demo) loadDemo(state);
+    if (files !== undefined) applySeed(state, { data: generateAgencyData({ files }) });
+  }
+  load();
   require('../routes').register(app);
 
   function findRoute(method, path) {

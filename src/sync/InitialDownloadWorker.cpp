@@ -1,0 +1,96 @@
+#include "sync/InitialDownloadWorker.h"
+
+#include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
+#include "server/ApiSession.h"
+#include "sync/InitialSyncService.h"
+
+#include "objectdb/StoreError.h"
+
+#include <QCoro/QCoroTask>
+
+#include <boost/json/serialize.hpp>
+
+#include <QtCore/QDebug>
+#include <QtCore/QThread>
+
+namespace json = boost::json;
+
+namespace dv {
+
+namespace {
+
+QString messageText(const json::object &message)
+{
+    return QString::fromStdString(json::serialize(message));
+}
+
+QString progressMessage(double percentage)
+{
+    return messageText({{"type", "progress"}, {"progress", percentage}});
+}
+
+QString errorMessage(const QString &text)
+{
+    return messageText({{"type", "error"}, {"error", text.toStdString()}});
+}
+
+InitialSyncLocalWriter::AgentUpsert agentUpsertOf(LocalStore &hub)
+{
+    return [&hub](const json::object &agent) { return ServiceLocator::get<UserRepository>(hub)->upsertAgentFromJson(agent); };
+}
+
+// The whole run on the worker's thread. Whatever happens, the worker's store is closed
+// before the last message, so the main thread may open its own at once.
+QCoro::Task<QString> download(QString baseUrl, std::function<void(const QString &)> send)
+{
+    LocalStore hub(makeRepositories);
+    std::optional<QString> failure;
+    try {
+        hub.open(/*checkSchemaVersion=*/false);
+        // Nothing to tell the user from here: the step's text is the one report, and there is
+        // no realtime channel in this thread ("initial/" paths pass without one).
+        const auto none = [](auto &&...) {};
+        ApiSession session(none, none, none, none, none, nullptr, {}, std::move(baseUrl));
+        InitialSyncService service(session, hub, agentUpsertOf(hub));
+        failure = co_await service.run([&](double percentage) { send(progressMessage(percentage)); });
+    } catch (const StoreError &error) {
+        qWarning().noquote() << "first download: the store could not be opened:" << error.message();
+        failure = InitialSyncService::kStoreFailedText.toString();
+    }
+    try {
+        hub.closeOrReopen(false);
+    } catch (const StoreError &error) {
+        qWarning().noquote() << "first download: the store could not be closed:" << error.message();
+    }
+    co_return failure ? errorMessage(*failure) : messageText({{"type", "finish"}});
+}
+
+} // namespace
+
+InitialDownloadWorker::InitialDownloadWorker(QString baseUrl) : m_baseUrl(std::move(baseUrl)) {}
+
+InitialDownloadWorker *InitialDownloadWorker::start(const QString &baseUrl)
+{
+    auto *thread = new QThread;
+    thread->setObjectName(QStringLiteral("first download"));
+    auto *worker = new InitialDownloadWorker(baseUrl);
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &InitialDownloadWorker::run);
+    connect(worker, &InitialDownloadWorker::ended, thread, &QThread::quit);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return worker;
+}
+
+void InitialDownloadWorker::run()
+{
+    QCoro::connect(download(m_baseUrl, [this](const QString &text) { Q_EMIT message(text); }), this,
+                   [this](const QString &last) {
+                       Q_EMIT message(last);
+                       Q_EMIT ended();
+                   });
+}
+
+} // namespace dv

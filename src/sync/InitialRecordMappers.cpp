@@ -1,0 +1,249 @@
+#include "sync/InitialRecordMappers.h"
+
+#include "repositories/BinderRepository.h"
+#include "repositories/ContactRepository.h"
+#include "repositories/FileNoteRepository.h"
+#include "repositories/FileRecordMapper.h"
+#include "repositories/FileSearchQueryBuilder.h"
+#include "repositories/NoteRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "repositories/ShelfRepository.h"
+#include "repositories/TaskRepository.h"
+#include "server/JsonFields.h"
+#include "store/entities/DravonelPosition.h"
+
+namespace json = boost::json;
+
+namespace dv {
+
+namespace {
+
+// The ids of the list that the map knows, and their titles each followed by the separator.
+template <class Row>
+void readKnownReferences(const json::array &items, const QHash<QString, Row> &known, std::optional<QStringList> &ids,
+                         std::optional<QString> &names)
+{
+    if (!ids)
+        ids = QStringList();
+    if (!names)
+        names = QString();
+    for (const json::value &item : items) {
+        if (!item.is_string())
+            throw JsonTypeError("a district or hashtag reference of the file is not a text");
+        const QString id = toQString(item.get_string());
+        const auto found = known.constFind(id);
+        if (found == known.constEnd())
+            continue;
+        ids->append(id);
+        names->append(found->title.value_or(QString()) + kNameSeparator);
+    }
+}
+
+const Contact *knownContact(const json::object &record, std::string_view key, const InitialSyncMaps &maps)
+{
+    const auto id = jsonStringOrNull(record, key);
+    if (!id)
+        return nullptr;
+    const auto found = maps.contactsByServerId.constFind(*id);
+    return found == maps.contactsByServerId.constEnd() ? nullptr : &*found;
+}
+
+} // namespace
+
+std::optional<City> PageCityCache::find(const QString &serverId)
+{
+    if (const auto cached = m_cities.constFind(serverId); cached != m_cities.constEnd())
+        return *cached;
+    auto city = m_lookup(serverId);
+    if (city)
+        m_cities.insert(serverId, *city);
+    return city;
+}
+
+InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &record,
+                                          const std::optional<User> &account, const InitialSyncMaps &maps,
+                                          PageCityCache &cities)
+{
+    InitialSyncFileResult result;
+    File &file = result.file;
+    file.serverId = jsonString(record, "_id");
+    file.propertyType = jsonInt(record, "type");
+    file.label = jsonIntOrNull(record, "label").value_or(3);
+    file.tradeType = jsonInt(record, "trade_ref");
+    file.notSeen = QStringList();
+    file.draft = false;
+    file.viewCount = jsonIntOrNull(record, "view").value_or(0);
+    file.cover = jsonStringOrNull(record, "cover");
+    file.createDate = jsonIntOrNull(record, "created_at");
+
+    const auto owner = jsonStringOrNull(record, "user_ref");
+    if (account && (!owner || *owner == account->serverId)) {
+        file.user.setTarget(*account);
+    } else {
+        const auto users = ServiceLocator::get<UserRepository>(hub);
+        if (auto user = users->findUser(owner.value_or(QString()), UserType::user))
+            file.user.setTarget(std::move(*user));
+    }
+
+    if (const auto cityId = jsonStringOrNull(record, "city_ref")) {
+        if (auto city = cities.find(*cityId))
+            file.city.setTarget(std::move(*city));
+    }
+
+    if (const json::object *status = jsonMapOrNull(record, "status"))
+        fileStatusFromJson(file, *status);
+
+    if (const Contact *customer = knownContact(record, "customer_ref", maps)) {
+        file.customer.setTarget(*customer);
+        file.customerName = customer->fullName;
+        file.customerMobile = customer->mobile;
+    }
+    if (const Contact *guard = knownContact(record, "guard", maps))
+        file.guard.setTarget(*guard);
+
+    if (const json::object *visitHour = jsonMapOrNull(record, "visit_hour"))
+        fileVisitHoursFromJson(file, *visitHour);
+
+    if (const auto agentId = jsonStringOrNull(record, "agent_ref")) {
+        if (const auto found = maps.agentLocalIds.constFind(*agentId); found != maps.agentLocalIds.constEnd())
+            file.agent.setTargetId(*found);
+    }
+
+    if (const json::object *dates = jsonMapOrNull(record, "dates")) {
+        file.date = jsonIntOrNull(*dates, "register").value_or(0);
+        file.editDate = jsonIntOrNull(*dates, "create").value_or(0);
+    }
+    if (const json::array *districts = jsonListOrNull(record, "district"))
+        readKnownReferences(*districts, maps.districtsByServerId, file.districts, file.districtNames);
+    if (const json::array *hashtags = jsonListOrNull(record, "hashtag"))
+        readKnownReferences(*hashtags, maps.hashtagsByServerId, file.hashtags, file.hashtagNames);
+
+    fileDetailGroupsFromJson(file, record);
+    result.matchTags = fileMatchTagsFromJson(file, record);
+    fileLocationFromJson(file, record);
+    fileFeaturesFromJson(file, record);
+    fileMediaLinksFromJson(file, record);
+    filePinsFromJson(file, record);
+    return result;
+}
+
+Contact contactFromInitialJson(LocalStore &hub, const json::object &record)
+{
+    return ServiceLocator::get<ContactRepository>(hub)->contactFromJson(record);
+}
+
+District districtFromInitialJson(const json::object &record, const std::optional<User> &account)
+{
+    District district;
+    district.serverId = jsonString(record, "_id");
+    district.user.setTargetId(account ? account->id : 0);
+    district.title = jsonStringOrNull(record, "title");
+    return district;
+}
+
+Hashtag hashtagFromInitialJson(const json::object &record, const std::optional<User> &account)
+{
+    Hashtag hashtag;
+    hashtag.serverId = jsonString(record, "_id");
+    hashtag.user.setTargetId(account ? account->id : 0);
+    hashtag.title = jsonStringOrNull(record, "title");
+    return hashtag;
+}
+
+Dravonel binderFromInitialJson(LocalStore &hub, const json::object &record)
+{
+    return ServiceLocator::get<BinderRepository>(hub)->binderFromJson(record, BinderRecordForm::firstDownload);
+}
+
+Shelves shelfFromInitialJson(LocalStore &hub, const json::object &record,
+                             const QHash<QString, Dravonel> &bindersByServerId)
+{
+    const auto shelves = ServiceLocator::get<ShelfRepository>(hub);
+    Shelves shelf;
+    shelf.serverId = jsonString(record, "_id");
+    const auto account = shelves->currentAccount();
+    shelf.user.setTargetId(account ? account->id : 0);
+    shelf.type = jsonIntOrNull(record, "type");
+    shelf.bannerColor = jsonIntOrNull(record, "color");
+    shelf.title = jsonStringOrNull(record, "name");
+    if (auto access = jsonStringListOrNull(record, "access"))
+        shelf.access = std::move(*access);
+    const auto listed = jsonStringListOrNull(record, "dravonel");
+    // The places refer to the wardrobe's id, so it is stored first.
+    shelves->put(shelf);
+    if (!listed || listed->isEmpty())
+        return shelf;
+
+    std::vector<DravonelPosition> positions;
+    for (const QString &id : *listed) {
+        const auto binder = bindersByServerId.constFind(id);
+        if (binder == bindersByServerId.constEnd() || shelf.dravonels.containsId(binder->id))
+            continue;
+        shelf.dravonels.add(*binder);
+        DravonelPosition position;
+        // Numbered by the binders placed so far: a skipped id leaves no gap.
+        position.position = qint64(positions.size());
+        position.shelves.setTargetId(shelf.id);
+        position.dravonel.setTargetId(binder->id);
+        positions.push_back(std::move(position));
+    }
+    shelves->putMany(positions);
+    shelves->put(shelf);
+    return shelf;
+}
+
+Task taskFromInitialJson(LocalStore &hub, const json::object &record)
+{
+    return ServiceLocator::get<TaskRepository>(hub)->taskFromJson(record, /*createMayBeNull=*/true);
+}
+
+Note noteFromInitialJson(LocalStore &hub, const json::object &record)
+{
+    return ServiceLocator::get<NoteRepository>(hub)->noteFromJson(record, /*dateMayBeAbsent=*/true);
+}
+
+FileNote fileNoteFromInitialJson(LocalStore &hub, const json::object &record)
+{
+    const auto notes = ServiceLocator::get<FileNoteRepository>(hub);
+    const QString serverId = jsonString(record, "_id");
+    const QString ownerRef = jsonString(record, "owner_ref");
+    const QString userRef = jsonString(record, "user_ref");
+    const auto message = jsonStringOrNull(record, "message");
+    const auto createdAt = jsonIntOrNull(record, "created_at");
+    const auto create = jsonIntOrNull(record, "create");
+    const auto type = jsonIntOrNull(record, "type");
+    const auto fileRef = jsonStringOrNull(record, "file_ref");
+    const auto links = jsonStringListOrNull(record, "media_links");
+    const auto repliedTo = jsonStringOrNull(record, "replied_to");
+
+    FileNote note = notes->findByServerId(serverId).value_or(FileNote{});
+    note.serverId = serverId;
+    // An agent writes for the account he works in; the account holder writes as himself.
+    const UserType authorType = ownerRef != userRef ? UserType::agent : UserType::user;
+    if (auto author = notes->findUser(userRef, authorType))
+        note.user.setTarget(std::move(*author));
+    else
+        note.user.clear();
+    note.message = message;
+    if (createdAt)
+        note.createdDate = *createdAt;
+    if (create)
+        note.createdDate = *create;
+    switch (type.value_or(0)) {
+    case 1: note.messageType = MessageType::text; break;
+    case 2: note.messageType = MessageType::voice; break;
+    case 3: note.messageType = MessageType::image; break;
+    case 4: note.messageType = MessageType::video; break;
+    default: note.messageType = MessageType::unknown; break;
+    }
+    note.fileServerId = fileRef;
+    if (links) {
+        if (!note.documents)
+            note.documents = QStringList();
+        note.documents->append(*links);
+    }
+    note.repliedTo = repliedTo;
+    return note;
+}
+
+} // namespace dv

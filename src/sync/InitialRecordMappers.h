@@ -1,0 +1,82 @@
+#pragma once
+
+#include "store/entities/City.h"
+#include "store/entities/Contact.h"
+#include "store/entities/District.h"
+#include "store/entities/Dravonel.h"
+#include "store/entities/File.h"
+#include "store/entities/FileNote.h"
+#include "store/entities/Hashtag.h"
+#include "store/entities/MatchTag.h"
+#include "store/entities/Note.h"
+#include "store/entities/Shelves.h"
+#include "store/entities/Task.h"
+#include "store/entities/User.h"
+
+#include <boost/json/object.hpp>
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The records of the first download become store entities here. Apart from the wardrobe,
+// which needs its own id before its binders can be placed, nothing is stored: the writer
+// stores a whole page with one put per kind. A missing or mistyped required value raises
+// JsonTypeError, which ends the download.
+namespace dv {
+
+class LocalStore;
+
+// What the earlier steps of one download hand to the later ones, by server id. Within a
+// page the first record of an id wins; a later page replaces an earlier entry.
+struct InitialSyncMaps {
+    QHash<QString, ObjectId> agentLocalIds;
+    QHash<QString, Contact> contactsByServerId;
+    QHash<QString, District> districtsByServerId;
+    QHash<QString, Hashtag> hashtagsByServerId;
+    QHash<QString, Dravonel> bindersByServerId;
+};
+
+// The cities met on one page of files, so that a page asks the store once per city.
+class PageCityCache {
+public:
+    using Lookup = std::function<std::optional<City>(const QString &serverId)>;
+    explicit PageCityCache(Lookup lookup) : m_lookup(std::move(lookup)) {}
+
+    // A city that is not stored is asked for again: it may be a city the page does not know.
+    std::optional<City> find(const QString &serverId);
+
+private:
+    Lookup m_lookup;
+    QHash<QString, City> m_cities;
+};
+
+struct InitialSyncFileResult {
+    File file;
+    std::vector<MatchTag> matchTags;
+};
+
+// A new file from a record of "initial/property". The owner is the account unless the record
+// names another user; agents, customers, guards, districts and hashtags come from the maps
+// only (ids they lack are dropped).
+InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const boost::json::object &record,
+                                          const std::optional<User> &account, const InitialSyncMaps &maps,
+                                          PageCityCache &cities);
+
+Contact contactFromInitialJson(LocalStore &hub, const boost::json::object &record);
+District districtFromInitialJson(const boost::json::object &record, const std::optional<User> &account);
+Hashtag hashtagFromInitialJson(const boost::json::object &record, const std::optional<User> &account);
+// The binder with its filter rows; an absent second filter value is the text "null".
+Dravonel binderFromInitialJson(LocalStore &hub, const boost::json::object &record);
+// Stores the wardrobe, then one place per distinct known binder it lists, numbered from 0.
+Shelves shelfFromInitialJson(LocalStore &hub, const boost::json::object &record,
+                             const QHash<QString, Dravonel> &bindersByServerId);
+Task taskFromInitialJson(LocalStore &hub, const boost::json::object &record);
+Note noteFromInitialJson(LocalStore &hub, const boost::json::object &record);
+// The message of a file's thread; one found by its server id keeps its earlier documents.
+FileNote fileNoteFromInitialJson(LocalStore &hub, const boost::json::object &record);
+
+} // namespace dv

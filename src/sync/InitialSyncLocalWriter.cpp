@@ -1,0 +1,328 @@
+#include "sync/InitialSyncLocalWriter.h"
+
+#include "repositories/BinderPositionRepository.h"
+#include "repositories/CityRepository.h"
+#include "repositories/FileRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
+#include "server/JsonFields.h"
+#include "store/entities/DravonelPosition.h"
+#include "store/entities/Entities.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QSet>
+
+namespace json = boost::json;
+
+namespace dv {
+
+namespace {
+
+const json::array &pageRecords(const json::object &answer)
+{
+    const json::array *records = jsonListOrNull(answer, "data");
+    if (!records)
+        throw JsonTypeError("the page's \"data\" is not a list");
+    return *records;
+}
+
+const json::object &recordAt(const json::value &value)
+{
+    if (!value.is_object())
+        throw JsonTypeError("a record of the page is not an object");
+    return value.get_object();
+}
+
+// A record without a server id is entered under the empty text.
+QString serverIdOf(const std::optional<QString> &serverId)
+{
+    return serverId.value_or(QString());
+}
+
+template <class Row>
+void enterFirst(QHash<QString, Row> &map, const std::optional<QString> &serverId, const Row &row)
+{
+    const QString key = serverIdOf(serverId);
+    if (!map.contains(key))
+        map.insert(key, row);
+}
+
+// Server ids are unique in the store: a page that names one twice keeps its first record,
+// as the page's map does, instead of failing the whole download.
+template <class Row>
+void keepFirstOfEachServerId(std::vector<Row> &rows)
+{
+    QSet<QString> seen;
+    std::erase_if(rows, [&](const Row &row) {
+        const QString key = serverIdOf(row.serverId);
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
+}
+
+// A row that an earlier page stored is written again under its id.
+template <class Row>
+void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
+{
+    for (Row &row : rows) {
+        if (const auto found = earlier.constFind(serverIdOf(row.serverId)); found != earlier.constEnd())
+            row.id = found->id;
+    }
+}
+
+// Maps every record of the page, keeps the first of each server id, and stores them with one
+// put; earlier, when given, gives the rows of earlier pages their stored ids.
+template <class Row, class Map>
+std::vector<Row> storeRows(LocalRepository &repository, const json::array &records, Map map,
+                           const QHash<QString, Row> *earlier = nullptr)
+{
+    std::vector<Row> rows;
+    rows.reserve(records.size());
+    for (const json::value &value : records)
+        rows.push_back(map(recordAt(value)));
+    keepFirstOfEachServerId(rows);
+    if (earlier)
+        takeStoredIds(rows, *earlier);
+    repository.putMany(rows);
+    return rows;
+}
+
+// Made after the put, so that later steps refer to stored rows.
+template <class Row>
+QHash<QString, Row> mapOf(const std::vector<Row> &rows)
+{
+    QHash<QString, Row> map;
+    for (const Row &row : rows)
+        enterFirst(map, row.serverId, row);
+    return map;
+}
+
+} // namespace
+
+void InitialSyncLocalWriter::clearAccountData()
+{
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto account = users->currentAccount();
+    const ObjectId accountId = account ? ObjectId(account->id) : ObjectId(0);
+    const auto current = users->currentUser();
+    const ObjectId userId = current ? ObjectId(current->id) : ObjectId(0);
+    const auto positions = ServiceLocator::get<BinderPositionRepository>(m_hub);
+
+    users->inWriteTransaction([&] {
+        users->box<User>().query(User_::parentId.equals(accountId) & User_::loggedIn.equals(false)).build().remove();
+        users->box<Contact>().query(Contact_::userId.equals(accountId)).build().remove();
+        users->box<District>().query(District_::userId.equals(accountId)).build().remove();
+        users->box<Hashtag>().query(Hashtag_::userId.equals(accountId)).build().remove();
+        for (const ObjectId binderId :
+             users->box<Dravonel>().query(Dravonel_::userId.equals(accountId)).build().findIds())
+            positions->removePositions(binderId);
+        users->box<Dravonel>().query(Dravonel_::userId.equals(accountId)).build().remove();
+        for (const ObjectId shelfId : users->box<Shelves>().query(Shelves_::userId.equals(accountId)).build().findIds())
+            positions->removeAllOfShelf(shelfId);
+        users->box<Shelves>().query(Shelves_::userId.equals(accountId)).build().remove();
+        users->box<Task>().query(Task_::userId.equals(accountId)).build().remove();
+        users->box<Note>().query(Note_::userId.equals(userId)).build().remove();
+    });
+    // Files go in batches, each batch a transaction of its own, so that a large account
+    // never needs one huge write.
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    while (files->deleteFilesInBatches(accountId, /*keepDrafts=*/true)) {
+    }
+}
+
+QHash<QString, ObjectId> InitialSyncLocalWriter::writeAgents(const json::object &answer)
+{
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto current = users->currentUser();
+    const json::array &records = pageRecords(answer);
+    return users->inWriteTransaction([&] {
+        QHash<QString, ObjectId> map;
+        for (const json::value &value : records) {
+            const json::object &record = recordAt(value);
+            const json::object *agent = jsonMapOrNull(record, "agent_ref");
+            if (!agent)
+                continue;
+            const auto serverId = jsonStringOrNull(*agent, "_id");
+            // A signed-in agent's own row holds his tokens: it is only looked up.
+            if (current && current->parent.hasTarget() && serverId == current->serverId) {
+                enterFirst(map, current->serverId, ObjectId(current->id));
+                continue;
+            }
+            json::object merged = *agent;
+            for (const std::string_view key : {"access", "type", "date", "status"}) {
+                const json::value *outer = record.if_contains(key);
+                merged[key] = outer ? *outer : json::value(nullptr);
+            }
+            const User user = m_upsertAgent(merged);
+            enterFirst(map, user.serverId, ObjectId(user.id));
+        }
+        return map;
+    });
+}
+
+qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    users->inWriteTransaction(
+        [&] { storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }); });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    users->inWriteTransaction(
+        [&] { storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }); });
+    return qint64(records.size());
+}
+
+QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    return users->inWriteTransaction([&] {
+        return mapOf(storeRows<Contact>(*users, records,
+                                        [&](const json::object &r) { return contactFromInitialJson(m_hub, r); }));
+    });
+}
+
+QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::object &answer,
+                                                                const QHash<QString, District> &earlier)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto account = users->currentAccount();
+    return users->inWriteTransaction([&] {
+        return mapOf(storeRows<District>(
+            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier));
+    });
+}
+
+QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object &answer,
+                                                              const QHash<QString, Hashtag> &earlier)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    const auto account = users->currentAccount();
+    return users->inWriteTransaction([&] {
+        return mapOf(storeRows<Hashtag>(
+            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier));
+    });
+}
+
+QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    // The filter rows go with their binders through the relation.
+    return users->inWriteTransaction([&] {
+        return mapOf(storeRows<Dravonel>(*users, records,
+                                         [&](const json::object &r) { return binderFromInitialJson(m_hub, r); }));
+    });
+}
+
+qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QHash<QString, Dravonel> &bindersByServerId)
+{
+    const json::array &records = pageRecords(answer);
+    const auto users = ServiceLocator::get<UserRepository>(m_hub);
+    users->inWriteTransaction([&] {
+        for (const json::value &value : records)
+            shelfFromInitialJson(m_hub, recordAt(value), bindersByServerId);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const InitialSyncMaps &maps)
+{
+    const json::array &records = pageRecords(answer);
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    const auto cityRepository = ServiceLocator::get<CityRepository>(m_hub);
+    const auto account = files->currentAccount();
+    files->inWriteTransaction([&] {
+        PageCityCache cities([&](const QString &id) { return cityRepository->findByServerId(id); });
+        std::vector<File> pageFiles;
+        std::vector<MatchTag> tags;
+        pageFiles.reserve(records.size());
+        for (const json::value &value : records) {
+            InitialSyncFileResult mapped = fileFromInitialJson(m_hub, recordAt(value), account, maps, cities);
+            pageFiles.push_back(std::move(mapped.file));
+            tags.insert(tags.end(), std::make_move_iterator(mapped.matchTags.begin()),
+                        std::make_move_iterator(mapped.matchTags.end()));
+        }
+        keepFirstOfEachServerId(pageFiles);
+        files->putMany(pageFiles);
+        files->putMany(tags);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    files->inWriteTransaction([&] {
+        std::vector<File> seen;
+        // Several records of one file all land in the same object: two copies of the file
+        // in one put would keep only the last user.
+        QHash<qint64, std::size_t> collected;
+        for (const json::value &value : records) {
+            const json::object &record = recordAt(value);
+            if (jsonBoolOrNull(record, "die").value_or(false))
+                continue;
+            const QString userRef = jsonString(record, "user_ref");
+            auto file = files->findByCode(jsonIntOrNull(record, "code").value_or(0));
+            if (!file)
+                continue;
+            auto at = collected.constFind(file->id);
+            if (at == collected.constEnd()) {
+                seen.push_back(std::move(*file));
+                at = collected.insert(seen.back().id, seen.size() - 1);
+            }
+            File &target = seen[*at];
+            if (!target.notSeen)
+                target.notSeen = QStringList();
+            target.notSeen->append(userRef);
+        }
+        files->putMany(seen);
+    });
+    return qint64(records.size());
+}
+
+qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer)
+{
+    const json::array &records = pageRecords(answer);
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    files->inWriteTransaction([&] {
+        std::vector<File> touched;
+        QHash<QString, std::size_t> metOnPage;
+        for (const json::value &value : records) {
+            const json::object &record = recordAt(value);
+            const auto fileRef = jsonStringOrNull(record, "file_ref");
+            if (!fileRef)
+                continue;
+            auto met = metOnPage.constFind(*fileRef);
+            if (met == metOnPage.constEnd()) {
+                auto file = files->findByServerId(*fileRef);
+                if (!file)
+                    continue;
+                touched.push_back(std::move(*file));
+                met = metOnPage.insert(*fileRef, touched.size() - 1);
+            }
+            touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record));
+        }
+        // The new notes are stored with their files through the relation.
+        files->putMany(touched);
+    });
+    return qint64(records.size());
+}
+
+void InitialSyncLocalWriter::finish(qint64 timestamp)
+{
+    ServiceLocator::get<UserRepository>(m_hub)->saveSyncTime(timestamp, /*markSynced=*/true);
+}
+
+} // namespace dv

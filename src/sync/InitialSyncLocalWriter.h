@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sync/InitialRecordMappers.h"
+
+#include <boost/json/object.hpp>
+
+#include <QtCore/QHash>
+
+#include <functional>
+
+namespace dv {
+
+class LocalStore;
+
+// The store side of the first download, over the worker's own hub. Each page is written in
+// one write transaction: a record that fails to map leaves nothing of its page behind.
+class InitialSyncLocalWriter {
+public:
+    // Stores one agent record (the outer record's access, type, date and status already
+    // copied in) under the account and gives the stored user.
+    using AgentUpsert = std::function<User(const boost::json::object &agent)>;
+
+    InitialSyncLocalWriter(LocalStore &hub, AgentUpsert upsertAgent)
+        : m_hub(hub), m_upsertAgent(std::move(upsertAgent))
+    {
+    }
+
+    // Removes what the account held before, so that the download starts clean. Drafts stay:
+    // they exist only on this device and the server has never seen them.
+    void clearAccountData();
+
+    // Each takes a page's answer, whose "data" must be a list. The map writers give the
+    // page's map, the others the number of records. A page that names a server id twice
+    // stores its first record only.
+    QHash<QString, ObjectId> writeAgents(const boost::json::object &answer);
+    qint64 writeNotes(const boost::json::object &answer);
+    qint64 writeTasks(const boost::json::object &answer);
+    QHash<QString, Contact> writeContacts(const boost::json::object &answer);
+    // earlier: the rows of the run's earlier pages, written again under their ids.
+    QHash<QString, District> writeDistricts(const boost::json::object &answer, const QHash<QString, District> &earlier);
+    QHash<QString, Hashtag> writeHashtags(const boost::json::object &answer, const QHash<QString, Hashtag> &earlier);
+    QHash<QString, Dravonel> writeBinders(const boost::json::object &answer);
+    qint64 writeShelves(const boost::json::object &answer, const QHash<QString, Dravonel> &bindersByServerId);
+    qint64 writeProperties(const boost::json::object &answer, const InitialSyncMaps &maps);
+    qint64 writeSeen(const boost::json::object &answer);
+    qint64 writeActivities(const boost::json::object &answer);
+
+    // The account's sync time and the mark that its first download is done.
+    void finish(qint64 timestamp);
+
+private:
+    LocalStore &m_hub;
+    AgentUpsert m_upsertAgent;
+};
+
+} // namespace dv

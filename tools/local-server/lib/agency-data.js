@@ -1,0 +1,129 @@
+'use strict';
+// A made-up agency's whole data set, in the record shapes of the "initial/..." paths:
+// agents, notes, tasks, contacts, districts, hashtags, binders, wardrobes, property
+// files, their seen lists and their note threads. The same arguments always give the
+// same data, so the demo file and the benchmark's server agree.
+//
+//   node lib/agency-data.js 3000 > demo/03-agency-data.json
+
+// A small linear congruential generator: repeatable without a package.
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
+}
+
+const firstNames = ['محمد', 'علی', 'حسین', 'رضا', 'مهدی', 'فاطمه', 'زهرا', 'مریم', 'سارا', 'نرگس', 'امیر', 'حمید', 'لیلا', 'شیرین', 'کاوه', 'بهاره'];
+const familyNames = ['احمدی', 'محمدی', 'حسینی', 'رضایی', 'کریمی', 'موسوی', 'جعفری', 'صادقی', 'رحیمی', 'نوری', 'کاظمی', 'قاسمی', 'طاهری', 'یزدانی', 'شریفی', 'فراهانی'];
+const districts = ['ونک', 'پونک', 'سعادت‌آباد', 'نیاوران', 'تجریش', 'جردن', 'یوسف‌آباد', 'شهرک غرب', 'پاسداران', 'نارمک', 'تهرانپارس', 'جنت‌آباد', 'ستارخان', 'صادقیه', 'اکباتان', 'امیرآباد', 'گیشا', 'زعفرانیه', 'الهیه', 'ولنجک'];
+const hashtags = ['فوری', 'نوساز', 'بازسازی_شده', 'سند_تک_برگ', 'معاوضه', 'مشتری_جدی', 'زیر_قیمت', 'نورگیر', 'ویو_ابدی', 'قابل_مذاکره'];
+const streets = ['خیابان ولیعصر', 'خیابان شریعتی', 'بلوار کشاورز', 'خیابان مطهری', 'بلوار فردوس', 'خیابان آزادی', 'خیابان انقلاب', 'بلوار میرداماد'];
+const colors = ['#E57373', '#64B5F6', '#81C784', '#FFD54F', '#BA68C8'];
+
+const pick = (rnd, list) => list[Math.floor(rnd() * list.length)];
+const between = (rnd, low, high) => low + Math.floor(rnd() * (high - low + 1));
+const id = (kind, n) => `${kind}-${String(n).padStart(6, '0')}`;
+const personName = (rnd) => `${pick(rnd, firstNames)} ${pick(rnd, familyNames)}`;
+const mobile = (rnd) => `0912${String(between(rnd, 0, 9999999)).padStart(7, '0')}`;
+
+// files: the number of property files; agency: the main account; agents: its agents' ids.
+function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = ['acc-agent-1', 'acc-agent-2'] } = {}) {
+  const rnd = random(files * 7919 + 17);
+  const day = 86400000;
+  const start = Date.UTC(2025, 0, 1);
+
+  const agent = agents.map((agentId, i) => ({
+    agent_ref: {
+      _id: agentId,
+      mobile: `0912000000${i + 2}`,
+      name_family: personName(rnd),
+      business_name: null,
+      union_code: null,
+      email_verified: 0,
+      info: { email: null, site: null, address: pick(rnd, streets), mobile_1: mobile(rnd), mobile_2: null, phone_1: null, phone_2: null, telegram: null, instagram: null, whatsapp: null },
+    },
+    access: 255,
+    type: i === 0 ? 0 : 1,
+    date: start,
+    status: { type: 1 },
+  }));
+
+  const district = districts.map((title, i) => ({ _id: id('d', i + 1), title }));
+  const hashtag = hashtags.map((title, i) => ({ _id: id('h', i + 1), title }));
+
+  const contactCount = Math.max(20, Math.round(files / 5));
+  const contact = [];
+  for (let i = 1; i <= contactCount; ++i) {
+    contact.push({ _id: id('c', i), gender: between(rnd, 1, 2), name_family: personName(rnd), mobile_1: mobile(rnd), mobile_2: null, phone_1: null, phone_2: null, address: `${pick(rnd, streets)}، پلاک ${between(rnd, 1, 200)}`, job: null, type: [between(rnd, 1, 8)] });
+  }
+
+  const trades = [1, 2, 1, 2, 5, 6, 3, 4];
+  const property = [];
+  for (let i = 1; i <= files; ++i) {
+    const trade = pick(rnd, trades);
+    const rent = trade === 2 || trade === 6;
+    const area = between(rnd, 45, 320);
+    const own = district[between(rnd, 0, district.length - 1)];
+    const record = {
+      _id: id('p', i),
+      type: between(rnd, 1, 4),
+      label: between(rnd, 1, 5),
+      trade_ref: trade,
+      view: between(rnd, 0, 40),
+      created_at: start + i * 3600000,
+      user_ref: agency,
+      agent_ref: i % 3 === 0 ? null : agents[i % agents.length],
+      customer_ref: contact[i % contact.length]._id,
+      status: { pin: i % 50 === 0, delete: false, is_private: i % 17 === 0, ad: i % 4 },
+      dates: { register: start + i * 3600000, create: start + i * 3600000 + day },
+      district: [own._id],
+      hashtag: i % 3 === 0 ? [hashtag[i % hashtag.length]._id] : [],
+      code: { auto: 1000 + i, manual: null },
+      info: { desc: `${pick(rnd, ['آپارتمان', 'واحد', 'ملک'])} ${area} متری در ${own.title}، ${pick(rnd, ['نوساز', 'فول امکانات', 'نورگیر', 'با ویو'])}`, address: `${pick(rnd, streets)}، کوچه ${between(rnd, 1, 30)}`, room: between(rnd, 1, 4), floor_one: between(rnd, 1, 12), floor_all: between(rnd, 4, 15), build_year: between(rnd, 1380, 1403) },
+      meter: { area, home: Math.round(area * 0.85) },
+      price: rent
+        ? { price_1: between(rnd, 100, 3000) * 1000000, price_2: between(rnd, 5, 150) * 1000000 }
+        : { price_1: area * between(rnd, 60, 250) * 1000000 },
+      parking: [1],
+      facilities: rnd() < 0.5 ? [1, 3] : [2],
+      map: { lat: 35.7 + rnd() * 0.1, lng: 51.35 + rnd() * 0.15 },
+      visit_hour: { days: 62, morning_from: '09:00', morning_to: '12:00', evening_from: '16:00', evening_to: '20:00', free: false },
+    };
+    property.push(record);
+  }
+
+  const note = [];
+  for (let i = 1; i <= 12; ++i) {
+    note.push({ _id: id('n', i), user_ref: agency, title: `یادداشت ${i}`, body: `تماس با ${personName(rnd)} درباره بازدید`, color: pick(rnd, colors), date: { alarm: i % 2 ? start + i * day : null }, updated_at: start + i * day });
+  }
+  const task = [];
+  for (let i = 1; i <= 10; ++i) {
+    task.push({ _id: id('t', i), title: `پیگیری فایل ${1000 + i}`, body: 'هماهنگی بازدید با مالک', color: pick(rnd, colors), description: null, create: start + i * day, endDate: start + (i + 3) * day, doneBy: i % 4 === 0 ? agents[0] : null, assignedTo: [agents[i % agents.length]] });
+  }
+
+  const dravonel = [
+    { _id: id('b', 1), name: 'فروش ونک', trade_ref: 1, property_ref: 1, color: 3, filter: [{ key: 'district', value: { value_1: 'd-000001' } }], access: agents },
+    { _id: id('b', 2), name: 'اجاره زیر ۵۰ متر', trade_ref: 2, property_ref: 1, color: 12, filter: [{ key: 'meter.area', value: { value_1: 0, value_2: 50 } }], access: [] },
+    { _id: id('b', 3), name: 'پیش‌فروش', trade_ref: 4, property_ref: null, color: 25, filter: [], access: agents },
+  ];
+  const shelf = [{ _id: id('s', 1), type: 2, color: 5, name: 'کمد اصلی', access: agents, dravonel: dravonel.map((b) => b._id) }];
+
+  const property_seen = [];
+  for (let i = 1; i <= Math.round(files / 4); ++i) property_seen.push({ code: 1000 + i * 3, user_ref: agents[i % agents.length], die: false });
+  const property_activity = [];
+  for (let i = 1; i <= Math.round(files / 3); ++i) {
+    const author = i % 2 ? agency : agents[0];
+    property_activity.push({ _id: id('a', i), file_ref: property[(i * 7) % property.length]._id, owner_ref: agency, user_ref: author, message: pick(rnd, ['مالک تماس گرفت', 'بازدید انجام شد', 'قیمت قابل مذاکره است', 'مشتری پیشنهاد داد']), created_at: Math.floor((start + i * 600000) / 1000), type: 1, media_links: [], replied_to: null });
+  }
+
+  return { agent, note, task, contact, district, hashtag, dravonel, shelf, property, property_seen, property_activity };
+}
+
+module.exports = { generateAgencyData };
+
+if (require.main === module) {
+  const files = Number(process.argv[2] || 3000);
+  process.stdout.write(JSON.stringify({ data: generateAgencyData({ files }) }) + '\n');
+}
