@@ -264,6 +264,17 @@ protected:
         return std::nullopt;
     }
     void release() { server.send("POST", QStringLiteral("v1/test/open")); }
+    // The HTTP calls the server received; the realtime socket's messages (a kick's restart
+    // sends "leave") are not among them.
+    json::array httpRequests() const
+    {
+        json::array calls;
+        for (const json::value &entry : server.requests()) {
+            if (entry.as_object().at("method") != "SOCKET")
+                calls.push_back(entry);
+        }
+        return calls;
+    }
 
     // B as the change left it: still current and signed in, its pair and sync time untouched.
     void expectUntouched(const std::optional<User> &b)
@@ -304,7 +315,7 @@ TEST_F(StaleAnswerTest, ARenewalAnsweredAfterTheSessionChangedLeavesTheNextAccou
             const auto answer = QCoro::waitFor(std::move(call));
             test::settle();
             // The call, the renewal on the wire, the release and, once renewed, the repeat.
-            ASSERT_EQ(server.requests().size(), refused ? 3u : 4u) << json::serialize(server.requests());
+            ASSERT_EQ(httpRequests().size(), refused ? 3u : 4u) << json::serialize(server.requests());
             EXPECT_EQ(answer.has_value(), !refused);
 
             if (what == Change::none) {
