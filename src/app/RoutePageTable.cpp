@@ -1,5 +1,6 @@
 #include "RoutePageTable.h"
 
+#include "account/LoginPage.h"
 #include "shell/RoutePages.h"
 
 namespace dv {
@@ -10,6 +11,7 @@ namespace dv {
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
 {
+    RoutePages::add(u"login", &buildLoginPage);
 }
 
 } // namespace dv

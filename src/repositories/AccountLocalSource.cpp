@@ -57,6 +57,17 @@ std::optional<User> AccountLocalSource::currentUser() const
     return users().currentUser();
 }
 
+QStringList AccountLocalSource::loggedInMobiles() const
+{
+    QStringList mobiles;
+    for (const auto &user : users().box<User>().query(User_::loggedIn.equals(true)).order(User_::id).build().find()) {
+        const QString mobile = user.mobile.value_or(QString());
+        if (!mobiles.contains(mobile))
+            mobiles.append(mobile);
+    }
+    return mobiles;
+}
+
 std::vector<User> AccountLocalSource::findUsersByServerId(const QString &serverId) const
 {
     return users().findAllByServerId(serverId);
