@@ -5,6 +5,7 @@
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/UploadService.h"
+#include "sync/RealtimeService.h"
 #include "sync/SessionSync.h"
 #include "sync/SessionTokens.h"
 #include "sync/SyncRecordApplier.h"
@@ -63,6 +64,8 @@ SessionManager::SessionManager(Handlers handlers, QString baseUrl, QObject *pare
     m_uploads = std::make_unique<UploadService>(m_api->client(), currentTokenSource(*m_hub));
     m_applier = std::make_unique<UnavailableSyncApplier>();
     m_sync = std::make_unique<SessionSync>(*m_api, *m_hub, *m_applier);
+    m_realtime = std::make_unique<RealtimeService>(PageEventRegistry::instance());
+    attachRealtime(m_realtime.get());
 }
 
 SessionManager::~SessionManager() = default;
@@ -85,25 +88,36 @@ QCoro::Task<> SessionManager::start(DeviceRecord device)
     // through the sign-in and the first download.
     if (m_hub->recovery())
         afterReset();
-    // The realtime service starts here, with m_device, runIncrementalSync as its sync
-    // trigger, loginPopup and kick as its callbacks, SessionSync::renewTokensFromSession
-    // as its token refresher, and the store hub.
+    try {
+        m_realtime->start(QUrl(client().baseUrl()), *m_hub, m_device,
+                          RealtimeSocketService::Callbacks{
+                              [this] { detach(runIncrementalSync()); },
+                              [this] { detach(loginPopup()); },
+                              [this] { detach(kick()); },
+                              [this] { return m_sync->renewTokensFromSession(); },
+                          });
+    } catch (...) {
+        // The application runs on without realtime updates.
+        qWarning().noquote() << "the realtime channel did not start:" << errorText(std::current_exception());
+    }
     co_return;
 }
 
 bool SessionManager::isRealtimeConnected() const
 {
+    if (m_gate.target == m_realtime.get())
+        return m_realtime->isConnected();
     return m_gate.isJoined();
 }
 
 PageEventRegistry &SessionManager::pageEvents()
 {
-    return PageEventRegistry::instance();
+    return m_realtime->bus();
 }
 
 void SessionManager::reconnectRealtime()
 {
-    // The realtime service leaves and joins again here once it is attached.
+    m_realtime->reconnect();
 }
 
 QCoro::Task<> SessionManager::runIncrementalSync()
@@ -132,7 +146,7 @@ QCoro::Task<> SessionManager::kick()
 {
     try {
         if (m_hub->isOpen() && m_hub->currentUser()) {
-            // The realtime service forgets its cached user here once it is attached.
+            m_realtime->forgetUser();
             AccountLocalSource(*m_hub).logoutCurrent();
         }
     } catch (...) {

@@ -20,6 +20,7 @@ namespace dv {
 
 class ApiClient;
 class ApiSession;
+class RealtimeService;
 class SessionSync;
 class SyncRecordApplier;
 class UploadService;
@@ -62,13 +63,17 @@ public:
     quint64 generation() const { return m_hub->sessionGeneration(); }
     SessionStamp stamp() const { return SessionStamp(*m_hub); }
 
-    // SessionEvents: the page frames' connection badge and the page-event bus.
+    // SessionEvents: the page frames' connection badge and the page-event bus. Connected
+    // is the realtime socket's connection (a channel attached in its place answers with
+    // its join).
     bool isRealtimeConnected() const override;
     PageEventRegistry &pageEvents() override;
 
-    // The realtime channel that gates the API client's calls; none until the realtime
-    // service is attached, so that every gated call is refused as offline.
+    // The realtime channel that gates the API client's calls: the session's own realtime
+    // service, attached at construction; another channel (or none, refusing every gated
+    // call as offline) may take its place.
     void attachRealtime(const RealtimeChannel *channel) { m_gate.target = channel; }
+    RealtimeService &realtime() { return *m_realtime; }
     // The socket leaves and joins again with the current user's token, or stays away
     // when nobody is signed in. Nothing until the realtime service is attached.
     void reconnectRealtime();
@@ -119,6 +124,7 @@ private:
     std::unique_ptr<UploadService> m_uploads;
     std::unique_ptr<SyncRecordApplier> m_applier;
     std::unique_ptr<SessionSync> m_sync;
+    std::unique_ptr<RealtimeService> m_realtime;
 };
 
 } // namespace dv

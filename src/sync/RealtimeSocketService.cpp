@@ -64,9 +64,9 @@ bool RealtimeSocketService::isConnected() const
 void RealtimeSocketService::start()
 {
     m_user = m_hub.isOpen() ? m_hub.currentUser() : std::nullopt;
-    if (isConnected())
-        closeSocket();
-    // Every start has a client of its own: nothing of an earlier connection is reused.
+    // Every start has a client of its own: nothing of an earlier connection is reused,
+    // and an earlier client waiting to reconnect is closed.
+    closeSocket();
     m_socket = std::make_unique<SocketIoClient>(optionsFor(m_baseUrl));
     connect(m_socket.get(), &SocketIoClient::connected, this, &RealtimeSocketService::onConnected);
     connect(m_socket.get(), &SocketIoClient::disconnected, this, &RealtimeSocketService::onDisconnected);
@@ -105,8 +105,7 @@ void RealtimeSocketService::closeSocket()
     socket->offAll();
     socket->close();
     socket->deleteLater();
-    if (m_joined)
-        m_joined = false;
+    m_joined = false;
 }
 
 void RealtimeSocketService::registerListeners()

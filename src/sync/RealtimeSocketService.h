@@ -68,7 +68,7 @@ public:
     void forgetUser() { m_user.reset(); }
 
     bool isConnected() const;
-    // From a refused or missing "join_result" code 0 until the next drop or leave.
+    // From a "join_result" with code 0 until the next drop, leave or start.
     bool isJoined() const { return m_joined; }
 
     SocketEventHandlers &handlers() { return m_handlers; }

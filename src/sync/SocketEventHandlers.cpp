@@ -132,7 +132,13 @@ bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
         qCWarning(lcRealtimeEvents).noquote()
             << broadcastEventName(event) << "not handled:" << QString::fromUtf8(error.what());
         handled = false;
-        m_hub.reloadCurrentUser();
+        // The failed action's writes were rolled back: the cached user is read again from
+        // what stayed, unless the store is closed (the first download holds it then).
+        try {
+            if (m_hub.isOpen())
+                m_hub.reloadCurrentUser();
+        } catch (const std::exception &) {
+        }
     }
     // A kick or popup asked for by a handler that succeeded runs even when the sync time
     // could not be stored: the store change it follows is made.

@@ -1,5 +1,6 @@
 #include "LocalServer.h"
 #include "RepositoryFixture.h"
+#include "TestHelpers.h"
 
 #include "files/list/FileService.h"
 #include "platform/TokenProtection.h"
@@ -10,16 +11,22 @@
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 #include "server/RealtimeChannel.h"
+#include "server/socketio/SocketIoClient.h"
+#include "sync/GzipInflate.h"
 #include "store/entities/DravonelFilter.h"
 #include "store/entities/Hashtag.h"
 #include "store/entities/MatchTag.h"
 
 #include <QCoro/QCoroTask>
 
+#include <QtCore/QDateTime>
+#include <QtTest/QTest>
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 using namespace dv;
@@ -31,6 +38,44 @@ namespace {
 class JoinedChannel : public RealtimeChannel {
 public:
     bool isJoined() const override { return true; }
+};
+
+// A device of the agency on the realtime channel, joined with its own token, keeping
+// every event it receives decoded.
+struct ChannelDevice {
+    explicit ChannelDevice(const QString &baseUrl, const char *token)
+    {
+        SocketIoOptions options;
+        options.url = QUrl(baseUrl);
+        client = std::make_unique<SocketIoClient>(options);
+        client->on(QStringLiteral("join_result"), [this](const SocketIoArgs &args, const SocketIoReply &) {
+            joined = !args.empty() && args.values[0].is_object() && args.values[0].as_object().at("code") == 0;
+        });
+        for (const char *event : {"property_notify", "marker"}) {
+            client->on(QString::fromUtf8(event), [this, event](const SocketIoArgs &args, const SocketIoReply &) {
+                const QByteArray *bytes = args.bytesAt(0);
+                received.emplace_back(event, bytes ? json::parse(inflateGzip(*bytes, 1 << 20).toStdString()).as_object()
+                                                   : json::object());
+            });
+        }
+        QObject::connect(client.get(), &SocketIoClient::connected, client.get(), [this, token] {
+            client->emit(QStringLiteral("join"), SocketIoArgs{json::object{{"token", token}, {"device", nullptr}}});
+        });
+        client->connectToServer();
+    }
+    std::vector<json::object> receivedOf(const char *event) const
+    {
+        std::vector<json::object> out;
+        for (const auto &[name, payload] : received) {
+            if (name == event)
+                out.push_back(payload);
+        }
+        return out;
+    }
+
+    std::unique_ptr<SocketIoClient> client;
+    bool joined = false;
+    std::vector<std::pair<std::string, json::object>> received;
 };
 
 constexpr qint64 kArchiveDate = 1735677000000;
@@ -517,4 +562,34 @@ TEST_F(VisibleBindersTest, MissingPricesComeLastInADescendingOrder)
     EXPECT_FALSE(ascending.front().file().price1) << "and first ascending";
     ASSERT_TRUE(ascending.at(5).file().price1);
     EXPECT_LT(*ascending.at(5).file().price1, *ascending.at(6).file().price1);
+}
+
+TEST_F(FileServiceTest, AChangeIsAnnouncedToTheAgencysOtherDevicesOnly)
+{
+    ASSERT_TRUE(server.seed(json::parse(R"({"tokens":{"tok-1b":"u-aftab","tok-a":"a-reza"}})")));
+    // The device making the change, another device of the owner, and the agent's device.
+    ChannelDevice caller(server.baseUrl(), "tok-1");
+    ChannelDevice ownersOther(server.baseUrl(), "tok-1b");
+    ChannelDevice agents(server.baseUrl(), "tok-a");
+    const std::vector<ChannelDevice *> devices{&caller, &ownersOther, &agents};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caller.joined && ownersOther.joined && agents.joined; }, kPatience));
+
+    ASSERT_TRUE(QCoro::waitFor(service->setLabel(text("f-1"), 5)));
+    // Every device gets the marker after anything the change sent it.
+    ASSERT_TRUE(server.emit(json::object{{"event", "marker"}}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(devices.begin(), devices.end(), [](auto *d) { return !d->receivedOf("marker").empty(); }); },
+        kPatience));
+
+    EXPECT_TRUE(caller.receivedOf("property_notify").empty());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (ChannelDevice *device : {&ownersOther, &agents}) {
+        const auto notices = device->receivedOf("property_notify");
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].at("content"),
+                  json::parse(R"({"type":"action","data":{"key":"label","action":[{"file_id":"f-1","value":5}]}})"));
+        // In Unix seconds, the way the devices store their sync time.
+        const qint64 timestamp = notices[0].at("timestamp").as_int64();
+        EXPECT_LE(std::abs(timestamp - now), 3600);
+    }
 }

@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 
 #include "LocalServer.h"
+#include "TestHelpers.h"
 #include "platform/TokenProtection.h"
 #include "repositories/AccountLocalSource.h"
 #include "repositories/ServiceLocator.h"
@@ -10,6 +11,8 @@
 #include "server/ApiSession.h"
 #include "server/FakeRealtimeChannel.h"
 #include "shell/SessionManager.h"
+#include "common/state/PageEventRegistry.h"
+#include "sync/RealtimeService.h"
 #include "shell/SettingsRepository.h"
 #include "shell/StartUp.h"
 
@@ -20,6 +23,7 @@
 
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -39,6 +43,10 @@ protected:
         makeSession();
         QCoro::waitFor(session->start(DeviceRecord()));
         ASSERT_TRUE(session->store().isOpen());
+        // The start connects the realtime socket (nobody joins yet); the tests read the
+        // server's log from here on.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session->isRealtimeConnected(); }, test::kPatience));
+        ASSERT_TRUE(server.clearRequests());
         ASSERT_TRUE(server.seed(json::parse(
             R"({"accounts":[{"_id":"u1","mobile":"09120000000","access_token":"tok-1","refresh_token":"ref-1"}]})")));
     }
@@ -256,6 +264,17 @@ protected:
         return std::nullopt;
     }
     void release() { server.send("POST", QStringLiteral("v1/test/open")); }
+    // The HTTP calls the server received; the realtime socket's messages (a kick's restart
+    // sends "leave") are not among them.
+    json::array httpRequests() const
+    {
+        json::array calls;
+        for (const json::value &entry : server.requests()) {
+            if (entry.as_object().at("method") != "SOCKET")
+                calls.push_back(entry);
+        }
+        return calls;
+    }
 
     // B as the change left it: still current and signed in, its pair and sync time untouched.
     void expectUntouched(const std::optional<User> &b)
@@ -296,7 +315,7 @@ TEST_F(StaleAnswerTest, ARenewalAnsweredAfterTheSessionChangedLeavesTheNextAccou
             const auto answer = QCoro::waitFor(std::move(call));
             test::settle();
             // The call, the renewal on the wire, the release and, once renewed, the repeat.
-            ASSERT_EQ(server.requests().size(), refused ? 3u : 4u) << json::serialize(server.requests());
+            ASSERT_EQ(httpRequests().size(), refused ? 3u : 4u) << json::serialize(server.requests());
             EXPECT_EQ(answer.has_value(), !refused);
 
             if (what == Change::none) {
@@ -368,6 +387,25 @@ TEST_F(SessionTest, SavedSettingsReachTheApplicationAndEveryLaterRead)
     repository.reloadSettings();
     EXPECT_FALSE(repository.settings()->openStartingDoor);
     EXPECT_EQ(repository.settings()->wallpaper, 3);
+}
+
+TEST_F(SessionTest, TheRealtimeChannelJoinsTheSignedInAccountAndItsKickSignsOut)
+{
+    const User a = signIn("u1", "tok-1", "ref-1");
+    session->reconnectRealtime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->realtime().isJoined(); }, test::kPatience));
+    // Joined, the gate lets the account's calls through.
+    EXPECT_TRUE(QCoro::waitFor(session->client().request(
+        ApiRequest(QStringLiteral("test/echo"), TokenPair(QStringLiteral("tok-1"), QStringLiteral("ref-1"))))));
+
+    ASSERT_TRUE(server.emit(json::parse(R"({"event":"account_notify","timestamp":9,
+        "content":{"type":"login","data":{"platform":64,"user_id":"u1","agent_id":null}}})")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("kicked")); }, test::kPatience));
+    EXPECT_FALSE(stored(a.id)->loggedIn);
+    EXPECT_EQ(stored(a.id)->updatedDate, 9) << "the event's time stored before the sign-out";
+    // With nobody signed in the restart's leave closes the socket: the badge goes offline.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->isRealtimeConnected(); }, test::kPatience));
+    EXPECT_EQ(session->pageEvents().notifier(QStringLiteral("online_changed"))->value(), QVariant(false));
 }
 
 TEST_F(SessionTest, TheVersionPingIsOnePostWithoutTokens)

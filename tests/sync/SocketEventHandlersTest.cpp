@@ -347,6 +347,24 @@ TEST_F(SocketEventHandlersTest, DispatchRoutesByEventAndRefusesBrokenPayloads)
     EXPECT_EQ(syncTime(), 1);
 }
 
+TEST_F(SocketEventHandlersTest, WhileTheStoreIsClosedEventsFailWithoutThrowing)
+{
+    signIn(owner);
+    hub.closeOrReopen(false);
+    const char *events[] = {
+        R"({"type":"login_popup"})",
+        R"({"type":"edit","data":{"_id":"o1","mobile":"0999"}})",
+        R"({"type":"agent_create","data":{"agent_ref":{"_id":"g5","mobile":"0935"},"access":0}})",
+    };
+    for (const char *content : events) {
+        SCOPED_TRACE(content);
+        EXPECT_FALSE(send(content));
+    }
+    hub.closeOrReopen(true);
+    EXPECT_EQ(syncTime(), 0);
+    EXPECT_FALSE(find("g5"));
+}
+
 TEST(GzipInflate, InflatesWholeStreamsUpToTheCap)
 {
     const QByteArray text(1000, 'x');
