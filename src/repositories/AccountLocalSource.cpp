@@ -62,6 +62,19 @@ std::vector<User> AccountLocalSource::findUsersByServerId(const QString &serverI
     return users().findAllByServerId(serverId);
 }
 
+std::optional<User> AccountLocalSource::findSignedInByRefreshToken(const QString &refreshToken) const
+{
+    if (refreshToken.isEmpty())
+        return std::nullopt;
+    // Tokens are sealed in the store, so they are compared as read rather than queried.
+    const std::vector<User> signedIn = users().box<User>().query(User_::loggedIn.equals(true)).order(User_::id).build().find();
+    for (const User &user : signedIn) {
+        if (user.refreshToken == refreshToken)
+            return user;
+    }
+    return std::nullopt;
+}
+
 void AccountLocalSource::saveLastSyncTime(qint64 timestamp)
 {
     users().saveSyncTime(timestamp);

@@ -27,6 +27,9 @@ public:
     void logoutCurrent();
     std::optional<User> currentUser() const;
     std::vector<User> findUsersByServerId(const QString &serverId) const;
+    // The signed-in user (current or not) whose stored pair has this refresh token; none
+    // for the empty text.
+    std::optional<User> findSignedInByRefreshToken(const QString &refreshToken) const;
     // The current account's last sync time; nothing happens while nobody is signed in.
     void saveLastSyncTime(qint64 timestamp);
     // Stores the user (and, when it is the current one, reads the hub's copy again).
