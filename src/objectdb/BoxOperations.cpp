@@ -439,25 +439,80 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
 namespace {
 
 // The held-back entries of each index apart, so that each sort compares plain numbers.
+// Counted first: growing the buckets entry by entry would copy them over and over.
 template <class Index, class Entry, class Pending, class Take>
 std::vector<std::pair<const Index *, std::vector<Entry>>> byIndex(const std::vector<Pending> &pending, Take &&take)
 {
     std::vector<std::pair<const Index *, std::vector<Entry>>> buckets;
+    std::vector<std::size_t> sizes;
+    const auto bucketOf = [&](const Index *index, std::size_t from) {
+        std::size_t at = from < buckets.size() && buckets[from].first == index ? from : 0;
+        while (at < buckets.size() && buckets[at].first != index)
+            ++at;
+        if (at == buckets.size()) {
+            buckets.emplace_back(index, std::vector<Entry>());
+            sizes.push_back(0);
+        }
+        return at;
+    };
     std::size_t last = 0;
     for (const Pending &entry : pending) {
-        if (buckets.empty() || buckets[last].first != entry.index) {
-            last = 0;
-            while (last < buckets.size() && buckets[last].first != entry.index)
-                ++last;
-            if (last == buckets.size())
-                buckets.emplace_back(entry.index, std::vector<Entry>());
-        }
+        last = bucketOf(entry.index, last);
+        ++sizes[last];
+    }
+    for (std::size_t i = 0; i < buckets.size(); ++i)
+        buckets[i].second.reserve(sizes[i]);
+    for (const Pending &entry : pending) {
+        last = bucketOf(entry.index, last);
         buckets[last].second.push_back(take(entry));
     }
     for (auto &[index, entries] : buckets)
         std::sort(entries.begin(), entries.end());
     return buckets;
 }
+
+// Writes one index's entries, sorted as LMDB orders them. Those past the highest key the
+// index held are appended: LMDB then fills each page, where a put in rising order would
+// split every full page in half and leave the left half empty for good.
+class SortedWriter {
+public:
+    SortedWriter(Txn &txn, MDB_dbi dbi, const char *what) : m_txn(txn), m_cursor(txn, dbi), m_dbi(dbi), m_what(what)
+    {
+        MDB_val k;
+        MDB_val d;
+        m_appending = !m_cursor.get(k, d, MDB_LAST);
+        if (!m_appending && k.mv_size <= sizeof(m_last)) {
+            std::memcpy(m_last, k.mv_data, k.mv_size);
+            m_lastSize = k.mv_size;
+        } else if (!m_appending) {
+            m_appendable = false;   // no key of ours is that long: leave the order to LMDB
+        }
+    }
+
+    // sameKey: the key equals the one written just before.
+    void put(MDB_val key, MDB_val id, bool sameKey)
+    {
+        if (!m_appending && m_appendable) {
+            MDB_val last{m_lastSize, m_last};
+            m_appending = mdb_cmp(m_txn.txn, m_dbi, &key, &last) > 0;
+        }
+        const unsigned flags = !m_appending ? 0u : sameKey ? unsigned(MDB_APPENDDUP) : unsigned(MDB_APPEND);
+        int rc = mdb_cursor_put(m_cursor.handle(), &key, &id, flags);
+        if (rc == MDB_KEYEXIST && flags != 0)
+            rc = mdb_cursor_put(m_cursor.handle(), &key, &id, 0);
+        check(rc, m_what, &m_txn);
+    }
+
+private:
+    Txn &m_txn;
+    Cursor m_cursor;
+    MDB_dbi m_dbi;
+    const char *m_what;
+    bool m_appending = false;
+    bool m_appendable = true;
+    char m_last[9] = {};
+    std::size_t m_lastSize = 0;
+};
 
 bool sameText(Txn &txn, const EntityInfo &entity, const IndexInfo &index, ObjectId a, ObjectId b)
 {
@@ -488,7 +543,7 @@ void flushIndexes(Txn &txn, OpLog &log)
     });
     log.pendingIndexes.clear();
     for (const auto &[index, entries] : values) {
-        Cursor cursor(txn, index->dbi);
+        SortedWriter writer(txn, index->dbi, "update an index");
         std::size_t sameKeyFrom = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry &entry = entries[i];
@@ -504,9 +559,7 @@ void flushIndexes(Txn &txn, OpLog &log)
             }
             IdKey idKey{quint64(entry.id)};
             IdKey keyBytes{entry.key};
-            MDB_val k = keyBytes.val();
-            MDB_val d = idKey.val();
-            check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an index", &txn);
+            writer.put(keyBytes.val(), idKey.val(), i > 0 && entries[i - 1].key == entry.key);
         }
     }
 
@@ -520,14 +573,13 @@ void flushIndexes(Txn &txn, OpLog &log)
     });
     log.pendingOrders.clear();
     for (const auto &[index, entries] : orders) {
-        Cursor cursor(txn, index->dbi);
-        for (const OrderEntry &entry : entries) {
+        SortedWriter writer(txn, index->dbi, "update an order index");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const OrderEntry &entry = entries[i];
             char bytes[9];
             entry.key.write(bytes);
             IdKey idKey{quint64(entry.id)};
-            MDB_val k{entry.key.size(), bytes};
-            MDB_val d = idKey.val();
-            check(mdb_cursor_put(cursor.handle(), &k, &d, 0), "update an order index", &txn);
+            writer.put(MDB_val{entry.key.size(), bytes}, idKey.val(), i > 0 && entries[i - 1].key == entry.key);
         }
     }
 }
@@ -800,8 +852,18 @@ void putMany(StoreState &state, const EntityBindingBase &binding, const std::vec
 {
     EntityInfo &entity = state.entityOf(binding);
     putOperation(state, [&](Txn &txn, OpLog &log) {
+        // A run again on a grown map holds back its entries afresh.
         log.pendingIndexes.clear();
+        log.pendingOrders.clear();
         log.deferIndexes = objects.size() > 1;
+        // Sized once: growing these by doubling copies them and touches twice the memory.
+        const std::size_t many = objects.size();
+        log.assigned.reserve(many);
+        log.attachments.reserve(many * (entity.ownRelations.size() + entity.backlinks.size()));
+        if (log.deferIndexes) {
+            log.pendingIndexes.reserve(many * entity.indexes.size());
+            log.pendingOrders.reserve(many * entity.orderIndexes.size());
+        }
         for (void *object : objects)
             putOne(txn, entity, object, mode, log);
         flushIndexes(txn, log);

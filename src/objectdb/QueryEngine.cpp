@@ -257,15 +257,17 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
     }
     if (out.type == CompiledNode::Type::text || out.type == CompiledNode::Type::textList) {
         out.cs = node.cs;
-        const QByteArray utf8 = toUtf8(node.text);
-        out.needle.assign(utf8.constData(), std::size_t(utf8.size()));
+        // Encoded in place: a lookup by a text builds its query each time.
+        out.needle.resize(utf8Length(node.text));
+        encodeUtf8(node.text, out.needle.data());
         out.needleAscii = isAscii(out.needle);
         out.needleText = node.text;
         if (out.cs == Qt::CaseInsensitive && out.needleAscii)
             out.needle = asciiLowered(out.needle);
+        out.needles.reserve(std::size_t(node.texts.size()));
         for (const QString &text : node.texts) {
-            const QByteArray bytes = toUtf8(text);
-            out.needles.emplace_back(bytes.constData(), std::size_t(bytes.size()));
+            std::string &needle = out.needles.emplace_back(utf8Length(text), '\0');
+            encodeUtf8(text, needle.data());
         }
         std::sort(out.needles.begin(), out.needles.end());
         out.needleTexts = node.texts;
@@ -499,6 +501,13 @@ void collectKey(Txn &txn, MDB_dbi dbi, IndexKey key, std::vector<ObjectId> &out)
     MDB_val d;
     if (!cursor.get(k, d, MDB_SET_KEY))
         return;
+    std::size_t entries = 0;
+    check(mdb_cursor_count(cursor.handle(), &entries), "count an index key");
+    if (entries == 1) {
+        // Most keys of a unique index: the one id is in hand already.
+        out.push_back(ObjectId(readBigEndian(d.mv_data)));
+        return;
+    }
     bool more = cursor.get(k, d, MDB_GET_MULTIPLE);
     while (more) {
         const auto *p = static_cast<const char *>(d.mv_data);

@@ -248,6 +248,13 @@ std::size_t encodeUtf8(const QString &text, char *out)
             ++i;
             continue;
         }
+        if (unit < 0x800) {
+            // Persian and Arabic letters: two bytes, no surrogate to look at.
+            *o++ = static_cast<unsigned char>(0xc0 | (unit >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (unit & 0x3f));
+            ++i;
+            continue;
+        }
         const char32_t code = codePointAt(chars, size, i);
         if (code < 0x800) {
             *o++ = static_cast<unsigned char>(0xc0 | (code >> 6));

@@ -114,6 +114,9 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
         {"second order with a filter", Sample_::flag.equals(true),
          {{number, OrderFlag::descending}, {maybeNumber, OrderFlag::nullsLast}}},
         {"filter on a value index", Sample_::rank.equals(3), {{number, OrderFlag::descending}}},
+        {"value index and a test of the records", Sample_::rank.equals(3) & Sample_::flag.equals(true),
+         {{maybeNumber, OrderFlag::descending}}},
+        {"value index with two keys", Sample_::rank.oneOf({1, 5}), {{maybeNumber, OrderFlag::ascending}}},
         {"filter no index answers", Sample_::number.greaterThan(5) & Sample_::tags.containsElement(QStringLiteral("t2")),
          {{maybeNumber, OrderFlag::ascending}}},
         {"filter on the ordered property", Sample_::maybeNumber.between(-5, 5), {{maybeNumber, OrderFlag::descending}}},
@@ -202,6 +205,46 @@ TEST_F(PlannerTest, OrderIndexFollowsEveryChange)
     check("puts of many");
     onBoth([](Box<Sample> box) { box.removeAll(); });
     check("everything removed");
+}
+
+// Puts of many write their index entries in key order, appending those past the highest
+// stored key: batches above it, on it and across it, with ties inside the batch.
+TEST_F(PlannerTest, PutsOfManyAroundTheHighestKeyKeepEveryIndexWhole)
+{
+    struct Batch {
+        const char *name;
+        std::vector<qint64> keys;
+    };
+    const Batch batches[] = {
+        {"all above, with ties", {100, 100, 101, 150, 150, 150}},
+        {"on the highest and above", {150, 150, 151}},
+        {"across the highest", {-30, 0, 151, 152, 152, 400}},
+        {"below only", {-50, -50, 3}},
+    };
+    for (const Batch &batch : batches) {
+        SCOPED_TRACE(batch.name);
+        onBoth([&](Box<Sample> box) {
+            std::vector<Sample> rows(batch.keys.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                rows[i].maybeNumber = batch.keys[i];
+                rows[i].rank = batch.keys[i];
+            }
+            box.putMany(rows);
+        });
+        for (OrderFlags flags : {OrderFlags(OrderFlag::ascending), OrderFlags(OrderFlag::descending)}) {
+            const Ids expected = pageOf(reference(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 1000}, OrderPlan::sortCandidates);
+            EXPECT_EQ(pageOf(samples(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 1000}, OrderPlan::walkIndex), expected);
+        }
+        // The value index against the records themselves.
+        for (qint64 key : batch.keys) {
+            Ids expected;
+            for (const Sample &sample : samples().getAll()) {
+                if (sample.rank == key)
+                    expected.push_back(sample.id);
+            }
+            EXPECT_EQ(samples().query(Sample_::rank.equals(key)).build().findIds(), expected) << key;
+        }
+    }
 }
 
 TEST_F(PlannerTest, OrderIndexIsBuiltForStoredObjectsAndDroppedWhenNoLongerAsked)

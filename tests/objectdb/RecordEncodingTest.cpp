@@ -283,4 +283,35 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
     }
 }
 
+// Texts are written as UTF-8 at every boundary of its lengths, as Qt encodes them, and a
+// lone surrogate as U+FFFD.
+TEST(RecordTextTest, EncodingIsRightAtEveryLengthBoundary)
+{
+    struct Case {
+        const char *name;
+        std::u16string units;
+        const char *lone;   // the bytes wanted where a lone surrogate stands, else Qt's
+    };
+    const Case cases[] = {
+        {"last one-byte", u"\u007f", nullptr},
+        {"first two-byte", u"\u0080", nullptr},
+        {"Persian", u"\u0633\u0644\u0627\u0645 \u06cc", nullptr},
+        {"last two-byte", u"\u07ff", nullptr},
+        {"first three-byte", u"\u0800", nullptr},
+        {"below the surrogates", u"\ud7ff", nullptr},
+        {"above the surrogates", u"\ue000\uffff", nullptr},
+        {"surrogate pair", u"a\U0001f600b", nullptr},
+        {"lone high surrogate", std::u16string{u'a', char16_t(0xd83d), u'b'}, "a\xef\xbf\xbd" "b"},
+        {"lone low surrogate", std::u16string{char16_t(0xde00), u'\u07ff'}, "\xef\xbf\xbd\xdf\xbf"},
+        {"high surrogate at the end", std::u16string{u'\u0800', char16_t(0xd83d)}, "\xe0\xa0\x80\xef\xbf\xbd"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf16(c.units.data(), qsizetype(c.units.size()));
+        const QByteArray expected = c.lone ? QByteArray(c.lone) : text.toUtf8();
+        EXPECT_EQ(detail::utf8Length(text), std::size_t(expected.size()));
+        EXPECT_EQ(detail::toUtf8(text), expected);
+    }
+}
+
 } // namespace dv::test
