@@ -6,9 +6,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <set>
@@ -245,56 +242,6 @@ void StoreState::open(const QString &folder, const ModelDefinition &definition, 
         throw;
     }
     m_closed = false;
-    startWarming();
-}
-
-// A read of a page of the map that this process has not touched yet costs a page fault; on
-// a virtual machine one costs tens of microseconds, and the first list after an open, whose
-// records lie all over the file, took many times as long as the next. A background thread
-// has the kernel map the file's pages in, a few megabytes at a time, while the program
-// starts up; pages that are not in memory yet are read from disk.
-void StoreState::startWarming()
-{
-    m_stopWarming = false;
-    m_pageSize = std::max<long>(::sysconf(_SC_PAGESIZE), 512);
-    try {
-        m_warmer = std::thread([this] { warm(); });
-    } catch (const std::system_error &) {
-        // No thread to spare: the pages come in as they are read.
-    }
-}
-
-void StoreState::stopWarming()
-{
-    m_stopWarming = true;
-    if (m_warmer.joinable())
-        m_warmer.join();
-}
-
-void StoreState::warm()
-{
-    // Small steps: growing the map and closing wait for the one under way.
-    constexpr std::size_t kStep = std::size_t(1) << 20;
-    for (std::size_t from = 0; !m_stopWarming.load(std::memory_order_relaxed); from += kStep) {
-        // Held shared, as a reader would: the map neither moves nor closes meanwhile.
-        std::shared_lock lock(m_lifecycle);
-        if (m_closed.load() || !m_mapBase)
-            return;
-        // Only the pages the file holds (checked at open): past its end a read ends the
-        // process with SIGBUS.
-        const std::size_t end = std::min<std::size_t>(m_mapLength, m_dataEnd.load(std::memory_order_relaxed));
-        if (from >= end)
-            return;
-        const std::size_t length = std::min(kStep, end - from);
-#ifdef MADV_POPULATE_READ
-        // Reads the pages in and maps them in one call; kernels before 5.14 do not know it.
-        ::madvise(const_cast<char *>(m_mapBase) + from, length, MADV_POPULATE_READ);
-#endif
-        // A virtual machine may still fault on each page's first touch through the map.
-        const volatile char *at = m_mapBase + from;
-        for (std::size_t offset = 0; offset < length; offset += m_pageSize)
-            (void)at[offset];
-    }
 }
 
 void StoreState::buildInfos()
@@ -840,8 +787,6 @@ void StoreState::close()
 {
     if (currentTxn())
         throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the store cannot close inside a transaction"));
-    // Before the lock: the thread takes it between its steps.
-    stopWarming();
     std::unique_lock lock(m_lifecycle);
     if (m_env) {
         m_closed = true;

@@ -22,7 +22,6 @@
 #include <optional>
 #include <shared_mutex>
 #include <string_view>
-#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -312,9 +311,6 @@ private:
     void buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &index);
     void buildInfos();
     void freeReaders();
-    void startWarming();
-    void stopWarming();
-    void warm();
 
     QString m_folder;
     ModelDefinition m_definition;
@@ -335,11 +331,6 @@ private:
     std::unordered_map<std::type_index, EntityInfo *> m_byType;
     std::unordered_map<quint32, EntityInfo *> m_byId;
     std::unordered_map<quint32, RelationInfo *> m_relationById;
-
-    // Maps the file's pages in ahead of the first reads; stopped before the map closes.
-    std::thread m_warmer;
-    std::atomic<bool> m_stopWarming{false};
-    std::size_t m_pageSize = 4096;
 
     mutable LifecycleLock m_lifecycle;
     std::mutex m_readersMutex;

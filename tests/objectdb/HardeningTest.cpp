@@ -199,40 +199,6 @@ TEST(StoreHardening, WriterGrowsTheMapAmongBusyReaders)
 
 // Another process grows the map under an open store: this one adopts the new size where its
 // next transaction begins, for reads and writes alike.
-// A store opened on a filled file maps its pages in from a background thread. A write that
-// grows the map at once, and a close right after an open, wait for that thread's step and
-// lose nothing.
-TEST(StoreHardening, MapGrowsAndStoreClosesWhileItsPagesAreMappedIn)
-{
-    StoreOptions options;
-    options.mapSize = 256 * 1024;
-    options.syncEveryCommit = false;
-    const QString folder = applicationSupportFolder() + QStringLiteral("/warm");
-    const QString text(1000, QLatin1Char('p'));
-    const auto putSome = [&](ObjectStore &store, int count) {
-        std::vector<Sample> rows(static_cast<std::size_t>(count));
-        for (auto &row : rows)
-            row.text = text;
-        store.box<Sample>().putMany(rows);
-    };
-    quint64 stored = 0;
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        ObjectStore store(folder, testModel(), options);
-        EXPECT_EQ(store.box<Sample>().count(), stored);
-        // The file outgrows the small map every round.
-        putSome(store, 1500);
-        stored += 1500;
-        EXPECT_EQ(store.box<Sample>().count(), stored);
-        EXPECT_EQ(store.box<Sample>().get(ObjectId(stored))->text, text);
-    }
-    for (int round = 0; round < 3; ++round) {
-        ObjectStore store(folder, testModel(), options);
-    }
-    ObjectStore store(folder, testModel(), options);
-    EXPECT_EQ(store.box<Sample>().count(), stored);
-}
-
 TEST(StoreHardening, SecondProcessGoesOnAfterTheMapGrew)
 {
     const QString folder = applicationSupportFolder() + QStringLiteral("/shared");
