@@ -17,6 +17,7 @@
 #include "platform/EnvConfig.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
+#include "shell/initial/InitialDownloadScreen.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -333,8 +334,10 @@ void LoginView::showDestination(LoginStatus status)
         request.location = QStringLiteral("/main?openDoor=true");
         request.value = true;
         m_destination = RoutePages::build(request, this);
+    } else if (auto *session = DependencyScope::find<SessionManager>(this)) {
+        // The first download has no route of its own: it takes the login's place.
+        m_destination = new InitialDownloadScreen(*session, this);
     } else {
-        // The first download's screen takes this place once it is built.
         request.location = QStringLiteral("initial-download");
         m_destination = buildNotAvailablePage(request, this);
     }
