@@ -1,6 +1,7 @@
 #include "RoutePageTable.h"
 
 #include "shell/RoutePages.h"
+#include "shell/splash/SplashPage.h"
 
 namespace dv {
 
@@ -10,6 +11,7 @@ namespace dv {
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
 {
+    RoutePages::add(u"splash", &buildSplashPage);
 }
 
 } // namespace dv

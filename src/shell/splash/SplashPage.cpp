@@ -1,0 +1,95 @@
+#include "SplashPage.h"
+
+#include "common/routing/DependencyScope.h"
+#include "common/text/AppText.h"
+#include "shell/RouteNavigator.h"
+#include "shell/RoutePages.h"
+#include "shell/SessionManager.h"
+#include "shell/splash/SplashScreen.h"
+
+#include <QtCore/QTimer>
+
+namespace dv {
+
+namespace {
+
+SplashPage::ScreenBuilder &initialDownloadBuilder()
+{
+    static SplashPage::ScreenBuilder builder;
+    return builder;
+}
+
+} // namespace
+
+void SplashPage::setInitialDownloadScreenBuilder(ScreenBuilder builder)
+{
+    initialDownloadBuilder() = std::move(builder);
+}
+
+SplashPage::SplashPage(SessionManager &session, VersionCheckBloc::Dependencies dependencies, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("splashPage"));
+    m_bloc = new VersionCheckBloc(session, std::move(dependencies), this);
+    m_screen = new SplashScreen(this);
+    connect(m_screen, &SplashScreen::retryTapped, m_bloc, [this] { m_bloc->add(RetrySplash{}); });
+    connect(m_bloc, &BlocBase::changed, this, &SplashPage::render);
+    render();
+    m_bloc->add(SplashOpened{});
+}
+
+SplashPage::~SplashPage()
+{
+    m_bloc->close();
+}
+
+void SplashPage::render()
+{
+    const auto &state = m_bloc->state();
+    switch (state.status) {
+    case SplashStatus::open:
+    case SplashStatus::error:
+        m_screen->render(state);
+        return;
+    case SplashStatus::navigateToCloud:
+        if (!m_inPlace) {
+            const auto &builder = initialDownloadBuilder();
+            m_inPlace = builder ? builder(this) : new AppText(kNotAvailableText.toString(), {.align = Qt::AlignCenter}, this);
+            m_inPlace->setGeometry(rect());
+            m_inPlace->show();
+            m_screen->hide();
+        }
+        return;
+    case SplashStatus::navigateToHome:
+    case SplashStatus::navigateToLogin:
+        if (m_left)
+            return;
+        m_left = true;
+        // After this turn: the router replaces this page, which must not be deleted
+        // inside its own holder's signal.
+        QTimer::singleShot(0, this, [this, home = state.status == SplashStatus::navigateToHome] {
+            if (home)
+                goToRoute(this, QStringLiteral("main"), {{QStringLiteral("openDoor"), QStringLiteral("true")}});
+            else
+                goToRoute(this, QStringLiteral("login"));
+        });
+        return;
+    }
+}
+
+void SplashPage::resizeEvent(QResizeEvent *)
+{
+    m_screen->setGeometry(rect());
+    if (m_inPlace)
+        m_inPlace->setGeometry(rect());
+}
+
+QWidget *buildSplashPage(const RouteRequest &, QWidget *parent)
+{
+    auto *session = parent ? DependencyScope::find<SessionManager>(parent) : nullptr;
+    if (!session)
+        return buildNotAvailablePage({}, parent);
+    return new SplashPage(*session, {}, parent);
+}
+
+} // namespace dv

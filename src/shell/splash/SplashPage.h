@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/splash/VersionCheckBloc.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+namespace dv {
+
+class SplashScreen;
+struct RouteRequest;
+
+// The page of the route "splash": runs a new check at every visit and, once the next
+// screen is chosen, replaces itself by the home page or the login, or shows the first
+// download in its own place.
+class SplashPage : public QWidget {
+    Q_OBJECT
+public:
+    // The first-download screen shown in the splash's place; a placeholder until set.
+    using ScreenBuilder = std::function<QWidget *(QWidget *parent)>;
+    static void setInitialDownloadScreenBuilder(ScreenBuilder builder);
+
+    SplashPage(SessionManager &session, VersionCheckBloc::Dependencies dependencies, QWidget *parent = nullptr);
+    ~SplashPage() override;
+
+    VersionCheckBloc &bloc() { return *m_bloc; }
+    SplashScreen *screen() const { return m_screen; }
+    // The screen shown in place of the splash, once chosen (the first download).
+    QWidget *shownInPlace() const { return m_inPlace; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+
+    VersionCheckBloc *m_bloc = nullptr;
+    SplashScreen *m_screen = nullptr;
+    QWidget *m_inPlace = nullptr;
+    bool m_left = false;
+};
+
+QWidget *buildSplashPage(const RouteRequest &request, QWidget *parent);
+
+} // namespace dv
