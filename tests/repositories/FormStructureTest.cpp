@@ -21,7 +21,7 @@ std::string input(int id, const char *title, const char *extra = "")
         + extra + "}";
 }
 
-std::string card(const std::string &inputs, const std::string &toggles, const char *extra = "")
+std::string card(const std::string &inputs, const std::string &toggles, const std::string &extra = "")
 {
     return R"({"trade_type":1,"property_type":50,"title":"کارت","single_select":1,"inputs":[)" + inputs
         + R"(],"toggles":[)" + toggles + "]" + extra + "}";

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace dv;
 
 namespace {
@@ -46,17 +48,17 @@ protected:
     std::optional<QString> extract(const QString &archive, const QByteArray &password, bool nested)
     {
         progress.clear();
-        return QCoro::waitFor(extractArchive(archive, password, nested, target.path(),
+        return QCoro::waitFor(extractArchive(archive, password, nested, target->path(),
                                              [this](qint64 total, qint64 current) { progress.emplace_back(total, current); }));
     }
     QByteArray read(const QString &relative)
     {
-        QFile file(target.filePath(relative));
+        QFile file(target->filePath(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir work;
-    QTemporaryDir target;
+    std::unique_ptr<QTemporaryDir> target = std::make_unique<QTemporaryDir>();
     std::vector<std::pair<qint64, qint64>> progress;
 };
 
@@ -72,7 +74,7 @@ TEST_F(ArchiveExtractionTest, NestedArchiveUnpacksInOrderWithProgressAndDeletesT
     EXPECT_EQ(read(QStringLiteral("lottie/anim_logo_roll.json")), "{}");
     EXPECT_EQ(read(QStringLiteral("image/logo.webp")), "RIFF");
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("inner.zip"))));
+    EXPECT_FALSE(QFile::exists(target->filePath(QStringLiteral("inner.zip"))));
 }
 
 TEST_F(ArchiveExtractionTest, AnEmptyArchiveSucceedsWithProgressZeroOfZero)
@@ -93,8 +95,8 @@ TEST_F(ArchiveExtractionTest, AnEntryLeavingTheFolderFailsBeforeAnythingIsWritte
                                                       kPassword));
         EXPECT_NE(extract(archive, kPassword, false), std::nullopt);
         EXPECT_TRUE(progress.empty());
-        EXPECT_FALSE(QFile::exists(QFileInfo(target.path()).dir().filePath(QStringLiteral("outside.txt"))));
-        EXPECT_TRUE(QDir(target.path()).isEmpty());
+        EXPECT_FALSE(QFile::exists(QFileInfo(target->path()).dir().filePath(QStringLiteral("outside.txt"))));
+        EXPECT_TRUE(QDir(target->path()).isEmpty());
         EXPECT_FALSE(QFile::exists(archive));
     }
 }
@@ -119,10 +121,11 @@ TEST_F(ArchiveExtractionTest, BadArchivesFailAndLeaveNoDownloadBehind)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        target = std::make_unique<QTemporaryDir>();
         const QString archive = writeArchive(c.bytes);
         EXPECT_NE(extract(archive, c.password, c.nested), std::nullopt);
         EXPECT_FALSE(QFile::exists(archive));
-        EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("db_structure/database.json"))));
+        EXPECT_FALSE(QFile::exists(target->filePath(QStringLiteral("db_structure/database.json"))));
     }
 }
 

@@ -158,7 +158,7 @@ QCoro::Task<std::optional<QString>> extract(QString archivePath, QByteArray pass
 
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_get_num_entries(outer->get(), 0) < 1 || zip_stat_index(outer->get(), 0, 0, &stat) != 0)
+    if (zip_get_num_entries(outer->get(), 0) < 1 || zip_stat_index(outer->get(), 0, 0, &stat) != 0 || stat.size == 0)
         co_return QStringLiteral("the archive holds no inner archive");
     const auto innerBytes = readEntry(outer->get(), 0, stat.size, failure);
     if (!innerBytes)

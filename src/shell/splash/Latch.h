@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QtCore/QObject>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTask>
+#include <coroutine>
+#include <utility>
 
 namespace dv {
 
-// A one-way gate a coroutine waits on: the callbacks of a download or a look-up open
-// it, and whoever awaits it goes on at once, with no polling.
-class Latch : public QObject {
-    Q_OBJECT
+// A one-way gate one coroutine waits on: the callbacks of a download, a look-up or a
+// time limit open it, and the waiter goes on with no polling. The waiter resumes in a
+// turn of its own, never inside the callback that opened the gate, so the callback's
+// owner (a finishing download job, a firing timer) is not torn down under itself.
+class Latch {
 public:
     bool isOpen() const { return m_open; }
     void open()
@@ -18,19 +20,23 @@ public:
         if (m_open)
             return;
         m_open = true;
-        Q_EMIT opened();
+        if (auto waiter = std::exchange(m_waiter, {}))
+            QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
     }
-    QCoro::Task<> wait()
+    auto wait()
     {
-        if (!m_open)
-            co_await qCoro(this, &Latch::opened);
+        struct Awaiter {
+            Latch &latch;
+            bool await_ready() const noexcept { return latch.m_open; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept { latch.m_waiter = waiter; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
     }
-
-Q_SIGNALS:
-    void opened();
 
 private:
     bool m_open = false;
+    std::coroutine_handle<> m_waiter;
 };
 
 } // namespace dv

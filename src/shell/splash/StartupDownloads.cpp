@@ -67,12 +67,12 @@ QCoro::Task<bool> internetAvailable(std::chrono::milliseconds limit)
         bool found = false;
     };
     auto lookUp = std::make_shared<LookUp>();
-    QHostInfo::lookupHost(host, &lookUp->done, [lookUp](const QHostInfo &info) {
+    QHostInfo::lookupHost(host, QCoreApplication::instance(), [lookUp](const QHostInfo &info) {
         const auto addresses = info.addresses();
         lookUp->found = info.error() == QHostInfo::NoError && !addresses.isEmpty() && !addresses.first().isNull();
         lookUp->done.open();
     });
-    KitTimer::singleShot(int(limit.count()), &lookUp->done, [lookUp] { lookUp->done.open(); });
+    KitTimer::singleShot(int(limit.count()), QCoreApplication::instance(), [lookUp] { lookUp->done.open(); });
     co_await lookUp->done.wait();
     co_return lookUp->found;
 }

@@ -10,6 +10,7 @@
 #include "shell/splash/DesktopUpdater.h"
 #include "shell/splash/Latch.h"
 #include "shell/splash/StartupDownloads.h"
+#include "store/entities/FileItemTemplate.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -43,7 +44,7 @@ QCoro::Task<std::optional<T>> withinLimit(QCoro::Task<std::optional<T>> task, st
         }
         race->done.open();
     }(race, std::move(task));
-    KitTimer::singleShot(int(limit.count()), &race->done, [race] { race->done.open(); });
+    KitTimer::singleShot(int(limit.count()), QCoreApplication::instance(), [race] { race->done.open(); });
     co_await race->done.wait();
     if (race->error)
         std::rethrow_exception(race->error);
@@ -208,13 +209,13 @@ QCoro::Task<bool> VersionCheckBloc::downloadWithTries(const VersionEntry &entry,
 {
     QPointer self(this);
     const QString url = entry.data->url.value_or(QString());
+    // A named callback: g++ 12 destroys a lambda made inside a co_await expression twice.
+    const ExtractionProgress progress = [self](qint64 total, qint64 current) {
+        if (self && !self->isClosed())
+            self->onProgress(total, current);
+    };
     for (int attempt = 0; attempt < kDownloadTries; ++attempt) {
-        const bool done = co_await m_dependencies.downloadArchive(
-            url, [self](qint64 total, qint64 current) {
-                if (self && !self->isClosed())
-                    self->onProgress(total, current);
-            },
-            nested);
+        const bool done = co_await m_dependencies.downloadArchive(url, progress, nested);
         if (!self || isClosed())
             co_return false;
         if (done)
@@ -260,7 +261,7 @@ QCoro::Task<std::optional<bool>> VersionCheckBloc::prepareLocalData()
     }
     const auto settings = SettingsRepository(m_session).settings();
     AppGlobals::setAppSettings(settings);
-    if (!settings || settings->fileItemTemplate.targetId() == 0)
+    if (!settings || !settings->fileItemTemplate.hasTarget())
         m_search.restoreDefaultSettings();
 
     bool ok = true;
