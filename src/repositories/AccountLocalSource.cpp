@@ -1,14 +1,45 @@
 #include "repositories/AccountLocalSource.h"
 
+#include "repositories/BinderRepository.h"
 #include "repositories/CityRepository.h"
+#include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "repositories/ShelfRepository.h"
 #include "repositories/UserRepository.h"
 #include "server/JsonFields.h"
+#include "store/entities/File.h"
 #include "store/entities/Province.h"
 
 #include <QtCore/QHash>
 
+namespace json = boost::json;
+
 namespace dv {
+
+namespace {
+
+// An agency event's agent record: "agent_ref" with the event's own facts about the
+// membership copied in, so that the agent reader finds them where the download puts them.
+json::object agentRecordOfEvent(const json::object &event, bool userRefRequired)
+{
+    json::object record = jsonMap(event, "agent_ref");
+    if (userRefRequired) {
+        record["user_ref"] = jsonMap(event, "user_ref");
+    } else if (const auto userRef = event.find("user_ref"); userRef != event.end() && !userRef->value().is_string()) {
+        if (!userRef->value().is_object())
+            throw JsonTypeError("the event's \"user_ref\" is neither a text nor an object");
+        record["user_ref"] = userRef->value();
+    }
+    if (const auto device = event.find("device"); device != event.end() && !device->value().is_null())
+        record["device"] = device->value();
+    for (const char *key : {"reset", "access", "type", "date", "status"}) {
+        const auto value = event.find(key);
+        record[key] = value != event.end() ? value->value() : json::value();
+    }
+    return record;
+}
+
+} // namespace
 
 UserRepository &AccountLocalSource::users() const
 {
@@ -43,6 +74,51 @@ void AccountLocalSource::saveLastSyncTime(qint64 timestamp)
 void AccountLocalSource::saveUser(User &user)
 {
     users().save(user);
+}
+
+User AccountLocalSource::upsertAgent(const json::object &data)
+{
+    return users().upsertAgentFromJson(agentRecordOfEvent(data, false));
+}
+
+void AccountLocalSource::replaceAgent(const json::object *append, const json::object &remove)
+{
+    UserRepository &people = users();
+    try {
+        people.inWriteTransaction([&] {
+            const auto removed = people.updateAgentFromJson(remove);
+            if (!removed)
+                return;
+            if (append) {
+                const User added = people.upsertAgentFromJson(agentRecordOfEvent(*append, true));
+                auto &files = *ServiceLocator::get<FileRepository>(m_hub);
+                std::vector<File> handedOver = files.findByAgent(ObjectId(removed->id));
+                for (File &file : handedOver)
+                    file.agent.setTarget(added);
+                files.putMany(handedOver);
+                ServiceLocator::get<BinderRepository>(m_hub)->replaceAgentAccess(*removed, added);
+                ServiceLocator::get<ShelfRepository>(m_hub)->replaceAgentAccess(*removed, added);
+            }
+            people.removeById<User>(ObjectId(removed->id));
+        });
+    } catch (...) {
+        m_hub.reloadCurrentUser();
+        throw;
+    }
+    m_hub.reloadCurrentUser();
+}
+
+void AccountLocalSource::updateAccountFromJson(const json::object &record)
+{
+    users().updateFromJson(record);
+}
+
+void AccountLocalSource::applySetting(const json::object &data)
+{
+    auto user = users().currentUser();
+    if (!user)
+        return;
+    users().setInvisibleToggles(jsonMap(data, "setting"), *user);
 }
 
 std::optional<QString> AccountLocalSource::findAccessToken(const QString &serverId, UserType type,

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 #include <optional>
 #include <vector>
@@ -31,6 +32,21 @@ public:
     void saveLastSyncTime(qint64 timestamp);
     // Stores the user (and, when it is the current one, reads the hub's copy again).
     void saveUser(User &user);
+
+    // The agency events' store writes; each runs in one write transaction, so a record
+    // that does not read (JsonTypeError) stores nothing.
+
+    // An agent created or edited: data's "agent_ref" record with the event's
+    // "user_ref", "device", "reset", "access", "type", "date" and "status" put into it.
+    User upsertAgent(const boost::json::object &data);
+    // One agent replaced by another: the removed agent's files, binders and wardrobes pass
+    // to the added one (when append is given) and the removed agent's row is deleted.
+    // Nothing happens when the account has no agent of remove's "agent_ref"."_id".
+    void replaceAgent(const boost::json::object *append, const boost::json::object &remove);
+    // Every row of the account record's server id takes the record's values.
+    void updateAccountFromJson(const boost::json::object &record);
+    // data's "setting" becomes the signed-in user's hidden form toggles.
+    void applySetting(const boost::json::object &data);
 
     std::optional<QString> findAccessToken(const QString &serverId, UserType type, const QString &parentServerId) const;
     std::optional<QString> findRefreshToken(const QString &serverId, UserType type, const QString &parentServerId) const;

@@ -1,5 +1,17 @@
 #include "repositories/UserRepository.h"
 
+#include "platform/DeviceInfo.h"
+#include "repositories/CityRepository.h"
+#include "repositories/FileRecordMapper.h"
+#include "repositories/ServiceLocator.h"
+#include "server/JsonFields.h"
+#include "store/entities/City.h"
+#include "store/entities/FormToggle.h"
+
+#include <boost/json/parse.hpp>
+
+namespace json = boost::json;
+
 namespace dv {
 
 std::optional<User> UserRepository::findCurrentUser() const
@@ -149,6 +161,251 @@ std::optional<QString> UserRepository::findRefreshToken(const QString &serverId,
     if (type == UserType::unknown)
         return std::nullopt;
     return findToken(findAllByServerId(serverId), type, parentServerId, &User::refreshToken);
+}
+
+namespace {
+
+AgentType agentTypeOfCode(qint64 code)
+{
+    switch (code) {
+    case 0:
+        return AgentType::agent;
+    case 1:
+        return AgentType::secretary;
+    case 2:
+        return AgentType::viceManager;
+    default:
+        return AgentType::unknown;
+    }
+}
+
+// "status" is an object whose "type" is the status code; absent or null changes nothing.
+void readPersonStatus(User &user, const json::object &record)
+{
+    if (const json::object *status = jsonMapOrNull(record, "status"))
+        user.status = jsonInt(*status, "type");
+}
+
+// What every record of a person carries, the same for an account, an agent and an edit.
+void readPersonFields(User &user, const json::object &record, const CityRepository &cities)
+{
+    user.mobile = jsonString(record, "mobile");
+    user.serverId = jsonString(record, "_id");
+    const auto nationalCode = record.find("national_code");
+    user.identityVerified = nationalCode != record.end() && !nationalCode->value().is_null();
+    const auto smsActive = record.find("sms_active");
+    user.sms_active = smsActive != record.end() && smsActive->value() == true;
+    user.email_verified = jsonIntOrNull(record, "email_verified");
+    user.fullName = jsonStringOrNull(record, "name_family");
+    user.businessName = jsonStringOrNull(record, "business_name");
+    if (record.contains("city_ref")) {
+        const auto cityId = jsonStringOrNull(record, "city_ref");
+        const auto city = cityId ? cities.findByServerId(*cityId) : std::nullopt;
+        if (city)
+            user.city.setTarget(*city);
+        else
+            user.city.clear();
+    }
+    user.unionCode = jsonStringOrNull(record, "union_code");
+    // A record without a position means the person removed it.
+    if (const json::object *map = jsonMapOrNull(record, "map")) {
+        Location location;
+        location.lat = jsonDoubleOrNull(*map, "lat");
+        location.lng = jsonDoubleOrNull(*map, "lng");
+        user.location.setTarget(location);
+    } else {
+        user.location.clear();
+    }
+    // Without "info" the stored contact details stay.
+    if (const json::object *info = jsonMapOrNull(record, "info")) {
+        PersonalInfo details;
+        details.email = jsonStringOrNull(*info, "email");
+        details.site = jsonStringOrNull(*info, "site");
+        details.address = jsonStringOrNull(*info, "address");
+        details.mobile1 = jsonStringOrNull(*info, "mobile_1");
+        details.mobile2 = jsonStringOrNull(*info, "mobile_2");
+        details.phone1 = jsonStringOrNull(*info, "phone_1");
+        details.phone2 = jsonStringOrNull(*info, "phone_2");
+        details.telegram = jsonStringOrNull(*info, "telegram");
+        details.instagram = jsonStringOrNull(*info, "instagram");
+        details.whatsapp = jsonStringOrNull(*info, "whatsapp");
+        user.info.setTarget(details);
+    }
+    user.description = jsonStringOrNull(record, "description");
+    user.image = jsonStringOrNull(record, "profile_image");
+}
+
+// An agent's access and role, each only when the record gives it.
+void readAgentRole(User &user, const json::object &record)
+{
+    if (const auto access = jsonIntOrNull(record, "access"))
+        user.access = *access;
+    if (const auto type = jsonIntOrNull(record, "type"))
+        user.agentType = agentTypeOfCode(*type);
+}
+
+// "reset" lists the platforms whose local data must be downloaded again.
+bool resetsThisPlatform(const json::object &record)
+{
+    const json::array *platforms = jsonListOrNull(record, "reset");
+    if (!platforms)
+        return false;
+    for (const json::value &platform : *platforms) {
+        if (integerOf(platform) == kPlatformCode)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+template <class F>
+auto UserRepository::writeUsers(F &&work)
+{
+    try {
+        return inWriteTransaction(std::forward<F>(work));
+    } catch (...) {
+        hub().reloadCurrentUser();
+        throw;
+    }
+}
+
+void UserRepository::fillInvisibleToggles(User &user, const json::object *setting) const
+{
+    user.invisibleToggles.clear();
+    if (!setting)
+        return;
+    const QByteArray form = jsonString(*setting, "form").toUtf8();
+    json::value decoded;
+    try {
+        decoded = json::parse(std::string_view(form.constData(), std::size_t(form.size())));
+    } catch (const std::exception &) {
+        throw JsonTypeError("the setting's \"form\" is not JSON");
+    }
+    if (!decoded.is_array())
+        throw JsonTypeError("the setting's \"form\" is not a list");
+    for (const json::value &element : decoded.get_array()) {
+        if (!element.is_object())
+            throw JsonTypeError("an entry of the setting's \"form\" is not an object");
+        const qint64 key = jsonInt(element.get_object(), "key");
+        const QString parentKey = jsonString(element.get_object(), "parent_key");
+        const auto toggle = box<FormToggle>()
+                                .query(FormToggle_::key.equals(key) & FormToggle_::parentKey.equals(parentKey))
+                                .build()
+                                .findFirst();
+        if (toggle)
+            user.invisibleToggles.add(*toggle);
+    }
+}
+
+void UserRepository::setInvisibleToggles(const json::object &setting, User &user)
+{
+    writeUsers([&] {
+        fillInvisibleToggles(user, &setting);
+        put(user);
+    });
+    hub().reloadCurrentUser();
+}
+
+User UserRepository::upsertAgentFromJson(const json::object &record)
+{
+    return writeUsers([&] {
+        const auto account = currentAccount();
+        const ObjectId accountId = account ? ObjectId(account->id) : ObjectId(0);
+        User agent = findUser(jsonString(record, "_id"), UserType::agent, accountId).value_or(User{});
+        readPersonFields(agent, record, *ServiceLocator::get<CityRepository>(hub()));
+        if (account)
+            agent.parent.setTarget(*account);
+        else
+            agent.parent.clear();
+        agent.userType = UserType::agent;
+        readAgentRole(agent, record);
+        readPersonStatus(agent, record);
+        fillInvisibleToggles(agent, jsonMapOrNull(record, "setting"));
+        save(agent);
+        return agent;
+    });
+}
+
+User UserRepository::upsertFromJson(const json::object &record, const QString &refreshToken,
+                                    const QString &accessToken, bool login)
+{
+    return writeUsers([&] { return upsertAccountRecord(record, refreshToken, accessToken, login); });
+}
+
+User UserRepository::upsertAccountRecord(const json::object &record, const QString &refreshToken,
+                                         const QString &accessToken, bool login)
+{
+    std::optional<User> owner;
+    if (const json::object *ownerRecord = jsonMapOrNull(record, "user_ref"))
+        owner = upsertAccountRecord(*ownerRecord, QString(), QString(), false);
+
+    const QString serverId = jsonString(record, "_id");
+    User user = (owner ? findUser(serverId, UserType::agent, ObjectId(owner->id)) : findUser(serverId, UserType::user))
+                    .value_or(User{});
+    if (login) {
+        user.refreshToken = refreshToken;
+        user.accessToken = accessToken;
+    }
+    readPersonFields(user, record, *ServiceLocator::get<CityRepository>(hub()));
+    if (owner) {
+        user.parent.setTarget(*owner);
+        user.userType = UserType::agent;
+        readAgentRole(user, record);
+    } else {
+        user.userType = UserType::user;
+    }
+    if (login) {
+        user.loggedIn = true;
+        setCurrent(user);
+    }
+    if (resetsThisPlatform(record))
+        user.syncData = false;
+
+    // Another stored copy of this person (under another signed-in account) shows the
+    // same picture.
+    std::vector<User> copies;
+    for (User &copy : findAllByServerId(serverId)) {
+        if (copy.id != user.id && copy.image != user.image) {
+            copy.image = user.image;
+            copies.push_back(std::move(copy));
+        }
+    }
+    putMany(copies);
+
+    readPersonStatus(user, record);
+    // A record without "setting" leaves the user without hidden toggles.
+    fillInvisibleToggles(user, jsonMapOrNull(record, "setting"));
+    save(user);
+    return user;
+}
+
+std::optional<User> UserRepository::updateAgentFromJson(const json::object &record)
+{
+    return writeUsers([&]() -> std::optional<User> {
+        const QString serverId = jsonString(jsonMap(record, "agent_ref"), "_id");
+        auto agent = findUser(serverId, UserType::agent);
+        if (!agent)
+            return std::nullopt;
+        agent->access = jsonIntOrNull(record, "access");
+        agent->agentType = agentTypeOfCode(jsonInt(record, "type"));
+        const json::object *status = jsonMapOrNull(record, "status");
+        agent->status = status ? jsonIntOrNull(*status, "type").value_or(0) : 0;
+        save(*agent);
+        return agent;
+    });
+}
+
+void UserRepository::updateFromJson(const json::object &record)
+{
+    writeUsers([&] {
+        const CityRepository &cities = *ServiceLocator::get<CityRepository>(hub());
+        for (User &user : findAllByServerId(jsonString(record, "_id"))) {
+            readPersonFields(user, record, cities);
+            readPersonStatus(user, record);
+            save(user);
+        }
+    });
 }
 
 } // namespace dv

@@ -2,6 +2,10 @@
 
 #include "store/LocalRepository.h"
 
+#include <QtCore/QString>
+
+#include <boost/json/object.hpp>
+
 #include <optional>
 #include <vector>
 
@@ -41,6 +45,38 @@ public:
     // any agent record with a token. Nothing for an unknown type.
     std::optional<QString> findAccessToken(const QString &serverId, UserType type, const QString &parentServerId) const;
     std::optional<QString> findRefreshToken(const QString &serverId, UserType type, const QString &parentServerId) const;
+
+    // The server's records of people. Each runs in one write transaction: a record that
+    // does not read (a required key missing, a value of another type) raises JsonTypeError
+    // and stores nothing.
+
+    // A full account record, from the login or the incremental sync: its owner account
+    // first when "user_ref" holds one (the record is then an agent under it), the row
+    // found again by server id or a new one. With login the tokens are stored and the
+    // row becomes the signed-in, current user. Returns the stored row.
+    User upsertFromJson(const boost::json::object &record, const QString &refreshToken, const QString &accessToken,
+                        bool login);
+    // An agent record of the current account (download, sync, agency events); the agent
+    // found again by server id under the account, or a new one. Returns the stored row.
+    User upsertAgentFromJson(const boost::json::object &record);
+    // The access, agent type and status of the current account's agent named by
+    // "agent_ref"."_id"; nothing when the account has no such agent.
+    std::optional<User> updateAgentFromJson(const boost::json::object &record);
+    // An account's own record edited elsewhere: every row of that server id, in store order.
+    void updateFromJson(const boost::json::object &record);
+    // The user's hidden form toggles become those of setting's "form" (a JSON list text of
+    // {"key", "parent_key"}); toggles the form does not know are skipped. Stores the
+    // user's relation.
+    void setInvisibleToggles(const boost::json::object &setting, User &user);
+
+private:
+    // Runs work in one write transaction; when it fails the hub's cached current user,
+    // which saving refreshes, is read again from what stayed stored.
+    template <class F>
+    auto writeUsers(F &&work);
+    User upsertAccountRecord(const boost::json::object &record, const QString &refreshToken,
+                             const QString &accessToken, bool login);
+    void fillInvisibleToggles(User &user, const boost::json::object *setting) const;
 };
 
 } // namespace dv

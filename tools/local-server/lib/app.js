@@ -127,11 +127,15 @@ function createApp({ demo, socketOptions = {}, archivesDir = null }) {
     }
     if (req.method === 'GET' && what === 'state') return send(res, 200, state);
     if (req.method === 'POST' && what === 'emit') {
-      // {event, args: [...], account?}: to every joined socket, or to one account's sockets
+      // {event, args: [...], account?}: to every socket, or to the sockets joined for one
+      // account. A realtime notification {event, content, timestamp, account?} goes out
+      // as its one gzipped argument (routes/realtime.js).
+      const isNotification = ['content', 'text', 'random'].some((key) => body[key] !== undefined);
+      const args = isNotification ? [app.notificationPayload(body)] : (body.args || []);
       let count = 0;
       for (const s of sockets) {
         if (body.account && s.data.accountId !== body.account) continue;
-        s.emit(body.event, ...(body.args || []));
+        s.emit(body.event, ...args);
         ++count;
       }
       return send(res, 200, { ok: true, sockets: count });
