@@ -18,16 +18,7 @@ namespace {
 // question, light and dark; with DRAVONEL_SCREENS=<folder> each picture is saved.
 class ShellScreensTest : public test::ShellTest {
 protected:
-    void save(QWidget *widget, const QString &name)
-    {
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
-    }
+    void save(QWidget *widget, const QString &name) { test::saveScreen(widget, name); }
     test::ManualAnimationClock clock;
 };
 

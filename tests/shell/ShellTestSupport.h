@@ -2,12 +2,31 @@
 
 #include "shell/RoutePages.h"
 
+#include "common/theme/AppPalette.h"
+
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <gtest/gtest.h>
+
 namespace dv::test {
+
+// Draws the widget; with DRAVONEL_SCREENS=<folder> the picture is saved there as
+// <name>_light.png or <name>_dark.png, for a person to look at.
+inline void saveScreen(QWidget *widget, const QString &name)
+{
+    const QImage picture = widget->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name + (isDarkMode() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
+}
 
 // Runs what the event loop has queued (deferred resumptions, later deletions); no
 // waiting on the clock.

@@ -1,3 +1,4 @@
+#include "ShellTestSupport.h"
 #include "TestClock.h"
 
 #include "common/desktop/AppGlobals.h"
@@ -50,16 +51,7 @@ TEST(SplashProgressBar, PercentRoundsHalvesUpAndTurnsWhitePastTheMiddle)
 
 class SplashScreenTest : public ::testing::Test {
 protected:
-    void save(QWidget *widget, const QString &name)
-    {
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? u"_dark.png" : u"_light.png")));
-    }
+    void save(QWidget *widget, const QString &name) { test::saveScreen(widget, name); }
     test::TestClock clock;
 };
 

@@ -14,6 +14,7 @@
 #include <QtGui/QPainter>
 #include <QtCore/QBuffer>
 
+#include "StandInPictures.h"
 #include "ZipWriter.h"
 
 #include <cstdio>
@@ -71,33 +72,6 @@ QImage tile(QSize size, QColor color, bool night)
     return image;
 }
 
-QImage brick(bool night)
-{
-    QImage image(120, 120, QImage::Format_ARGB32);
-    image.fill(night ? QColor(0x3A, 0x2E, 0x2A) : QColor(0xC9, 0x8B, 0x6B));
-    QPainter p(&image);
-    p.setPen(QPen(night ? QColor(0x22, 0x1A, 0x18) : QColor(0xE8, 0xD6, 0xC8), 3));
-    for (int y = 0; y <= 120; y += 30) {
-        p.drawLine(0, y, 120, y);
-        for (int x = (y / 30) % 2 ? 30 : 0; x <= 120; x += 60)
-            p.drawLine(x, y, x, y + 30);
-    }
-    return image;
-}
-
-QImage dots(bool night)
-{
-    QImage image(100, 100, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, night ? 120 : 230));
-    p.drawEllipse(QPointF(25, 25), 12, 12);
-    p.drawEllipse(QPointF(75, 75), 12, 12);
-    return image;
-}
-
 QImage line(bool night)
 {
     // Thin diagonal strokes, repeated over the splash.
@@ -107,20 +81,6 @@ QImage line(bool night)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(night ? QColor(255, 255, 255, 28) : QColor(0x0D, 0x47, 0xA1, 28), 2));
     p.drawLine(0, 40, 40, 0);
-    return image;
-}
-
-QImage logo()
-{
-    QImage image(140, 140, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x0D, 0x47, 0xA1));
-    p.drawRoundedRect(QRectF(10, 10, 120, 120), 30, 30);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(45, 35, 50, 70));
     return image;
 }
 
@@ -161,12 +121,12 @@ Entries assetEntries()
     for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelf", "dravonel", "file"})
         folders.emplace_back(u"image/"_s + QString::fromLatin1(folder) + u'/', QByteArray());
 
-    picture(u"general/img_logo"_s, logo(), {});
+    picture(u"general/img_logo"_s, dv::standInLogo(), {});
     picture(u"general/img_line"_s, line(false), line(true));
-    picture(u"general/img_wall_brick"_s, brick(false), brick(true));
+    picture(u"general/img_wall_brick"_s, dv::standInBrick(false), dv::standInBrick(true));
     both(u"general/img_wall_border"_s, {200, 24}, QColor(0x8D, 0x6E, 0x63));
-    picture(u"wallpaper/brick"_s, brick(false), brick(true));
-    picture(u"wallpaper/dots"_s, dots(false), dots(true));
+    picture(u"wallpaper/brick"_s, dv::standInBrick(false), dv::standInBrick(true));
+    picture(u"wallpaper/dots"_s, dv::standInDots(false), dv::standInDots(true));
     for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
         both(u"placeholder/"_s + QString::fromLatin1(name), {160, 160}, QColor(0x90, 0xA4, 0xAE));
     for (int i = 0; i <= 6; ++i) {
