@@ -27,20 +27,41 @@ void SplashPage::setInitialDownloadScreenBuilder(ScreenBuilder builder)
 }
 
 SplashPage::SplashPage(SessionManager &session, VersionCheckBloc::Dependencies dependencies, QWidget *parent)
-    : QWidget(parent)
+    : SplashPage(parent)
+{
+    start(session, std::move(dependencies));
+}
+
+SplashPage::SplashPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splashPage"));
-    m_bloc = new VersionCheckBloc(session, std::move(dependencies), this);
     m_screen = new SplashScreen(this);
+    m_screen->render(VersionCheckState{});
+}
+
+void SplashPage::start(SessionManager &session, VersionCheckBloc::Dependencies dependencies)
+{
+    m_bloc = new VersionCheckBloc(session, std::move(dependencies), this);
     connect(m_screen, &SplashScreen::retryTapped, m_bloc, [this] { m_bloc->add(RetrySplash{}); });
     connect(m_bloc, &BlocBase::changed, this, &SplashPage::render);
     render();
     m_bloc->add(SplashOpened{});
 }
 
+void SplashPage::showEvent(QShowEvent *)
+{
+    if (m_bloc)
+        return;
+    if (auto *session = DependencyScope::find<SessionManager>(this))
+        start(*session, {});
+    else
+        qWarning("splash: no session above the page");
+}
+
 SplashPage::~SplashPage()
 {
-    m_bloc->close();
+    if (m_bloc)
+        m_bloc->close();
 }
 
 void SplashPage::render()
@@ -86,10 +107,7 @@ void SplashPage::resizeEvent(QResizeEvent *)
 
 QWidget *buildSplashPage(const RouteRequest &, QWidget *parent)
 {
-    auto *session = parent ? DependencyScope::find<SessionManager>(parent) : nullptr;
-    if (!session)
-        return buildNotAvailablePage({}, parent);
-    return new SplashPage(*session, {}, parent);
+    return new SplashPage(parent);
 }
 
 } // namespace dv

@@ -22,6 +22,8 @@ public:
     static void setInitialDownloadScreenBuilder(ScreenBuilder builder);
 
     SplashPage(SessionManager &session, VersionCheckBloc::Dependencies dependencies, QWidget *parent = nullptr);
+    // A page built before its router joins the window finds the session when first shown.
+    explicit SplashPage(QWidget *parent = nullptr);
     ~SplashPage() override;
 
     VersionCheckBloc &bloc() { return *m_bloc; }
@@ -31,8 +33,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void start(SessionManager &session, VersionCheckBloc::Dependencies dependencies);
     void render();
 
     VersionCheckBloc *m_bloc = nullptr;
