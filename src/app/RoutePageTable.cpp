@@ -1,5 +1,6 @@
 #include "RoutePageTable.h"
 
+#include "account/LoginPage.h"
 #include "shell/RoutePages.h"
 #include "shell/splash/SplashPage.h"
 
@@ -12,6 +13,7 @@ namespace dv {
 void registerRoutePages()
 {
     RoutePages::add(u"splash", &buildSplashPage);
+    RoutePages::add(u"login", &buildLoginPage);
 }
 
 } // namespace dv

@@ -61,9 +61,33 @@ std::optional<User> AccountLocalSource::currentUser() const
     return users().currentUser();
 }
 
+QStringList AccountLocalSource::loggedInMobiles() const
+{
+    QStringList mobiles;
+    for (const auto &user : users().box<User>().query(User_::loggedIn.equals(true)).order(User_::id).build().find()) {
+        const QString mobile = user.mobile.value_or(QString());
+        if (!mobiles.contains(mobile))
+            mobiles.append(mobile);
+    }
+    return mobiles;
+}
+
 std::vector<User> AccountLocalSource::findUsersByServerId(const QString &serverId) const
 {
     return users().findAllByServerId(serverId);
+}
+
+std::optional<User> AccountLocalSource::findSignedInByRefreshToken(const QString &refreshToken) const
+{
+    if (refreshToken.isEmpty())
+        return std::nullopt;
+    // Tokens are sealed in the store, so they are compared as read rather than queried.
+    const std::vector<User> signedIn = users().box<User>().query(User_::loggedIn.equals(true)).order(User_::id).build().find();
+    for (const User &user : signedIn) {
+        if (user.refreshToken == refreshToken)
+            return user;
+    }
+    return std::nullopt;
 }
 
 void AccountLocalSource::saveLastSyncTime(qint64 timestamp)

@@ -5,6 +5,7 @@
 #include "store/entities/User.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -27,7 +28,13 @@ public:
     // Signs the current account out; the next signed-in account, if any, becomes current.
     void logoutCurrent();
     std::optional<User> currentUser() const;
+    // The mobile numbers of every signed-in user, each once, in store order; a user
+    // without a number gives the empty text.
+    QStringList loggedInMobiles() const;
     std::vector<User> findUsersByServerId(const QString &serverId) const;
+    // The signed-in user (current or not) whose stored pair has this refresh token; none
+    // for the empty text.
+    std::optional<User> findSignedInByRefreshToken(const QString &refreshToken) const;
     // The current account's last sync time; nothing happens while nobody is signed in.
     void saveLastSyncTime(qint64 timestamp);
     // Stores the user (and, when it is the current one, reads the hub's copy again).

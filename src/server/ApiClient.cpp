@@ -128,6 +128,7 @@ struct ApiClient::Call {
     TokenPair tokens;
     bool needsAuthorization = true;
     bool ungated = false;
+    quint64 session = 0;
 };
 
 struct ApiClient::HttpAnswer {
@@ -163,8 +164,7 @@ struct ApiClient::PendingRenewal {
     std::vector<std::coroutine_handle<>> waiting;
 };
 
-ApiClient::ApiClient(std::function<void()> onRenewalFailed,
-                     std::function<void(const QString &, const QString &)> onTokensRenewed,
+ApiClient::ApiClient(RenewalFailedCallback onRenewalFailed, TokensRenewedCallback onTokensRenewed,
                      const RealtimeChannel *realtime, QString baseUrl)
     : m_baseUrl(std::move(baseUrl))
     , m_realtime(realtime)
@@ -266,6 +266,7 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
     call.tokens = std::move(given.tokens);
     call.needsAuthorization = needsAuthorization(call.path);
     call.ungated = isUngated(call.path);
+    call.session = sessionTag ? sessionTag() : 0;
 
     if (!call.ungated && call.needsAuthorization && !(m_realtime && m_realtime->isJoined())) {
         showMessage(kOfflineText.toString());
@@ -322,7 +323,7 @@ std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer
     if (!call.ungated) {
         const auto timestamp = jsonIntOrNull(body, "timestamp");
         if (onTimestamp)
-            onTimestamp(timestamp);
+            onTimestamp(timestamp, call.session);
     }
     return std::move(body);
 }
@@ -403,7 +404,7 @@ QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair 
         if (renewed.accessToken.isEmpty() || renewed.refreshToken.isEmpty())
             throw TransportError();
         if (m_onTokensRenewed)
-            m_onTokensRenewed(renewed.accessToken, renewed.refreshToken);
+            m_onTokensRenewed(renewed, tokens.refreshToken);
         co_return Renewal{Renewal::Outcome::renewed, std::move(renewed), false};
     } catch (...) {
         co_return Renewal{};
@@ -454,7 +455,7 @@ QCoro::Task<ApiClient::Renewal> ApiClient::renewTokens(TokenPair tokens, int ver
         m_refused.insert(tokens.refreshToken);
         // One sign-out for every call that held the refused pair.
         if (m_onRenewalFailed)
-            m_onRenewalFailed();
+            m_onRenewalFailed(tokens.refreshToken);
     }
     // Nothing of the client past this point: a woken call or the sign-out may end it.
     pending->finish(result);

@@ -105,9 +105,16 @@ public:
         bool earlier = false;
     };
 
+    // Each callback says which account's pair it is about, as a late answer may arrive
+    // after the signed-in account has changed: the refused pair's refresh token, or the
+    // new pair with the refresh token it replaces.
+    using RenewalFailedCallback = std::function<void(const QString &refusedRefreshToken)>;
+    using TokensRenewedCallback = std::function<void(const TokenPair &renewed, const QString &spentRefreshToken)>;
+    // An answer's timestamp with the session its call started in (see sessionTag).
+    using TimestampCallback = std::function<void(std::optional<qint64> timestamp, quint64 session)>;
+
     // The base address is read from the ".env" setting API_BASE_URL when none is given.
-    ApiClient(std::function<void()> onRenewalFailed,
-              std::function<void(const QString &accessToken, const QString &refreshToken)> onTokensRenewed,
+    ApiClient(RenewalFailedCallback onRenewalFailed, TokensRenewedCallback onTokensRenewed,
               const RealtimeChannel *realtime, QString baseUrl = {});
     ~ApiClient();
     ApiClient(const ApiClient &) = delete;
@@ -141,7 +148,11 @@ public:
     QNetworkAccessManager &network() { return m_network; }
 
     std::function<void(const QString &text)> onMessage;
-    std::function<void(std::optional<qint64> timestamp)> onTimestamp;
+    TimestampCallback onTimestamp;
+    // Which session a call belongs to: read as the call starts and handed back with its
+    // answer's timestamp, so that the owner can drop the answer of a session that has
+    // ended meanwhile. Unset: every call belongs to session 0.
+    std::function<quint64()> sessionTag;
 
 private:
     struct Call;
@@ -161,8 +172,8 @@ private:
     Limits m_limits;
     QNetworkAccessManager m_network;
     const RealtimeChannel *m_realtime = nullptr;
-    std::function<void()> m_onRenewalFailed;
-    std::function<void(const QString &, const QString &)> m_onTokensRenewed;
+    RenewalFailedCallback m_onRenewalFailed;
+    TokensRenewedCallback m_onTokensRenewed;
     // Calls hold it, not the client, so they can tell after a wait that it is gone.
     std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
     // Renewals on the wire, by the refresh token they spend.

@@ -2,7 +2,7 @@
 
 namespace dv {
 
-ApiSession::ApiSession(Callback loginRequired, Callback renewalFailed, Callback synced, Callback reset,
+ApiSession::ApiSession(Callback loginRequired, RenewalFailedCallback renewalFailed, Callback synced, Callback reset,
                        TokensCallback tokensRenewed, const RealtimeChannel *realtime,
                        TimestampCallback timestamp, QString baseUrl)
     : onLoginRequired(std::move(loginRequired))
@@ -15,22 +15,22 @@ ApiSession::ApiSession(Callback loginRequired, Callback renewalFailed, Callback 
 {
     // The client calls back through the session, so callbacks set later still count.
     m_client = std::make_unique<ApiClient>(
-        [this] {
+        [this](const QString &refused) {
             if (onRenewalFailed)
-                onRenewalFailed();
+                onRenewalFailed(refused);
         },
-        [this](const QString &access, const QString &refresh) {
+        [this](const TokenPair &renewed, const QString &spent) {
             if (onTokensRenewed)
-                onTokensRenewed(access, refresh);
+                onTokensRenewed(renewed, spent);
         },
         realtime, std::move(baseUrl));
     m_client->onMessage = [this](const QString &text) {
         if (onMessage)
             onMessage(text);
     };
-    m_client->onTimestamp = [this](std::optional<qint64> value) {
+    m_client->onTimestamp = [this](std::optional<qint64> value, quint64 session) {
         if (onTimestamp)
-            onTimestamp(value);
+            onTimestamp(value, session);
     };
 }
 

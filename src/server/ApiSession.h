@@ -18,11 +18,12 @@ class RealtimeChannel;
 class ApiSession {
 public:
     using Callback = std::function<void()>;
-    using TokensCallback = std::function<void(const QString &accessToken, const QString &refreshToken)>;
-    using TimestampCallback = std::function<void(std::optional<qint64> timestamp)>;
+    using RenewalFailedCallback = ApiClient::RenewalFailedCallback;
+    using TokensCallback = ApiClient::TokensRenewedCallback;
+    using TimestampCallback = ApiClient::TimestampCallback;
     using MessageCallback = std::function<void(const QString &text)>;
 
-    ApiSession(Callback onLoginRequired, Callback onRenewalFailed, Callback onSynced, Callback onReset,
+    ApiSession(Callback onLoginRequired, RenewalFailedCallback onRenewalFailed, Callback onSynced, Callback onReset,
                TokensCallback onTokensRenewed, const RealtimeChannel *realtime,
                TimestampCallback onTimestamp = {}, QString baseUrl = {});
     ApiSession(const ApiSession &) = delete;
@@ -32,7 +33,7 @@ public:
     const RealtimeChannel *realtime() const { return m_realtime; }
 
     Callback onLoginRequired;
-    Callback onRenewalFailed;
+    RenewalFailedCallback onRenewalFailed;
     Callback onSynced;
     Callback onReset;
     TokensCallback onTokensRenewed;

@@ -53,13 +53,13 @@ SessionManager::SessionManager(Handlers handlers, QString baseUrl, QObject *pare
     , m_handlers(std::move(handlers))
     , m_hub(std::make_unique<LocalStore>(makeRepositories))
 {
-    m_api = std::make_unique<ApiSession>([this] { detach(loginPopup()); }, [this] { detach(kick()); },
-                                         [this] { detach(refreshUi()); }, [this] { detach(reset()); },
-                                         [this](const QString &access, const QString &refresh) {
-                                             tokensRenewed(access, refresh);
-                                         },
-                                         &m_gate, [this](std::optional<qint64> timestamp) { syncTimeReceived(timestamp); },
-                                         std::move(baseUrl));
+    m_api = std::make_unique<ApiSession>(
+        [this] { detach(loginPopup()); }, [this](const QString &refused) { detach(renewalRefused(refused)); },
+        [this] { detach(refreshUi()); }, [this] { detach(reset()); },
+        [this](const TokenPair &renewed, const QString &spent) { tokensRenewed(renewed, spent); }, &m_gate,
+        [this](std::optional<qint64> timestamp, quint64 session) { syncTimeReceived(timestamp, session); },
+        std::move(baseUrl));
+    m_api->client().sessionTag = [this] { return m_hub->sessionGeneration(); };
     m_uploads = std::make_unique<UploadService>(m_api->client(), currentTokenSource(*m_hub));
     m_applier = std::make_unique<UnavailableSyncApplier>();
     m_sync = std::make_unique<SessionSync>(*m_api, *m_hub, *m_applier);
@@ -81,6 +81,10 @@ QCoro::Task<> SessionManager::start(DeviceRecord device)
     } catch (...) {
         qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + errorText(std::current_exception());
     }
+    // The damaged store was replaced by an empty one: the run goes on as after a reset,
+    // through the sign-in and the first download.
+    if (m_hub->recovery())
+        afterReset();
     // The realtime service starts here, with m_device, runIncrementalSync as its sync
     // trigger, loginPopup and kick as its callbacks, SessionSync::renewTokensFromSession
     // as its token refresher, and the store hub.
@@ -162,31 +166,70 @@ QCoro::Task<> SessionManager::reset()
         co_return;
     }
     reconnectRealtime();
-    if (!done)
-        co_return;
+    if (done)
+        afterReset();
+}
+
+void SessionManager::afterReset()
+{
     Q_EMIT storeReset();
     if (m_handlers.onAfterReset)
         m_handlers.onAfterReset();
 }
 
-void SessionManager::tokensRenewed(const QString &accessToken, const QString &refreshToken)
+QCoro::Task<> SessionManager::renewalRefused(QString refusedRefreshToken)
+{
+    const std::optional<User> &current = m_hub->currentUser();
+    // With nobody signed in the refused pair is the empty one, and the kick still runs.
+    if ((current ? current->refreshToken.value_or(QString()) : QString()) == refusedRefreshToken) {
+        co_await kick();
+        co_return;
+    }
+    // The pair of an account that is no longer current: the current one stays. The
+    // server has forgotten the pair, so its account is signed out rather than left with
+    // calls that end in nothing.
+    try {
+        if (!m_hub->isOpen())
+            co_return;
+        AccountLocalSource accounts(*m_hub);
+        std::optional<User> holder = accounts.findSignedInByRefreshToken(refusedRefreshToken);
+        if (!holder)
+            co_return;
+        holder->loggedIn = false;
+        holder->current = false;
+        accounts.saveUser(*holder);
+    } catch (...) {
+        qWarning().noquote() << "refused renewal: the account could not be signed out:" << errorText(std::current_exception());
+    }
+}
+
+void SessionManager::tokensRenewed(const TokenPair &renewed, const QString &spentRefreshToken)
 {
     try {
-        if (!m_hub->isOpen() || !m_hub->currentUser())
+        if (!m_hub->isOpen() || spentRefreshToken.isEmpty())
             return;
-        User user = *m_hub->currentUser();
-        user.accessToken = accessToken;
-        user.refreshToken = refreshToken;
-        AccountLocalSource(*m_hub).saveUser(user);
+        // After a switch the pair still belongs to the account that asked for it (the
+        // server has spent the old refresh token); after a sign-out or a reset nobody
+        // signed in holds the old token and the pair is dropped.
+        std::optional<User> holder = m_hub->currentUser();
+        if (!holder || holder->refreshToken != spentRefreshToken)
+            holder = AccountLocalSource(*m_hub).findSignedInByRefreshToken(spentRefreshToken);
+        if (!holder)
+            return;
+        holder->accessToken = renewed.accessToken;
+        holder->refreshToken = renewed.refreshToken;
+        AccountLocalSource(*m_hub).saveUser(*holder);
     } catch (...) {
         qWarning().noquote() << "renewed tokens could not be stored:" << errorText(std::current_exception());
     }
 }
 
-void SessionManager::syncTimeReceived(std::optional<qint64> timestamp)
+void SessionManager::syncTimeReceived(std::optional<qint64> timestamp, quint64 session)
 {
     try {
-        if (!timestamp || !m_hub->isOpen() || !m_hub->currentUser())
+        // An answer of a session that ended while it was on its way would move the next
+        // account's sync time past changes it never received.
+        if (!timestamp || session != m_hub->sessionGeneration() || !m_hub->isOpen() || !m_hub->currentUser())
             return;
         AccountLocalSource(*m_hub).saveLastSyncTime(*timestamp);
     } catch (...) {

@@ -3,10 +3,12 @@
 #include "common/frames/SessionEvents.h"
 #include "platform/DeviceInfo.h"
 #include "server/RealtimeChannel.h"
+#include "server/TokenPair.h"
 #include "store/LocalStore.h"
 #include "store/entities/Settings.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QStringView>
 
 #include <QCoro/QCoroTask>
 
@@ -52,7 +54,8 @@ public:
     const DeviceRecord &device() const { return m_device; }
 
     // Opens the local store, then starts the realtime service with the device. Never
-    // fails: an error is written to the log and start-up goes on.
+    // fails: an error is written to the log and start-up goes on. A store found damaged
+    // and set aside starts the run as after a reset (storeReset, onAfterReset).
     QCoro::Task<> start(DeviceRecord device);
 
     // The session generation of the store hub, and a stamp to compare after a wait.
@@ -82,14 +85,26 @@ public:
     QCoro::Task<> kick();
     QCoro::Task<> refreshUi();
     QCoro::Task<> reset();
-    void tokensRenewed(const QString &accessToken, const QString &refreshToken);
-    void syncTimeReceived(std::optional<qint64> timestamp);
+    // A late answer may come after the signed-in account changed, so each of these first
+    // finds the account it is about. A refused pair kicks only when the current account
+    // holds it; another signed-in account holding it is signed out quietly.
+    QCoro::Task<> renewalRefused(QString refusedRefreshToken);
+    // Stored on the signed-in account that held the spent refresh token, current or not.
+    void tokensRenewed(const TokenPair &renewed, const QString &spentRefreshToken);
+    // Stored only while the session the call started in (a generation) is still current.
+    void syncTimeReceived(std::optional<qint64> timestamp, quint64 session);
+
+    // The text the start-up shows when the local store was found damaged and set aside.
+    static constexpr QStringView kStoreRecoveredText
+        = u"اطلاعات ذخیره‌شده روی این دستگاه آسیب دیده بود و کنار گذاشته شد. پس از ورود به حساب، اطلاعات دوباره از سرور دریافت می‌شود.";
 
 Q_SIGNALS:
     // The local store was reset (after a successful reset, before the restart).
     void storeReset();
 
 private:
+    void afterReset();
+
     // Until the realtime service is attached, nobody is joined.
     struct RealtimeGate final : RealtimeChannel {
         const RealtimeChannel *target = nullptr;

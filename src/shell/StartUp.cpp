@@ -117,6 +117,9 @@ QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBa
     objects.root = new AppRoot(&session, objects.tabs.get(), objects.refresh.get());
     objects.root->listenToWindow(&window);
     window.setCentralWidget(objects.root);
+    // Said once the tree stands, as a toast needs a tab or the root navigator.
+    if (session.store().recovery())
+        showToast(SessionManager::kStoreRecoveredText.toString(), true);
 }
 
 } // namespace dv

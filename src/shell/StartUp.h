@@ -38,7 +38,8 @@ struct ShellObjects {
 // The start-up after the window is prepared, in order: the error hooks, the session
 // object, the device, the token key, the session start (store; realtime), the message
 // toast, the display preferences, the palette, the settings, and the tree of shared
-// objects with the application root as the window's content. apiBaseUrl empty: the
+// objects with the application root as the window's content; then, when the local store
+// was found damaged and began again empty, a toast that says so. apiBaseUrl empty: the
 // ".env" setting.
 QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBaseUrl = {});
 

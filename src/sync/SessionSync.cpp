@@ -64,14 +64,17 @@ QCoro::Task<bool> SessionSync::renewTokensFromSession()
 
     // The client's renewal, shared with the calls that hold the same pair: the channel
     // and a refused call renewing one rotating refresh token at once would spend it twice.
-    const ApiClient::Renewal renewal = co_await m_session.client().renewTokens(tokenPairOf(*user));
+    const TokenPair held = tokenPairOf(*user);
+    const SessionStamp stamp(m_hub);
+    const ApiClient::Renewal renewal = co_await m_session.client().renewTokens(held);
     if (renewal.outcome != ApiClient::Renewal::Outcome::renewed)
         co_return false;
     // A pair renewed before was handed on then; the store still holding the old one
     // means it did not keep it, so hand it on again rather than join with a spent pair.
     if (renewal.earlier && m_session.onTokensRenewed)
-        m_session.onTokensRenewed(renewal.tokens.accessToken, renewal.tokens.refreshToken);
-    co_return true;
+        m_session.onTokensRenewed(renewal.tokens, held.refreshToken);
+    // Another account signed in meanwhile: the channel joins again for that one anyway.
+    co_return stamp.isCurrent();
 }
 
 QCoro::Task<> SessionSync::runIncrementalSync()
@@ -89,6 +92,7 @@ QCoro::Task<> SessionSync::runIncrementalSync()
         co_return;
     }
     const TokenPair tokens = user ? tokenPairOf(*user) : TokenPair{};
+    const SessionStamp stamp(m_hub);
 
     const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(tokens, since);
     if (!answer)
@@ -97,14 +101,13 @@ QCoro::Task<> SessionSync::runIncrementalSync()
     Signal signal;
     try {
         signal = readSignals(*answer);
-        // Someone else may have signed in while the answer was on its way.
-        const auto now = currentUserOf(m_hub);
-        if ((now ? now->id : 0) != (user ? user->id : 0))
-            co_return;
     } catch (const std::exception &) {
         qCWarning(lcSession) << "incremental sync answer not applied: it is not in the expected form";
         co_return;
     }
+    // Another account signed in, or the store was reset, while the answer was on its way.
+    if (!stamp.isCurrent())
+        co_return;
 
     if (signal.loginRequired && m_session.onLoginRequired)
         m_session.onLoginRequired();

@@ -15,11 +15,12 @@ class SessionSync {
 public:
     SessionSync(ApiSession &session, LocalStore &hub, SyncRecordApplier &applier);
 
-    // True when a new pair came and went to the session's tokens-renewed callback; the
-    // realtime service then joins again.
+    // True when a new pair came and went to the session's tokens-renewed callback while
+    // the account stayed signed in; the realtime service then joins again.
     QCoro::Task<bool> renewTokensFromSession();
     // Fetches what changed since the account's last sync time and applies it, or asks the
-    // session for a new sign-in or a reset when the answer says so.
+    // session for a new sign-in or a reset when the answer says so. An answer that comes
+    // after the session changed (another account, a sign-out, a reset) is dropped whole.
     QCoro::Task<> runIncrementalSync();
 
 private:

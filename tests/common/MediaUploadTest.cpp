@@ -206,7 +206,7 @@ protected:
         ASSERT_TRUE(server.seed(json::parse(
             R"({"accounts":[{"_id":"u1","mobile":"09120000000","access_token":"tok-1","refresh_token":"ref-1"}]})")));
         EnvConfig::instance().set(QString::fromUtf16(kEnvApiBaseUrl), server.baseUrl());
-        client = std::make_unique<ApiClient>([] {}, [](const QString &, const QString &) {}, &channel);
+        client = std::make_unique<ApiClient>(nullptr, nullptr, &channel);
         uploads = std::make_unique<UploadService>(*client, [] {
             return TokenPair{u8("tok-1"), u8("ref-1")};
         });

@@ -83,6 +83,9 @@ class DemoServerTest : public LocalServerTest {
 TEST_F(DemoServerTest, SeedsTheDemoAgencyAndPrintsTheLoginCode)
 {
     const auto state = server.send("GET", QStringLiteral("__control/state")).json();
-    EXPECT_EQ(state.at("accounts").as_array().size(), 3u);
-    EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN CODE 12345")));
+    // The manager, two agents, and a person with an account of his own who is also a
+    // vice-manager of the agency (his account and his membership).
+    EXPECT_EQ(state.at("accounts").as_array().size(), 5u);
+    // Six characters: the code step has six boxes.
+    EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN CODE 123456\n")));
 }

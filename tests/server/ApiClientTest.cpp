@@ -132,7 +132,7 @@ TEST_F(ApiServerTest, OnlineGateStopsGatedCallsWhileTheChannelIsNotJoined)
 
 TEST_F(ApiServerTest, WithoutARealtimeServiceGatedCallsAreRefused)
 {
-    ApiClient bare([] {}, [](const QString &, const QString &) {}, nullptr);
+    ApiClient bare(nullptr, nullptr, nullptr);
     QStringList shown;
     bare.onMessage = [&](const QString &t) { shown.append(t); };
     EXPECT_FALSE(QCoro::waitFor(bare.request(ApiRequest(QStringLiteral("test/echo")))));
@@ -170,6 +170,7 @@ TEST_F(ApiServerTest, RefusedCallRenewsOnceAndRepeatsWithTheNewPair)
         ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-live":"u1"}})")));
         ASSERT_TRUE(server.clearRequests());
         renewedPairs.clear();
+        spentTokens.clear();
         const auto answer = call(QStringLiteral("test/echo/x"), c.version, obj(R"({"a":"۱"})"), obj(R"({"q":"1"})"),
                                  QStringLiteral("stale"), QStringLiteral("ref-live"), u8(c.method));
         ASSERT_TRUE(answer);
@@ -188,6 +189,7 @@ TEST_F(ApiServerTest, RefusedCallRenewsOnceAndRepeatsWithTheNewPair)
         EXPECT_EQ(renewal.at("body"), json::parse(R"({"access_token":"stale","refresh_token":"ref-live"})"));
 
         ASSERT_EQ(renewedPairs.size(), 1u);
+        EXPECT_EQ(spentTokens, QStringList{QStringLiteral("ref-live")});
         EXPECT_EQ(header(repeat, "authorization"), QStringLiteral("Bearer ") + renewedPairs[0].first);
         EXPECT_EQ(repeat.at("path"), first.at("path"));
         EXPECT_EQ(repeat.at("version"), c.version);
@@ -216,6 +218,7 @@ TEST_F(ApiServerTest, RenewalRefusedSignsOutQuietly)
     const auto answer = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-unknown"));
     EXPECT_FALSE(answer);
     EXPECT_EQ(renewalFailures, 1);
+    EXPECT_EQ(refusedTokens, QStringList{QStringLiteral("ref-unknown")});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(renewedPairs.empty());
     EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 1u);
@@ -344,6 +347,19 @@ TEST_F(ApiServerTest, TimestampGoesToTheCallbackForGatedPathsOnly)
     }
 }
 
+TEST_F(ApiServerTest, ATimestampCarriesTheSessionItsCallStartedIn)
+{
+    ASSERT_TRUE(call(QStringLiteral("test/echo")));
+    quint64 session = 7;
+    client->sessionTag = [&session] { return session; };
+    ASSERT_TRUE(call(QStringLiteral("test/echo")));
+    // The session moves on while the answer is on its way: the call keeps its own.
+    auto late = client->request(ApiRequest(QStringLiteral("test/echo"), {QStringLiteral("tok-1"), QStringLiteral("ref-1")}));
+    session = 8;
+    ASSERT_TRUE(QCoro::waitFor(std::move(late)));
+    EXPECT_EQ(timestampSessions, (std::vector<quint64>{0, 7, 7}));
+}
+
 TEST_F(ApiServerTest, OverlappingCallsKeepTheirOwnTokens)
 {
     ASSERT_TRUE(server.seed(json::parse(R"({"refreshTokens":{"ref-a":"u1","ref-b":"u1"}})")));
@@ -454,12 +470,15 @@ TEST_F(ApiServerTest, ACallHoldingAnAlreadyRenewedPairRepeatsWithTheNewestPairAn
     EXPECT_EQ(text(later->at("data").at("authorization")), QStringLiteral("Bearer ") + renewedPairs[1].first);
     EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 2u);
     EXPECT_EQ(renewalFailures, 0);
+    // Each new pair names the refresh token it replaced.
+    EXPECT_EQ(spentTokens, (QStringList{QStringLiteral("ref-x"), renewedPairs[0].second}));
 
     // A refused pair signs out once; a call that still holds it just ends.
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-gone")));
     EXPECT_EQ(received(QStringLiteral("auth/refresh")).size(), 3u);
     EXPECT_EQ(renewalFailures, 1);
+    EXPECT_EQ(refusedTokens, QStringList{QStringLiteral("ref-gone")});
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -577,9 +596,9 @@ TEST_F(ApiServerTest, SessionPassesTheClientsCallbacksOn)
     int renewalFailed = 0;
     std::vector<std::pair<QString, QString>> renewed;
     std::vector<std::optional<qint64>> stamps;
-    ApiSession session([] {}, [&] { ++renewalFailed; }, [] {}, [] {},
-                       [&](const QString &a, const QString &r) { renewed.emplace_back(a, r); }, &channel,
-                       [&](std::optional<qint64> t) { stamps.push_back(t); });
+    ApiSession session([] {}, [&](const QString &) { ++renewalFailed; }, [] {}, [] {},
+                       [&](const TokenPair &pair, const QString &) { renewed.emplace_back(pair.accessToken, pair.refreshToken); },
+                       &channel, [&](std::optional<qint64> t, quint64) { stamps.push_back(t); });
     auto &api = session.client();
 
     // Texts are dropped until the start-up sets the message callback.

@@ -27,13 +27,21 @@ void ApiServerTest::TearDown()
 
 void ApiServerTest::makeClient()
 {
-    client = std::make_unique<ApiClient>([this] { ++renewalFailures; },
-                                         [this](const QString &access, const QString &refresh) {
-                                             renewedPairs.emplace_back(access, refresh);
-                                         },
-                                         &channel);
+    client = std::make_unique<ApiClient>(
+        [this](const QString &refused) {
+            ++renewalFailures;
+            refusedTokens.append(refused);
+        },
+        [this](const TokenPair &renewed, const QString &spent) {
+            renewedPairs.emplace_back(renewed.accessToken, renewed.refreshToken);
+            spentTokens.append(spent);
+        },
+        &channel);
     client->onMessage = [this](const QString &text) { messages.append(text); };
-    client->onTimestamp = [this](std::optional<qint64> value) { timestamps.push_back(value); };
+    client->onTimestamp = [this](std::optional<qint64> value, quint64 session) {
+        timestamps.push_back(value);
+        timestampSessions.push_back(session);
+    };
 }
 
 std::optional<Envelope> ApiServerTest::call(const QString &path, int version, json::object data, json::object query,

@@ -40,8 +40,11 @@ protected:
     std::unique_ptr<ApiClient> client;
     QStringList messages;
     std::vector<std::pair<QString, QString>> renewedPairs;
+    QStringList spentTokens;   // the refresh token each renewed pair replaced
     int renewalFailures = 0;
+    QStringList refusedTokens; // the refresh token of each refused pair
     std::vector<std::optional<qint64>> timestamps;
+    std::vector<quint64> timestampSessions; // the session tag of each timestamp's call
 };
 
 } // namespace dv::test

@@ -1,7 +1,9 @@
+#include "DamagedStore.h"
 #include "ShellTestSupport.h"
 
 #include "LocalServer.h"
 #include "platform/TokenProtection.h"
+#include "repositories/AccountLocalSource.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "server/ApiClient.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
@@ -33,16 +36,7 @@ protected:
     {
         LocalServerTest::SetUp();
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
-        SessionManager::Handlers handlers;
-        handlers.onLoginPopup = [this] { heard << QStringLiteral("popup"); };
-        handlers.onKicked = [this] { heard << QStringLiteral("kicked"); };
-        handlers.onRefreshUi = [this] { heard << QStringLiteral("refresh"); };
-        handlers.onAfterReset = [this] { heard << QStringLiteral("reset"); };
-        handlers.onSettingsChanged = [this](const std::shared_ptr<Settings> &settings) {
-            heard << QStringLiteral("settings");
-            changed = settings;
-        };
-        session = std::make_unique<SessionManager>(std::move(handlers), server.baseUrl());
+        makeSession();
         QCoro::waitFor(session->start(DeviceRecord()));
         ASSERT_TRUE(session->store().isOpen());
         ASSERT_TRUE(server.seed(json::parse(
@@ -55,12 +49,27 @@ protected:
         LocalServerTest::TearDown();
     }
 
-    User signIn(const char *serverId, const char *access, const char *refresh)
+    // A session not started yet, whose handlers say what the application heard.
+    void makeSession()
+    {
+        SessionManager::Handlers handlers;
+        handlers.onLoginPopup = [this] { heard << QStringLiteral("popup"); };
+        handlers.onKicked = [this] { heard << QStringLiteral("kicked"); };
+        handlers.onRefreshUi = [this] { heard << QStringLiteral("refresh"); };
+        handlers.onAfterReset = [this] { heard << QStringLiteral("reset"); };
+        handlers.onSettingsChanged = [this](const std::shared_ptr<Settings> &settings) {
+            heard << QStringLiteral("settings");
+            changed = settings;
+        };
+        session = std::make_unique<SessionManager>(std::move(handlers), server.baseUrl());
+    }
+
+    User signIn(const char *serverId, const char *access, const char *refresh, bool current = true)
     {
         User user;
         user.serverId = QString::fromUtf8(serverId);
         user.userType = UserType::user;
-        user.current = true;
+        user.current = current;
         user.loggedIn = true;
         user.accessToken = QString::fromUtf8(access);
         user.refreshToken = QString::fromUtf8(refresh);
@@ -163,6 +172,180 @@ TEST_F(SessionTest, ASyncAnswerWithResetEmptiesTheStoreAndRestarts)
         if (!c.storeEmptied) {
             EXPECT_FALSE(stored(a.id)->syncData.value_or(false));
         }
+    }
+}
+
+TEST_F(SessionTest, AStoreFoundDamagedAtStartStartsTheRunAsAfterAReset)
+{
+    session.reset();
+    test::leaveDamagedStore();
+    // The second start finds the fresh store of the first one sound.
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged store" : "sound store");
+        heard.clear();
+        makeSession();
+        QSignalSpy resets(session.get(), &SessionManager::storeReset);
+        QCoro::waitFor(session->start(DeviceRecord()));
+        EXPECT_TRUE(session->store().isOpen());
+        EXPECT_EQ(session->store().recovery().has_value(), damaged);
+        EXPECT_FALSE(session->store().currentUser());
+        EXPECT_EQ(heard, damaged ? QStringList{QStringLiteral("reset")} : QStringList{});
+        EXPECT_EQ(resets.count(), damaged ? 1 : 0);
+        session.reset();
+    }
+}
+
+// What happens to the session while an answer is held on the server.
+enum class Change { none, switchAccount, logout, resetThenSignIn };
+
+const char *changeName(Change change)
+{
+    switch (change) {
+    case Change::none: return "no change";
+    case Change::switchAccount: return "switch to another account";
+    case Change::logout: return "logout, the next account becomes current";
+    case Change::resetThenSignIn: return "reset, then another account signs in";
+    }
+    return "";
+}
+
+// The account "u1" signed in as A with the given refresh token; later the change of
+// the case makes "u2" (tokens tok-b, ref-b) current as B. Answers on `held` wait until
+// release() posts to "test/open".
+class StaleAnswerTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        session->attachRealtime(&joined);
+    }
+    void TearDown() override
+    {
+        session->attachRealtime(nullptr);
+        SessionTest::TearDown();
+    }
+
+    void begin(const char *held)
+    {
+        session->store().reset();
+        heard.clear();
+        ASSERT_TRUE(server.clearRequests());
+        ASSERT_TRUE(server.hold(json::object{{"path", held}, {"until", json::object{{"path", "test/open"}, {"count", 1}}}}));
+    }
+    std::optional<User> change(Change what, const User &a)
+    {
+        switch (what) {
+        case Change::none:
+            return std::nullopt;
+        case Change::switchAccount: {
+            User former = *stored(a.id);
+            former.current = false;
+            users().save(former);
+            return signIn("u2", "tok-b", "ref-b");
+        }
+        case Change::logout: {
+            User b = signIn("u2", "tok-b", "ref-b", false);
+            AccountLocalSource(session->store()).logoutCurrent();
+            return stored(b.id);
+        }
+        case Change::resetThenSignIn:
+            // The next account may get the local id the first one had.
+            session->store().reset();
+            return signIn("u2", "tok-b", "ref-b");
+        }
+        return std::nullopt;
+    }
+    void release() { server.send("POST", QStringLiteral("v1/test/open")); }
+
+    // B as the change left it: still current and signed in, its pair and sync time untouched.
+    void expectUntouched(const std::optional<User> &b)
+    {
+        ASSERT_TRUE(b);
+        const auto now = stored(b->id);
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(now->current && now->loggedIn);
+        EXPECT_EQ(now->accessToken, b->accessToken);
+        EXPECT_EQ(now->refreshToken, b->refreshToken);
+        EXPECT_EQ(now->updatedDate, b->updatedDate);
+        ASSERT_TRUE(session->store().currentUser());
+        EXPECT_EQ(session->store().currentUser()->id, b->id);
+    }
+
+    test::FakeRealtimeChannel joined{true};
+};
+
+TEST_F(StaleAnswerTest, ARenewalAnsweredAfterTheSessionChangedLeavesTheNextAccountAlone)
+{
+    const Change changes[] = {Change::none, Change::switchAccount, Change::logout, Change::resetThenSignIn};
+    int n = 0;
+    for (const bool refused : {false, true}) {
+        for (const Change what : changes) {
+            SCOPED_TRACE(std::string(changeName(what)) + (refused ? ", renewal refused" : ", renewal given"));
+            begin("auth/refresh");
+            // A refresh token of its own per case, as the client remembers spent and refused
+            // ones; the server knows it only when it is to renew it.
+            const std::string refresh = (refused ? "gone-" : "ref-") + std::to_string(++n);
+            if (!refused) {
+                ASSERT_TRUE(server.seed(json::object{{"refreshTokens", json::object{{refresh, "u1"}}}}));
+            }
+            const User a = signIn("u1", "stale", refresh.c_str());
+            auto call = session->client().request(
+                ApiRequest(QStringLiteral("test/echo"), TokenPair(QStringLiteral("stale"), QString::fromStdString(refresh))));
+            const std::optional<User> b = change(what, a);
+            release();
+            const auto answer = QCoro::waitFor(std::move(call));
+            test::settle();
+            // The call, the renewal on the wire, the release and, once renewed, the repeat.
+            ASSERT_EQ(server.requests().size(), refused ? 3u : 4u) << json::serialize(server.requests());
+            EXPECT_EQ(answer.has_value(), !refused);
+
+            if (what == Change::none) {
+                // The account that asked is still current: the usual path.
+                EXPECT_EQ(heard, refused ? QStringList{QStringLiteral("kicked")} : QStringList{});
+                const auto now = stored(a.id);
+                EXPECT_EQ(now->loggedIn, !refused);
+                if (!refused) {
+                    EXPECT_TRUE(now->refreshToken->startsWith(QStringLiteral("rt-")));
+                    EXPECT_EQ(now->updatedDate, answer->at("timestamp").to_number<qint64>());
+                }
+                continue;
+            }
+            EXPECT_EQ(heard, QStringList{});
+            expectUntouched(b);
+            if (what == Change::switchAccount) {
+                // A is still signed in: a new pair is kept for it (the server spent the old
+                // refresh token), a refused one signs it out.
+                const auto former = stored(a.id);
+                EXPECT_FALSE(former->current);
+                EXPECT_EQ(former->loggedIn, !refused);
+                EXPECT_EQ(former->refreshToken->startsWith(QStringLiteral("rt-")), !refused);
+                EXPECT_EQ(former->updatedDate, 0);
+            }
+            if (what == Change::logout) {
+                EXPECT_EQ(stored(a.id)->refreshToken, QString::fromStdString(refresh));
+            }
+        }
+    }
+}
+
+TEST_F(StaleAnswerTest, AnIncrementalSyncAnsweredAfterTheSessionChangedIsDropped)
+{
+    for (const Change what : {Change::none, Change::switchAccount, Change::logout, Change::resetThenSignIn}) {
+        SCOPED_TRACE(changeName(what));
+        begin("initial/sync");
+        ASSERT_TRUE(server.seed(json::parse(R"({"data":{"sync":{"reset":true,"account":{"login_popup":true}}}})")));
+        const User a = signIn("u1", "tok-1", "ref-1");
+        auto sync = session->runIncrementalSync();
+        const std::optional<User> b = change(what, a);
+        release();
+        QCoro::waitFor(std::move(sync));
+        test::settle();
+        if (what == Change::none) {
+            EXPECT_EQ(heard, (QStringList{QStringLiteral("popup"), QStringLiteral("reset")}));
+            continue;
+        }
+        EXPECT_EQ(heard, QStringList{});
+        expectUntouched(b);
     }
 }
 

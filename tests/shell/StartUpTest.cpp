@@ -1,8 +1,10 @@
+#include "DamagedStore.h"
 #include "ShellTestSupport.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/desktop/DesktopTab.h"
 #include "common/desktop/DesktopTabsController.h"
+#include "common/messages/AppToast.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/UiRefreshNotifier.h"
 #include "common/theme/AppPalette.h"
@@ -79,6 +81,29 @@ TEST_F(StartUpTest, StartsOnTheSplashWithTheStoredLookAndTheSessionAboveIt)
     EXPECT_EQ(page->objectName(), u"probe:splash");
     EXPECT_EQ(DependencyScope::find<SessionManager>(page), objects.session.get());
     EXPECT_EQ(DependencyScope::find<DesktopTabsController>(page), objects.tabs.get());
+    // A sound store is not talked about.
+    EXPECT_TRUE(window->findChildren<ToastEntry *>().isEmpty());
+}
+
+TEST_F(StartUpTest, ADamagedStoreStartsAsAfterAResetAndTheUserIsTold)
+{
+    AppPreferences().writeBool(QStringLiteral("night_mode"), true);
+    test::leaveDamagedStore();
+    start();
+    SessionManager &session = *objects.session;
+    EXPECT_TRUE(session.store().isOpen());
+    ASSERT_TRUE(session.store().recovery());
+    // Nobody is signed in any more: the splash leads to the sign-in and the first download.
+    EXPECT_FALSE(session.store().currentUser());
+    EXPECT_FALSE(isDarkMode());
+    QWidget *page = currentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), u"probe:splash");
+
+    const QList<ToastEntry *> toasts = window->findChildren<ToastEntry *>();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0]->toast().text, SessionManager::kStoreRecoveredText);
+    EXPECT_EQ(toasts[0]->toast().kind, ToastStatus::error);
 }
 
 TEST_F(StartUpTest, SingleWindowModeStartsOnTheSplashOfTheMainRouter)

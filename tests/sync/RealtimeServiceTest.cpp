@@ -51,11 +51,11 @@ protected:
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
         hub.open();
         session = std::make_unique<ApiSession>(
-            [] {}, [] {}, [] {}, [] {},
-            [this](const QString &access, const QString &refresh) {
+            [] {}, [](const QString &) {}, [] {}, [] {},
+            [this](const TokenPair &renewed, const QString &) {
                 User user = *hub.currentUser();
-                user.accessToken = access;
-                user.refreshToken = refresh;
+                user.accessToken = renewed.accessToken;
+                user.refreshToken = renewed.refreshToken;
                 users().save(user);
             },
             &realtime, ApiSession::TimestampCallback{}, server.baseUrl());

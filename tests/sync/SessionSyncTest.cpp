@@ -46,8 +46,13 @@ protected:
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
         hub.open();
         session = std::make_unique<ApiSession>(
-            [this] { ++loginPrompts; }, [this] { ++renewalFailures; }, [this] { ++syncs; }, [this] { ++resets; },
-            [this](const QString &a, const QString &r) { renewed.emplace_back(a, r); }, &channel);
+            [this] { ++loginPrompts; }, [this](const QString &) { ++renewalFailures; }, [this] { ++syncs; },
+            [this] { ++resets; },
+            [this](const TokenPair &pair, const QString &spentToken) {
+                renewed.emplace_back(pair.accessToken, pair.refreshToken);
+                spent.append(spentToken);
+            },
+            &channel);
         session->onMessage = [this](const QString &text) { messages.append(text); };
         sync = std::make_unique<SessionSync>(*session, hub, applier);
     }
@@ -88,6 +93,7 @@ protected:
     int syncs = 0;
     int resets = 0;
     std::vector<std::pair<QString, QString>> renewed;
+    QStringList spent;
 };
 
 } // namespace
@@ -226,6 +232,7 @@ TEST_F(SessionSyncTest, RenewalSendsTheStoredPairAndHandsOnTheNewOne)
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_TRUE(renewed[0].first.startsWith(QStringLiteral("at-")));
     EXPECT_TRUE(renewed[0].second.startsWith(QStringLiteral("rt-")));
+    EXPECT_EQ(spent, QStringList{QStringLiteral("ref-g")});
 }
 
 TEST_F(SessionSyncTest, RenewalWithoutAUsablePairFails)

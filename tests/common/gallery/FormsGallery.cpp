@@ -1,6 +1,7 @@
 #include "GalleryRegistry.h"
 
 #include "common/controls/CheckControls.h"
+#include "common/controls/CodeBoxRow.h"
 #include "common/controls/ListDialogRow.h"
 #include "common/controls/OwnerAutocompleteField.h"
 #include "common/controls/QuickActionPanel.h"
@@ -166,4 +167,19 @@ DV_GALLERY_PAGE(wardrobeCarousel, 1600, 560)
         page);
     column->addWidget(carousel);
     return page;
+}
+
+DV_GALLERY_PAGE(codeBoxes, 700, 330)
+{
+    auto *sheet = new gallery::SampleSheet(1);
+    const auto row = [](int count, const QString &text, CodeBoxRow::Options options) {
+        auto *input = new VerifyCodeInput(count, text);
+        auto *boxes = new CodeBoxRow(input, options);
+        input->setParent(boxes);
+        return boxes;
+    };
+    sheet->add(QStringLiteral("CodeBoxRow mobile, 2 locked"), row(11, QStringLiteral("0912345"), {.readOnlyCount = 2}));
+    sheet->add(QStringLiteral("CodeBoxRow code"), row(6, QStringLiteral("12"), {}));
+    sheet->add(QStringLiteral("CodeBoxRow hidden"), row(4, QStringLiteral("123"), {.obscured = true}));
+    return sheet;
 }
