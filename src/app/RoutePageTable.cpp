@@ -2,6 +2,7 @@
 
 #include "account/LoginPage.h"
 #include "shell/RoutePages.h"
+#include "shell/splash/SplashPage.h"
 
 namespace dv {
 
@@ -11,6 +12,7 @@ namespace dv {
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
 {
+    RoutePages::add(u"splash", &buildSplashPage);
     RoutePages::add(u"login", &buildLoginPage);
 }
 

@@ -27,6 +27,13 @@ public:
     void writeAssetsVersion(qint64 version) { writeInt(QStringLiteral("assets_version"), version); }
     void writeFormVersion(qint64 version) { writeInt(QStringLiteral("form_version"), version); }
     void setWallpapersVersion(qint64 version) { writeInt(QStringLiteral("wallpapers_version"), version); }
+
+    // The build of this program; stored as "app_build" after a complete version check.
+    static constexpr qint64 kAppBuild = 224;
+    qint64 appBuild() const { return readInt(QStringLiteral("app_build")); }
+    qint64 assetsVersion() const { return readInt(QStringLiteral("assets_version")); }
+    qint64 wallpapersVersion() const { return readInt(QStringLiteral("wallpapers_version")); }
+    void setAppBuild() { writeInt(QStringLiteral("app_build"), kAppBuild); }
 };
 
 // Stores the dark-theme choice under "night_mode".

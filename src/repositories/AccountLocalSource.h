@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <optional>
@@ -56,6 +57,16 @@ public:
 
     std::optional<QString> findAccessToken(const QString &serverId, UserType type, const QString &parentServerId) const;
     std::optional<QString> findRefreshToken(const QString &serverId, UserType type, const QString &parentServerId) const;
+
+    // True while no city is stored: the province list has not been received yet.
+    bool citiesMissing() const;
+    // The province list of the server: the records without "province_ref" are provinces,
+    // the others cities of the province they name (none when it is not in the list).
+    // Stored in one write; a record without "_id" or "name" raises JsonTypeError and
+    // stores nothing. A province already stored under its id is kept, not repeated.
+    void saveProvincesAndCities(const boost::json::array &records);
+    // The current account's data set is downloaded again at the next start.
+    void requestFullDownload();
 
 private:
     UserRepository &users() const;

@@ -3,6 +3,9 @@
 #include "repositories/CityRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
+#include "server/ApiClient.h"
+#include "server/ApiSession.h"
+#include "server/JsonFields.h"
 
 namespace dv {
 
@@ -35,6 +38,18 @@ std::vector<User> AccountRepository::agencyMembers(const std::optional<User> &ow
     if (!account)
         return {};
     return ServiceLocator::get<UserRepository>(m_hub)->agentsOf(ObjectId(account->id));
+}
+
+QCoro::Task<bool> AccountRepository::downloadProvinces()
+{
+    const auto answer = co_await m_session.client().request(ApiRequest(QStringLiteral("province")).withMethod(QStringLiteral("GET")));
+    if (!answer)
+        co_return false;
+    const auto *records = jsonListOrNull(*answer, "data");
+    if (!records)
+        throw JsonTypeError("the province answer holds no list");
+    m_local.saveProvincesAndCities(*records);
+    co_return true;
 }
 
 } // namespace dv

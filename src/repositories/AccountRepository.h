@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,12 @@ public:
     // The agents of the owner account, by default the signed-in user's agency, in the
     // order of their local ids; none when there is no such account.
     std::vector<User> agencyMembers(const std::optional<User> &owner = std::nullopt) const;
+
+    bool citiesMissing() const { return m_local.citiesMissing(); }
+    // GET "province" and the list stored; false when there was no answer (the client has
+    // shown why). A broken list raises JsonTypeError and stores nothing.
+    QCoro::Task<bool> downloadProvinces();
+    void requestFullDownload() { m_local.requestFullDownload(); }
 
     ApiSession &session() const { return m_session; }
     AccountLocalSource &local() { return m_local; }

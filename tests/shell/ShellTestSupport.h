@@ -2,12 +2,16 @@
 
 #include "shell/RoutePages.h"
 
+#include "common/theme/AppPalette.h"
+
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
 
 namespace dv::test {
 
@@ -22,6 +26,12 @@ inline bool saveScreen(QWidget *widget, const QString &name, bool dark)
         picture.save(QDir(folder).filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
     }
     return !picture.isNull();
+}
+
+// The same in the palette's current mode, as a test expectation.
+inline void saveScreen(QWidget *widget, const QString &name)
+{
+    EXPECT_TRUE(saveScreen(widget, name, isDarkMode()));
 }
 
 // Runs what the event loop has queued (deferred resumptions, later deletions); no

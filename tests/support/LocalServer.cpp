@@ -48,6 +48,9 @@ bool LocalServer::start(const QStringList &extraArguments, bool demo, QString *e
     QStringList args{QStringLiteral("server.js"), QStringLiteral("--port"), QStringLiteral("0")};
     if (demo)
         args << QStringLiteral("--demo");
+#ifdef DV_DEMO_ARCHIVES_DIR
+    args << QStringLiteral("--archives") << QStringLiteral(DV_DEMO_ARCHIVES_DIR);
+#endif
     args << extraArguments;
     m_process->start(node, args);
     if (!m_process->waitForStarted(10000)) {

@@ -6,7 +6,7 @@
 const { createApp } = require('./lib/app');
 
 function parseArgs(argv) {
-  const args = { port: 0, host: '127.0.0.1', demo: false, socket: {} };
+  const args = { port: 0, host: '127.0.0.1', demo: false, socket: {}, archives: null };
   for (let i = 2; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--port') args.port = Number(argv[++i]);
@@ -15,6 +15,8 @@ function parseArgs(argv) {
     // A made-up agency of N property files (with its agents, contacts, notes ...) in place
     // of the demo's data set, for the first download's benchmark.
     else if (a === '--files') args.files = Number(argv[++i]);
+    // The folder of the start-up archives packed at build time (structure.zip, assets.zip).
+    else if (a === '--archives') args.archives = argv[++i];
     // Socket.IO heartbeat and message limit in ms / bytes, so tests need not wait for the defaults.
     else if (a === '--ping-interval') args.socket.pingInterval = Number(argv[++i]);
     else if (a === '--ping-timeout') args.socket.pingTimeout = Number(argv[++i]);
@@ -28,7 +30,7 @@ function parseArgs(argv) {
 }
 
 const args = parseArgs(process.argv);
-const app = createApp({ demo: args.demo, files: args.files, socketOptions: args.socket });
+const app = createApp({ demo: args.demo, files: args.files, socketOptions: args.socket, archivesDir: args.archives });
 app.listen(args.port, args.host, (port) => {
   // Tests read this line to find the port.
   console.log(`PORT ${port}`);

@@ -1,5 +1,6 @@
 #include "FakeAssets.h"
 
+#include "StandInPictures.h"
 #include "common/desktop/AppGlobals.h"
 
 #include <QtCore/QDir>
@@ -19,37 +20,6 @@ void save(const QString &root, const QString &name, const QImage &image)
     image.save(path, "WEBP", 90);
 }
 
-QImage brick(bool night)
-{
-    QImage image(120, 120, QImage::Format_ARGB32);
-    image.fill(night ? QColor(0x3A, 0x2E, 0x2A) : QColor(0xC9, 0x8B, 0x6B));
-    QPainter p(&image);
-    p.setPen(QPen(night ? QColor(0x22, 0x1A, 0x18) : QColor(0xE8, 0xD6, 0xC8), 3));
-    for (int y = 0; y <= 120; y += 30) {
-        p.drawLine(0, y, 120, y);
-        const int shift = (y / 30) % 2 ? 30 : 0;
-        for (int x = shift; x <= 120; x += 60)
-            p.drawLine(x, y, x, y + 30);
-    }
-    return image;
-}
-
-QImage pattern(bool night)
-{
-    // A white pattern on transparent ground, for wallpapers that take the chosen colour.
-    QImage image(100, 100, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(night ? QColor(255, 255, 255, 120) : QColor(255, 255, 255, 230));
-    p.drawEllipse(QPointF(25, 25), 12, 12);
-    p.drawEllipse(QPointF(75, 75), 12, 12);
-    p.setBrush(QColor(255, 255, 255, 60));
-    p.drawRect(0, 0, 100, 100);
-    return image;
-}
-
 QImage border(bool night)
 {
     QImage image(200, 24, QImage::Format_ARGB32);
@@ -61,20 +31,6 @@ QImage border(bool night)
     p.setPen(QColor(0, 0, 0, 60));
     for (int x = 0; x < 200; x += 40)
         p.drawLine(x, 0, x, 24);
-    return image;
-}
-
-QImage logo()
-{
-    QImage image(140, 140, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x0D, 0x47, 0xA1));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(10, 10, 120, 120), 30, 30);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(45, 35, 50, 70));
     return image;
 }
 
@@ -101,8 +57,8 @@ QString useFakeAssets()
         const QString root = folder.path();
         for (const bool night : {false, true}) {
             const QString suffix = night ? QStringLiteral("_night") : QString();
-            save(root, u"wallpaper/brick" + suffix, brick(night));
-            save(root, u"wallpaper/dots" + suffix, pattern(night));
+            save(root, u"wallpaper/brick" + suffix, standInBrick(night));
+            save(root, u"wallpaper/dots" + suffix, standInDots(night));
             save(root, u"general/img_wall_border" + suffix, border(night));
             save(root, u"general/img_line" + suffix, border(night).scaled(40, 6));
             save(root, u"shelves/img_shelves04" + suffix, preview(QColor(0x8D, 0x6E, 0x63)));
@@ -110,7 +66,7 @@ QString useFakeAssets()
             save(root, u"dravonel/img_dravonel_05" + suffix, preview(QColor(0x8E, 0x24, 0xAA)));
             save(root, u"dravonel/img_contact_t" + suffix, preview(QColor(0x43, 0xA0, 0x47)));
         }
-        save(root, QStringLiteral("general/img_logo"), logo());
+        save(root, QStringLiteral("general/img_logo"), standInLogo());
         save(root, QStringLiteral("file/img_file_preview_1_day"), preview(QColor(0xEF, 0x9A, 0x9A)));
         save(root, QStringLiteral("file/img_file_preview_1_night"), preview(QColor(0x73, 0x3A, 0x3A)));
     }

@@ -1,0 +1,29 @@
+#include "CommonApi.h"
+
+#include "platform/AppPreferences.h"
+
+namespace dv {
+
+namespace {
+// The platform code of the desktop build.
+constexpr qint64 kPlatform = 64;
+} // namespace
+
+QCoro::Task<std::optional<Envelope>> CommonApi::checkVersions(qint64 assetsVersion, qint64 formVersion,
+                                                               qint64 wallpapersVersion)
+{
+    boost::json::object body;
+    body["application_version"] = AppPreferences::kAppBuild;
+    body["assets_version"] = assetsVersion;
+    body["structure_version"] = formVersion;
+    body["wallpapers_version"] = wallpapersVersion;
+    body["platform"] = kPlatform;
+    co_return co_await m_client.request(ApiRequest(QStringLiteral("version/check")).withData(std::move(body)));
+}
+
+QCoro::Task<std::optional<Envelope>> CommonApi::markAnnouncementSeen(QString id, TokenPair tokens)
+{
+    co_return co_await m_client.request(ApiRequest(u"announcement/seen/" + id, std::move(tokens)));
+}
+
+} // namespace dv

@@ -1,0 +1,199 @@
+// Builds the two start-up archives the local agency server publishes: the structure
+// archive (db_structure/database.json) and the asset archive (an inner archive of
+// stand-in pictures and animations), each under the demo password of the server's
+// set-up. Run by the build; the password is read from that file, never given on the
+// command line, so that it shows in no process list or build log.
+//
+//     dv_make_demo_archives <database.json> <archive.env> <output folder>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTextStream>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtCore/QBuffer>
+
+#include "StandInPictures.h"
+#include "ZipWriter.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Entries = dv::ZipEntries;
+
+QByteArray readPassword(const QString &envPath)
+{
+    QFile file(envPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("ASSET_ARCHIVE_PASSWORD="))
+            return trimmed.mid(int(qstrlen("ASSET_ARCHIVE_PASSWORD=")));
+    }
+    return {};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray webp(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "WEBP", 80);
+    return bytes;
+}
+
+// A plain stand-in: a rounded tile in the colour, with a lighter band, dimmed at night.
+QImage tile(QSize size, QColor color, bool night)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = night ? color.darker(170) : color;
+    p.setPen(QPen(fill.darker(140), 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(2, 2, size.width() - 4, size.height() - 4), 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, night ? 40 : 90));
+    p.drawRect(QRectF(8, size.height() * 0.35, size.width() - 16, size.height() * 0.12));
+    return image;
+}
+
+QImage line(bool night)
+{
+    // Thin diagonal strokes, repeated over the splash.
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(night ? QColor(255, 255, 255, 28) : QColor(0x0D, 0x47, 0xA1, 28), 2));
+    p.drawLine(0, 40, 40, 0);
+    return image;
+}
+
+// A looping Lottie animation of the logo's square: rolling in place, or falling in.
+QByteArray lottie(const QString &name, bool falling, QColor color)
+{
+    const QString position = falling
+        ? QStringLiteral(R"({"a":1,"k":[{"t":0,"s":[100,-60,0],"i":{"x":0.3,"y":1},"o":{"x":0.7,"y":0}},{"t":45,"s":[100,100,0]}]})")
+        : QStringLiteral(R"({"a":0,"k":[100,100,0]})");
+    const QString rotation = falling
+        ? QStringLiteral(R"({"a":0,"k":0})")
+        : QStringLiteral(R"({"a":1,"k":[{"t":0,"s":[0],"i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":60,"s":[360]}]})");
+    const QString fill = QStringLiteral("[%1,%2,%3,1]").arg(color.redF(), 0, 'f', 3).arg(color.greenF(), 0, 'f', 3).arg(color.blueF(), 0, 'f', 3);
+    return QStringLiteral(
+               R"({"v":"5.7.4","fr":30,"ip":0,"op":60,"w":200,"h":200,"nm":"%1","ddd":0,"assets":[],"layers":[)"
+               R"({"ddd":0,"ind":1,"ty":4,"nm":"square","sr":1,"ks":{"o":{"a":0,"k":100},"r":%2,"p":%3,)"
+               R"("a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},"ao":0,"shapes":[{"ty":"gr","it":[)"
+               R"({"ty":"rc","d":1,"s":{"a":0,"k":[90,90]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":22}},)"
+               R"({"ty":"fl","c":{"a":0,"k":%4},"o":{"a":0,"k":100}},)"
+               R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100}}]}],)"
+               R"("ip":0,"op":60,"st":0,"bm":0}]})")
+        .arg(name, rotation, position, fill)
+        .toUtf8();
+}
+
+Entries assetEntries()
+{
+    Entries folders{{u"image/"_s, {}}, {u"lottie/"_s, {}}};
+    Entries files;
+    const auto picture = [&](const QString &name, const QImage &day, const QImage &night) {
+        files.emplace_back(u"image/"_s + name + u".webp"_s, webp(day));
+        if (!night.isNull())
+            files.emplace_back(u"image/"_s + name + u"_night.webp"_s, webp(night));
+    };
+    const auto both = [&](const QString &name, QSize size, QColor color) {
+        picture(name, tile(size, color, false), tile(size, color, true));
+    };
+    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelf", "dravonel", "file"})
+        folders.emplace_back(u"image/"_s + QString::fromLatin1(folder) + u'/', QByteArray());
+
+    picture(u"general/img_logo"_s, dv::standInLogo(), {});
+    picture(u"general/img_line"_s, line(false), line(true));
+    picture(u"general/img_wall_brick"_s, dv::standInBrick(false), dv::standInBrick(true));
+    both(u"general/img_wall_border"_s, {200, 24}, QColor(0x8D, 0x6E, 0x63));
+    picture(u"wallpaper/brick"_s, dv::standInBrick(false), dv::standInBrick(true));
+    picture(u"wallpaper/dots"_s, dv::standInDots(false), dv::standInDots(true));
+    for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
+        both(u"placeholder/"_s + QString::fromLatin1(name), {160, 160}, QColor(0x90, 0xA4, 0xAE));
+    for (int i = 0; i <= 6; ++i) {
+        const QString base = u"shelves/img_shelves"_s + QString::number(i).rightJustified(2, u'0');
+        const QColor wood = QColor::fromHsv(20 + i * 8, 120, 150);
+        both(base, {160, 220}, wood);
+        for (const char *door : {"_door", "_door2", "_door_preview", "_door2_preview"})
+            both(base + QString::fromLatin1(door), {160, 220}, wood.lighter(115));
+    }
+    for (int i = 1; i <= 7; ++i)
+        both(u"shelf/img_shelf_"_s + QString::number(i).rightJustified(2, u'0'), {300, 40}, QColor(0x6D, 0x4C, 0x41));
+    for (int i = 1; i <= 48; ++i)
+        both(u"dravonel/img_dravonel_"_s + QString::number(i).rightJustified(2, u'0'), {60, 200}, QColor::fromHsv((i * 37) % 360, 160, 200));
+    for (const char *name : {"img_dravonel_add", "img_dravonel_broken", "img_contact_t"})
+        both(u"dravonel/"_s + QString::fromLatin1(name), {60, 200}, QColor(0x78, 0x90, 0x9C));
+    for (int i = 1; i <= 6; ++i) {
+        const QColor color = QColor::fromHsv(i * 55, 110, 230);
+        files.emplace_back(u"image/file/img_file_preview_"_s + QString::number(i) + u"_day.webp"_s, webp(tile({40, 54}, color, false)));
+        files.emplace_back(u"image/file/img_file_preview_"_s + QString::number(i) + u"_night.webp"_s, webp(tile({40, 54}, color, true)));
+    }
+    files.emplace_back(u"image/file/img_file_label_red_day.webp"_s, webp(tile({24, 24}, QColor(0xE5, 0x39, 0x35), false)));
+    files.emplace_back(u"image/file/img_file_label_red_night.webp"_s, webp(tile({24, 24}, QColor(0xE5, 0x39, 0x35), true)));
+    both(u"general/profile"_s, {120, 120}, QColor(0x90, 0xA4, 0xAE));
+
+    const char *animations[] = {"anim_after_rain", "anim_bell", "anim_cloud", "anim_copy", "anim_day_night",
+                                "anim_delete", "anim_delete_channel", "anim_delete_district", "anim_delete_forever",
+                                "anim_delete_from_channel", "anim_delete_from_shelf", "anim_delete_hashtag",
+                                "anim_delete_shelf", "anim_delete_user", "anim_empty_chat", "anim_empty_recyclebin",
+                                "anim_excel", "anim_guitar", "anim_log_out", "anim_logo_roll", "anim_night_day",
+                                "anim_reset", "anim_restore"};
+    for (const char *name : animations)
+        files.emplace_back(u"lottie/"_s + QString::fromLatin1(name) + u".json"_s,
+                           lottie(QString::fromLatin1(name), false, QColor(0x0D, 0x47, 0xA1)));
+    files.emplace_back(u"lottie/anim_logo_roll_down.json"_s, lottie(u"anim_logo_roll_down"_s, true, QColor(0x19, 0x76, 0xD2)));
+
+    Entries all = std::move(folders);
+    all.insert(all.end(), files.begin(), files.end());
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <database.json> <archive.env> <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QString structurePath = QString::fromLocal8Bit(argv[1]);
+    const QByteArray password = readPassword(QString::fromLocal8Bit(argv[2]));
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    if (password.isEmpty()) {
+        std::fprintf(stderr, "no ASSET_ARCHIVE_PASSWORD in %s\n", argv[2]);
+        return 1;
+    }
+    QFile structure(structurePath);
+    if (!structure.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QDir().mkpath(out);
+    const Entries structureEntries{{u"db_structure/"_s, {}}, {u"db_structure/database.json"_s, structure.readAll()}};
+    if (!writeFile(out + u"/structure.zip"_s, dv::writeZip(structureEntries, password)))
+        return 1;
+    const QByteArray inner = dv::writeZip(assetEntries());
+    if (inner.isEmpty() || !writeFile(out + u"/assets.zip"_s, dv::writeZip({{u"assets_inner.zip"_s, inner}}, password)))
+        return 1;
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "StandInPictures.h"
+
+#include <QtGui/QPainter>
+
+namespace dv {
+
+QImage standInBrick(bool night)
+{
+    QImage image(120, 120, QImage::Format_ARGB32);
+    image.fill(night ? QColor(0x3A, 0x2E, 0x2A) : QColor(0xC9, 0x8B, 0x6B));
+    QPainter p(&image);
+    p.setPen(QPen(night ? QColor(0x22, 0x1A, 0x18) : QColor(0xE8, 0xD6, 0xC8), 3));
+    for (int y = 0; y <= 120; y += 30) {
+        p.drawLine(0, y, 120, y);
+        for (int x = (y / 30) % 2 ? 30 : 0; x <= 120; x += 60)
+            p.drawLine(x, y, x, y + 30);
+    }
+    return image;
+}
+
+QImage standInDots(bool night)
+{
+    // White on transparent ground, for wallpapers that take the chosen colour.
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(night ? QColor(255, 255, 255, 120) : QColor(255, 255, 255, 230));
+    p.drawEllipse(QPointF(25, 25), 12, 12);
+    p.drawEllipse(QPointF(75, 75), 12, 12);
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawRect(0, 0, 100, 100);
+    return image;
+}
+
+QImage standInLogo()
+{
+    QImage image(140, 140, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x0D, 0x47, 0xA1));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(10, 10, 120, 120), 30, 30);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(45, 35, 50, 70));
+    return image;
+}
+
+} // namespace dv

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGui/QImage>
+
+namespace dv {
+
+// Drawn stand-ins for pictures of the downloaded assets, for the demo archive and the
+// kit gallery: a brick wall, white dots on transparent ground, the logo.
+QImage standInBrick(bool night);
+QImage standInDots(bool night);
+QImage standInLogo();
+
+} // namespace dv
