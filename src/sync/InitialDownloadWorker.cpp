@@ -12,7 +12,12 @@
 #include <boost/json/serialize.hpp>
 
 #include <QtCore/QDebug>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
+
+#include <utility>
+#include <vector>
 
 namespace json = boost::json;
 
@@ -66,6 +71,13 @@ QCoro::Task<QString> download(QString baseUrl, std::function<void(const QString 
     co_return failure ? errorMessage(*failure) : messageText({{"type", "finish"}});
 }
 
+// The threads of the runs not yet ended; a finished thread deletes itself and leaves.
+std::vector<QPointer<QThread>> &runningThreads()
+{
+    static std::vector<QPointer<QThread>> threads;
+    return threads;
+}
+
 } // namespace
 
 InitialDownloadWorker::InitialDownloadWorker(QString baseUrl) : m_baseUrl(std::move(baseUrl)) {}
@@ -80,8 +92,25 @@ InitialDownloadWorker *InitialDownloadWorker::start(const QString &baseUrl)
     connect(worker, &InitialDownloadWorker::ended, thread, &QThread::quit);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    auto &threads = runningThreads();
+    std::erase_if(threads, [](const QPointer<QThread> &t) { return t.isNull(); });
+    threads.emplace_back(thread);
+    if (threads.size() == 1) {
+        if (auto *app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, app, &InitialDownloadWorker::stopRunning, Qt::UniqueConnection);
+    }
     thread->start();
     return worker;
+}
+
+void InitialDownloadWorker::stopRunning()
+{
+    for (const QPointer<QThread> &thread : std::exchange(runningThreads(), {})) {
+        if (thread) {
+            thread->quit();
+            thread->wait();
+        }
+    }
 }
 
 void InitialDownloadWorker::run()

@@ -13,12 +13,17 @@ namespace dv {
 //
 // Lifetime: the worker and its thread live until the run has ended (after its last message);
 // then the thread quits and both delete themselves. The owner may be destroyed earlier: the
-// messages then go nowhere, and the run still ends and closes its store.
+// messages then go nowhere, and the run still ends and closes its store. Main thread only.
 class InitialDownloadWorker : public QObject {
     Q_OBJECT
 public:
     // baseUrl is the API base address of the main thread's client.
     static InitialDownloadWorker *start(const QString &baseUrl);
+    // Ends the event loop of every running download's thread and waits for each: a page
+    // being written is finished, the pages still to come are not asked for. The app calls it
+    // as it quits, so that the process never ends under a thread that still writes its store;
+    // the download is then not marked done, and the next start runs it again.
+    static void stopRunning();
 
 Q_SIGNALS:
     // One JSON text per message, in the order sent: {"type":"progress","progress":p},

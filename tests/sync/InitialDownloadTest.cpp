@@ -210,8 +210,9 @@ TEST_F(InitialDownloadTest, AFailedPageEndsTheRunWithItsErrorAndAnOpenStore)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(server.clearRequests());
         seedData({{"district", records("d-", 3)}, {"property", json::parse(c.property)}});
-        if (c.failure)
+        if (c.failure) {
             ASSERT_TRUE(server.fail(json::parse(c.failure)));
+        }
 
         const auto messages = download();
         ASSERT_FALSE(messages.empty());
@@ -231,6 +232,25 @@ TEST_F(InitialDownloadTest, AFailedPageEndsTheRunWithItsErrorAndAnOpenStore)
         EXPECT_NO_THROW(users().put(later)) << "the store is usable";
         users().removeById<District>(later.id);
     }
+}
+
+// Quitting the app while a page is still on its way: the worker's thread ends and is waited
+// for, instead of the process ending under a thread that may be writing its store.
+TEST_F(InitialDownloadTest, StoppingMidDownloadEndsItsThread)
+{
+    seedData({{"district", records("d-", 3)}});
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"initial/property","hang":true})")));
+    hub.closeOrReopen(false);
+    QPointer<InitialDownloadWorker> worker = InitialDownloadWorker::start(server.baseUrl());
+    QPointer<QThread> thread = worker->thread();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto log = requestLog();
+        return !log.empty() && log.back() == "initial/property 1";
+    }, dv::test::kPatience));
+
+    InitialDownloadWorker::stopRunning();
+    EXPECT_TRUE(thread.isNull() || thread->isFinished());
+    InitialDownloadWorker::stopRunning(); // nothing left to stop
 }
 
 TEST_F(InitialDownloadTest, TheClearingKeepsDraftsAndOtherAccounts)

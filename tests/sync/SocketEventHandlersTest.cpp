@@ -325,9 +325,9 @@ TEST_F(SocketEventHandlersTest, DispatchRoutesByEventAndRefusesBrokenPayloads)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        User account = *users().getById<User>(ObjectId(owner.id));
-        account.updatedDate = 1;
-        users().save(account);
+        User stored = *users().getById<User>(ObjectId(owner.id));
+        stored.updatedDate = 1;
+        users().save(stored);
         published.clear();
         popups = 0;
         EXPECT_EQ(handlers->dispatch(QString::fromUtf8(c.text), c.event), c.handled);
