@@ -254,8 +254,19 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
                         std::make_move_iterator(mapped.matchTags.end()));
         }
         keepFirstOfEachServerId(pageFiles);
+        QSet<QString> repeated;
+        for (File &file : pageFiles) {
+            if (const auto stored = m_storedFileIds.constFind(serverIdOf(file.serverId)); stored != m_storedFileIds.constEnd()) {
+                file.id = *stored;
+                repeated.insert(serverIdOf(file.serverId));
+            }
+        }
+        // The first copy's match tags are stored already.
+        std::erase_if(tags, [&](const MatchTag &tag) { return repeated.contains(serverIdOf(tag.propertyFileId)); });
         files->putMany(pageFiles);
         files->putMany(tags);
+        for (const File &file : pageFiles)
+            m_storedFileIds.insert(serverIdOf(file.serverId), file.id);
     });
     return qint64(records.size());
 }

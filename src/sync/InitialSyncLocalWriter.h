@@ -51,6 +51,9 @@ public:
 private:
     LocalStore &m_hub;
     AgentUpsert m_upsertAgent;
+    // Server id → local id of the files this download stored: a page that repeats a file of
+    // an earlier page (the server's data moved while it was paged) writes it again in place.
+    QHash<QString, qint64> m_storedFileIds;
 };
 
 } // namespace dv

@@ -3,12 +3,14 @@
 
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
+#include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"
 #include "store/entities/District.h"
 #include "store/entities/File.h"
 #include "store/entities/FileNote.h"
+#include "store/entities/MatchTag.h"
 #include "sync/InitialDownloadWorker.h"
 #include "sync/InitialSyncService.h"
 
@@ -232,6 +234,30 @@ TEST_F(InitialDownloadTest, AFailedPageEndsTheRunWithItsErrorAndAnOpenStore)
         EXPECT_NO_THROW(users().put(later)) << "the store is usable";
         users().removeById<District>(later.id);
     }
+}
+
+// The server's data can move while it is paged: a file of page 1 that comes again on page 2
+// is written again in place, with its match tags once, instead of failing the download.
+TEST_F(InitialDownloadTest, AFileRepeatedOnALaterPageIsWrittenInPlace)
+{
+    json::array property;
+    for (int i = 1; i <= 501; ++i) {
+        const int id = i == 501 ? 1 : i;
+        property.push_back(json::parse(R"({"_id":"p-)" + std::to_string(id) + R"(","type":1,"trade_ref":1,"code":{"auto":)"
+                                       + std::to_string(1000 + i) + R"(},"tag_file":[{"file_ref":"r-1","status":1}]})"));
+    }
+    seedData({{"property", property}});
+
+    const auto messages = download();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), json::parse(R"({"type":"finish"})"));
+    const auto log = requestLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "initial/property 2"), log.end());
+    EXPECT_EQ(users().box<File>().count(), 500u);
+    const auto repeated = ServiceLocator::get<FileRepository>(hub)->findByServerId(u8("p-1"));
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->autoCode, 1501) << "the later copy is the one kept";
+    EXPECT_EQ(users().box<MatchTag>().count(), 500u);
 }
 
 // Quitting the app while a page is still on its way: the worker's thread ends and is waited
