@@ -95,9 +95,10 @@ InitialDownloadWorker *InitialDownloadWorker::start(const QString &baseUrl)
     auto &threads = runningThreads();
     std::erase_if(threads, [](const QPointer<QThread> &t) { return t.isNull(); });
     threads.emplace_back(thread);
-    if (threads.size() == 1) {
-        if (auto *app = QCoreApplication::instance())
-            connect(app, &QCoreApplication::aboutToQuit, app, &InitialDownloadWorker::stopRunning, Qt::UniqueConnection);
+    static QPointer<QCoreApplication> watched;
+    if (auto *app = QCoreApplication::instance(); app && watched != app) {
+        watched = app;
+        connect(app, &QCoreApplication::aboutToQuit, app, &InitialDownloadWorker::stopRunning);
     }
     thread->start();
     return worker;
