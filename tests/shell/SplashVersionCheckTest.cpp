@@ -177,7 +177,8 @@ TEST_F(SplashCheckTest, ANextStartWithNothingNewWaitsThreeSecondsAndOpensTheAcco
         start();
         ASSERT_TRUE(waitFor([&] { return bloc->state().showLogo; }));
         ASSERT_TRUE(waitFor([&] { return !requestsOn("version/check").empty(); }));
-        QTest::qWait(50);
+        // The answer is in once the route's wait is armed; then time may move.
+        ASSERT_TRUE(waitFor([&] { return clock.hasTimerDueAt(clock.now() + VersionCheckBloc::kRouteWait.count()); }));
         EXPECT_FALSE(std::any_of(states.begin(), states.end(), [](const auto &s) { return s.showAnimation; }));
         clock.advance(int(VersionCheckBloc::kRouteWait.count()) - 100);
         EXPECT_EQ(status(), SplashStatus::open);
@@ -232,7 +233,7 @@ TEST_F(SplashCheckTest, ARequiredUpdateStopsAtTheSheet)
     EXPECT_FALSE(sheet()->sheet().dismissible);
     EXPECT_FALSE(sheet()->sheet().showSecond);
     clock.advance(10000);
-    QTest::qWait(50);
+    test::TestClock::settle();
     EXPECT_EQ(status(), SplashStatus::open);
     EXPECT_FALSE(bloc->state().showLogo);
     EXPECT_EQ(preferences.appBuild(), -1);

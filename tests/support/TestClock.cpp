@@ -135,6 +135,11 @@ qint64 TestClock::now() const
     return m_impl->now;
 }
 
+bool TestClock::hasTimerDueAt(qint64 moment) const
+{
+    return std::any_of(m_impl->queue.begin(), m_impl->queue.end(), [moment](const auto &entry) { return entry.due == moment; });
+}
+
 void TestClock::settle()
 {
     // Queued calls post further ones (an animation's start takes two hops).

@@ -31,6 +31,9 @@ public:
     // Moves time frame by frame until the condition holds, at most `limitMs`;
     // returns whether it held. The virtual-time form of QTest::qWaitFor.
     bool advanceUntil(const std::function<bool()> &condition, int limitMs = 10000);
+    // Whether a timer is armed to fire at that moment. Lets a test wait for a timer to
+    // be armed (after a server's answer) before moving time.
+    bool hasTimerDueAt(qint64 moment) const;
     // Delivers posted events without moving time.
     static void settle();
 
