@@ -202,7 +202,7 @@ void FileRepository::readHashtags(File &file, const json::array &items)
     });
 }
 
-File FileRepository::upsertFileFromJson(const json::object &record, std::optional<ObjectId> localId)
+File FileRepository::upsertFileFromJson(const json::object &record, std::optional<ObjectId> localId, FileSeenRule seenRule)
 {
     // The clearing removes rows; with the whole mapping in one transaction, a record that
     // fails half-way leaves the stored file and its rows exactly as they were.
@@ -227,9 +227,13 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         file.viewCount = jsonIntOrNull(record, "view").value_or(0);
         file.cover = jsonStringOrNull(record, "cover");
         file.createDate = jsonIntOrNull(record, "created_at");
-        if (const auto seen = jsonBoolOrNull(record, "seen"); seen && !*seen) {
+        if (const auto seen = jsonBoolOrNull(record, "seen")) {
             const auto current = currentUser();
-            appendOnce(file.notSeen, current ? current->serverId.value_or(QString()) : QString());
+            const QString me = current ? current->serverId.value_or(QString()) : QString();
+            if (seenRule == FileSeenRule::unseenAddsMe && !*seen)
+                appendOnce(file.notSeen, me);
+            else if (seenRule == FileSeenRule::seenRemovesMe && *seen)
+                file.notSeen->removeOne(me);
         }
 
         if (const auto owner = jsonStringOrNull(record, "user_ref")) {
