@@ -13,6 +13,7 @@
 #include "store/entities/Contact.h"
 #include "store/entities/FileInfo.h"
 #include "store/entities/FileMeter.h"
+#include "store/entities/Location.h"
 #include "store/entities/Tenant.h"
 #include "store/entities/TradeTypes.h"
 #include "store/entities/Visit.h"
@@ -209,8 +210,10 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
     return inWriteTransaction([&] {
         const QString serverId = jsonString(record, "_id");
         File file;
+        ObjectId formerLocation = 0;
         if (auto stored = findByServerId(serverId)) {
             file = std::move(*stored);
+            formerLocation = file.location.targetId();
             clearFields(file);
         } else if (localId) {
             if (auto byId = getById<File>(*localId))
@@ -319,6 +322,9 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         filePinsFromJson(file, record);
 
         putWithRelations(file);
+        // A new map position replaced the row, which nothing else reaches.
+        if (formerLocation && file.location.targetId() != formerLocation)
+            removeById<Location>(formerLocation);
         return file;
     });
 }

@@ -96,7 +96,11 @@ QCoro::Task<> SessionSync::runIncrementalSync()
     const TokenPair tokens = user ? tokenPairOf(*user) : TokenPair{};
     const SessionStamp stamp(m_hub);
     // From here a failed event asks for a sync of its own: this one may be answered before it.
-    ServiceLocator::get<UserRepository>(m_hub)->noteSyncStarted();
+    try {
+        ServiceLocator::get<UserRepository>(m_hub)->noteSyncStarted();
+    } catch (const std::exception &) {
+        // A hub without the repositories keeps no hold on its sync time.
+    }
 
     const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(tokens, since);
     if (!answer)

@@ -162,8 +162,12 @@ TEST_F(IncrementalSyncTest, AnAnswerIsAppliedKindByKind)
     EXPECT_EQ(file("f3")->notSeen, QStringList{u8("o9")});
     EXPECT_FALSE(file("f4"));
     EXPECT_EQ(count<File>(), 2u);
-    for (const std::size_t rows : {count<FileMeter>(), count<FileInfo>(), count<Tenant>(), count<Visit>(), count<Location>()})
-        EXPECT_EQ(rows, 2u) << "no detail row of a removed or remapped file stays";
+    // No detail row of the removed file or of f3's former mapping stays.
+    EXPECT_EQ(count<FileMeter>(), 2u);
+    EXPECT_EQ(count<FileInfo>(), 2u);
+    EXPECT_EQ(count<Tenant>(), 2u);
+    EXPECT_EQ(count<Visit>(), 2u);
+    EXPECT_EQ(count<Location>(), 2u);
     EXPECT_EQ(count<FileNote>(), 2u);
     EXPECT_EQ(file("f3")->notes.size(), 1u);
     EXPECT_EQ(ServiceLocator::get<FileNoteRepository>(hub)->findByServerId(u8("a1"))->fileServerId, u8("f-none"));
