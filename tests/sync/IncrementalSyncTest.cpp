@@ -194,6 +194,7 @@ TEST_F(IncrementalSyncTest, AnAnswerLackingAKindChangesNothing)
         {"no unseen marks", R"({"omit":["unseen"]})"},
         {"no file notes", R"({"omit":["activity"]})"},
         {"no agents", R"({"omit":["agent"]})"},
+        {"an account record that does not read", R"({"account":{"_id":5}})"},
     };
     change(R"([{"kind":"agent","record":{"agent_ref":{"_id":"g1","mobile":"0935"},"status":{"type":5}}},
                {"kind":"district","die":"d1"}])");
