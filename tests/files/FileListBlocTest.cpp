@@ -1001,3 +1001,86 @@ TEST_F(FileListBlocTest, ClosingDropsTheSubscriptionsAndTwoListsHaveTheirOwn)
     EXPECT_FALSE(bus.hasEvent(u"property_notify"_s));
     publishOnBus("property_notify", {{u"type"_s, u"edit"_s}, {u"id"_s, u"f-1"_s}});
 }
+
+TEST_F(FileListBlocTest, ATradeChangeReadsWhetherMorePagesFollow)
+{
+    addMany(1, 150, 1, 50);
+    addMany(151, 30, 2, 50);
+    open(filteredArgs(1));
+    ASSERT_TRUE(state().hasMore);
+    struct Step {
+        qint64 trade;
+        qsizetype files;
+        bool hasMore;
+    };
+    const Step steps[] = {{2, 30, false}, {-1, 100, true}, {1, 100, true}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.trade);
+        bloc->add(TradeTypeSelected{step.trade});
+        EXPECT_EQ(qsizetype(state().files.size()), step.files);
+        EXPECT_EQ(state().hasMore, step.hasMore);
+        EXPECT_EQ(state().tradeType, step.trade);
+        EXPECT_TRUE(state().tabs[0].selected);
+    }
+    const int states = published;
+    bloc->add(TradeTypeSelected{1});
+    EXPECT_EQ(published, states) << "the current trade again does nothing";
+    bloc->add(NextPageRequested{});
+    EXPECT_EQ(state().files.size(), 150u);
+}
+
+TEST_F(FileListBlocTest, AFileTakenOffTheChannelLeavesItsListWithoutAToast)
+{
+    addMany(1, 2, 1, 50, [](File &f, int) { f.adStatus = AdStatus::published; });
+    FileListArgs args;
+    args.channelPage = true;
+    args.tradeType = 1;
+    open(args);
+    ASSERT_EQ(state().pageType, FileListPageType::channel);
+    ASSERT_TRUE(addAndWait(FileActionEvent{{u"status.ad"_s, u"f-1"_s, false}}));
+    EXPECT_EQ(lastCall(), R"(PUT channel/property_remove {"channel_id":"ch-1","property_id":"f-1"})");
+    EXPECT_EQ(shown(), QStringList{text("f-2")});
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(stored(u"f-1"_s)->adStatus, AdStatus::unpublished);
+}
+
+TEST_F(FileListBlocTest, ADraftIsDeletedHereAndAnEditedFileIsReadAgain)
+{
+    addMany(1, 2, 1, 50);
+    const File draft = addFile(1, 50, [](File &f) {
+        f.draft = true;
+        f.date = 1800000000000;
+    });
+    FileListArgs drafts = filteredArgs(1);
+    drafts.filters = {FilterCriterion::make(u"draft"_s, u"true"_s)};
+    open(drafts);
+    ASSERT_EQ(state().tabs[0].count, 1);
+    ASSERT_EQ(state().files.size(), 1u);
+    bloc->add(DeleteFileEvent{state().files[0]});
+    EXPECT_FALSE(repo<FileRepository>()->getById<File>(draft.id));
+    EXPECT_TRUE(state().files.empty());
+    EXPECT_EQ(state().tabs[0].count, 0) << "the draft's tab counts one less";
+
+    open(filteredArgs(1));
+
+    File edited = *stored(u"f-2"_s);
+    edited.address = text("نشانی تازه");
+    repo<FileRepository>()->put(edited);
+    bloc->add(ReloadFileEvent{u"f-2"_s});
+    EXPECT_EQ(state().files[1].file().address, text("نشانی تازه"));
+
+    // A binder list reads all its shown pages again, in the binder's order.
+    const Dravonel binder = addBinder("b-1", 1, 50, "[]");
+    open(binderArgs(binder.id));
+    clock.advance(FileListBloc::kScrollRestoreDelayMs);
+    edited.date = 1600000000000;
+    repo<FileRepository>()->put(edited);
+    bloc->add(ReloadFileEvent{u"f-1"_s});
+    EXPECT_EQ(shown(), (QStringList{text("f-1"), text("f-2")}));
+    bloc->add(ReloadFileEvent{u"f-2"_s});
+    EXPECT_EQ(shown(), (QStringList{text("f-1"), text("f-2")}));
+    edited.date = 1800000000000;
+    repo<FileRepository>()->put(edited);
+    bloc->add(ReloadFileEvent{u"f-2"_s});
+    EXPECT_EQ(shown(), (QStringList{text("f-2"), text("f-1")})) << "read again in the binder's order";
+}
