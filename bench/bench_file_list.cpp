@@ -278,6 +278,8 @@ void setUp()
     }
     std::vector<File> files = makeFiles();
     ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
+    // The binders and the wardrobe belong to the account signed in when they are stored.
+    signInAs(g_owner);
     makeBinders();
     fillSqlite(files);
     g_session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
