@@ -895,8 +895,16 @@ TEST_F(FileListBlocTest, TheAgencysChangesReachTheOpenList)
     EXPECT_EQ(state().binCount, 1) << "the bin is counted again";
     EXPECT_FALSE(state().selectionMode) << "a batch ends selection";
 
-    // A batch of files none of which is shown still ends selection.
+    // A notice without its batch or its file is no change.
     bloc->add(SelectFileEvent{0, u"f-1"_s});
+    const int states = published;
+    publishOnBus("property_notify", {{u"type"_s, u"action"_s}, {u"key"_s, u"label"_s}, {u"action"_s, QVariant()}});
+    publishOnBus("property_notify", {{u"type"_s, u"edit"_s}, {u"id"_s, QVariant()}});
+    publishOnBus("property_notify", {{u"type"_s, u"seen"_s}, {u"id"_s, u"f-1"_s}});
+    EXPECT_EQ(published, states);
+    EXPECT_TRUE(state().selectionMode);
+
+    // A batch of files none of which is shown still ends selection.
     publishOnBus("property_notify", {{u"type"_s, u"action"_s}, {u"key"_s, u"label"_s},
                                      {u"action"_s, QVariantList{QVariantMap{{u"file_id"_s, u"f-x"_s}}}}});
     EXPECT_FALSE(state().selectionMode);

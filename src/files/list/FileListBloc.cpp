@@ -1134,15 +1134,17 @@ void FileListBloc::subscribe(const QString &eventName, void (FileListBloc::*hand
 void FileListBloc::onPropertyNotice(const QVariantMap &payload)
 {
     const QString type = payload.value(u"type"_s).toString();
+    // The bus carries an absent member as a null value as well as by leaving it out.
     if (type == u"action") {
-        if (!payload.contains(u"action"_s))
+        const QVariant records = payload.value(u"action"_s);
+        if (records.isNull())
             return;
-        add(FilesChangedRemotely{payload.value(u"action"_s).toList(), payload.value(u"key"_s).toString()});
+        add(FilesChangedRemotely{records.toList(), payload.value(u"key"_s).toString()});
         return;
     }
     const QString id = payload.value(u"id"_s).toString();
     const bool known = type == u"create" || type == u"edit" || type == u"copy" || type == u"send";
-    if (known && payload.contains(u"id"_s) && !id.isEmpty())
+    if (known && !id.isEmpty())
         add(FileChanged{id, type == u"create"});
 }
 
