@@ -1,10 +1,8 @@
 #pragma once
 
 #include "common/state/Bloc.h"
-#include "files/list/FileService.h"
 #include "files/list/FileListState.h"
-
-#include <QtCore/QSet>
+#include "files/list/FileService.h"
 
 #include <functional>
 #include <memory>
@@ -69,8 +67,6 @@ public:
     qint64 countVisibleFiles(const std::vector<FilterCriterion> &filters, std::optional<qint64> propertyType,
                              std::optional<qint64> tradeType) const;
     FileGridMetrics gridMetrics(bool binderOrSearch) const;
-
-    FileService &fileService() { return m_files; }
 
 private:
     QCoro::Task<> onLoad(FileListLoadRequested event);
