@@ -1092,3 +1092,20 @@ TEST_F(FileListBlocTest, ADraftIsDeletedHereAndAnEditedFileIsReadAgain)
     bloc->add(ReloadFileEvent{u"f-2"_s});
     EXPECT_EQ(shown(), (QStringList{text("f-2"), text("f-1")})) << "read again in the binder's order";
 }
+
+TEST_F(FileListBlocTest, AnActionAnsweredAfterANextPageKeepsThatPage)
+{
+    addMany(1, 150, 1, 50);
+    open(searchArgs());
+    bloc->add(FileActionEvent{{u"bin"_s, u"f-1"_s, true}});
+    // The page scrolls on while the server has not answered yet.
+    bloc->add(NextPageRequested{});
+    ASSERT_EQ(state().files.size(), 150u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().toast.has_value(); }, 10000));
+    EXPECT_EQ(state().files.size(), 149u);
+    EXPECT_FALSE(shown().contains(u"f-1"_s));
+    EXPECT_EQ(state().page, 2);
+    clock.advance(FileListBloc::kActionToastMs);
+    EXPECT_EQ(state().files.size(), 149u);
+    EXPECT_FALSE(state().toast);
+}
