@@ -233,7 +233,7 @@ TEST_F(FileHashtagsCardTest, AnAddedHashtagIsStoredAndChosen)
     ASSERT_TRUE(body->addButton());
     EXPECT_EQ(body->rows().size(), 2);
 
-    QTest::keyClicks(body->searchField(), u"نو"_s);
+    typeInto(body->searchField(), u"نو"_s);
     EXPECT_EQ(body->rows().size(), 1);
     QTest::mouseClick(body->addButton(), Qt::LeftButton);
     EXPECT_TRUE(body->cancelButton()->isShown());
@@ -241,7 +241,7 @@ TEST_F(FileHashtagsCardTest, AnAddedHashtagIsStoredAndChosen)
     clock.advance(PickerCancelButton::kGrowMs + 16);
     EXPECT_EQ(body->cancelButton()->buttonWidth(), PickerCancelButton::kSide);
     // In add mode typing proposes the title and no longer filters.
-    QTest::keyClicks(body->searchField(), u"ساز لوکس"_s);
+    typeInto(body->searchField(), u"ساز لوکس"_s);
     EXPECT_EQ(body->rows().size(), 1);
 
     QTest::mouseClick(body->addButton(), Qt::LeftButton);
@@ -271,7 +271,7 @@ TEST_F(FileHashtagsCardTest, AFailedAddLeavesThePickerOpenWithTheText)
     HashtagPickerBody *body = openPicker();
     ASSERT_TRUE(body);
     QTest::mouseClick(body->addButton(), Qt::LeftButton);
-    QTest::keyClicks(body->searchField(), u"فوری"_s);
+    typeInto(body->searchField(), u"فوری"_s);
     QTest::mouseClick(body->addButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000));
     clock.advance(PickerCancelButton::kGrowMs + 16);
@@ -356,7 +356,7 @@ TEST_F(FileHashtagsCardTest, AChipsButtonRemovesItsHashtag)
 TEST_F(FileHashtagsCardTest, Pictures)
 {
     for (const char *title : {"سند تک برگ", "بازسازی شده", "ویو ابدی", "زیر قیمت", "مشتری جدی", "نورگیر"}) {
-        Hashtag hashtag = hashtagOf(0, text(title), u"x"_s);
+        Hashtag hashtag = hashtagOf(0, text(title), u"p-"_s + QString::number(form.hashtags.size()));
         repo<HashtagRepository>()->put(hashtag);
         form.hashtags.push_back(hashtag);
     }

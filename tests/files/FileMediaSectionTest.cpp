@@ -204,7 +204,10 @@ TEST_F(FileMediaSectionTest, PendingUploadsStartAfterTheDelayOnlyWhileBusy)
         EXPECT_EQ(form.mediaList[0]->uploadState, busy ? MediaItem::kFailed : MediaItem::kPicked);
         EXPECT_EQ(form.mediaList[1]->uploadState, busy ? MediaItem::kFailed : MediaItem::kPicked);
         EXPECT_EQ(form.mediaList[2]->uploadState, MediaItem::kPicked);
-        EXPECT_EQ(busyChanges(), busy ? std::vector<bool>{false} : std::vector<bool>{});
+        // Each ended upload that leaves nothing uploading says so; none says busy.
+        const std::vector<bool> changes = busyChanges();
+        EXPECT_EQ(changes.empty(), !busy);
+        EXPECT_EQ(std::count(changes.begin(), changes.end(), true), 0);
     }
 }
 

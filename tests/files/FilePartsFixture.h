@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
@@ -60,6 +61,8 @@ protected:
         window.resize(900, 760);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Toasts stand in the window.
+        AppGlobals::setMultiWindowMode(false);
         AppGlobals::setRootNavigator(&window);
     }
     void TearDown() override
@@ -67,6 +70,7 @@ protected:
         for (auto *route : ModalRoute::openRoutes(&window))
             delete route;
         AppGlobals::setRootNavigator(nullptr);
+        AppGlobals::setMultiWindowMode(true);
         useAppearance(false);
         RepositoryTest::TearDown();
     }
@@ -75,7 +79,8 @@ protected:
     {
         ASSERT_TRUE(clock.advanceUntil([route] { return route->progress() >= 1; }, 3000));
     }
-    static bool gone(QPointer<ModalRoute> route, TestClock &clock)
+    template <class R>
+    static bool gone(QPointer<R> route, TestClock &clock)
     {
         return clock.advanceUntil([route] { return route.isNull(); }, 3000);
     }
@@ -97,6 +102,18 @@ protected:
     TestClock clock;
     QWidget window;
 };
+
+// Types the text into the widget a character at a time, as a keyboard does (the key
+// helpers of QTest take Latin letters only).
+inline void typeInto(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
 
 // Runs the body once light and once dark.
 template <class F>
