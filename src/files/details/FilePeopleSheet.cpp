@@ -241,8 +241,12 @@ FilePeopleSheetView::FilePeopleSheetView(std::shared_ptr<FilePeopleSheet> sheet,
         updateGeometry();
         Q_EMIT heightChanged();
     });
+    connect(&m_resize, &QVariantAnimation::finished, this, [this] {
+        m_moving = false;
+        updateGeometry();
+        Q_EMIT heightChanged();
+    });
     build();
-    m_shownHeight = targetHeight();
 }
 
 void FilePeopleSheetView::build()
@@ -277,7 +281,9 @@ void FilePeopleSheetView::build()
             m_sheet->selectPerson(person);
             showPerson();
             m_resize.stop();
-            m_resize.setStartValue(m_shownHeight);
+            m_moving = true;
+            m_shownHeight = height();
+            m_resize.setStartValue(double(height()));
             m_resize.setEndValue(double(targetHeight()));
             m_resize.start();
         });
@@ -355,7 +361,11 @@ QWidget *FilePeopleSheetView::personBody()
                 auto *title = new AppText(label, {.color = QColor(255, 255, 255, 178), .size = 16, .align = Qt::AlignCenter},
                                           body);
                 title->setObjectName(u"tenantLabel"_s);
-                auto *shown = whiteText(value, 20, body);
+                auto *shown = new AppText(value, {.color = QColor(Qt::white), .size = 20, .align = Qt::AlignCenter, .maxLines = 1},
+                                          body);
+                // Large amounts step their font down rather than wrap.
+                shown->setShrinkToFit(true);
+                shown->setMinimumHeight(30);
                 shown->setObjectName(u"tenantValue"_s);
                 cell->addWidget(title);
                 cell->addWidget(shown);
@@ -384,12 +394,18 @@ QStringList FilePeopleSheetView::tenantTexts() const
     return out;
 }
 
-int FilePeopleSheetView::targetHeight() const { return m_column->sizeHint().height(); }
+int FilePeopleSheetView::targetHeight() const
+{
+    // Wrapped texts (the refusal, long names) take the lines they need at the sheet's width.
+    const int w = width() > 0 ? width() : kMaxWidth;
+    m_column->activate();
+    return m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(w) : m_column->totalSizeHint().height();
+}
 
 QSize FilePeopleSheetView::sizeHint() const
 {
-    const int h = m_shownHeight < 0 ? targetHeight() : static_cast<int>(std::lround(m_shownHeight));
-    return QSize(kMaxWidth, h);
+    // The height the content needs, except while it moves to a new one.
+    return QSize(kMaxWidth, m_moving ? static_cast<int>(std::lround(m_shownHeight)) : targetHeight());
 }
 
 void FilePeopleSheetView::paintEvent(QPaintEvent *)

@@ -151,7 +151,8 @@ private:
     PeopleTabBar *m_tabs = nullptr;
     AppButton *m_visit = nullptr;
     TapArea *m_close = nullptr;
-    double m_shownHeight = -1;
+    double m_shownHeight = 0;
+    bool m_moving = false;
     QVariantAnimation m_resize;
 };
 
