@@ -22,6 +22,7 @@ MediaItemRef medium(bool image, const char *url = nullptr, bool uploading = fals
     if (url)
         item->url = QString::fromUtf8(url);
     item->uploading = uploading;
+    item->deletable = true;
     item->bytes = encoded(quadrants(64, 64), "png");
     return item;
 }
@@ -241,7 +242,8 @@ TEST_F(FileMediaSectionTest, Pictures)
 {
     inBothAppearances([&] {
         setCover("b");
-        make({medium(true, "a"), medium(true, "b"), medium(true, "c"), medium(true, "d"), medium(true, "e"),
+        // The sent pictures would load from the server; the others show their own bytes.
+        make({medium(true, "a"), medium(true, "b"), medium(true), medium(true), medium(true, nullptr, true),
               medium(false, "v"), medium(false, "w")});
         section->adjustSize();
         clock.advance(400);

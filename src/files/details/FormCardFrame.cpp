@@ -1,9 +1,12 @@
 #include "files/details/FormCardFrame.h"
 
 #include "common/controls/Surface.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace dv {
@@ -27,6 +30,23 @@ void FormCardFrame::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
     paintSurface(painter, card, CornerRadii::all(m_radius), AppPalette::card(), 1);
+}
+
+QScrollArea *cardScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    followTheme(scroll, [scroll] {
+        QPalette palette = scroll->palette();
+        palette.setColor(QPalette::Window, AppPalette::card());
+        palette.setColor(QPalette::Base, AppPalette::card());
+        scroll->setPalette(palette);
+        scroll->viewport()->setPalette(palette);
+    });
+    scroll->viewport()->setAutoFillBackground(true);
+    styleKitScrollBars(scroll);
+    return scroll;
 }
 
 } // namespace dv

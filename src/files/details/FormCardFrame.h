@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace dv {
@@ -25,5 +26,9 @@ private:
     double m_radius;
     QVBoxLayout *m_column;
 };
+
+// A frameless scroll area inside a card: it scrolls by moving pixels, so it paints the
+// card's colour itself, in either appearance.
+QScrollArea *cardScrollArea(QWidget *parent);
 
 } // namespace dv

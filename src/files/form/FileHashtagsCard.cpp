@@ -1,7 +1,6 @@
 #include "files/form/FileHashtagsCard.h"
 
 #include "common/controls/Buttons.h"
-#include "common/controls/ScrollStyle.h"
 #include "common/geometry/Placement.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
@@ -70,10 +69,7 @@ void HashtagChip::paintEvent(QPaintEvent *)
 
 // HashtagChipWall
 
-HashtagChipWall::HashtagChipWall(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-}
+HashtagChipWall::HashtagChipWall(QWidget *parent) : QWidget(parent) {}
 
 void HashtagChipWall::setChips(const QList<HashtagChip *> &chips)
 {
@@ -124,13 +120,11 @@ FileHashtagsCard::FileHashtagsCard(FileFormView &form, FileFormSink &sink, Hasht
     m_gap = new QWidget(this);
     m_gap->setFixedHeight(10);
     column()->addWidget(m_gap);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = cardScrollArea(this);
+    m_scroll->setWidgetResizable(false);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFixedHeight(HashtagChipWall::kRows * HashtagChip::kHeight + 2 * HashtagChipWall::kSpacing + 10);
-    styleKitScrollBars(m_scroll);
     m_wall = new HashtagChipWall(m_scroll);
     m_scroll->setWidget(m_wall);
     column()->addWidget(m_scroll);

@@ -4,8 +4,8 @@
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
 #include "common/controls/Indicators.h"
-#include "common/controls/ScrollStyle.h"
 #include "common/dialogs/ModalRoute.h"
+#include "files/details/FormCardFrame.h"
 #include "server/JsonFields.h"
 
 #include <QtGui/QPainter>
@@ -195,14 +195,9 @@ HashtagPickerBody::HashtagPickerBody(std::shared_ptr<HashtagMultiPicker> picker,
     column->addLayout(top);
     column->addSpacing(10);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
+    m_scroll = cardScrollArea(this);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    styleKitScrollBars(m_scroll);
     m_rows = new QWidget(m_scroll);
-    m_rows->setAttribute(Qt::WA_TranslucentBackground);
     auto *rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
