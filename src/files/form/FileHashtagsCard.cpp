@@ -200,7 +200,10 @@ void FileHashtagsCard::openPicker()
         std::vector<Hashtag> chosen = self->m_form.selectedHashtags();
         chosen.push_back(added);
         self->m_sink.add(FileFormHashtagsChosen{chosen});
-        self->m_chosen.push_back(added);
+        // A form that drew its state again meanwhile has handed the card the new one already.
+        const auto &shown = self->m_chosen;
+        if (std::none_of(shown.begin(), shown.end(), [&](const Hashtag &h) { return h.id == added.id; }))
+            self->m_chosen.push_back(added);
         self->redraw();
     };
     HashtagService &service = m_hashtags;
