@@ -1,19 +1,30 @@
 #include "RoutePageTable.h"
 
 #include "account/LoginPage.h"
+#include "account/profile/ProfilePage.h"
+#include "common/media/ImageEditorPage.h"
 #include "shell/RoutePages.h"
+#include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
 
 // One line per built screen, in the route table's order:
 //     RoutePages::add(u"login", &buildLoginPage);
+    RoutePages::add(u"profile", &buildProfilePage);
+    RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
+        return new ImageEditorPage(routeText(request.value), parent);
+    });
 // where the builder is QWidget *(const RouteRequest &request, QWidget *parent) and reads
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
 {
     RoutePages::add(u"splash", &buildSplashPage);
     RoutePages::add(u"login", &buildLoginPage);
+    RoutePages::add(u"profile", &buildProfilePage);
+    RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
+        return new ImageEditorPage(routeText(request.value), parent);
+    });
 }
 
 } // namespace dv

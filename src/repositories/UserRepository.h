@@ -23,6 +23,8 @@ public:
     // account for a current agent); with markSynced also marks its data downloaded in full.
     // Without a current account nothing is stored.
     void saveSyncTime(qint64 timestamp, bool markSynced = false);
+    // The current user is marked identity-verified and stored; false with nobody current.
+    bool markCurrentIdentityVerified();
 
     // Marks the user current in memory (the caller stores it) and takes the mark from
     // the user stored as current before, storing that one.
