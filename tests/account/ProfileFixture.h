@@ -30,6 +30,14 @@
 
 namespace dv::test {
 
+inline QStringList texts(const std::vector<const char *> &list)
+{
+    QStringList out;
+    for (const char *text : list)
+        out << QString::fromUtf8(text);
+    return out;
+}
+
 // A session against the local server with the agency's manager, who has a city, a
 // picture and a confirmed e-mail, and an agent without any of these. Either is signed
 // in on the device, as a sign-in left it. Time moves with the test clock only when a

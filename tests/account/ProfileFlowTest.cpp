@@ -52,9 +52,9 @@ TEST_F(ProfileTest, TheProfileGoesAsVersionTwoWithItsKeysInOrderAndNulls)
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].at("version").as_int64(), 2);
         const auto &body = sent[0].at("body").as_object();
-        EXPECT_EQ(keysOf(body), (QStringList{"name_family", "city_id", "business_name", "union_code", "map", "info", "desc"}));
+        EXPECT_EQ(keysOf(body), (test::texts({"name_family", "city_id", "business_name", "union_code", "map", "info", "desc"})));
         EXPECT_EQ(keysOf(body.at("info").as_object()),
-                  (QStringList{"site", "address", "phone_1", "phone_2", "mobile_1", "mobile_2", "telegram", "instagram"}));
+                  (test::texts({"site", "address", "phone_1", "phone_2", "mobile_1", "mobile_2", "telegram", "instagram"})));
         EXPECT_EQ(body.at("name_family"), "نام تازه");
         EXPECT_TRUE(body.at("desc").is_null());
         if (c.holder) {
@@ -167,7 +167,7 @@ TEST_F(ProfileTest, APictureIsUploadedWithProgressAndRemoved)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "BMP");
     std::vector<std::pair<qint64, qint64>> progress;
-    connect(bloc.get(), &BlocBase::changed, bloc.get(), [&] {
+    QObject::connect(bloc.get(), &BlocBase::changed, bloc.get(), [&] {
         if (state().status == ProfileStatus::imageUploading && state().total)
             progress.emplace_back(state().sent.value_or(0), *state().total);
     });
@@ -308,24 +308,27 @@ TEST_F(ProfileTest, TheNationalCodeIsCheckedByTheServerOnly)
             ASSERT_TRUE(server.fail(json::parse(c.failure)));
         signInManager();
         AccountRepository repository(session->apiSession(), session->store());
-        int result = -3;
-        try {
-            result = QCoro::waitFor(repository.verifyNationalCode(QStringLiteral("09120000001"), QString::fromUtf8(c.code)));
-        } catch (const JsonTypeError &) {
-            result = -2;
-        }
+        const auto verify = [&repository](QString code) -> QCoro::Task<int> {
+            try {
+                co_return co_await repository.verifyNationalCode(QStringLiteral("09120000001"), code);
+            } catch (const JsonTypeError &) {
+                co_return -2;
+            }
+        };
+        const int result = QCoro::waitFor(verify(QString::fromUtf8(c.code)));
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(stored().identityVerified.value_or(false), c.verified);
         const auto sent = requestsTo("PUT", "jibit/set_national_code");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].at("body"), json::value({{"national_code", c.code}, {"mobile", "09120000001"}}));
-        EXPECT_EQ(keysOf(sent[0].at("body").as_object()), (QStringList{"national_code", "mobile"}));
+        EXPECT_EQ(keysOf(sent[0].at("body").as_object()), (test::texts({"national_code", "mobile"})));
     }
     QDirIterator files(test::applicationSupportFolder(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(kManagerCode)) << file.fileName().toStdString();
+        // The store's file is as large as its map; a small store's pages come first.
+        EXPECT_FALSE(file.read(16 * 1024 * 1024).contains(kManagerCode)) << file.fileName().toStdString();
     }
 }
 

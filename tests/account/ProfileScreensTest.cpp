@@ -61,7 +61,7 @@ TEST_F(ProfileScreensTest, TheRowsFollowTheRole)
     struct Case {
         const char *name;
         bool holder;
-        QStringList keys;
+        std::vector<const char *> keys;
     };
     const Case cases[] = {
         {"holder", true, {"name_family", "business_name", "union_code", "mobile", "mobile_1", "mobile_2", "phone_1",
@@ -76,7 +76,7 @@ TEST_F(ProfileScreensTest, TheRowsFollowTheRole)
         else
             signInAgent();
         openAndSettle();
-        EXPECT_EQ(form().rowKeys(), c.keys);
+        EXPECT_EQ(form().rowKeys(), test::texts(c.keys));
         EXPECT_EQ(form().cityBox() != nullptr, c.holder);
         EXPECT_EQ(form().mapPreview() != nullptr, c.holder);
         EXPECT_EQ(form().mapButton() != nullptr, c.holder);
@@ -103,9 +103,12 @@ TEST_F(ProfileScreensTest, TheRowsTakeTheMiddleSevenHundredOfAWideScreen)
     openAndSettle(1100);
     form().resize(1100, 1200);
     QCoreApplication::processEvents();
+    // The rows share the width the scroll bar leaves.
     QWidget *name = form().row(QStringLiteral("name_family"));
+    const int shown = form().scrollArea()->viewport()->width();
     EXPECT_EQ(name->width(), 700);
-    EXPECT_EQ(name->mapTo(form().scrollArea()->widget(), QPoint(0, 0)).x(), 200);
+    EXPECT_EQ(name->mapTo(form().scrollArea()->widget(), QPoint(0, 0)).x(), ProfileForm::sideMargin(shown));
+    EXPECT_EQ(ProfileForm::sideMargin(shown), (shown - 700) / 2);
 }
 
 // Typing edits the account in memory at once; nothing is stored before the save.
@@ -415,11 +418,9 @@ TEST_F(NationalCodeDialogTest, AMatchShowsTheSuccessPage)
         EXPECT_EQ(verified, 2);
         EXPECT_TRUE(ModalRoute::openRoutes(host.get()).isEmpty());
         host.reset();
-        users().save([&] {
-            User user = stored();
-            user.identityVerified = false;
-            return user;
-        }());
+        User again = stored();
+        again.identityVerified = false;
+        users().save(again);
     }
 }
 

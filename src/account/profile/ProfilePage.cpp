@@ -144,6 +144,7 @@ ProfileForm::ProfileForm(ProfileBloc &bloc, QWidget *parent) : QWidget(parent), 
     m_column->setSpacing(0);
     m_scroll->setWidget(m_content);
     outer->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
     placeMargins();
 }
 
@@ -158,9 +159,17 @@ void ProfileForm::resizeEvent(QResizeEvent *event)
     placeMargins();
 }
 
+bool ProfileForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        placeMargins();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ProfileForm::placeMargins()
 {
-    const int side = sideMargin(width());
+    // The width the rows share is what the scroll bar leaves of the screen.
+    const int side = sideMargin(m_scroll->viewport()->width());
     m_column->setContentsMargins(side, 0, side, 0);
 }
 
