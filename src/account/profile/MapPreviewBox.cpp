@@ -69,6 +69,8 @@ void MapPreviewBox::paintEvent(QPaintEvent *)
     font.setPixelSize(12);
     painter.setFont(font);
     const QString where = QStringLiteral("%1, %2").arg(m_point.x(), 0, 'f', 5).arg(m_point.y(), 0, 'f', 5);
+    // Coordinates read left to right in any page.
+    painter.setLayoutDirection(Qt::LeftToRight);
     painter.drawText(QRectF(0, height() - 26, width(), 20), Qt::AlignCenter, where);
 }
 

@@ -101,9 +101,9 @@ ProfileAvatarPicker::ProfileAvatarPicker(ProfileBloc &bloc, QWidget *parent) : Q
                                   .icon = AppIcon::mdi(QStringLiteral("camera")), .iconSize = 28,
                                   .iconColor = AppPalette::white()},
                                  this);
-    // At the bottom corner on the end side, reaching 2 px past the box.
+    // At the bottom right corner, reaching 2 px past the box.
     const int side = 2 * kButtonRadius;
-    m_button->setGeometry(-2, kSize - side + 2, side, side);
+    m_button->setGeometry(kSize - side + 2, kSize - side + 2, side, side);
     connect(m_button, &TapArea::tapped, this, &ProfileAvatarPicker::tapped);
     render(m_bloc.state());
 }

@@ -18,6 +18,7 @@
 #include "common/routing/TabActions.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 #include "repositories/AccountRepository.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
@@ -139,12 +140,14 @@ ProfileForm::ProfileForm(ProfileBloc &bloc, QWidget *parent) : QWidget(parent), 
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     styleKitScrollBars(m_scroll);
     m_content = new QWidget;
-    m_content->setAttribute(Qt::WA_TranslucentBackground);
     m_column = new QVBoxLayout(m_content);
     m_column->setSpacing(0);
     m_scroll->setWidget(m_content);
     outer->addWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
+    // The scroll area paints its widget itself: both follow the page's background.
+    fillBackground(m_scroll->viewport(), PaletteSlot::card);
+    fillBackground(m_content, PaletteSlot::card);
     placeMargins();
 }
 
@@ -351,7 +354,7 @@ void ProfileForm::renderEmail()
         row->setEndElement(nullptr);
         break;
     case EmailDecoration::verified:
-        row->setEndElement(new IconView(AppIcon::material(0xE159), 20, QColor(0x4C, 0xAF, 0x50)));
+        row->setEndElement(new IconView(AppIcon::mdi(QStringLiteral("checkCircle")), 20, QColor(0x4C, 0xAF, 0x50)));
         break;
     case EmailDecoration::pending: {
         auto *box = new QWidget;
@@ -360,7 +363,7 @@ void ProfileForm::renderEmail()
         line->setSpacing(6);
         line->addWidget(new AppText(QStringLiteral("در انتظار تأیید"), {.color = QColor(0x9E, 0x9E, 0x9E), .size = 12}, box));
         auto *refresh = new AppIconButton({.radius = 12, .background = QColor(Qt::transparent),
-                                           .icon = AppIcon::material(0xE514), .iconSize = 20,
+                                           .icon = AppIcon::mdi(QStringLiteral("refresh")), .iconSize = 20,
                                            .iconColor = QColor(0x21, 0x96, 0xF3)},
                                           box);
         connect(refresh, &TapArea::tapped, this, &ProfileForm::sendEmailConfirmation);
