@@ -11,10 +11,6 @@ namespace dv {
 
 // One line per built screen, in the route table's order:
 //     RoutePages::add(u"login", &buildLoginPage);
-    RoutePages::add(u"profile", &buildProfilePage);
-    RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
-        return new ImageEditorPage(routeText(request.value), parent);
-    });
 // where the builder is QWidget *(const RouteRequest &request, QWidget *parent) and reads
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
