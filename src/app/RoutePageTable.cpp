@@ -1,7 +1,10 @@
 #include "RoutePageTable.h"
 
 #include "account/LoginPage.h"
+#include "account/profile/ProfilePage.h"
+#include "common/media/ImageEditorPage.h"
 #include "shell/RoutePages.h"
+#include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
@@ -14,6 +17,10 @@ void registerRoutePages()
 {
     RoutePages::add(u"splash", &buildSplashPage);
     RoutePages::add(u"login", &buildLoginPage);
+    RoutePages::add(u"profile", &buildProfilePage);
+    RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
+        return new ImageEditorPage(routeText(request.value), parent);
+    });
 }
 
 } // namespace dv

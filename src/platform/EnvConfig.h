@@ -40,5 +40,8 @@ private:
 // Keys of the configuration.
 inline constexpr const char16_t *kEnvApiBaseUrl = u"API_BASE_URL";
 inline constexpr const char16_t *kDefaultApiBaseUrl = u"http://127.0.0.1:3000/";
+// The host of the server's media files (the default profile picture among them).
+inline constexpr const char16_t *kEnvMediaBaseUrl = u"MEDIA_BASE_URL";
+inline constexpr const char16_t *kDefaultMediaBaseUrl = u"http://127.0.0.1:3000/media/";
 
 } // namespace dv

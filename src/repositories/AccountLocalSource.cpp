@@ -100,6 +100,11 @@ void AccountLocalSource::saveUser(User &user)
     users().save(user);
 }
 
+bool AccountLocalSource::markIdentityVerified()
+{
+    return users().markCurrentIdentityVerified();
+}
+
 User AccountLocalSource::upsertAgent(const json::object &data)
 {
     return users().upsertAgentFromJson(agentRecordOfEvent(data, false));

@@ -39,6 +39,8 @@ public:
     void saveLastSyncTime(qint64 timestamp);
     // Stores the user (and, when it is the current one, reads the hub's copy again).
     void saveUser(User &user);
+    // The current user's national code has been confirmed; false with nobody signed in.
+    bool markIdentityVerified();
 
     // The agency events' store writes; each runs in one write transaction, so a record
     // that does not read (JsonTypeError) stores nothing.

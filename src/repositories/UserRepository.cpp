@@ -21,6 +21,16 @@ std::optional<User> UserRepository::findCurrentUser() const
     return box<User>().query(User_::current.equals(true)).build().findFirst();
 }
 
+bool UserRepository::markCurrentIdentityVerified()
+{
+    auto user = currentUser();
+    if (!user)
+        return false;
+    user->identityVerified = true;
+    save(*user);
+    return true;
+}
+
 void UserRepository::saveSyncTime(qint64 timestamp, bool markSynced)
 {
     auto account = currentAccount();

@@ -25,6 +25,8 @@ public:
     // Without a current account nothing is stored.
     // A time the account's hold covers is not stored (markSynced still marks).
     void saveSyncTime(qint64 timestamp, bool markSynced = false);
+    // The current user is marked identity-verified and stored; false with nobody current.
+    bool markCurrentIdentityVerified();
 
     // ---- the hold on the sync time
     // A change reached this device but could not be stored. From then on no sync time at

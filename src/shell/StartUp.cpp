@@ -2,6 +2,7 @@
 
 #include "common/desktop/AppGlobals.h"
 #include "common/desktop/DesktopTabsController.h"
+#include "common/media/AppImage.h"
 #include "common/messages/AppToast.h"
 #include "common/routing/StatusBarStyle.h"
 #include "common/routing/UiRefreshNotifier.h"
@@ -71,6 +72,13 @@ QNetworkReply *postVersionPing(const QString &apiBaseUrl)
     return reply;
 }
 
+QUrl defaultProfilePictureUrl()
+{
+    const QString base = EnvConfig::instance().value(QString::fromUtf16(kEnvMediaBaseUrl),
+                                                      QString::fromUtf16(kDefaultMediaBaseUrl));
+    return QUrl(base.endsWith(u'/') ? base : base + u'/').resolved(QUrl(QStringLiteral("profile.webp")));
+}
+
 QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBaseUrl)
 {
     SystemChrome::apply({Qt::transparent, true});
@@ -111,6 +119,7 @@ QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBa
     AppGlobals::setTaskbarColor(int(preferences.readIntOrNull(QStringLiteral("taskbarColor")).value_or(0)));
     loadPaletteColors();
     AppGlobals::setAppSettings(SettingsRepository(session).settings());
+    AppImage::setDefaultProfilePictureUrl(defaultProfilePictureUrl());
 
     objects.tabs = std::make_unique<DesktopTabsController>();
     objects.refresh = std::make_unique<UiRefreshNotifier>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QUrl>
+
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
@@ -26,6 +28,10 @@ QString mediaEngineMissingText();
 // + "v1/version/check", not awaited, its answer and any error ignored. The reply is
 // given back only so that a caller may watch it; it deletes itself when it finishes.
 QNetworkReply *postVersionPing(const QString &apiBaseUrl);
+
+// "profile.webp" on the media host of the ".env" setting MEDIA_BASE_URL: the picture
+// every avatar without one of its own shows.
+QUrl defaultProfilePictureUrl();
 
 // What bootstrap makes and the process keeps until it ends.
 struct ShellObjects {

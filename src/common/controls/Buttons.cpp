@@ -30,6 +30,12 @@ void AppIconButton::setIconColor(const ThemeColor &color)
     update();
 }
 
+void AppIconButton::setBackground(const ThemeColor &color)
+{
+    m_options.background = color;
+    update();
+}
+
 void AppIconButton::setIcon(const AppIcon &icon)
 {
     m_options.icon = icon;

@@ -30,6 +30,7 @@ public:
     explicit AppIconButton(Options options, QWidget *parent = nullptr);
     const Options &options() const { return m_options; }
     void setIconColor(const ThemeColor &color);
+    void setBackground(const ThemeColor &color);
     void setIcon(const AppIcon &icon);
     QSize sizeHint() const override;
 

@@ -1,5 +1,6 @@
 #include "NetworkImageLoader.h"
 
+#include "common/clock/KitTimer.h"
 #include "common/media/ImageEdit.h"
 #include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
@@ -166,8 +167,17 @@ void NetworkImageLoader::fetch(const QString &address, const QString &key, Image
         return;
     }
     const QUrl url(address);
-    m_fetching.insert(address, Fetch{cacheFilePath(url), {{key, size}}});
-    QNetworkRequest request(url);
+    m_fetching.insert(address, Fetch{cacheFilePath(url), 0, {{key, size}}});
+    send(address);
+}
+
+void NetworkImageLoader::send(const QString &address)
+{
+    const auto found = m_fetching.find(address);
+    if (found == m_fetching.end())
+        return;
+    ++found->tries;
+    QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(30000);
     auto *reply = m_network->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -186,6 +196,11 @@ void NetworkImageLoader::fetched(const QString &address, const QByteArray &bytes
     const auto found = m_fetching.find(address);
     if (found == m_fetching.end())
         return;
+    if (!ok && found->tries < kTries) {
+        // Callers that join meanwhile wait for the same next try.
+        KitTimer::singleShot(kRetryDelayMs, this, [this, address] { send(address); });
+        return;
+    }
     auto wanted = std::exchange(found->wanted, {});
     if (!ok) {
         m_fetching.erase(found);

@@ -36,7 +36,9 @@ struct ImageSize {
 // and writing the disk cache run on the loader's own small pool, at the size the
 // caller draws; the memory cache holds those sizes, keyed by source and size, with
 // their cost in bytes. One network request per address at a time, one decode per
-// source and size: every waiting caller hears the answer.
+// source and size: every waiting caller hears the answer. A download that fails is
+// tried again, up to kTries in all, kRetryDelayMs apart, before the picture counts as
+// failed.
 //
 // Lifetime: done runs later on the interface thread, never inside the call, and
 // only while its context lives; a result for a context that is gone is dropped.
@@ -45,6 +47,8 @@ class NetworkImageLoader : public QObject {
 public:
     using Done = std::function<void(const QImage &image)>; // a null image when loading failed
     static constexpr qsizetype kMemoryBudget = 64 * 1024 * 1024;
+    static constexpr int kTries = 3;
+    static constexpr int kRetryDelayMs = 100;
 
     static NetworkImageLoader &instance();
     // Tests and benchmarks make their own; screens use instance().
@@ -73,6 +77,7 @@ private:
     };
     struct Fetch {
         QString file;
+        int tries = 0;
         std::vector<std::pair<QString, ImageSize>> wanted; // memory key and size of each waiting decode
     };
 
@@ -80,6 +85,7 @@ private:
     bool wait(const QString &key, QObject *context, Done done, std::function<void()> onFetch = {});
     void readCached(const QString &address, const QString &key, ImageSize size);
     void fetch(const QString &address, const QString &key, ImageSize size);
+    void send(const QString &address);
     void fetched(const QString &address, const QByteArray &bytes, bool ok);
     void finish(const QString &key, const QImage &image, bool keep);
 

@@ -2,6 +2,7 @@
 #include "TestFolders.h"
 #include "TestHelpers.h"
 #include "TestPictures.h"
+#include "TestClock.h"
 
 #include "common/media/NetworkImageLoader.h"
 
@@ -140,6 +141,41 @@ TEST_F(NetworkImageLoaderTest, WhatIsNoPictureAnswersNullAndIsNotCached)
         EXPECT_FALSE(QFile::exists(NetworkImageLoader::cacheFilePath(QUrl(address))));
     }
     EXPECT_EQ(loader.memoryCost(), 0);
+}
+
+// A download that fails is sent again after the retry delay of the loader's clock, three
+// tries in all; a picture that comes on a later try is as good as one on the first.
+TEST_F(NetworkImageLoaderTest, AFailedDownloadIsTriedThreeTimesTheDelayApart)
+{
+    struct Case {
+        const char *name;
+        int failures;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"once.jpg", 1, true},
+        {"twice.jpg", 2, true},
+        {"always.jpg", 5, false},
+    };
+    test::TestClock clock;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QByteArray picture = encoded(quadrants(80, 60), "png");
+        setFile(name, {{"base64", picture.toBase64().toStdString()}, {"failGets", c.failures}});
+        Answer answer;
+        loader.load(QUrl(mediaAddress(name)), kCover40, &context, answer.done());
+        // Time moves only here: the tries after the first wait for the clock.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                clock.advance(test::TestClock::kFrameMs);
+                return answer.heard();
+            },
+            kPatience));
+        ASSERT_TRUE(waitFor(answer));
+        EXPECT_EQ(!answer.image->isNull(), c.loaded);
+        EXPECT_EQ(requestsFor(name), size_t(std::min(c.failures + 1, NetworkImageLoader::kTries)));
+    }
 }
 
 TEST_F(NetworkImageLoaderTest, AFileComesUprightAtTheSizeAndAnewOnceRewritten)

@@ -238,7 +238,10 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null }) {
   });
 
   app.listen = (port, host, callback) => {
-    server.listen(port, host, () => callback(server.address().port));
+    server.listen(port, host, () => {
+      app.port = server.address().port;
+      callback(app.port);
+    });
   };
   app.close = (callback) => {
     io.close();

@@ -11,8 +11,7 @@
 // agent of the agency.
 
 const { issueTokens } = require('../lib/state');
-
-const INTERNAL = ['access_token', 'refresh_token', 'parent_ref', 'person_ref', 'type', 'access', 'name', 'family', 'agency_name', 'agent_type'];
+const accounts = require('../lib/accounts');
 
 function register(app) {
   const { state } = app;
@@ -24,14 +23,7 @@ function register(app) {
   const memberships = (mobiles) => state.accounts.filter((a) => a.parent_ref && mobiles.includes(personOf(a).mobile));
   const knows = (mobile) => state.accounts.some((a) => a.mobile === mobile);
 
-  // An account in the client's account format.
-  function accountRecord(a) {
-    const record = { ...a };
-    for (const key of INTERNAL) delete record[key];
-    if (record.name_family === undefined && (a.name || a.family)) record.name_family = [a.name, a.family].filter(Boolean).join(' ');
-    if (record.business_name === undefined && a.agency_name) record.business_name = a.agency_name;
-    return record;
-  }
+  const accountRecord = (a) => accounts.accountRecord(app, a);
 
   function linkRecord(m) {
     const agency = byId(m.parent_ref);

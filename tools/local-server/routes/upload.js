@@ -18,6 +18,7 @@ function register(app) {
   let nextId = 1;
 
   const options = () => state.data.upload || {};
+  app.mediaContent = app.mediaContent || {};
   const partPath = /^\/upload-part\/([^/]+)\/(\d+)$/;
 
   app.route('POST', 'upload/start', (ctx) => {
@@ -41,12 +42,16 @@ function register(app) {
     const upload = uploads.get(fileId);
     if (!upload || upload.fileKey !== fileKey || !Array.isArray(parts)) return { status: 400, body: app.envelope(400, 'آپلود یافت نشد') };
     let size = 0;
+    const pieces = [];
     for (let i = 0; i < parts.length; ++i) {
       const part = upload.parts.get(parts[i].PartNumber);
       if (parts[i].PartNumber !== i + 1 || !part || part.etag !== parts[i].ETag) return { status: 400, body: app.envelope(400, 'بخش‌های فایل ناقص است') };
       size += part.bytes;
+      pieces.push(part.raw);
     }
     upload.finished = true;
+    // The assembled file is served under its key, so an uploaded picture shows.
+    app.mediaContent[fileKey] = Buffer.concat(pieces);
     return { location: `http://${ctx.req.headers.host}/media/${fileKey}`, size };
   });
 
@@ -67,7 +72,7 @@ function register(app) {
       if ((o.doubleEtag || []).includes(number)) headers.ETag = [`"${etag}"`, '"other"'];
       else if ((o.noEtag || []).includes(number)) etag = '';
       else headers.ETag = `"${etag}"`;
-      upload.parts.set(number, { bytes: raw.length, etag });
+      upload.parts.set(number, { bytes: raw.length, etag, raw });
       send(res, 200, '', headers);
     };
     if (o.delayMs) setTimeout(answer, o.delayMs);
