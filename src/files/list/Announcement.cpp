@@ -48,6 +48,7 @@ Announcement Announcement::fromJson(const boost::json::object &record)
     out.force = jsonBoolOrNull(record, "force");
     out.version = numberOrNull(record, "version");
     out.platform = numberOrNull(record, "platform");
+    out.sha256 = jsonStringOrNull(record, "sha256");
     return out;
 }
 
@@ -63,6 +64,8 @@ boost::json::object Announcement::toJson() const
     out["force"] = orNull(force);
     out["version"] = orNull(version);
     out["platform"] = orNull(platform);
+    if (sha256)
+        out["sha256"] = toJsonString(*sha256);
     return out;
 }
 
