@@ -477,3 +477,21 @@ TEST_F(MainPageBlocTest, ClosingDropsTheSubscriptionsAndTheRefreshListener)
     session->pageEvents().publish(QStringLiteral("shelf_notify"), notice("x"));
     EXPECT_EQ(requestCount("announcement/latest"), before);
 }
+
+TEST_F(MainPageBlocTest, TheLoadKeepsTheAgentsChannelInTheSessionAndAFailureKeepsWhatItHad)
+{
+    signIn();
+    addWardrobe("s-sale", 0);
+    ASSERT_TRUE(server.seed(json::parse(R"({"data": {"channel": {"acc-owner": {"_id": "ch-1", "name": "کانال"}}}})")));
+    open();
+    ASSERT_TRUE(waitFor([&] { return session->agentChannel().has_value(); }));
+    EXPECT_EQ(session->agentChannel()->at("_id").as_string(), "ch-1");
+    EXPECT_EQ(lastRequest("channel/").at("method").as_string(), "GET");
+
+    ASSERT_TRUE(server.fail(json::parse(R"({"path": "channel/", "status": 500})")));
+    const qsizetype before = requestCount("channel/");
+    bloc->add(ReloadMainPage{});
+    ASSERT_TRUE(waitFor([&] { return requestCount("channel/") == before + 1 && state().status == MainStatus::normal; }));
+    ASSERT_TRUE(session->agentChannel().has_value());
+    EXPECT_EQ(session->agentChannel()->at("_id").as_string(), "ch-1");
+}
