@@ -77,4 +77,9 @@ Contact ContactRepository::upsertFromJson(const json::object &record)
     });
 }
 
+bool ContactRepository::removeByServerId(const QString &serverId)
+{
+    return box<Contact>().query(Contact_::serverId.equals(serverId)).build().remove() > 0;
+}
+
 } // namespace dv

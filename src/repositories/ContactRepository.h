@@ -31,6 +31,8 @@ public:
     // copies its name and mobile into the files of which it is the customer. A missing or
     // mistyped value raises JsonTypeError before anything is written.
     Contact upsertFromJson(const boost::json::object &record);
+    // Removes every contact of that server id; true when one was removed.
+    bool removeByServerId(const QString &serverId);
 
 private:
     std::shared_ptr<FileNameCopies> m_names;

@@ -30,4 +30,21 @@ District DistrictRepository::saveDistrictFromJson(const boost::json::object &rec
     });
 }
 
+bool DistrictRepository::removeByServerId(const QString &serverId)
+{
+    return box<District>().query(District_::serverId.equals(serverId)).build().remove() > 0;
+}
+
+void DistrictRepository::mergeDistricts(const QString &firstServerId, const QString &secondServerId)
+{
+    inWriteTransaction([&] {
+        const auto first = findByServerId(firstServerId);
+        const auto second = findByServerId(secondServerId);
+        if (!first || !second)
+            return;
+        m_names->replaceDistrict(*first, *second);
+        removeById<District>(first->id);
+    });
+}
+
 } // namespace dv

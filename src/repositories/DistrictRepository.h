@@ -26,6 +26,12 @@ public:
     // Creates or updates the district of the record's _id (with its title) for the current
     // account; a stored one is first renamed inside the files that lie in it.
     District saveDistrictFromJson(const boost::json::object &record);
+    // Removes every district of that server id; true when one was removed.
+    bool removeByServerId(const QString &serverId);
+    // Two districts became one: every file in the first lies in the second instead, at the
+    // same place of its lists, and the first is removed. Nothing happens unless both are
+    // stored.
+    void mergeDistricts(const QString &firstServerId, const QString &secondServerId);
 
 private:
     std::shared_ptr<FileNameCopies> m_names;

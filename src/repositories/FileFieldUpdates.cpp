@@ -10,8 +10,11 @@
 #include "store/entities/FileNote.h"
 #include "store/entities/Location.h"
 #include "store/entities/Tenant.h"
+#include "store/entities/Visit.h"
 
 #include <QtCore/QHash>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -60,7 +63,7 @@ bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array
     inWriteTransaction([&] {
         std::vector<File> changed;
         QHash<QString, std::size_t> positionOf;   // a file named twice keeps both changes
-        std::vector<ObjectId> removed;
+        std::vector<std::size_t> removed;
         const std::optional<User> current = currentUser();
         for (const json::value &entry : updates) {
             if (!entry.is_object())
@@ -86,12 +89,21 @@ bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array
                 continue;
             }
             if (key == u"die"_s)
-                removed.push_back(file->id);
+                removed.push_back(std::size_t(file - changed.data()));
             else
                 applyOneUpdate(*file, key, update, current);
         }
-        putMany(changed);
-        removeMany<File>(removed);
+        // A removed file takes its detail rows and notes along, which nothing else reaches.
+        std::vector<File> dying;
+        std::vector<File> kept;
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            if (std::find(removed.begin(), removed.end(), i) != removed.end())
+                dying.push_back(std::move(changed[i]));
+            else
+                kept.push_back(std::move(changed[i]));
+        }
+        putMany(kept);
+        removeFilesWithRelations(dying);
     });
     return true;
 }
@@ -101,7 +113,7 @@ bool FileRepository::emptyRecycleBinLocal(qint64 tradeType, qint64 propertyType,
 {
     criteria.push_back(FilterCriterion::make(u"status.delete"_s, u"true"_s));
     const FileSearchQuery query = buildQuery(tradeType, propertyType, criteria);
-    box<File>().query(query.linked()).build().remove();
+    inWriteTransaction([&] { removeFilesWithRelations(box<File>().query(query.linked()).build().find()); });
     return true;
 }
 
@@ -112,6 +124,7 @@ void FileRepository::removeFilesWithRelations(const std::vector<File> &files)
     std::vector<ObjectId> infos;
     std::vector<ObjectId> meters;
     std::vector<ObjectId> tenants;
+    std::vector<ObjectId> visits;
     std::vector<ObjectId> ids;
     for (const File &file : files) {
         if (const ObjectId id = file.location.targetId())
@@ -124,7 +137,10 @@ void FileRepository::removeFilesWithRelations(const std::vector<File> &files)
             meters.push_back(id);
         if (const ObjectId id = file.tenant.targetId())
             tenants.push_back(id);
-        ids.push_back(file.id);
+        if (const ObjectId id = file.visit.targetId())
+            visits.push_back(id);
+        if (file.id)
+            ids.push_back(file.id);
     }
     inWriteTransaction([&] {
         removeMany<Location>(locations);
@@ -132,6 +148,7 @@ void FileRepository::removeFilesWithRelations(const std::vector<File> &files)
         removeMany<FileInfo>(infos);
         removeMany<FileMeter>(meters);
         removeMany<Tenant>(tenants);
+        removeMany<Visit>(visits);
         removeMany<File>(ids);
     });
 }

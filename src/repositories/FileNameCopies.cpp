@@ -50,6 +50,24 @@ void FileNameCopies::renameDistrict(const QString &serverId, const QString &oldT
     renameEntry(File_::districts, &File::districts, &File::districtNames, serverId, oldTitle, newTitle);
 }
 
+void FileNameCopies::replaceDistrict(const District &from, const District &to)
+{
+    const QString fromId = from.serverId.value_or(QString());
+    const QString toId = to.serverId.value_or(QString());
+    auto files = box<File>().query(File_::districts.containsElement(fromId)).build().find();
+    for (File &file : files) {
+        if (file.districts) {
+            const qsizetype at = file.districts->indexOf(fromId);
+            if (at >= 0)
+                (*file.districts)[at] = toId;
+        }
+        if (file.districtNames)
+            file.districtNames = replaceNameEntry(*file.districtNames, from.title.value_or(QString()),
+                                                  to.title.value_or(QString()));
+    }
+    putMany(files);
+}
+
 void FileNameCopies::renameEntry(const StringListProperty<File> &idsProperty, std::optional<QStringList> File::*ids,
                                  std::optional<QString> File::*names, const QString &serverId,
                                  const QString &oldTitle, const std::optional<QString> &newTitle)

@@ -2,6 +2,7 @@
 
 #include "store/LocalRepository.h"
 #include "store/entities/Contact.h"
+#include "store/entities/District.h"
 #include "store/entities/File.h"
 
 #include <QtCore/QString>
@@ -24,6 +25,9 @@ public:
     void renameHashtag(const QString &serverId, const QString &oldTitle, const std::optional<QString> &newTitle);
     // The same for a district and the files that lie in it.
     void renameDistrict(const QString &serverId, const QString &oldTitle, const std::optional<QString> &newTitle);
+    // Every file in the district from lies in the district to instead: the id and the
+    // title are replaced where they stood.
+    void replaceDistrict(const District &from, const District &to);
 
 private:
     void renameEntry(const StringListProperty<File> &idsProperty, std::optional<QStringList> File::*ids,

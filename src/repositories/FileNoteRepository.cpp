@@ -15,4 +15,9 @@ void FileNoteRepository::removeMediaLink(const QString &noteServerId, const QStr
     put(*note);
 }
 
+void FileNoteRepository::deleteByServerId(const QString &serverId)
+{
+    box<FileNote>().query(FileNote_::serverId.equals(serverId)).build().remove();
+}
+
 } // namespace dv

@@ -16,6 +16,8 @@ public:
     // Drops the first occurrence of the address from the note's documents; nothing is
     // written when the note or the address is not there.
     void removeMediaLink(const QString &noteServerId, const QString &address);
+    // Removes every note of that server id.
+    void deleteByServerId(const QString &serverId);
 };
 
 } // namespace dv

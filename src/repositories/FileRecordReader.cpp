@@ -13,6 +13,7 @@
 #include "store/entities/Contact.h"
 #include "store/entities/FileInfo.h"
 #include "store/entities/FileMeter.h"
+#include "store/entities/Location.h"
 #include "store/entities/Tenant.h"
 #include "store/entities/TradeTypes.h"
 #include "store/entities/Visit.h"
@@ -202,15 +203,17 @@ void FileRepository::readHashtags(File &file, const json::array &items)
     });
 }
 
-File FileRepository::upsertFileFromJson(const json::object &record, std::optional<ObjectId> localId)
+File FileRepository::upsertFileFromJson(const json::object &record, std::optional<ObjectId> localId, FileSeenRule seenRule)
 {
     // The clearing removes rows; with the whole mapping in one transaction, a record that
     // fails half-way leaves the stored file and its rows exactly as they were.
     return inWriteTransaction([&] {
         const QString serverId = jsonString(record, "_id");
         File file;
+        ObjectId formerLocation = 0;
         if (auto stored = findByServerId(serverId)) {
             file = std::move(*stored);
+            formerLocation = file.location.targetId();
             clearFields(file);
         } else if (localId) {
             if (auto byId = getById<File>(*localId))
@@ -227,9 +230,13 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         file.viewCount = jsonIntOrNull(record, "view").value_or(0);
         file.cover = jsonStringOrNull(record, "cover");
         file.createDate = jsonIntOrNull(record, "created_at");
-        if (const auto seen = jsonBoolOrNull(record, "seen"); seen && !*seen) {
+        if (const auto seen = jsonBoolOrNull(record, "seen")) {
             const auto current = currentUser();
-            appendOnce(file.notSeen, current ? current->serverId.value_or(QString()) : QString());
+            const QString me = current ? current->serverId.value_or(QString()) : QString();
+            if (seenRule == FileSeenRule::unseenAddsMe && !*seen)
+                appendOnce(file.notSeen, me);
+            else if (seenRule == FileSeenRule::seenRemovesMe && *seen)
+                file.notSeen->removeOne(me);
         }
 
         if (const auto owner = jsonStringOrNull(record, "user_ref")) {
@@ -315,6 +322,9 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         filePinsFromJson(file, record);
 
         putWithRelations(file);
+        // A new map position replaced the row, which nothing else reaches.
+        if (formerLocation && file.location.targetId() != formerLocation)
+            removeById<Location>(formerLocation);
         return file;
     });
 }

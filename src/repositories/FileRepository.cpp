@@ -347,20 +347,13 @@ void FileRepository::removeByServerId(const QString &serverId)
 
 void FileRepository::deleteWithRelations(File &file)
 {
-    // The work runs again when the store must grow: it clears a copy, so a second run
-    // still sees every related row.
-    File cleared;
-    inWriteTransaction([&] {
-        cleared = file;
-        clearFields(cleared);
-        const auto notes = cleared.notes.ids();
-        if (!notes.empty()) {
-            removeMany<FileNote>(notes);
-            cleared.notes.clear();
-        }
-        removeById<File>(cleared.id);
-    });
-    file = std::move(cleared);
+    removeFilesWithRelations({file});
+    file.meter.clear();
+    file.visit.clear();
+    file.tenant.clear();
+    file.info.clear();
+    file.location.clear();
+    file.notes.clear();
 }
 
 // ---- names kept inside the files

@@ -31,6 +31,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a file record's "seen" does to the signed-in user's place in `notSeen`: a realtime
+// record that is not seen adds it; a sync record that is seen removes it.
+enum class FileSeenRule { unseenAddsMe, seenRemovesMe };
+
 // The local repository of property files and their details: the record exchanged with the
 // server both ways, the searches and counts, the field updates and the recycle bin.
 inline constexpr qint64 kFileMonthMillis = 2629743000;
@@ -60,7 +64,8 @@ public:
     // Maps the server record onto the stored file of its _id (cleared first), else the row
     // of localId, else a new file, and stores it with its related rows. Everything happens
     // in one write transaction: a record that fails to read (JsonTypeError) changes nothing.
-    File upsertFileFromJson(const boost::json::object &record, std::optional<ObjectId> localId = std::nullopt);
+    File upsertFileFromJson(const boost::json::object &record, std::optional<ObjectId> localId = std::nullopt,
+                            FileSeenRule seenRule = FileSeenRule::unseenAddsMe);
     std::optional<File> findByServerId(const QString &serverId) const;
     // Empties the file's details and removes its meter, visit, tenant and info rows; the
     // file itself is not stored.
@@ -108,6 +113,8 @@ public:
     // found, so that the caller repeats the call until it answers false. With keepDrafts
     // the drafts, which exist only on this device, are left alone.
     bool deleteFilesInBatches(ObjectId accountLocalId, bool keepDrafts = false);
+    // Removes the files with their location, info, meter, tenant and visit rows and their
+    // notes, in one write transaction.
     void removeFilesWithRelations(const std::vector<File> &files);
     static constexpr quint64 kDeleteBatchSize = 250;
 
@@ -133,6 +140,7 @@ public:
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;
     void removeByServerId(const QString &serverId);
+    // removeFilesWithRelations of the one file, whose relations are emptied in memory.
     void deleteWithRelations(File &file);
 
     // ---- names kept inside the files

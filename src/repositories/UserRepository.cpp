@@ -10,6 +10,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include <utility>
+
 namespace json = boost::json;
 
 namespace dv {
@@ -24,10 +26,48 @@ void UserRepository::saveSyncTime(qint64 timestamp, bool markSynced)
     auto account = currentAccount();
     if (!account)
         return;
-    account->updatedDate = timestamp;
+    // A later time would skip the change that failed: the next sync starts from before it.
+    const auto hold = m_syncHolds.constFind(account->id);
+    const bool held = hold != m_syncHolds.cend() && timestamp >= *hold;
+    if (held && !markSynced)
+        return;
+    if (!held)
+        account->updatedDate = timestamp;
     if (markSynced)
         account->syncData = true;
     save(*account);
+}
+
+bool UserRepository::holdSyncTime(std::optional<qint64> failedAt)
+{
+    if (const auto account = currentAccount()) {
+        const qint64 from = failedAt.value_or(account->updatedDate);
+        const auto hold = m_syncHolds.constFind(account->id);
+        if (hold == m_syncHolds.cend() || from < *hold)
+            m_syncHolds.insert(account->id, from);
+    }
+    return !std::exchange(m_syncAsked, true);
+}
+
+void UserRepository::noteSyncStarted() { m_syncAsked = false; }
+
+void UserRepository::saveSyncTimeOfSync(qint64 timestamp)
+{
+    if (const auto account = currentAccount()) {
+        const auto hold = m_syncHolds.constFind(account->id);
+        if (hold != m_syncHolds.cend() && timestamp >= *hold)
+            m_syncHolds.remove(account->id);
+    }
+    saveSyncTime(timestamp, true);
+}
+
+std::optional<qint64> UserRepository::syncTimeHeldAt() const
+{
+    const auto account = currentAccount();
+    if (!account)
+        return std::nullopt;
+    const auto hold = m_syncHolds.constFind(account->id);
+    return hold == m_syncHolds.cend() ? std::nullopt : std::optional<qint64>(*hold);
 }
 
 void UserRepository::setCurrent(User &user)

@@ -2,6 +2,7 @@
 
 #include "store/LocalRepository.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <boost/json/object.hpp>
@@ -22,7 +23,22 @@ public:
     // Stores the time stamp of a synchronisation in the current account (the agent's
     // account for a current agent); with markSynced also marks its data downloaded in full.
     // Without a current account nothing is stored.
+    // A time the account's hold covers is not stored (markSynced still marks).
     void saveSyncTime(qint64 timestamp, bool markSynced = false);
+
+    // ---- the hold on the sync time
+    // A change reached this device but could not be stored. From then on no sync time at
+    // or after failedAt is stored for the current account (from later events or from
+    // answers), until an incremental sync answered at or after it succeeds; without a
+    // known time the hold starts at the stored sync time. True when a sync should be
+    // started for it: none was asked for since the last one began.
+    bool holdSyncTime(std::optional<qint64> failedAt);
+    // An incremental sync begins; a failure from now on asks for another one.
+    void noteSyncStarted();
+    // The end of a successful incremental sync answered at timestamp: a hold it covers is
+    // released, then the time is stored and the account marked downloaded.
+    void saveSyncTimeOfSync(qint64 timestamp);
+    std::optional<qint64> syncTimeHeldAt() const;
 
     // Marks the user current in memory (the caller stores it) and takes the mark from
     // the user stored as current before, storing that one.
@@ -77,6 +93,10 @@ private:
     User upsertAccountRecord(const boost::json::object &record, const QString &refreshToken,
                              const QString &accessToken, bool login);
     void fillInvisibleToggles(User &user, const boost::json::object *setting) const;
+
+    // Account local id → the time from which its sync time is held.
+    QHash<ObjectId, qint64> m_syncHolds;
+    bool m_syncAsked = false;
 };
 
 } // namespace dv

@@ -8,27 +8,15 @@
 #include "sync/RealtimeService.h"
 #include "sync/SessionSync.h"
 #include "sync/SessionTokens.h"
-#include "sync/SyncRecordApplier.h"
+#include "sync/IncrementalSyncApplier.h"
 
 #include <QtCore/QDebug>
 
 #include <exception>
-#include <stdexcept>
 
 namespace dv {
 
 namespace {
-
-// Stands in for the synchronisation layer's applier until that is attached: an
-// incremental sync then fails before anything counts as synced.
-class UnavailableSyncApplier final : public SyncRecordApplier {
-public:
-    QCoro::Task<> apply(const Envelope &) override
-    {
-        throw std::runtime_error("the incremental sync cannot apply changes yet");
-        co_return;
-    }
-};
 
 QString errorText(const std::exception_ptr &error)
 {
@@ -62,7 +50,7 @@ SessionManager::SessionManager(Handlers handlers, QString baseUrl, QObject *pare
         std::move(baseUrl));
     m_api->client().sessionTag = [this] { return m_hub->sessionGeneration(); };
     m_uploads = std::make_unique<UploadService>(m_api->client(), currentTokenSource(*m_hub));
-    m_applier = std::make_unique<UnavailableSyncApplier>();
+    m_applier = std::make_unique<IncrementalSyncApplier>(*m_hub);
     m_sync = std::make_unique<SessionSync>(*m_api, *m_hub, *m_applier);
     m_realtime = std::make_unique<RealtimeService>(PageEventRegistry::instance());
     attachRealtime(m_realtime.get());

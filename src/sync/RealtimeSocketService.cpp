@@ -34,7 +34,13 @@ RealtimeSocketService::RealtimeSocketService(QUrl baseUrl, LocalStore &hub, Page
     , m_bus(bus)
     , m_device(std::move(device))
     , m_callbacks(std::move(callbacks))
-    , m_handlers(hub, bus, SocketEventHandlers::Callbacks{m_callbacks.kick, m_callbacks.loginPopup})
+    , m_handlers(hub, bus,
+                 SocketEventHandlers::Callbacks{m_callbacks.kick, m_callbacks.loginPopup,
+                                                // Not joined: the next join syncs anyway.
+                                                [this] {
+                                                    if (m_joined && syncFlagOfCurrentUser() && m_callbacks.sync)
+                                                        m_callbacks.sync();
+                                                }})
 {
 }
 

@@ -1,5 +1,7 @@
 #include "SessionSync.h"
 
+#include "repositories/ServiceLocator.h"
+#include "repositories/UserRepository.h"
 #include "server/ApiSession.h"
 #include "server/InitialSyncApi.h"
 #include "server/JsonFields.h"
@@ -93,6 +95,12 @@ QCoro::Task<> SessionSync::runIncrementalSync()
     }
     const TokenPair tokens = user ? tokenPairOf(*user) : TokenPair{};
     const SessionStamp stamp(m_hub);
+    // From here a failed event asks for a sync of its own: this one may be answered before it.
+    try {
+        ServiceLocator::get<UserRepository>(m_hub)->noteSyncStarted();
+    } catch (const std::exception &) {
+        // A hub without the repositories keeps no hold on its sync time.
+    }
 
     const auto answer = co_await InitialSyncApi(m_session.client()).fetchChanges(tokens, since);
     if (!answer)
@@ -120,6 +128,13 @@ QCoro::Task<> SessionSync::runIncrementalSync()
         co_await m_applier.apply(*answer);
     } catch (const std::exception &error) {
         qCWarning(lcSession) << "incremental sync not applied:" << error.what();
+        // Answers of other calls must not move the sync time past what this one missed;
+        // the next join tries again.
+        try {
+            if (stamp.isCurrent() && m_hub.isOpen())
+                ServiceLocator::get<UserRepository>(m_hub)->holdSyncTime(std::nullopt);
+        } catch (const std::exception &) {
+        }
         co_return;
     }
     if (m_session.onSynced)

@@ -54,20 +54,20 @@ SocketEventHandlers::Handler SocketEventHandlers::handlerOf(SocketEvent event)
         Handler handler;
     };
     static constexpr std::array kHandlers{
-        Row{SocketEvent::dravonel, &SocketEventHandlers::notHandledYet},
-        Row{SocketEvent::shelves, &SocketEventHandlers::notHandledYet},
-        Row{SocketEvent::file, &SocketEventHandlers::notHandledYet},
-        Row{SocketEvent::district, &SocketEventHandlers::notHandledYet},
-        Row{SocketEvent::hashtag, &SocketEventHandlers::notHandledYet},
+        Row{SocketEvent::dravonel, &SocketEventHandlers::onBinderEvent},
+        Row{SocketEvent::shelves, &SocketEventHandlers::onShelfEvent},
+        Row{SocketEvent::file, &SocketEventHandlers::onFileEvent},
+        Row{SocketEvent::district, &SocketEventHandlers::onDistrictEvent},
+        Row{SocketEvent::hashtag, &SocketEventHandlers::onHashtagEvent},
         Row{SocketEvent::account, &SocketEventHandlers::onAccountEvent},
-        Row{SocketEvent::note, &SocketEventHandlers::notHandledYet},
-        Row{SocketEvent::fileNote, &SocketEventHandlers::notHandledYet},
+        Row{SocketEvent::note, &SocketEventHandlers::onNoteEvent},
+        Row{SocketEvent::fileNote, &SocketEventHandlers::onFileNoteEvent},
         Row{SocketEvent::upload, &SocketEventHandlers::onAccountEvent},
-        Row{SocketEvent::media, &SocketEventHandlers::notHandledYet},
-        Row{SocketEvent::contact, &SocketEventHandlers::notHandledYet},
+        Row{SocketEvent::media, &SocketEventHandlers::onMediaLinkEvent},
+        Row{SocketEvent::contact, &SocketEventHandlers::onContactEvent},
         Row{SocketEvent::chat, &SocketEventHandlers::acknowledge},
         Row{SocketEvent::channel, &SocketEventHandlers::acknowledge},
-        Row{SocketEvent::task, &SocketEventHandlers::notHandledYet},
+        Row{SocketEvent::task, &SocketEventHandlers::onTaskEvent},
     };
     for (const Row &row : kHandlers) {
         if (row.event == event)
@@ -127,7 +127,10 @@ bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
         handled = (this->*handler)(content, data);
         if (handled)
             AccountLocalSource(m_hub).saveLastSyncTime(jsonInt(message, "timestamp"));
+        else
+            holdSyncTime(message);
     } catch (const std::exception &error) {
+        holdSyncTime(message);
         // The kind of fault is safe to log: the readers name keys and types, never values.
         qCWarning(lcRealtimeEvents).noquote()
             << broadcastEventName(event) << "not handled:" << QString::fromUtf8(error.what());
@@ -147,11 +150,24 @@ bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
     return handled;
 }
 
-bool SocketEventHandlers::acknowledge(const json::object &, const json::object &) { return true; }
+void SocketEventHandlers::holdSyncTime(const json::object &message)
+{
+    // The change is lost until the incremental sync brings it: no later sync time may
+    // be stored before that sync succeeds.
+    std::optional<qint64> failedAt;
+    if (const json::value *timestamp = message.if_contains("timestamp"))
+        failedAt = integerOf(*timestamp);
+    bool askForSync = false;
+    try {
+        if (m_hub.isOpen())
+            askForSync = ServiceLocator::get<UserRepository>(m_hub)->holdSyncTime(failedAt);
+    } catch (const std::exception &) {
+    }
+    if (askForSync && m_callbacks.syncNeeded)
+        m_callbacks.syncNeeded();
+}
 
-// The handlers of these events come with the file, binder and list events; until then
-// the event is left to the next incremental sync.
-bool SocketEventHandlers::notHandledYet(const json::object &, const json::object &) { return false; }
+bool SocketEventHandlers::acknowledge(const json::object &, const json::object &) { return true; }
 
 bool SocketEventHandlers::concernsSignedInUser(const User &user, const json::object &data) const
 {
@@ -169,6 +185,13 @@ bool SocketEventHandlers::concernsSignedInUser(const User &user, const json::obj
 void SocketEventHandlers::publish(const QString &eventName, const QString &type, const QString &id)
 {
     m_bus.publish(eventName, QVariantMap{{QStringLiteral("type"), type}, {QStringLiteral("id"), id}});
+}
+
+void SocketEventHandlers::publishNullable(const QString &eventName, const QString &type,
+                                          const std::optional<QString> &id)
+{
+    m_bus.publish(eventName, QVariantMap{{QStringLiteral("type"), type},
+                                         {QStringLiteral("id"), id ? QVariant(*id) : QVariant()}});
 }
 
 void SocketEventHandlers::runAfterEvent(const std::function<void()> &callback)

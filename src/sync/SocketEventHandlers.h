@@ -8,6 +8,7 @@
 #include <boost/json/object.hpp>
 
 #include <functional>
+#include <optional>
 
 namespace dv {
 
@@ -29,6 +30,8 @@ public:
     struct Callbacks {
         std::function<void()> kick;       // the server ended the session on this device
         std::function<void()> loginPopup; // the server asks for a new sign-in
+        // An event failed: the incremental sync should bring its change (once joined).
+        std::function<void()> syncNeeded;
     };
 
     // Above this an inflated message is dropped unread: some three times the largest real
@@ -50,6 +53,19 @@ public:
     // The handlers, by event; each yields whether the event was handled.
     // "account_notify" and "upload_notify".
     bool onAccountEvent(const boost::json::object &content, const boost::json::object &data);
+    // "property_notify", "activity_notify", "media_link_notify".
+    bool onFileEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onFileNoteEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onMediaLinkEvent(const boost::json::object &content, const boost::json::object &data);
+    // "dravonel_notify", "shelf_notify", "district_notify", "hashtag_notify",
+    // "note_notify", "task_notify", "contact_notify".
+    bool onBinderEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onShelfEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onDistrictEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onHashtagEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onNoteEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onTaskEvent(const boost::json::object &content, const boost::json::object &data);
+    bool onContactEvent(const boost::json::object &content, const boost::json::object &data);
 
 private:
     using Handler = bool (SocketEventHandlers::*)(const boost::json::object &content,
@@ -58,11 +74,18 @@ private:
     static Handler handlerOf(SocketEvent event);
 
     bool acknowledge(const boost::json::object &content, const boost::json::object &data);
-    bool notHandledYet(const boost::json::object &content, const boost::json::object &data);
 
     // Whether a "kick", "login" or "setting" of data is meant for the signed-in user.
+    // After a failed event: hold the sync time before it and ask for the sync.
+    void holdSyncTime(const boost::json::object &message);
     bool concernsSignedInUser(const User &user, const boost::json::object &data) const;
     void publish(const QString &eventName, const QString &type, const QString &id);
+    // {type, id} with the id as sent: a text, or null when there is none.
+    void publishNullable(const QString &eventName, const QString &type, const std::optional<QString> &id);
+    // Runs a handler's store work as one write transaction, so that a record that fails
+    // to read leaves the store as it was.
+    template <class F>
+    void inOneWrite(F &&work);
     // The kick and the sign-in popup wait until the event is done (its sync time stored
     // on the account it belongs to), since a kick signs that account out.
     void runAfterEvent(const std::function<void()> &callback);

@@ -199,34 +199,47 @@ TEST_F(FileOperationsTest, PinsWithoutAUserAndBadBatches)
     EXPECT_EQ(stored("f-1").label, 0);
 }
 
-TEST_F(FileOperationsTest, DieRemovesTheFileRowOnly)
+TEST_F(FileOperationsTest, DieRemovesTheFileWithItsDetailRows)
 {
-    named("f-1", 1, [](File &f) {
+    const auto withRows = [](File &f) {
         f.info.setTarget(FileInfo{});
         f.meter.setTarget(FileMeter{});
         f.tenant.setTarget(Tenant{});
         f.visit.setTarget(Visit{});
         f.location.setTarget(Location{});
-    });
+    };
+    named("f-1", 1, withRows);
+    named("f-2", 1, withRows);
     apply("die", R"([{"file_id":"f-1"}])");
     EXPECT_FALSE(files->findByServerId(text("f-1")));
+    ASSERT_TRUE(files->findByServerId(text("f-2")));
+    // Only the other file's rows stay.
     EXPECT_EQ(files->box<FileInfo>().count(), 1u);
     EXPECT_EQ(files->box<FileMeter>().count(), 1u);
     EXPECT_EQ(files->box<Tenant>().count(), 1u);
     EXPECT_EQ(files->box<Visit>().count(), 1u);
     EXPECT_EQ(files->box<Location>().count(), 1u);
+    EXPECT_TRUE(stored("f-2").visit.hasTarget());
 }
 
 TEST_F(FileOperationsTest, EmptyingTheRecycleBin)
 {
     named("binnedSale", 1, [](File &f) { f.recycleBin = true; });
-    named("binnedShop", 1, [](File &f) { f.recycleBin = true; f.propertyType = 3; f.label = 2; });
-    named("liveSale", 1);
+    named("binnedShop", 1, [](File &f) {
+        f.recycleBin = true;
+        f.propertyType = 3;
+        f.label = 2;
+        f.meter.setTarget(FileMeter{});
+        f.location.setTarget(Location{});
+    });
+    named("liveSale", 1, [](File &f) { f.meter.setTarget(FileMeter{}); });
     named("binnedRent", 2, [](File &f) { f.recycleBin = true; });
     apply("empty", R"([{"file_id":"","value":{"trade_type":1,"property_type":0,"filters":[
         {"key":"label","value":{"value_1":"2"},"enabled":true}]}}])");
     EXPECT_FALSE(files->findByServerId(text("binnedShop")));
     EXPECT_TRUE(files->findByServerId(text("binnedSale"))) << "the filters select";
+    EXPECT_EQ(files->box<FileMeter>().count(), 1u) << "the emptied file's rows went with it";
+    EXPECT_EQ(files->box<Location>().count(), 0u);
 
     std::vector<FilterCriterion> criteria;
     EXPECT_TRUE(files->emptyRecycleBinLocal(1, 0, criteria));
@@ -254,7 +267,7 @@ TEST_F(FileOperationsTest, AnAccountsFilesGoInBatchesOf250)
     EXPECT_EQ(files->box<File>().count(), 0u);
     EXPECT_EQ(files->box<Location>().count(), 0u);
     EXPECT_EQ(files->box<FileInfo>().count(), 0u);
-    EXPECT_EQ(files->box<Visit>().count(), 1u) << "visit rows stay";
+    EXPECT_EQ(files->box<Visit>().count(), 0u);
 }
 
 TEST_F(FileOperationsTest, FindingByCodeFollowsTheUsersRights)
@@ -359,7 +372,7 @@ TEST_F(FileOperationsTest, MediaLinksAgentsAndDeletion)
     EXPECT_EQ(files->box<FileNote>().count(), 0u);
     EXPECT_EQ(files->box<FileInfo>().count(), 0u);
     EXPECT_EQ(files->box<Visit>().count(), 0u);
-    EXPECT_EQ(files->box<Location>().count(), 1u) << "the location stays";
+    EXPECT_EQ(files->box<Location>().count(), 0u);
     files->removeByServerId(text("f-1"));
 }
 

@@ -117,8 +117,8 @@ TEST_F(FileRecordTest, AServerRecordComesBackAsTheSameServerJson)
     upsert(kSaleRecord);
     stored = *files->getById<File>(file.id);
     EXPECT_EQ(canonical(files->toServerJson(stored)), canonical(kSaleServerJson));
-    EXPECT_EQ(rowCounts(), (std::vector<quint64>{1, 1, 1, 1, 1, 2, 2, 1, 1, 1}))
-        << "each upsert gives the file a new location; the other rows are replaced";
+    EXPECT_EQ(rowCounts(), (std::vector<quint64>{1, 1, 1, 1, 1, 1, 2, 1, 1, 1}))
+        << "the detail rows and the location are replaced, not added";
 }
 
 TEST_F(FileRecordTest, TheRecordFillsEveryPartOfTheFile)

@@ -163,8 +163,8 @@ TEST_F(SessionTest, ASyncAnswerWithResetEmptiesTheStoreAndRestarts)
         {"reset", R"({"reset":true})", {QStringLiteral("reset")}, true},
         {"popup and reset", R"({"reset":true,"account":{"login_popup":true}})",
          {QStringLiteral("popup"), QStringLiteral("reset")}, true},
-        // The stand-in applier cannot apply changes: no refresh, nothing counts as synced.
-        {"changes only", R"({})", {}, false},
+        // The changes are applied: the screens refresh and the account counts as synced.
+        {"changes only", R"({})", {QStringLiteral("refresh")}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +178,7 @@ TEST_F(SessionTest, ASyncAnswerWithResetEmptiesTheStoreAndRestarts)
         EXPECT_EQ(!stored(a.id).has_value(), c.storeEmptied);
         EXPECT_EQ(stamp.isCurrent(), !c.storeEmptied);
         if (!c.storeEmptied) {
-            EXPECT_FALSE(stored(a.id)->syncData.value_or(false));
+            EXPECT_EQ(stored(a.id)->syncData, true);
         }
     }
 }

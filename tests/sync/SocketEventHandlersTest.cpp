@@ -60,7 +60,7 @@ public: // the case tables' checks reach the fixture
         agentOne = person("g1", UserType::agent, &owner);
         agentTwo = person("g2", UserType::agent, &owner);
         handlers = std::make_unique<SocketEventHandlers>(
-            hub, bus, SocketEventHandlers::Callbacks{[this] { ++kicks; }, [this] { ++popups; }});
+            hub, bus, SocketEventHandlers::Callbacks{[this] { ++kicks; }, [this] { ++popups; }, [this] { ++syncsAsked; }});
         bus.subscribe(QStringLiteral("account_notify"),
                       makeEventCallback([this](const QVariant &value, const EventReply &) {
                           published.push_back(value.toMap());
@@ -120,6 +120,7 @@ public: // the case tables' checks reach the fixture
     User agentTwo;
     int kicks = 0;
     int popups = 0;
+    int syncsAsked = 0;
     std::vector<QVariantMap> published;
 };
 
@@ -210,6 +211,12 @@ TEST_F(SocketEventHandlersTest, EveryAccountActionOfTheSignedInOwner)
         } else {
             EXPECT_TRUE(published.empty());
             EXPECT_EQ(syncTime(), before);
+            // The failure asked for the sync that brings the change; once it has run, the
+            // later events store their times again.
+            EXPECT_EQ(syncsAsked, 1);
+            users().noteSyncStarted();
+            users().saveSyncTimeOfSync(timestamp);
+            syncsAsked = 0;
         }
         EXPECT_EQ(kicks, c.kicks);
         EXPECT_EQ(popups, c.popups);

@@ -43,6 +43,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null }) {
     },
     io: null,
     socketHandlers: [],  // route modules add their socket event handlers here
+    controls: {},        // route modules add POST /__control/<name> handlers here
     sockets,
     listen: null,
     close: null,
@@ -144,6 +145,14 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null }) {
         ++count;
       }
       return send(res, 200, { ok: true, sockets: count });
+    }
+    // Controls that route modules add (app.controls[name] = (body) => answer).
+    if (req.method === 'POST' && app.controls[what]) {
+      try {
+        return send(res, 200, app.controls[what](body || {}));
+      } catch (e) {
+        return send(res, 400, { error: String(e && e.message) });
+      }
     }
     if (req.method === 'POST' && what === 'disconnect') {
       for (const s of sockets) s.disconnect(true);
