@@ -33,4 +33,18 @@ void SettingsRepository::saveSettings(const std::shared_ptr<Settings> &settings)
     m_session.settingsChanged(settings);
 }
 
+void SettingsRepository::setWallpaper(qint64 id) const
+{
+    auto changed = std::make_shared<Settings>(*settings());
+    changed->wallpaper = id;
+    saveSettings(changed);
+}
+
+void SettingsRepository::setWallpaperColor(qint64 value) const
+{
+    auto changed = std::make_shared<Settings>(*settings());
+    changed->wallpaperColor = value;
+    saveSettings(changed);
+}
+
 } // namespace dv

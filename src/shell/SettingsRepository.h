@@ -19,6 +19,9 @@ public:
     std::shared_ptr<Settings> settings() const;
     void reloadSettings() const;
     void saveSettings(const std::shared_ptr<Settings> &settings) const;
+    // Each changes one field of the record and saves it as above.
+    void setWallpaper(qint64 id) const;
+    void setWallpaperColor(qint64 value) const;
 
 private:
     SessionManager &m_session;

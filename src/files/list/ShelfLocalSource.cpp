@@ -29,4 +29,28 @@ bool ShelfLocalSource::isManagerOrViceManager() const
     return current && shelves().isManagerOrViceManager(current);
 }
 
+std::optional<Shelves> ShelfLocalSource::shelfById(qint64 localId) const
+{
+    if (localId <= 0)
+        return std::nullopt;
+    return shelves().getById<Shelves>(ObjectId(localId));
+}
+
+bool ShelfLocalSource::removeByServerId(const QString &serverId) { return shelves().removeByServerId(serverId); }
+
+bool ShelfLocalSource::applyAccessChange(const QStringList &addedIds, const QString &shelfServerId,
+                                         const QStringList &removedIds)
+{
+    auto shelf = shelves().findByServerId(shelfServerId);
+    if (!shelf)
+        return false;
+    QStringList access = shelf->access.value_or(QStringList());
+    for (const QString &id : removedIds)
+        access.removeOne(id);
+    access.append(addedIds);
+    shelf->access = std::move(access);
+    shelves().put(*shelf);
+    return true;
+}
+
 } // namespace dv

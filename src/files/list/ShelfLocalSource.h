@@ -4,6 +4,9 @@
 #include "store/entities/Dravonel.h"
 #include "store/entities/Shelves.h"
 
+#include <QtCore/QStringList>
+
+#include <optional>
 #include <vector>
 
 namespace dv {
@@ -17,6 +20,8 @@ class ShelfLocalSource {
 public:
     explicit ShelfLocalSource(LocalStore &hub) : m_hub(hub) {}
 
+    LocalStore &hub() const { return m_hub; }
+
     std::vector<Shelves> visibleShelves() const;
     // The binders of the wardrobe that the signed-in user may see, in their order on it.
     std::vector<Dravonel> bindersOfShelf(ObjectId shelfId) const;
@@ -24,6 +29,13 @@ public:
     // slot for managers.
     bool hasPhoneBookRight() const;
     bool isManagerOrViceManager() const;
+
+    std::optional<Shelves> shelfById(qint64 localId) const;
+    // The wardrobe with its binder places; true when it was stored.
+    bool removeByServerId(const QString &serverId);
+    // Each removed id leaves the wardrobe's access list once (its first place), then the
+    // added ids are appended in order. False when the wardrobe is not stored.
+    bool applyAccessChange(const QStringList &addedIds, const QString &shelfServerId, const QStringList &removedIds);
 
 private:
     ShelfRepository &shelves() const;

@@ -1,8 +1,25 @@
 #include "files/list/ShelfService.h"
 
+#include "files/list/FileService.h"
+#include "files/list/ShelfApi.h"
+#include "server/ApiSession.h"
+
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 
 namespace dv {
+
+ShelfViewModel ShelfService::withBinders(const Shelves &shelf, bool phoneBook, bool manager) const
+{
+    ShelfViewModel entry{shelf, {}, std::nullopt, std::nullopt};
+    for (Dravonel &binder : m_local.bindersOfShelf(ObjectId(shelf.id)))
+        entry.binders.emplace_back(std::move(binder));
+    if (phoneBook)
+        entry.binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kPhoneBookColor));
+    if (manager)
+        entry.binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kAddBinderColor));
+    return entry;
+}
 
 std::vector<ShelfViewModel> ShelfService::loadShelvesWithBinders() const
 {
@@ -12,16 +29,8 @@ std::vector<ShelfViewModel> ShelfService::loadShelvesWithBinders() const
         return out;
     const bool phoneBook = m_local.hasPhoneBookRight();
     const bool manager = m_local.isManagerOrViceManager();
-    for (const Shelves &shelf : shelves) {
-        ShelfViewModel entry{shelf, {}};
-        for (Dravonel &binder : m_local.bindersOfShelf(ObjectId(shelf.id)))
-            entry.binders.emplace_back(std::move(binder));
-        if (phoneBook)
-            entry.binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kPhoneBookColor));
-        if (manager)
-            entry.binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kAddBinderColor));
-        out.push_back(std::move(entry));
-    }
+    for (const Shelves &shelf : shelves)
+        out.push_back(withBinders(shelf, phoneBook, manager));
     return out;
 }
 
@@ -38,6 +47,37 @@ std::vector<BinderViewModel> ShelfService::visibleBinders() const
         }
     }
     return out;
+}
+
+std::optional<Shelves> ShelfService::shelfById(qint64 localId) const { return m_local.shelfById(localId); }
+
+std::optional<ShelfViewModel> ShelfService::loadShelf(qint64 localId) const
+{
+    const auto shelf = shelfById(localId);
+    if (!shelf)
+        return std::nullopt;
+    return withBinders(*shelf, m_local.hasPhoneBookRight(), m_local.isManagerOrViceManager());
+}
+
+QCoro::Task<bool> ShelfService::deleteShelf(QString serverId)
+{
+    // The local source reads the hub afresh, so a copy is all the step after the wait needs.
+    ShelfLocalSource local = m_local;
+    const TokenPair tokens = FileService::signedInUserTokens(m_local.hub())();
+    const auto answer = co_await ShelfApi(m_session.client()).deleteShelf(serverId, tokens);
+    if (!answer)
+        co_return false;
+    co_return local.removeByServerId(serverId);
+}
+
+QCoro::Task<bool> ShelfService::changeAccess(QStringList addedIds, QString shelfServerId, QStringList removedIds)
+{
+    ShelfLocalSource local = m_local;
+    const TokenPair tokens = FileService::signedInUserTokens(m_local.hub())();
+    const auto answer = co_await ShelfApi(m_session.client()).changeAccess(addedIds, shelfServerId, removedIds, tokens);
+    if (!answer)
+        co_return false;
+    co_return local.applyAccessChange(addedIds, shelfServerId, removedIds);
 }
 
 } // namespace dv

@@ -3,6 +3,11 @@
 #include "files/list/ShelfLocalSource.h"
 #include "files/list/ShelfViewModel.h"
 
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
 #include <vector>
 
 namespace dv {
@@ -22,9 +27,21 @@ public:
     // pseudo entries: what the file lists of an ordinary agent are limited to.
     std::vector<BinderViewModel> visibleBinders() const;
 
+    std::optional<Shelves> shelfById(qint64 localId) const;
+    // One wardrobe as the wall shows it, by the same rules; none when it is not stored.
+    std::optional<ShelfViewModel> loadShelf(qint64 localId) const;
+
+    // Remote first: the store changes only after the server took the change. False when
+    // the server did not answer (its message has been shown) or, for the access, when
+    // the wardrobe is no longer stored. The ids are users' server ids.
+    QCoro::Task<bool> deleteShelf(QString serverId);
+    QCoro::Task<bool> changeAccess(QStringList addedIds, QString shelfServerId, QStringList removedIds);
+
     ApiSession &session() const { return m_session; }
 
 private:
+    ShelfViewModel withBinders(const Shelves &shelf, bool phoneBook, bool manager) const;
+
     ApiSession &m_session;
     ShelfLocalSource m_local;
 };

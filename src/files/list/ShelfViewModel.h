@@ -1,17 +1,28 @@
 #pragma once
 
+#include "files/list/Announcement.h"
 #include "files/list/BinderViewModel.h"
 #include "store/entities/Shelves.h"
 
+#include <optional>
 #include <vector>
 
 namespace dv {
 
-// One wardrobe with the binders the user may see on it, in their order on it, and the
-// wall's pseudo entries after them.
+// One entry of the home wall: a wardrobe with the binders the user may see on it, in
+// their order on it, and the wall's pseudo entries after them; or an announcement on a
+// blank wardrobe (local id 0, no binders).
 struct ShelfViewModel {
     Shelves shelf;
     std::vector<BinderViewModel> binders;
+    std::optional<bool> isAnnouncement;
+    std::optional<Announcement> announcement;
+
+    static ShelfViewModel ofAnnouncement(Announcement announcement)
+    {
+        return ShelfViewModel{Shelves{}, {}, true, std::move(announcement)};
+    }
+    bool isAnnouncementEntry() const { return isAnnouncement.value_or(false); }
 };
 
 } // namespace dv

@@ -26,4 +26,20 @@ QCoro::Task<std::optional<Envelope>> CommonApi::markAnnouncementSeen(QString id,
     co_return co_await m_client.request(ApiRequest(u"announcement/seen/" + id, std::move(tokens)));
 }
 
+QCoro::Task<std::optional<Envelope>> CommonApi::loadCounts(TokenPair tokens)
+{
+    co_return co_await m_client.request(
+        ApiRequest(QStringLiteral("common/count"), std::move(tokens)).withMethod(QStringLiteral("GET")));
+}
+
+QCoro::Task<std::optional<Envelope>> CommonApi::latestAnnouncements(TokenPair tokens)
+{
+    boost::json::object query;
+    query["version"] = AppPreferences::kAppBuild;
+    query["platform"] = kPlatform;
+    co_return co_await m_client.request(ApiRequest(QStringLiteral("announcement/latest"), std::move(tokens))
+                                            .withMethod(QStringLiteral("GET"))
+                                            .withQuery(std::move(query)));
+}
+
 } // namespace dv

@@ -15,6 +15,10 @@ public:
     QCoro::Task<std::optional<Envelope>> checkVersions(qint64 assetsVersion, qint64 formVersion, qint64 wallpapersVersion);
     // POST "announcement/seen/<id>" with an empty body.
     QCoro::Task<std::optional<Envelope>> markAnnouncementSeen(QString id, TokenPair tokens);
+    // GET "common/count".
+    QCoro::Task<std::optional<Envelope>> loadCounts(TokenPair tokens);
+    // GET "announcement/latest" with this build's version and platform.
+    QCoro::Task<std::optional<Envelope>> latestAnnouncements(TokenPair tokens);
 
 private:
     ApiClient &m_client;
