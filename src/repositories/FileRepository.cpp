@@ -252,6 +252,31 @@ qint64 FileRepository::countDrafts() const
     return qint64(box<File>().query(File_::userId.equals(account) & File_::draft.equals(true)).build().count());
 }
 
+qint64 FileRepository::countOldFiles(qint64 now) const
+{
+    const auto current = currentUser();
+    if (!current)
+        return 0;
+    const auto account = currentAccount(*current);
+    const ObjectId agent = isAccountOwner(current) ? 0 : current->id;
+    const auto condition = File_::userId.equals(account ? account->id : 0) & File_::agentId.equals(agent)
+        & File_::date.lessOrEqual(now - kFileMonthMillis) & File_::tradeType.lessOrEqual(8)
+        & File_::recycleBin.equals(false);
+    return qint64(box<File>().query(condition).build().count());
+}
+
+qint64 FileRepository::countRentDue(qint64 now) const
+{
+    const auto current = currentUser();
+    const auto account = current ? currentAccount(*current) : std::nullopt;
+    auto condition = File_::userId.equals(account ? account->id : 0) & File_::tradeType.equals(10)
+        & File_::recycleBin.equals(false) & File_::draft.equals(false)
+        & File_::date.between(now - 13 * kFileMonthMillis, now - 11 * kFileMonthMillis);
+    if (!isManagerOrViceManager(current))
+        condition = condition & (File_::isPrivate.equals(false) | File_::agentId.equals(current ? current->id : 0));
+    return qint64(box<File>().query(condition).build().count());
+}
+
 void FileRepository::markFilesSeen(const std::vector<qint64> &codes)
 {
     const auto current = currentUser();

@@ -33,6 +33,8 @@ public:
 
 // The local repository of property files and their details: the record exchanged with the
 // server both ways, the searches and counts, the field updates and the recycle bin.
+inline constexpr qint64 kFileMonthMillis = 2629743000;
+
 class FileRepository : public UserLinkedRepository {
 public:
     // The repositories that a file's record reads and writes besides the file's own rows.
@@ -117,6 +119,14 @@ public:
     bool canSeeThroughBinders(const File &file) const;
     File &saveNewLocalFile(File &file);
     qint64 countDrafts() const;
+    // The home page's counts at `now` (milliseconds since the epoch; a month is
+    // kFileMonthMillis). Old files: the current user's live files (trade 1 to 8, not in the
+    // bin) of the account dated a month ago or earlier; 0 with nobody signed in. Rent due:
+    // the account's archived rent offers (trade 10, not drafts, not in the bin) dated 11 to
+    // 13 months ago, both included; for others than managers only the public ones and
+    // their own.
+    qint64 countOldFiles(qint64 now) const;
+    qint64 countRentDue(qint64 now) const;
     void markFilesSeen(const std::vector<qint64> &codes);
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);

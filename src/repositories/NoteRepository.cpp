@@ -1,6 +1,9 @@
 #include "repositories/NoteRepository.h"
 
 #include "server/JsonFields.h"
+#include "store/entities/User.h"
+
+#include <QtCore/QDateTime>
 
 namespace dv {
 
@@ -46,6 +49,29 @@ Note NoteRepository::upsertFromJson(const boost::json::object &record)
         put(note);
         return note;
     });
+}
+
+namespace {
+
+Condition<Note> ofCurrentUser(const std::optional<User> &user)
+{
+    return Note_::userServerId.equals(user ? user->serverId.value_or(QString()) : QString());
+}
+
+} // namespace
+
+qint64 NoteRepository::countAllNotes() const
+{
+    return qint64(box<Note>().query(ofCurrentUser(currentUser())).build().count());
+}
+
+qint64 NoteRepository::countNotesDueToday(qint64 now) const
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now).date();
+    const qint64 from = QDateTime(today, QTime(0, 0, 0)).toMSecsSinceEpoch();
+    const qint64 to = QDateTime(today, QTime(23, 59, 0)).toMSecsSinceEpoch();
+    return qint64(
+        box<Note>().query(ofCurrentUser(currentUser()) & Note_::alarmDate.between(from, to)).build().count());
 }
 
 } // namespace dv

@@ -25,6 +25,11 @@ public:
     // mistyped value (a record without "date" among them) raises JsonTypeError before
     // anything is written.
     Note upsertFromJson(const boost::json::object &record);
+    // The current user's notes (by server id); 0 with nobody signed in.
+    qint64 countAllNotes() const;
+    // Those of them whose reminder lies within the local day of `now` (milliseconds since
+    // the epoch), from 00:00:00 to 23:59:00, both included.
+    qint64 countNotesDueToday(qint64 now) const;
 };
 
 } // namespace dv

@@ -1,6 +1,7 @@
 #include "repositories/TaskRepository.h"
 
 #include "server/JsonFields.h"
+#include "store/entities/User.h"
 
 namespace dv {
 
@@ -63,6 +64,16 @@ Task TaskRepository::upsertFromJson(const boost::json::object &record)
         put(task);
         return task;
     });
+}
+
+qint64 TaskRepository::countTasks(bool done) const
+{
+    const auto account = currentAccount();
+    Condition<Task> condition = Task_::isDone.equals(done) & Task_::userId.equals(account ? account->id : 0);
+    const auto &cached = hub().currentUser();
+    if (cached && cached->userType == UserType::agent)
+        condition = condition & Task_::assignedTo.link(User_::id.equals(cached->id));
+    return qint64(box<Task>().query(condition).build().count());
 }
 
 } // namespace dv

@@ -25,6 +25,9 @@ public:
     // stay and new ones join. A missing or mistyped value raises JsonTypeError before
     // anything is written.
     Task upsertFromJson(const boost::json::object &record);
+    // The current account's tasks that are (not) done; for an agent only those assigned
+    // to him. 0 with nobody signed in.
+    qint64 countTasks(bool done) const;
 };
 
 } // namespace dv

@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <boost/json/object.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +101,11 @@ public:
     // Stored only while the session the call started in (a generation) is still current.
     void syncTimeReceived(std::optional<qint64> timestamp, quint64 session);
 
+    // The agent's channel as the server last sent it (the drawer tests its presence);
+    // none until the main page has loaded it.
+    const std::optional<boost::json::object> &agentChannel() const { return m_agentChannel; }
+    void setAgentChannel(std::optional<boost::json::object> channel) { m_agentChannel = std::move(channel); }
+
     // The text the start-up shows when the local store was found damaged and set aside.
     static constexpr QStringView kStoreRecoveredText
         = u"اطلاعات ذخیره‌شده روی این دستگاه آسیب دیده بود و کنار گذاشته شد. پس از ورود به حساب، اطلاعات دوباره از سرور دریافت می‌شود.";
@@ -125,6 +132,7 @@ private:
     std::unique_ptr<SyncRecordApplier> m_applier;
     std::unique_ptr<SessionSync> m_sync;
     std::unique_ptr<RealtimeService> m_realtime;
+    std::optional<boost::json::object> m_agentChannel;
 };
 
 } // namespace dv

@@ -1,12 +1,77 @@
 #include "shell/home/MainPageBloc.h"
 
+#include "common/clock/KitSleep.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/messages/AppToast.h"
+#include "common/routing/RouteHelpers.h"
+#include "common/routing/UiRefreshNotifier.h"
+#include "common/state/PageEventRegistry.h"
 #include "files/list/ShelfService.h"
+#include "repositories/NoteRepository.h"
+#include "repositories/FileRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "repositories/TaskRepository.h"
+#include "shell/LaunchActions.h"
+#include "shell/Navigation.h"
 #include "shell/SessionManager.h"
+#include "shell/SettingsRepository.h"
+#include "shell/home/ChannelRepository.h"
+#include "shell/home/WallpaperService.h"
+#include "shell/home/WardrobePageArgs.h"
 #include "shell/splash/CommonService.h"
+#include "store/entities/City.h"
+#include "store/entities/User.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+
+#include <chrono>
+#include <exception>
 
 namespace dv {
 
-MainPageActions MainPageActions::ofShell() { return {}; }
+MainPageActions MainPageActions::ofShell()
+{
+    MainPageActions actions;
+    actions.hasContext = [] { return navigationContext() != nullptr; };
+    actions.pushPage = [](QString route, RouteArguments arguments) -> QCoro::Task<> {
+        if (QWidget *context = navigationContext())
+            co_await pushRoute(context, std::move(route), std::move(arguments));
+    };
+    actions.runLaunchAction = [](const AccessRights &rights, const QString &action) {
+        if (QWidget *context = navigationContext())
+            dv::runLaunchAction(context, rights, action);
+    };
+    actions.showError = [](const QString &text) { showToast(text, true); };
+    actions.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return actions;
+}
+
+namespace {
+
+// What the load and the reload read from the store and the server, before it is shown.
+struct WallData {
+    std::vector<ShelfViewModel> wardrobes;
+    qint64 wallpaperCount = 0;
+    std::vector<Wallpapers> wallpapers;
+    qint64 activeWallpaperId = 0;
+    qint64 wallpaperColor = 1;
+    std::optional<AccessRights> rights;
+};
+
+// Each announcement that has an address goes in front of the wall, so the last one
+// received stands first.
+void putAnnouncementsInFront(std::vector<ShelfViewModel> &wall, const std::optional<std::vector<Announcement>> &list)
+{
+    if (!list)
+        return;
+    for (const Announcement &announcement : *list) {
+        if (announcement.isShown())
+            wall.insert(wall.begin(), ShelfViewModel::ofAnnouncement(announcement));
+    }
+}
+
+} // namespace
 
 MainPageBloc::MainPageBloc(SessionManager &session, bool openDoor, UiRefreshNotifier *refresh,
                            MainPageActions actions, QObject *parent)
@@ -16,7 +81,6 @@ MainPageBloc::MainPageBloc(SessionManager &session, bool openDoor, UiRefreshNoti
     , m_shelves(std::make_unique<ShelfService>(session.apiSession(), session.store()))
     , m_common(std::make_unique<CommonService>(session))
 {
-    Q_UNUSED(refresh);
     on(&MainPageBloc::onLoad);
     on(&MainPageBloc::onShown);
     on(&MainPageBloc::onReload);
@@ -30,29 +94,341 @@ MainPageBloc::MainPageBloc(SessionManager &session, bool openDoor, UiRefreshNoti
     on(&MainPageBloc::onReloadItem);
     on(&MainPageBloc::onSelectWallpaper);
     on(&MainPageBloc::onSelectWallpaperColor);
+    if (refresh)
+        m_refresh = refresh->listen(this, [this] { add(ReloadMainPage{}); });
     add(LoadMainPage{});
 }
 
-MainPageBloc::~MainPageBloc() = default;
+MainPageBloc::~MainPageBloc() { disconnect(m_refresh); }
 
-QCoro::Task<> MainPageBloc::close() { co_await BlocBase::close(); }
+QCoro::Task<> MainPageBloc::close()
+{
+    disconnect(m_refresh);
+    co_await BlocBase::close();
+}
 
-QCoro::Task<> MainPageBloc::onLoad(LoadMainPage) { co_return; }
-QCoro::Task<> MainPageBloc::onShown(MainPageShown) { co_return; }
-QCoro::Task<> MainPageBloc::onReload(ReloadMainPage) { co_return; }
-QCoro::Task<> MainPageBloc::onCounters(ReloadMainCounters) { co_return; }
-QCoro::Task<> MainPageBloc::onResetStatus(ResetMainStatus) { co_return; }
-QCoro::Task<> MainPageBloc::onOpenAccess(OpenWardrobeAccess) { co_return; }
-QCoro::Task<> MainPageBloc::onAccessChanged(WardrobeAccessChanged) { co_return; }
-QCoro::Task<> MainPageBloc::onAddEntry(AddWallEntry) { co_return; }
-QCoro::Task<> MainPageBloc::onRemoveEntry(RemoveWallEntry) { co_return; }
-QCoro::Task<> MainPageBloc::onReplaceEntry(ReplaceWallEntry) { co_return; }
-QCoro::Task<> MainPageBloc::onReloadItem(ReloadHomeItem) { co_return; }
-QCoro::Task<> MainPageBloc::onSelectWallpaper(SelectWallpaper) { co_return; }
-QCoro::Task<> MainPageBloc::onSelectWallpaperColor(SelectWallpaperColor) { co_return; }
-QCoro::Task<> MainPageBloc::runPendingLaunchAction() { co_return; }
-QCoro::Task<> MainPageBloc::checkFirstUse() { co_return; }
-void MainPageBloc::onAccountNotify(const QVariant &) {}
+qint64 MainPageBloc::reminders() const
+{
+    LocalStore &hub = m_session.store();
+    return ServiceLocator::get<NoteRepository>(hub)->countNotesDueToday(m_actions.now())
+        + ServiceLocator::get<TaskRepository>(hub)->countTasks(false);
+}
+
+void MainPageBloc::startChannelLoad()
+{
+    // Only the drawer reads the channel, later; the page does not wait for it.
+    runHandler([](SessionManager &session) -> QCoro::Task<> { co_await ChannelRepository(session).loadChannel(); }(
+        m_session));
+}
+
+QCoro::Task<> MainPageBloc::onLoad(LoadMainPage)
+{
+    QPointer self(this);
+    try {
+        LocalStore &hub = m_session.store();
+        WallData data;
+        data.wardrobes = m_shelves->loadShelvesWithBinders();
+        WallpaperService wallpapers(hub);
+        data.wallpaperCount = wallpapers.count();
+        data.wallpapers = wallpapers.all();
+        data.activeWallpaperId = wallpapers.activeWallpaperId().value_or(0);
+        const SettingsRepository settings(m_session);
+        data.wallpaperColor = settings.settings()->wallpaperColor;
+        data.rights = AccessRights::ofCurrentUser(hub);
+        const auto counts = co_await m_common->loadCounts();
+        if (!self || isClosed())
+            co_return;
+        const auto announcements = co_await m_common->latestAnnouncements();
+        if (!self || isClosed())
+            co_return;
+        const qint64 remindersCount = reminders();
+        startChannelLoad();
+        settings.setWallpaper(data.activeWallpaperId);
+        const qint64 now = m_actions.now();
+        const qint64 oldFiles = ServiceLocator::get<FileRepository>(hub)->countOldFiles(now);
+        const qint64 rentDue = ServiceLocator::get<FileRepository>(hub)->countRentDue(now);
+        putAnnouncementsInFront(data.wardrobes, announcements);
+        publishWith([&](MainPageState &next) {
+            next.status = MainStatus::open;
+            next.accessRights = std::move(data.rights);
+            next.wallpaperCount = data.wallpaperCount;
+            next.wallpapers = std::move(data.wallpapers);
+            next.wallpaperId = data.activeWallpaperId;
+            next.wallpaperColor = data.wallpaperColor;
+            next.wallEntries = std::move(data.wardrobes);
+            next.conversationCount = counts ? counts->conversation.value_or(0) : 0;
+            next.remindersCount = remindersCount;
+            next.oldFilesCount = oldFiles;
+            next.rentDueCount = rentDue;
+        });
+    } catch (const std::exception &error) {
+        // The page opens all the same, on what it held before.
+        qWarning("main page: the load failed: %s", error.what());
+        publishWith([](MainPageState &next) { next.status = MainStatus::open; });
+    }
+    co_await kitSleep(std::chrono::milliseconds(kDoorDelayMs));
+    if (!self || isClosed())
+        co_return;
+    publishWith([](MainPageState &next) { next.status = MainStatus::door; });
+    if (state().openDoor) {
+        co_await kitSleep(std::chrono::milliseconds(kDoorOpeningMs));
+        if (!self || isClosed())
+            co_return;
+    }
+    add(MainPageShown{});
+}
+
+QCoro::Task<> MainPageBloc::onShown(MainPageShown)
+{
+    QPointer self(this);
+    const auto settings = SettingsRepository(m_session).settings();
+    PageEventRegistry &bus = m_session.pageEvents();
+    const auto reload = [this](const QVariant &) { add(ReloadMainPage{}); };
+    const auto counters = [this](const QVariant &) { add(ReloadMainCounters{}); };
+    subscribePageEvent(bus, QStringLiteral("shelf_notify"), reload);
+    subscribePageEvent(bus, QStringLiteral("dravonel_notify"), reload);
+    subscribePageEvent(bus, QStringLiteral("task_notify"), counters);
+    subscribePageEvent(bus, QStringLiteral("note_notify"), counters);
+    subscribePageEvent(bus, QStringLiteral("account_notify"), [this](const QVariant &payload) { onAccountNotify(payload); });
+
+    if (!settings->locked) {
+        publishWith([](MainPageState &next) { next.status = MainStatus::loadingData; });
+    } else {
+        publishWith([&](MainPageState &next) {
+            next.status = MainStatus::lock;
+            next.lockSettings = *settings;
+        });
+    }
+    if (AppGlobals::pendingLaunchAction()) {
+        co_await runPendingLaunchAction();
+        if (!self || isClosed())
+            co_return;
+        AppGlobals::setPendingLaunchAction(std::nullopt);
+    }
+    co_await checkFirstUse();
+}
+
+QCoro::Task<> MainPageBloc::runPendingLaunchAction()
+{
+    const auto action = AppGlobals::pendingLaunchAction();
+    if (!action || !m_actions.hasContext())
+        co_return;
+    // Rights not read yet are read now: nobody signed in may open nothing, and an
+    // unknown right is never taken as a grant.
+    const AccessRights rights = state().accessRights.value_or(AccessRights::ofCurrentUser(m_session.store()));
+    m_actions.runLaunchAction(rights, *action);
+}
+
+QCoro::Task<> MainPageBloc::checkFirstUse()
+{
+    QPointer self(this);
+    const AccessRights rights = AccessRights::ofCurrentUser(m_session.store());
+    if (!rights.isMainAccount())
+        co_return;
+    const auto wardrobes = m_shelves->loadShelvesWithBinders();
+    bool profileOpened = false;
+    const User &user = *rights.user();
+    if (m_actions.hasContext() && (user.fullName.value_or(QString()).isEmpty() || user.city.targetId() == 0)) {
+        co_await m_actions.pushPage(QStringLiteral("profile"), RouteArguments());
+        if (!self || isClosed())
+            co_return;
+        profileOpened = true;
+    }
+    if (m_actions.hasContext() && wardrobes.empty()) {
+        co_await m_actions.pushPage(QStringLiteral("shelves"), WardrobePageArgs{.firstShelves = true}.toRouteArguments());
+        if (!self || isClosed())
+            co_return;
+        add(ReloadMainPage{});
+    } else if (profileOpened) {
+        add(ReloadMainPage{});
+    }
+}
+
+void MainPageBloc::onAccountNotify(const QVariant &payload)
+{
+    const auto &rights = state().accessRights;
+    if (!rights || !rights->user())
+        return;
+    const QString id = payload.toMap().value(QStringLiteral("id")).toString();
+    const auto &serverId = rights->user()->serverId;
+    if (serverId && !serverId->isEmpty() && id == *serverId)
+        add(ReloadMainPage{});
+}
+
+QCoro::Task<> MainPageBloc::onReload(ReloadMainPage)
+{
+    QPointer self(this);
+    LocalStore &hub = m_session.store();
+    WallData data;
+    data.wardrobes = m_shelves->loadShelvesWithBinders();
+    WallpaperService wallpapers(hub);
+    data.wallpaperCount = wallpapers.count();
+    data.wallpapers = wallpapers.all();
+    data.activeWallpaperId = wallpapers.activeWallpaperId().value_or(0);
+    data.wallpaperColor = SettingsRepository(m_session).settings()->wallpaperColor;
+    data.rights = AccessRights::ofCurrentUser(hub);
+    const auto announcements = co_await m_common->latestAnnouncements();
+    if (!self || isClosed())
+        co_return;
+    const qint64 remindersCount = reminders();
+    const qint64 rentDue = ServiceLocator::get<FileRepository>(hub)->countRentDue(m_actions.now());
+    startChannelLoad();
+    putAnnouncementsInFront(data.wardrobes, announcements);
+    publishWith([&](MainPageState &next) {
+        next.status = MainStatus::normal;
+        next.accessRights = std::move(data.rights);
+        next.wallpaperCount = data.wallpaperCount;
+        next.wallpapers = std::move(data.wallpapers);
+        next.wallpaperId = data.activeWallpaperId;
+        next.wallpaperColor = data.wallpaperColor;
+        next.wallEntries = std::move(data.wardrobes);
+        next.remindersCount = remindersCount;
+        next.rentDueCount = rentDue;
+    });
+}
+
+QCoro::Task<> MainPageBloc::onCounters(ReloadMainCounters)
+{
+    QPointer self(this);
+    const auto counts = co_await m_common->loadCounts();
+    if (!self || isClosed())
+        co_return;
+    const qint64 remindersCount = reminders();
+    publishWith([&](MainPageState &next) {
+        next.conversationCount = counts ? counts->conversation.value_or(0) : 0;
+        next.remindersCount = remindersCount;
+    });
+}
+
+QCoro::Task<> MainPageBloc::onResetStatus(ResetMainStatus)
+{
+    publishWith([](MainPageState &next) { next.status = MainStatus::normal; });
+    co_return;
+}
+
+QCoro::Task<> MainPageBloc::onOpenAccess(OpenWardrobeAccess event)
+{
+    publishWith([&](MainPageState &next) {
+        next.status = MainStatus::shelvesAccess;
+        next.accessEntryIndex = event.index;
+    });
+    co_return;
+}
+
+QCoro::Task<> MainPageBloc::onAccessChanged(WardrobeAccessChanged event)
+{
+    QPointer self(this);
+    const bool ok = co_await m_shelves->changeAccess(event.added, event.shelfServerId, event.removed);
+    if (!self || isClosed())
+        co_return;
+    if (!ok) {
+        m_actions.showError(kErrorText.toString());
+        co_return;
+    }
+    if (!state().entryAt(state().accessEntryIndex))
+        co_return;
+    // The store has the change; the wall's copy of the wardrobe follows, and the status
+    // leaves shelvesAccess so that the dialog is not opened again.
+    publishWith([&](MainPageState &next) {
+        Shelves &shelf = (*next.wallEntries)[size_t(next.accessEntryIndex)].shelf;
+        QStringList access = shelf.access.value_or(QStringList());
+        for (const QString &id : event.removed)
+            access.removeAll(id);
+        access.append(event.added);
+        shelf.access = std::move(access);
+        next.status = MainStatus::normal;
+    });
+}
+
+QCoro::Task<> MainPageBloc::onAddEntry(AddWallEntry event)
+{
+    publishWith([&](MainPageState &next) {
+        if (next.wallEntries)
+            next.wallEntries->push_back(std::move(event.entry));
+        next.status = MainStatus::normal;
+    });
+    co_return;
+}
+
+QCoro::Task<> MainPageBloc::onRemoveEntry(RemoveWallEntry event)
+{
+    QPointer self(this);
+    const ShelfViewModel *entry = state().entryAt(event.index);
+    if (!entry)
+        co_return;
+    if (entry->isAnnouncementEntry()) {
+        publishWith([&](MainPageState &next) {
+            next.wallEntries->erase(next.wallEntries->begin() + event.index);
+            next.status = MainStatus::normal;
+        });
+        co_return;
+    }
+    const qint64 localId = entry->shelf.id;
+    const bool ok = co_await m_shelves->deleteShelf(entry->shelf.serverId.value_or(QString()));
+    if (!self || isClosed())
+        co_return;
+    if (ok) {
+        // Other handlers may have changed the wall meanwhile: the wardrobe goes by its id.
+        publishWith([&](MainPageState &next) {
+            if (next.wallEntries) {
+                std::erase_if(*next.wallEntries, [&](const ShelfViewModel &candidate) {
+                    return !candidate.isAnnouncementEntry() && candidate.shelf.id == localId;
+                });
+            }
+            next.status = MainStatus::normal;
+        });
+    } else {
+        m_actions.showError(kErrorText.toString());
+    }
+    runHandler(checkFirstUse());
+}
+
+QCoro::Task<> MainPageBloc::onReplaceEntry(ReplaceWallEntry event)
+{
+    const ShelfViewModel *current = state().entryAt(event.index);
+    if (!current || current->isAnnouncementEntry() || current->shelf.id != event.entry.shelf.id)
+        co_return;
+    publishWith([&](MainPageState &next) {
+        (*next.wallEntries)[size_t(event.index)] = std::move(event.entry);
+        next.status = MainStatus::normal;
+    });
+}
+
+QCoro::Task<> MainPageBloc::onReloadItem(ReloadHomeItem event)
+{
+    const ShelfViewModel *current = state().entryAt(event.index);
+    if (!current || current->isAnnouncementEntry())
+        co_return;
+    auto fresh = m_shelves->loadShelf(current->shelf.id);
+    if (!fresh)
+        co_return;
+    publishWith([&](MainPageState &next) {
+        (*next.wallEntries)[size_t(event.index)] = std::move(*fresh);
+        next.status = MainStatus::normal;
+    });
+}
+
+QCoro::Task<> MainPageBloc::onSelectWallpaper(SelectWallpaper event)
+{
+    SettingsRepository(m_session).setWallpaper(event.id);
+    WallpaperService(m_session.store()).setActive(event.id);
+    publishWith([&](MainPageState &next) {
+        next.status = MainStatus::normal;
+        next.wallpaperId = event.id;
+    });
+    co_return;
+}
+
+QCoro::Task<> MainPageBloc::onSelectWallpaperColor(SelectWallpaperColor event)
+{
+    SettingsRepository(m_session).setWallpaperColor(event.value);
+    publishWith([&](MainPageState &next) {
+        next.status = MainStatus::normal;
+        next.wallpaperColor = event.value;
+    });
+    co_return;
+}
+
 void MainPageBloc::publishWith(const std::function<void(MainPageState &)> &change)
 {
     MainPageState next = state();

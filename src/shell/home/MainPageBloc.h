@@ -77,11 +77,15 @@ private:
     QCoro::Task<> checkFirstUse();
     void onAccountNotify(const QVariant &payload);
     void publishWith(const std::function<void(MainPageState &)> &change);
+    // Notes due today plus open tasks.
+    qint64 reminders() const;
+    void startChannelLoad();
 
     SessionManager &m_session;
     MainPageActions m_actions;
     std::unique_ptr<ShelfService> m_shelves;
     std::unique_ptr<CommonService> m_common;
+    QMetaObject::Connection m_refresh;
 };
 
 } // namespace dv
