@@ -1,19 +1,27 @@
 #include "RoutePageTable.h"
 
 #include "account/LoginPage.h"
+#include "account/Logout.h"
 #include "shell/RoutePages.h"
+#include "shell/home/MainPage.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
 
 // One line per built screen, in the route table's order:
 //     RoutePages::add(u"login", &buildLoginPage);
+    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+        return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
+    });
 // where the builder is QWidget *(const RouteRequest &request, QWidget *parent) and reads
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
 {
     RoutePages::add(u"splash", &buildSplashPage);
     RoutePages::add(u"login", &buildLoginPage);
+    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+        return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
+    });
 }
 
 } // namespace dv
