@@ -10,9 +10,6 @@ namespace dv {
 
 // One line per built screen, in the route table's order:
 //     RoutePages::add(u"login", &buildLoginPage);
-    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
-        return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
-    });
 // where the builder is QWidget *(const RouteRequest &request, QWidget *parent) and reads
 // its parameter from request.value (routeText, routeFlag, routeInteger, ...).
 void registerRoutePages()
