@@ -49,11 +49,8 @@ MainPage::MainPage(bool openDoor, HomeScreen::LogoutRunner logout, QWidget *pare
     });
 }
 
-MainPage::~MainPage()
-{
-    if (m_bloc)
-        m_bloc->close();
-}
+// The holder goes with the page; its destruction drops its subscriptions.
+MainPage::~MainPage() = default;
 
 void MainPage::showEvent(QShowEvent *event)
 {

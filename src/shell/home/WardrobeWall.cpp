@@ -412,7 +412,7 @@ WallGrid BinderColorPicker::grid() const
 
 std::optional<int> BinderColorPicker::lookAt(QPointF point) const
 {
-    const int index = visualSlotAt(grid(), point, m_canvas->width());
+    const int index = visualSlotAt(grid(), point, width());
     if (index < 0 || index >= kLookCount)
         return std::nullopt;
     return index + 1;
