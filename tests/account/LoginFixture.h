@@ -17,13 +17,16 @@
 #include "server/JsonFields.h"
 #include "shell/SessionManager.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 
 #include <boost/json/parse.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace dv::test {
@@ -94,15 +97,29 @@ protected:
     LoginView &view() { return *page->view(); }
 
     // Runs the event loop for answers and moves the clock, until the condition holds.
+    // Time moves only while no answer is awaited: a slow server must not let the
+    // screen's timers (the resend countdown, the panels) run ahead of the exchange.
     bool until(const std::function<bool()> &condition)
     {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition())
-                return true;
-            QTest::qWait(2);
+        QDeadlineTimer serverLimit(60 * 1000);
+        int frames = 0;
+        while (!condition()) {
+            if (awaitingServer()) {
+                if (serverLimit.hasExpired())
+                    return false;
+                QTest::qWait(2);
+                continue;
+            }
+            if (frames++ == 2000)
+                return false;
             clock.advance(TestClock::kFrameMs);
         }
-        return condition();
+        return true;
+    }
+    bool awaitingServer()
+    {
+        const auto replies = session->client().network().findChildren<QNetworkReply *>();
+        return std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); });
     }
     // Lets every panel finish sliding.
     void settlePanels() { clock.advance(400); }

@@ -85,9 +85,9 @@ template <class A, class B>
 struct IsTuple<std::pair<A, B>> : std::true_type {};
 
 template <class T>
-struct IsOptionalEquality : std::false_type {};
+struct IsOptionalValue : std::false_type {};
 template <class T>
-struct IsOptionalEquality<std::optional<T>> : std::true_type {};
+struct IsOptionalValue<std::optional<T>> : std::true_type {};
 
 } // namespace detail
 
@@ -103,7 +103,7 @@ size_t equalityHash(const T &value, size_t seed)
         return equalityHash(value.equalityFields(), seed);
     } else if constexpr (detail::IsTuple<V>::value) {
         return detail::tupleHash(value, seed, std::make_index_sequence<std::tuple_size_v<V>>{});
-    } else if constexpr (detail::IsOptionalEquality<V>::value) {
+    } else if constexpr (detail::IsOptionalValue<V>::value) {
         return value ? detail::combineHash(seed, equalityHash(*value, 1)) : detail::combineHash(seed, 0);
     } else if constexpr (requires { qHash(value, seed); } && !std::ranges::range<V>) {
         return qHash(value, seed);

@@ -1,6 +1,8 @@
 #include "files/list/FileService.h"
 
 #include "repositories/FileRepository.h"
+#include "repositories/FileSearchQueryBuilder.h"
+#include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 #include "store/entities/DravonelFilter.h"
@@ -52,7 +54,7 @@ int compareFileViewsBy(const FileViewModel &a, const FileViewModel &b, const std
 }
 
 FileService::FileService(ApiSession &session, LocalStore &hub, TokenSource tokens)
-    : m_session(session), m_local(hub), m_tokens(std::move(tokens))
+    : m_session(session), m_hub(hub), m_local(hub), m_tokens(std::move(tokens))
 {
 }
 
@@ -102,6 +104,15 @@ QCoro::Task<bool> FileService::setLabel(QString fileId, qint64 label)
     if (!co_await api().setLabel(m_tokens(), fileId, label))
         co_return false;
     local.applyFieldUpdates(u"label"_s, json::array{updateOf(fileId, label)});
+    co_return true;
+}
+
+QCoro::Task<bool> FileService::removeFileFromChannel(QString channelId, QString fileId)
+{
+    FileLocalSource local = m_local;
+    if (!co_await api().removeFromChannel(m_tokens(), channelId, fileId))
+        co_return false;
+    local.setAdStatus(fileId, 0);
     co_return true;
 }
 
@@ -291,6 +302,39 @@ FileViewPage FileService::loadFromVisibleBinders(const std::vector<BinderViewMod
     result.files.assign(std::make_move_iterator(merged.begin() + qsizetype(from)),
                         std::make_move_iterator(merged.begin() + qsizetype(to)));
     return result;
+}
+
+std::optional<FileViewModel> FileService::findInList(const QString &serverId,
+                                                    const std::vector<FilterCriterion> &criteria,
+                                                    const std::optional<QString> &keyword,
+                                                    std::optional<qint64> propertyType,
+                                                    std::optional<qint64> tradeType) const
+{
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    FileSearchQuery query = files->buildQuery(tradeType, propertyType, criteria);
+    query.condition &= File_::serverId.equals(serverId);
+    const QString text = keyword ? normaliseDigits(*keyword) : QString();
+    if (!text.isEmpty())
+        query.condition &= fileQuickSearchCondition(text);
+    auto file = files->box<File>().query(query.linked()).build().findFirst();
+    return file ? std::optional<FileViewModel>(FileViewModel(std::move(*file))) : std::nullopt;
+}
+
+QSet<ObjectId> FileService::fileIdsOfBinders(const std::vector<BinderViewModel> &binders,
+                                             const std::vector<FilterCriterion> &criteria) const
+{
+    const auto files = ServiceLocator::get<FileRepository>(m_hub);
+    QSet<ObjectId> ids;
+    for (const BinderViewModel &entry : binders) {
+        const Dravonel &binder = entry.binder();
+        std::vector<FilterCriterion> binderCriteria = criteria;
+        for (const DravonelFilter &filter : binder.filters)
+            binderCriteria.push_back(FilterCriterion::fromBinderFilter(filter));
+        const FileSearchQuery query = files->buildQuery(binder.tradeType, binder.propertyType, binderCriteria);
+        for (const ObjectId id : files->box<File>().query(query.linked()).build().findIds())
+            ids.insert(id);
+    }
+    return ids;
 }
 
 std::optional<FileViewModel> FileService::loadFileViewModel(ObjectId localId) const

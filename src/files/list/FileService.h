@@ -7,6 +7,7 @@
 #include "repositories/FilterCriterion.h"
 #include "server/TokenPair.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -65,6 +66,8 @@ public:
     QCoro::Task<bool> cleanRecycleBin(std::vector<FilterCriterion> criteria, qint64 propertyType, qint64 tradeType);
     QCoro::Task<bool> assignTo(QString agentId, QStringList fileIds);
     QCoro::Task<bool> setArchiveDate(QString fileId, qint64 date);
+    // Takes the file off the agent's channel; afterwards the file is no longer advertised.
+    QCoro::Task<bool> removeFileFromChannel(QString channelId, QString fileId);
 
     // ---- local steps the other facades share
     void applyMatchTag(const QString &matchFileId, const QString &taggedFileId, qint64 status);
@@ -91,6 +94,16 @@ public:
     std::optional<FileViewModel> loadFileViewModel(ObjectId localId) const;
     std::optional<FileViewModel> findFileViewModel(const QString &serverId) const;
     std::optional<FileViewModel> viewByServerId(const QString &serverId) const { return findFileViewModel(serverId); }
+    // The stored file of that server id only when the list's conditions and the keyword
+    // (its digits made ASCII; none or empty: no keyword) select it.
+    std::optional<FileViewModel> findInList(const QString &serverId, const std::vector<FilterCriterion> &criteria,
+                                            const std::optional<QString> &keyword,
+                                            std::optional<qint64> propertyType,
+                                            std::optional<qint64> tradeType) const;
+    // The local ids of every file that lies in any of the binders and that the criteria
+    // select: one query a binder, no file read whole.
+    QSet<ObjectId> fileIdsOfBinders(const std::vector<BinderViewModel> &binders,
+                                    const std::vector<FilterCriterion> &criteria) const;
     // The number of stored files on the other side that fit the file; kept on the File.
     qint64 matchCount(File &file) const;
     quint64 countFilesMatching(const std::vector<FilterCriterion> &criteria, std::optional<qint64> tradeType,
@@ -100,6 +113,7 @@ private:
     PropertyApi api() const;
 
     ApiSession &m_session;
+    LocalStore &m_hub;
     FileLocalSource m_local;
     TokenSource m_tokens;
 };

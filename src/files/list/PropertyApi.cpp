@@ -130,4 +130,12 @@ PropertyApi::Answer PropertyApi::setArchiveDate(TokenPair tokens, QString fileId
     return send(u"PUT"_s, u"property/due_date"_s, std::move(body), std::move(tokens));
 }
 
+PropertyApi::Answer PropertyApi::removeFromChannel(TokenPair tokens, QString channelId, QString fileId)
+{
+    json::object body;
+    body["channel_id"] = toJsonString(channelId);
+    body["property_id"] = toJsonString(fileId);
+    return send(u"PUT"_s, u"channel/property_remove"_s, std::move(body), std::move(tokens));
+}
+
 } // namespace dv

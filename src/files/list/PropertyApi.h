@@ -36,6 +36,8 @@ public:
                            std::vector<FilterCriterion> criteria);
     Answer assignTo(TokenPair tokens, QStringList fileIds, QString agentId);
     Answer setArchiveDate(TokenPair tokens, QString fileId, qint64 date);
+    // Takes the file off the agent's channel (the channel's path, a property change).
+    Answer removeFromChannel(TokenPair tokens, QString channelId, QString fileId);
 
 private:
     Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);

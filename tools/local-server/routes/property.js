@@ -1,7 +1,7 @@
 'use strict';
-// The "property/..." paths of the file actions, over data.property: the agency's file
-// records as the server sends them ({_id, trade_ref, type, code: {auto}, status, dates,
-// user_ref (the agency's main account), agent_ref, ...}).
+// The "property/..." paths of the file actions and the channel's removal of a file, over
+// data.property: the agency's file records as the server sends them ({_id, trade_ref, type,
+// code: {auto}, status, dates, user_ref (the agency's main account), agent_ref, ...}).
 //
 // Every body is checked for the types the client sends; a wrong one answers 400, a file
 // id the caller's agency does not hold 404. A change is announced as "property_notify" to
@@ -189,6 +189,14 @@ function register(app) {
     const file = fileOf(ctx, body.property_id);
     file.dates = { ...(file.dates || {}), register: body.date };
     announce(ctx, 'date.register', [{ file_id: body.property_id, value: body.date }]);
+  });
+
+  // A file taken off the agent's channel is no longer advertised there.
+  handle('PUT', 'channel/property_remove', (ctx) => {
+    const body = bodyOf(ctx, { channel_id: isText, property_id: isText });
+    const file = fileOf(ctx, body.property_id);
+    file.status = { ...(file.status || {}), ad: 0 };
+    announce(ctx, 'status.ad', [{ file_id: body.property_id, value: 0 }]);
   });
 }
 

@@ -1,0 +1,41 @@
+#include "files/form/HashtagService.h"
+
+#include "repositories/HashtagRepository.h"
+#include "repositories/ServiceLocator.h"
+#include "server/ApiSession.h"
+#include "server/JsonFields.h"
+
+#include <QtCore/QDebug>
+
+namespace dv {
+
+HashtagService::HashtagService(ApiSession &session, LocalStore &hub, TokenSource tokens)
+    : m_session(session), m_hub(hub), m_tokens(std::move(tokens))
+{
+}
+
+QCoro::Task<std::optional<Hashtag>> HashtagService::save(QString title, std::optional<QString> serverId)
+{
+    // The session and its hub outlive the screens; this service may not.
+    ApiClient &client = m_session.client();
+    LocalStore &hub = m_hub;
+    HashtagApi api(client);
+    // Named: a temporary task in the awaited expression would be destroyed twice.
+    HashtagApi::Answer call = serverId ? api.rename(m_tokens(), *serverId, title) : api.create(m_tokens(), title);
+    const std::optional<Envelope> answer = co_await call;
+    if (!answer)
+        co_return std::nullopt;
+    const boost::json::value *data = answer->if_contains("data");
+    try {
+        if (data && data->is_object())
+            co_return ServiceLocator::get<HashtagRepository>(hub)->upsertFromJson(data->as_object());
+        qWarning() << "a saved hashtag came back without its record";
+    } catch (const JsonTypeError &error) {
+        qWarning() << "a saved hashtag's record is broken:" << error.what();
+    }
+    if (client.onMessage)
+        client.onMessage(ApiClient::kConnectionErrorText.toString());
+    co_return std::nullopt;
+}
+
+} // namespace dv

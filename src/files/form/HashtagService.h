@@ -1,0 +1,33 @@
+#pragma once
+
+#include "files/form/HashtagApi.h"
+#include "store/entities/Hashtag.h"
+
+#include <functional>
+#include <optional>
+
+namespace dv {
+
+class ApiSession;
+class LocalStore;
+
+// The screens' facade for hashtags: the server first, then its answer in the store.
+// It shows no text of its own beyond a broken answer: the API client has told every
+// failure already.
+class HashtagService {
+public:
+    using TokenSource = std::function<TokenPair()>;
+
+    HashtagService(ApiSession &session, LocalStore &hub, TokenSource tokens);
+
+    // A new hashtag without an id, else a new title for that one; the stored hashtag,
+    // or none when the server did not answer with one.
+    QCoro::Task<std::optional<Hashtag>> save(QString title, std::optional<QString> serverId = std::nullopt);
+
+private:
+    ApiSession &m_session;
+    LocalStore &m_hub;
+    TokenSource m_tokens;
+};
+
+} // namespace dv

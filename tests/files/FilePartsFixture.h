@@ -1,0 +1,130 @@
+#pragma once
+
+#include "KitTestEnvironment.h"
+#include "RepositoryFixture.h"
+#include "TestClock.h"
+
+#include "common/desktop/AppGlobals.h"
+#include "common/dialogs/ModalRoute.h"
+#include "files/form/FileFormCards.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <variant>
+
+namespace dv::test {
+
+// A stand-in for the file form: it holds the state the cards read and keeps every
+// event they send, in order.
+class RecordingForm : public FileFormSink, public FileFormView {
+public:
+    void add(FileFormCardEvent event) override { events.push_back(std::move(event)); }
+    const std::vector<Hashtag> &selectedHashtags() const override { return selected; }
+    std::vector<Hashtag> &allHashtags() override { return hashtags; }
+    const std::optional<AccessRights> &access() const override { return rights; }
+    FileViewModel *file() override { return edited ? &*edited : nullptr; }
+    std::vector<MediaItemRef> &media() override { return mediaList; }
+    bool isBusy() const override { return busy; }
+
+    template <class E>
+    std::vector<E> sent() const
+    {
+        std::vector<E> out;
+        for (const auto &event : events) {
+            if (const auto *e = std::get_if<E>(&event))
+                out.push_back(*e);
+        }
+        return out;
+    }
+
+    std::vector<FileFormCardEvent> events;
+    std::vector<Hashtag> selected;
+    std::vector<Hashtag> hashtags;
+    std::optional<AccessRights> rights;
+    std::optional<FileViewModel> edited;
+    std::vector<MediaItemRef> mediaList;
+    bool busy = false;
+};
+
+// A window to show the pieces in, on the test clock, with the store of an agency.
+class FilePartsTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        makeAgency();
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(900, 760);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Toasts stand in the window.
+        AppGlobals::setMultiWindowMode(false);
+        AppGlobals::setRootNavigator(&window);
+    }
+    void TearDown() override
+    {
+        for (auto *route : ModalRoute::openRoutes(&window))
+            delete route;
+        AppGlobals::setRootNavigator(nullptr);
+        AppGlobals::setMultiWindowMode(true);
+        useAppearance(false);
+        RepositoryTest::TearDown();
+    }
+
+    void settle(ModalRoute *route)
+    {
+        ASSERT_TRUE(clock.advanceUntil([route] { return route->progress() >= 1; }, 3000));
+    }
+    template <class R>
+    static bool gone(QPointer<R> route, TestClock &clock)
+    {
+        return clock.advanceUntil([route] { return route.isNull(); }, 3000);
+    }
+    ModalRoute *topRoute() const { return ModalRoute::topmost(&window); }
+
+    // Saves what the widget shows as <name>_light.png or <name>_dark.png into the
+    // folder DRAVONEL_SCREENS names, when it names one.
+    static void save(QWidget *widget, const QString &name)
+    {
+        const QImage picture = widget->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        picture.save(QDir(folder).filePath(name + (isDarkMode() ? u"_dark.png" : u"_light.png")));
+    }
+
+    TestClock clock;
+    QWidget window;
+};
+
+// Types the text into the widget a character at a time, as a keyboard does (the key
+// helpers of QTest take Latin letters only).
+inline void typeInto(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+// Runs the body once light and once dark.
+template <class F>
+void inBothAppearances(F &&body)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        useAppearance(dark);
+        body();
+    }
+    useAppearance(false);
+}
+
+} // namespace dv::test
