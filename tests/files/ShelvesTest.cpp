@@ -113,3 +113,56 @@ TEST_F(ShelvesTest, PseudoEntriesAndTheFlatListOfBinders)
     EXPECT_EQ(open.tradeTypeText(), text("فروش"));
     EXPECT_EQ(open.propertyTypeText(), text("آپارتمان"));
 }
+
+TEST_F(ShelvesTest, OneWardrobeReadAgainFollowsTheRulesOfTheWall)
+{
+    const qint64 sale = repo<ShelfRepository>()->findByServerId(text("s-sale"))->id;
+    struct Case {
+        User *user;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {&owner, "s-sale: b-open b-closed phone add"},
+        {&agent, "s-sale: b-open"},
+    };
+    for (const Case &c : cases) {
+        signIn(*c.user);
+        hub().reloadCurrentUser();
+        const auto shelf = service->loadShelf(sale);
+        ASSERT_TRUE(shelf);
+        QString line = shelf->shelf.serverId.value_or(QString()) + u':';
+        for (const BinderViewModel &binder : shelf->binders) {
+            line += u' ';
+            line += binder.isPhoneBookEntry() ? text("phone")
+                  : binder.isAddBinderEntry() ? text("add")
+                                              : binder.binder().serverId.value_or(QString());
+        }
+        EXPECT_EQ(line, text(c.expected));
+    }
+    EXPECT_FALSE(service->loadShelf(0));
+    EXPECT_FALSE(service->loadShelf(987654));
+}
+
+TEST_F(ShelvesTest, AnAccessChangeRemovesTheFirstEqualIdsThenAppendsTheAddedOnes)
+{
+    struct Case {
+        const char *name;
+        QStringList added;
+        QStringList removed;
+        QStringList expected;
+    };
+    // s-rent starts with ["a-reza", "a-sara"].
+    const Case cases[] = {
+        {"in both lists", {text("a-reza")}, {text("a-reza")}, {text("a-sara"), text("a-reza")}},
+        {"an unknown id removed", {}, {text("a-none")}, {text("a-sara"), text("a-reza")}},
+        {"a duplicate added", {text("a-sara")}, {}, {text("a-sara"), text("a-reza"), text("a-sara")}},
+        {"one of two equal ids removed", {}, {text("a-sara")}, {text("a-reza"), text("a-sara")}},
+    };
+    ShelfLocalSource local(hub());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(local.applyAccessChange(c.added, text("s-rent"), c.removed));
+        EXPECT_EQ(repo<ShelfRepository>()->findByServerId(text("s-rent"))->access, c.expected);
+    }
+    EXPECT_FALSE(local.applyAccessChange({text("a-reza")}, text("s-gone"), {}));
+}

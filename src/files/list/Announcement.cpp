@@ -1,28 +1,14 @@
 #include "files/list/Announcement.h"
 
 #include "server/JsonFields.h"
+#include "server/JsonNumbers.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
-#include <cmath>
-
 namespace dv {
 
 namespace {
-
-// The server writes some of these numbers as reals: they count by their whole part.
-std::optional<qint64> numberOrNull(const boost::json::object &record, std::string_view key)
-{
-    const auto *value = record.if_contains(key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (const auto whole = integerOf(*value))
-        return whole;
-    if (value->is_double() && std::isfinite(value->get_double()) && std::abs(value->get_double()) < 9.2e18)
-        return static_cast<qint64>(value->get_double());
-    throw JsonTypeError("\"" + std::string(key) + "\" is no number");
-}
 
 boost::json::value orNull(const std::optional<qint64> &value)
 {
@@ -44,10 +30,11 @@ Announcement Announcement::fromJson(const boost::json::object &record)
     out.image = jsonStringOrNull(record, "image");
     out.lottie = jsonStringOrNull(record, "lottie");
     out.unseen = jsonBoolOrNull(record, "unseen");
-    out.type = numberOrNull(record, "type");
+    out.type = jsonWholeNumberOrNull(record, "type");
     out.force = jsonBoolOrNull(record, "force");
-    out.version = numberOrNull(record, "version");
-    out.platform = numberOrNull(record, "platform");
+    out.version = jsonWholeNumberOrNull(record, "version");
+    out.platform = jsonWholeNumberOrNull(record, "platform");
+    out.sha256 = jsonStringOrNull(record, "sha256");
     return out;
 }
 
@@ -63,6 +50,8 @@ boost::json::object Announcement::toJson() const
     out["force"] = orNull(force);
     out["version"] = orNull(version);
     out["platform"] = orNull(platform);
+    if (sha256)
+        out["sha256"] = toJsonString(*sha256);
     return out;
 }
 

@@ -21,10 +21,12 @@ struct Announcement {
     std::optional<bool> force;
     std::optional<qint64> version;
     std::optional<qint64> platform;
+    // The SHA-256 digest (hex) of an update archive: an archive is run only when it matches.
+    std::optional<QString> sha256;
 
     // Raises JsonTypeError for a key of the wrong type.
     static Announcement fromJson(const boost::json::object &record);
-    // All nine keys in the server's order, null where missing.
+    // The nine keys in the server's order, null where missing, then "sha256" when known.
     boost::json::object toJson() const;
 
     bool isShown() const { return url.has_value(); }
