@@ -355,7 +355,7 @@ void HomeWallItem::onAnnouncementTap()
             showToast(u"در حال دریافت نسخه جدید ..."_s, false, true);
             [](QString url, QString digest, QPointer<QWidget> context) -> QCoro::Task<> {
                 finishDesktopUpdate(co_await downloadAndRunUpdate(url, digest, context));
-            }(url, QString(), context);
+            }(url, announcement.sha256.value_or(QString()), context);
         } else {
             openUrl(url);
         }
