@@ -295,7 +295,7 @@ protected:
         shelf.user.setTarget(user);
         users->box<Shelves>().put(shelf);
     }
-    QString mainPath() const { return AppGlobals::multiWindowMode() ? u"/"_s : u"/main"_s; }
+    QString mainPath() const { return u"/main"_s; }
     // The path of a route pushed above the home page.
     QString above(const QString &path) const { return AppGlobals::multiWindowMode() ? path : u"/main"_s + path; }
     RouteNavigator *homeRouter() const
@@ -451,7 +451,7 @@ TEST_F(MainPageTest, TheLogoutAsksFirstAndAddAccountOpensTheLoginAboveTheHomePag
 
     home()->addAccount();
     clock.advance(400);
-    EXPECT_EQ(topPath(), above(u"/login"_s));
+    EXPECT_EQ(topPath(), u"/login"_s);
     EXPECT_EQ(QUrlQuery(QUrl(topLocation()).query()).queryItemValue(u"add_account"_s), u"true"_s);
     EXPECT_EQ(homeRouter()->depth(), 2) << "the home page stays below";
 }
@@ -550,8 +550,8 @@ TEST_F(MainPageTest, AnExpiredSignInGoesBackToTheSplash)
     AppGlobals::setSessionExpired(true);
     clock.advance(400);
     EXPECT_FALSE(AppGlobals::sessionExpired());
-    EXPECT_EQ(topPath(), u"/"_s) << "the splash, alone on the router";
-    EXPECT_EQ(homeRouter()->depth(), 1);
+    EXPECT_EQ(topPath(), u"/"_s) << "the splash, pushed above the first page";
+    EXPECT_EQ(homeRouter()->depth(), 2);
 }
 
 TEST_F(MainPageTest, TheAccessDialogListsTheAgentsAndAnswersWhatChanged)
