@@ -1,10 +1,12 @@
 #include "RoutePageTable.h"
 
 #include "account/LoginPage.h"
+#include "account/Logout.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
+#include "shell/home/MainPage.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
@@ -17,6 +19,9 @@ void registerRoutePages()
 {
     RoutePages::add(u"splash", &buildSplashPage);
     RoutePages::add(u"login", &buildLoginPage);
+    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+        return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
+    });
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);

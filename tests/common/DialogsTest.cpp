@@ -482,7 +482,7 @@ TEST_F(DialogsTest, ExitConfirmationTextsAndAnswers)
     for (auto *t : route->content()->findChildren<AppText *>())
         texts.append(t->text());
     EXPECT_TRUE(texts.contains(QStringLiteral("خروج از برنامه")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("آیا مطمئن هستید که میخواهید خارج شوید؟")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("آیا مطمئن هستید که می‌خواهید خارج شوید؟")));
     EXPECT_EQ(route->noButton()->accessibleName(), u"خیر");
     EXPECT_EQ(route->yesButton()->accessibleName(), u"بله");
     QTest::mouseClick(route->noButton(), Qt::LeftButton);

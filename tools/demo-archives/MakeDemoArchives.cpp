@@ -118,7 +118,7 @@ Entries assetEntries()
     const auto both = [&](const QString &name, QSize size, QColor color) {
         picture(name, tile(size, color, false), tile(size, color, true));
     };
-    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelf", "dravonel", "file"})
+    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelves_back", "shelf", "dravonel", "file"})
         folders.emplace_back(u"image/"_s + QString::fromLatin1(folder) + u'/', QByteArray());
 
     picture(u"general/img_logo"_s, dv::standInLogo(), {});
@@ -136,6 +136,9 @@ Entries assetEntries()
         for (const char *door : {"_door", "_door2", "_door_preview", "_door2_preview"})
             both(base + QString::fromLatin1(door), {160, 220}, wood.lighter(115));
     }
+    // The backgrounds inside a wardrobe, one per group of wardrobe types.
+    for (int i = 1; i <= 7; ++i)
+        both(u"shelves_back/img_back0"_s + QString::number(i), {120, 120}, QColor::fromHsv(15 + i * 10, 90, 120));
     for (int i = 1; i <= 7; ++i)
         both(u"shelf/img_shelf_"_s + QString::number(i).rightJustified(2, u'0'), {300, 40}, QColor(0x6D, 0x4C, 0x41));
     for (int i = 1; i <= 48; ++i)

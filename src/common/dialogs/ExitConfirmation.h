@@ -14,7 +14,7 @@ class ExitConfirmation : public DialogRoute {
     Q_OBJECT
 public:
     static QString titleText() { return QStringLiteral("خروج از برنامه"); }
-    static QString messageText() { return QStringLiteral("آیا مطمئن هستید که میخواهید خارج شوید؟"); }
+    static QString messageText() { return QStringLiteral("آیا مطمئن هستید که می‌خواهید خارج شوید؟"); }
     static QString noText() { return QStringLiteral("خیر"); }
     static QString yesText() { return QStringLiteral("بله"); }
 
