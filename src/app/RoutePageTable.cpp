@@ -2,6 +2,7 @@
 
 #include "account/LoginPage.h"
 #include "account/Logout.h"
+#include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
 #include "shell/RoutePages.h"
@@ -22,6 +23,7 @@ void registerRoutePages()
     RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
         return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
     });
+    HomeScreen::setIdentityCheck(&showNationalCodeVerify);
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);

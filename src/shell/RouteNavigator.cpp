@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace dv {
 
@@ -135,11 +136,15 @@ void RouteNavigator::release(Entry &entry, const QVariant &result)
         entry.page->deleteLater();
     }
     auto waiter = entry.waiter;
+    // A page closes once: a second release must not resume an opener that has already
+    // gone on (and whose frame may be gone with it).
+    if (!waiter || waiter->done)
+        return;
     waiter->result = result;
     waiter->done = true;
     // The opener goes on from the event loop, not from inside this call.
-    if (waiter->handle)
-        QTimer::singleShot(0, qApp, [waiter] { waiter->handle.resume(); });
+    if (const auto handle = std::exchange(waiter->handle, {}))
+        QTimer::singleShot(0, qApp, [waiter, handle] { handle.resume(); });
 }
 
 void RouteNavigator::showTop(bool forward, const QPixmap &before)

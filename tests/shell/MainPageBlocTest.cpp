@@ -470,6 +470,9 @@ TEST_F(MainPageBlocTest, ClosingDropsTheSubscriptionsAndTheRefreshListener)
     const QString owner = bloc->ownerKey();
     ASSERT_TRUE(owner.startsWith(u"main_page"));
     ASSERT_TRUE(session->pageEvents().hasOwner(owner));
+    // The load and the first-use reload must have ended, or a call of theirs still on
+    // its way would be counted as one made after closing.
+    ASSERT_TRUE(waitFor([&] { return state().status == MainStatus::normal; })) << requestCount("announcement/latest");
     QCoro::waitFor(bloc->close());
     EXPECT_FALSE(session->pageEvents().hasOwner(owner));
     const qsizetype before = requestCount("announcement/latest");

@@ -374,13 +374,39 @@ void HomeScreen::onDrawerMenu(int code)
     }
 }
 
+namespace {
+
+HomeScreen::IdentityCheck &identityCheck()
+{
+    static HomeScreen::IdentityCheck check;
+    return check;
+}
+
+} // namespace
+
+void HomeScreen::setIdentityCheck(IdentityCheck check)
+{
+    identityCheck() = std::move(check);
+}
+
 void HomeScreen::openChannel()
 {
     const std::optional<AccessRights> stored = currentRights(false);
-    // Until the identity check of the profile screens is here, an unverified user cannot
-    // reach the channel list.
-    if (!stored || !stored->user() || !stored->user()->identityVerified.value_or(false))
+    if (stored && stored->user() && stored->user()->identityVerified.value_or(false)) {
+        openVerifiedChannel();
         return;
+    }
+    if (!identityCheck())
+        return;
+    // The check may end after this page has gone.
+    identityCheck()(this, [page = QPointer<HomeScreen>(this)] {
+        if (page)
+            page->openVerifiedChannel();
+    });
+}
+
+void HomeScreen::openVerifiedChannel()
+{
     auto *session = DependencyScope::find<SessionManager>(this);
     if (!session || !session->agentChannel()) {
         pushRoute(this, u"channel"_s);

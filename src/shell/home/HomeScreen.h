@@ -33,6 +33,13 @@ public:
 
     HomeScreen(MainPageBloc &bloc, ThemeSwitcher *switcher, LogoutRunner logout, QWidget *parent = nullptr);
 
+    // What proves the user's identity before the channel opens: it runs onVerified at
+    // once for a verified account, else after a successful check. Set by the
+    // application, which knows the account screens; unset, the channel stays closed to
+    // an unverified user.
+    using IdentityCheck = std::function<void(QWidget *context, std::function<void()> onVerified)>;
+    static void setIdentityCheck(IdentityCheck check);
+
     // Redraws for a newly published state.
     void showState(const MainPageState &state);
 
@@ -65,6 +72,7 @@ private:
     void place();
     void onTopBar(int which);
     void openChannel();
+    void openVerifiedChannel();
     // The signed-in user's rights (the cached user when allowed); none without a session.
     std::optional<AccessRights> currentRights(bool cachedAllowed) const;
 
