@@ -299,6 +299,8 @@ TEST_F(MainPageBlocTest, WithTheAppLockOnTheStatusAfterTheDoorIsLockWithItsSetti
 TEST_F(MainPageBlocTest, AccountNoticesReloadOnlyForTheSignedInUser)
 {
     signIn();
+    // A wardrobe, so that no first-use reload runs beside the calls counted here.
+    addWardrobe("s-sale", 0);
     open();
     const qsizetype before = requestCount("announcement/latest");
     PageEventRegistry &bus = session->pageEvents();
@@ -466,13 +468,12 @@ TEST_F(MainPageBlocTest, APendingLaunchActionRunsOnceWithTheRightsOfTheStoreNeve
 TEST_F(MainPageBlocTest, ClosingDropsTheSubscriptionsAndTheRefreshListener)
 {
     signIn();
+    // A wardrobe, so that no first-use reload runs beside the calls counted here.
+    addWardrobe("s-sale", 0);
     open();
     const QString owner = bloc->ownerKey();
     ASSERT_TRUE(owner.startsWith(u"main_page"));
     ASSERT_TRUE(session->pageEvents().hasOwner(owner));
-    // The load and the first-use reload must have ended, or a call of theirs still on
-    // its way would be counted as one made after closing.
-    ASSERT_TRUE(waitFor([&] { return state().status == MainStatus::normal; })) << requestCount("announcement/latest");
     QCoro::waitFor(bloc->close());
     EXPECT_FALSE(session->pageEvents().hasOwner(owner));
     const qsizetype before = requestCount("announcement/latest");
