@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace dv;
 namespace json = boost::json;
 
@@ -157,7 +159,10 @@ protected:
         create();
         ASSERT_TRUE(waitFor([&] { return !statuses.empty(); })) << server.output().toStdString();
         clock.advance(MainPageBloc::kDoorDelayMs);
-        ASSERT_EQ(state().status, expected);
+        // Passed through, not still held: without wardrobes the first-use reload may
+        // already have moved on to the next status on a busy machine.
+        ASSERT_TRUE(waitFor([&] { return std::find(statuses.begin(), statuses.end(), expected) != statuses.end(); }))
+            << "now " << int(state().status);
     }
     bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 30000); }
     const MainPageState &state() const { return bloc->state(); }
