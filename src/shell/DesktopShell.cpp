@@ -12,10 +12,10 @@
 
 namespace dv {
 
-QWidget *DesktopShell::buildTabPages(DesktopTab *tab)
+QWidget *DesktopShell::buildTabPages(DesktopTab *tab, QWidget *parent)
 {
     const QString first = tab->isDesktop() ? QStringLiteral("/") : tab->initialLocation();
-    auto *navigator = new RouteNavigator(RouterKind::tab, first);
+    auto *navigator = new RouteNavigator(RouterKind::tab, first, parent);
     tab->setNavigator(navigator);
     QPointer<DesktopTab> guarded(tab);
     QObject::connect(navigator, &RouteNavigator::locationChanged, tab, [guarded](const QString &location) {

@@ -29,7 +29,7 @@ public:
 
     // The router of one tab: the home tab starts at the splash, the others at their
     // first location.
-    static QWidget *buildTabPages(DesktopTab *tab);
+    static QWidget *buildTabPages(DesktopTab *tab, QWidget *parent);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -145,8 +145,10 @@ TEST_F(ShellPiecesTest, TabBarKeepsAViewPerTabAndShowsTheCurrentOne)
 {
     DesktopTabsController tabs;
     int built = 0;
-    DesktopTabBar bar(&tabs, [&](DesktopTab *) {
+    QWidget *builtUnder = nullptr;
+    DesktopTabBar bar(&tabs, [&](DesktopTab *, QWidget *parent) {
         ++built;
+        builtUnder = parent;
         return new QWidget;
     });
     bar.resize(600, 400);
@@ -157,6 +159,8 @@ TEST_F(ShellPiecesTest, TabBarKeepsAViewPerTabAndShowsTheCurrentOne)
                                                 QStringLiteral("filter"));
     EXPECT_EQ(bar.viewCount(), 2);
     EXPECT_EQ(built, 2);
+    // Built inside the tree, so that its first page finds the session above it.
+    EXPECT_EQ(builtUnder, &bar);
     ASSERT_NE(bar.currentView(), nullptr);
     EXPECT_EQ(bar.currentView()->tab(), filter);
     EXPECT_TRUE(bar.currentView()->isVisible());

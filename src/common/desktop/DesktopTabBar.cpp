@@ -49,7 +49,7 @@ void DesktopTabBar::sync()
     for (DesktopTab *tab : m_controller->tabs()) {
         if (m_views.count(tab->id()))
             continue;
-        QWidget *pages = m_pages ? m_pages(tab) : new QWidget;
+        QWidget *pages = m_pages ? m_pages(tab, this) : new QWidget;
         auto *view = new DesktopTabView(tab, pages, m_controller, this);
         view->setGeometry(rect());
         m_views.emplace(tab->id(), view);

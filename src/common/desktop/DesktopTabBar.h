@@ -21,7 +21,9 @@ class DesktopTabBar : public QWidget {
     Q_OBJECT
 public:
     // Builds the view of a tab's own router; called once per tab.
-    using PagesBuilder = std::function<QWidget *(DesktopTab *tab)>;
+    // Builds a tab's pages under parent, so that the first page finds what the tree
+    // above it provides (the session) while it is built.
+    using PagesBuilder = std::function<QWidget *(DesktopTab *tab, QWidget *parent)>;
 
     DesktopTabBar(DesktopTabsController *controller, PagesBuilder pages, QWidget *parent = nullptr);
 
