@@ -105,9 +105,9 @@ protected:
         int frames = 0;
         while (!condition()) {
             if (awaitingServer()) {
-                if (serverLimit.hasExpired())
+                // Waits for the answer itself (or the condition), never for a span of time.
+                if (!QTest::qWaitFor([&] { return condition() || !awaitingServer(); }, int(serverLimit.remainingTime())))
                     return false;
-                QTest::qWait(2);
                 continue;
             }
             if (frames++ == 2000)

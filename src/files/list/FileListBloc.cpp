@@ -645,29 +645,28 @@ QCoro::Task<> FileListBloc::onSortChanged(SortChanged event)
     co_return;
 }
 
-QCoro::Task<> FileListBloc::onPinMode(PinModeToggled event)
+// Pin and bin modes narrow the list by one status flag and name it in the title.
+void FileListBloc::toggleStatusMode(bool on, const QString &flag, FileListStatus mode, const QString &titlePrefix)
 {
     FileListState next = state();
     std::vector<FilterCriterion> criteria = next.filters;
-    if (event.on)
-        criteria.push_back(condition(u"status.pin"_s, u"true"_s));
-    next.status = event.on ? FileListStatus::pinMode : FileListStatus::normal;
-    next.title = event.on ? u"فایل های سنجاق شده "_s + next.baseTitle : next.baseTitle;
+    if (on)
+        criteria.push_back(condition(flag, u"true"_s));
+    next.status = on ? mode : FileListStatus::normal;
+    next.title = on ? titlePrefix + next.baseTitle : next.baseTitle;
     reloadWith(next, criteria, next.keyword);
     publish(std::move(next));
+}
+
+QCoro::Task<> FileListBloc::onPinMode(PinModeToggled event)
+{
+    toggleStatusMode(event.on, u"status.pin"_s, FileListStatus::pinMode, u"فایل های سنجاق شده "_s);
     co_return;
 }
 
 QCoro::Task<> FileListBloc::onBinMode(BinModeToggled event)
 {
-    FileListState next = state();
-    std::vector<FilterCriterion> criteria = next.filters;
-    if (event.on)
-        criteria.push_back(condition(u"status.delete"_s, u"true"_s));
-    next.status = event.on ? FileListStatus::binMode : FileListStatus::normal;
-    next.title = event.on ? u"سطل آشغال "_s + next.baseTitle : next.baseTitle;
-    reloadWith(next, criteria, next.keyword);
-    publish(std::move(next));
+    toggleStatusMode(event.on, u"status.delete"_s, FileListStatus::binMode, u"سطل آشغال "_s);
     co_return;
 }
 

@@ -73,6 +73,7 @@ private:
     QCoro::Task<> onTabSelected(PropertyTypeTabSelected event);
     QCoro::Task<> onTradeSelected(TradeTypeSelected event);
     QCoro::Task<> onSortChanged(SortChanged event);
+    void toggleStatusMode(bool on, const QString &flag, FileListStatus mode, const QString &titlePrefix);
     QCoro::Task<> onPinMode(PinModeToggled event);
     QCoro::Task<> onBinMode(BinModeToggled event);
     QCoro::Task<> onPrivateMode(PrivateModeToggled event);

@@ -59,6 +59,29 @@ struct WallData {
     std::optional<AccessRights> rights;
 };
 
+WallData readWall(ShelfService &shelves, SessionManager &session)
+{
+    WallData data;
+    data.wardrobes = shelves.loadShelvesWithBinders();
+    WallpaperService wallpapers(session.store());
+    data.wallpaperCount = wallpapers.count();
+    data.wallpapers = wallpapers.all();
+    data.activeWallpaperId = wallpapers.activeWallpaperId().value_or(0);
+    data.wallpaperColor = SettingsRepository(session).settings()->wallpaperColor;
+    data.rights = AccessRights::ofCurrentUser(session.store());
+    return data;
+}
+
+void putWall(MainPageState &next, WallData &data)
+{
+    next.accessRights = std::move(data.rights);
+    next.wallpaperCount = data.wallpaperCount;
+    next.wallpapers = std::move(data.wallpapers);
+    next.wallpaperId = data.activeWallpaperId;
+    next.wallpaperColor = data.wallpaperColor;
+    next.wallEntries = std::move(data.wardrobes);
+}
+
 // Each announcement that has an address goes in front of the wall, so the last one
 // received stands first.
 void putAnnouncementsInFront(std::vector<ShelfViewModel> &wall, const std::optional<std::vector<Announcement>> &list)
@@ -126,15 +149,7 @@ QCoro::Task<> MainPageBloc::onLoad(LoadMainPage)
     QPointer self(this);
     try {
         LocalStore &hub = m_session.store();
-        WallData data;
-        data.wardrobes = m_shelves->loadShelvesWithBinders();
-        WallpaperService wallpapers(hub);
-        data.wallpaperCount = wallpapers.count();
-        data.wallpapers = wallpapers.all();
-        data.activeWallpaperId = wallpapers.activeWallpaperId().value_or(0);
-        const SettingsRepository settings(m_session);
-        data.wallpaperColor = settings.settings()->wallpaperColor;
-        data.rights = AccessRights::ofCurrentUser(hub);
+        WallData data = readWall(*m_shelves, m_session);
         const auto counts = co_await m_common->loadCounts();
         if (!self || isClosed())
             co_return;
@@ -143,19 +158,14 @@ QCoro::Task<> MainPageBloc::onLoad(LoadMainPage)
             co_return;
         const qint64 remindersCount = reminders();
         startChannelLoad();
-        settings.setWallpaper(data.activeWallpaperId);
+        SettingsRepository(m_session).setWallpaper(data.activeWallpaperId);
         const qint64 now = m_actions.now();
         const qint64 oldFiles = ServiceLocator::get<FileRepository>(hub)->countOldFiles(now);
         const qint64 rentDue = ServiceLocator::get<FileRepository>(hub)->countRentDue(now);
         putAnnouncementsInFront(data.wardrobes, announcements);
         publishWith([&](MainPageState &next) {
             next.status = MainStatus::open;
-            next.accessRights = std::move(data.rights);
-            next.wallpaperCount = data.wallpaperCount;
-            next.wallpapers = std::move(data.wallpapers);
-            next.wallpaperId = data.activeWallpaperId;
-            next.wallpaperColor = data.wallpaperColor;
-            next.wallEntries = std::move(data.wardrobes);
+            putWall(next, data);
             next.conversationCount = counts ? counts->conversation.value_or(0) : 0;
             next.remindersCount = remindersCount;
             next.oldFilesCount = oldFiles;
@@ -259,14 +269,7 @@ QCoro::Task<> MainPageBloc::onReload(ReloadMainPage)
 {
     QPointer self(this);
     LocalStore &hub = m_session.store();
-    WallData data;
-    data.wardrobes = m_shelves->loadShelvesWithBinders();
-    WallpaperService wallpapers(hub);
-    data.wallpaperCount = wallpapers.count();
-    data.wallpapers = wallpapers.all();
-    data.activeWallpaperId = wallpapers.activeWallpaperId().value_or(0);
-    data.wallpaperColor = SettingsRepository(m_session).settings()->wallpaperColor;
-    data.rights = AccessRights::ofCurrentUser(hub);
+    WallData data = readWall(*m_shelves, m_session);
     const auto announcements = co_await m_common->latestAnnouncements();
     if (!self || isClosed())
         co_return;
@@ -276,12 +279,7 @@ QCoro::Task<> MainPageBloc::onReload(ReloadMainPage)
     putAnnouncementsInFront(data.wardrobes, announcements);
     publishWith([&](MainPageState &next) {
         next.status = MainStatus::normal;
-        next.accessRights = std::move(data.rights);
-        next.wallpaperCount = data.wallpaperCount;
-        next.wallpapers = std::move(data.wallpapers);
-        next.wallpaperId = data.activeWallpaperId;
-        next.wallpaperColor = data.wallpaperColor;
-        next.wallEntries = std::move(data.wardrobes);
+        putWall(next, data);
         next.remindersCount = remindersCount;
         next.rentDueCount = rentDue;
     });
