@@ -23,7 +23,11 @@ namespace {
 
 // Suspends until the entry's page is closed; the result is read from the shared
 // waiter, as the navigator may be gone by then.
+// It has a constructor on purpose: g++ 12 destroys the members of an aggregate temporary
+// built inside a co_await expression twice, which here released the waiter once too
+// often and let the page's closing write into freed memory.
 struct PageClosed {
+    explicit PageClosed(std::shared_ptr<RouteNavigator::Waiter> shared) : waiter(std::move(shared)) {}
     std::shared_ptr<RouteNavigator::Waiter> waiter;
     bool await_ready() const { return waiter->done; }
     void await_suspend(std::coroutine_handle<> handle) { waiter->handle = handle; }
@@ -82,7 +86,7 @@ QCoro::Task<QVariant> RouteNavigator::push(QString location)
     m_entries.push_back(makeEntry(location));
     const auto waiter = m_entries.back().waiter;
     showTop(true, before);
-    co_return co_await PageClosed{waiter};
+    co_return co_await PageClosed(waiter);
 }
 
 QCoro::Task<bool> RouteNavigator::maybeGoBack()

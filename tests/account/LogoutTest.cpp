@@ -2,8 +2,16 @@
 #include "shell/ShellFixture.h"
 
 #include "account/Logout.h"
+#include "common/dialogs/Sheets.h"
 #include "shell/Navigation.h"
 #include "shell/RouteNavigator.h"
+#include "shell/RoutePages.h"
+#include "shell/home/HomeMenus.h"
+#include "shell/home/MainPage.h"
+
+#include <QtWidgets/QAbstractButton>
+
+using namespace Qt::StringLiterals;
 
 namespace dv {
 namespace {
@@ -86,6 +94,48 @@ TEST_F(LogoutTest, APageClosedDuringThePauseRestartsNothing)
     clock.advance(600);
     EXPECT_EQ(shownRoute(), QStringLiteral("probe:main"));
     EXPECT_EQ(session->store().currentUser()->serverId, QStringLiteral("b"));
+}
+
+// The whole road of the drawer's logout on the real main page: the confirmation, the
+// sign-out, the splash above the page, then the next account's main page replacing
+// both. Every page that closes on the way must let go of what waited for it exactly
+// once (a sanitizer build reports the write into freed memory otherwise).
+TEST_F(LogoutTest, TheDrawersLogoutLeadsToTheNextAccountsMainPageAndTheOldPageGoes)
+{
+    build(false, {QStringLiteral("splash"), QStringLiteral("profile"), QStringLiteral("shelves")});
+    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+        return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
+    });
+    const User a = signedIn("a", true);
+    signedIn("b", false);
+    auto *navigator = RouteNavigator::of(navigationContext());
+    goToRoute(navigationContext(), QStringLiteral("main"), {});
+    // The door, then the first-use pages the holder opens for a new account holder.
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(1000);
+        if (navigator->depth() > 1)
+            navigator->goBack();
+    }
+    clock.advance(400);
+    QPointer<MainPage> page = qobject_cast<MainPage *>(navigator->currentPage());
+    ASSERT_NE(page, nullptr);
+
+    page->home()->openDrawer();
+    page->home()->onDrawerMenu(kDrawerLogout);
+    clock.advance(600);
+    auto sheets = page->window()->findChildren<MessageSheetRoute *>();
+    ASSERT_EQ(sheets.size(), 1);
+    sheets[0]->buttons().at(0)->click();
+    clock.advance(600);
+    EXPECT_FALSE(reread(a).loggedIn);
+    EXPECT_EQ(session->store().currentUser()->serverId, QStringLiteral("b"));
+    EXPECT_EQ(shownRoute(), QStringLiteral("probe:splash"));
+
+    // The splash leads to the next account: its main page replaces the splash and the old page.
+    goToRoute(navigationContext(), QStringLiteral("main"), {});
+    clock.advance(1000);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(navigator->locations().value(0).startsWith(u"/main"_s)) << navigator->locations().join(u' ').toStdString();
 }
 
 } // namespace

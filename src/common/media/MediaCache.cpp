@@ -94,7 +94,10 @@ struct AbortLater {
 using ReplyHandle = std::unique_ptr<QNetworkReply, AbortLater>;
 
 // Resumes a download once the reply holds `wanted` bytes or has ended.
+// It has a constructor on purpose: g++ 12 destroys the members of an aggregate temporary
+// built inside a co_await expression twice (here the connections).
 struct DataOrEnd {
+    DataOrEnd(QNetworkReply *watched, qint64 bytes) : reply(watched), wanted(bytes) {}
     QNetworkReply *reply;
     qint64 wanted;
     QMetaObject::Connection onData;
@@ -234,7 +237,7 @@ QCoro::Task<void> MediaDownloadJob::transfer(qint64 total)
         request.setRawHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(start) + '-');
         ReplyHandle reply(MediaCache::network().get(request));
         reply->setReadBufferSize(kPartSize);
-        co_await DataOrEnd{reply.get(), 1, {}, {}};
+        co_await DataOrEnd(reply.get(), 1);
         const int status = statusOf(*reply);
         if (status == 200)
             start = 0; // the whole content again: rewrite, never append it to what is there
@@ -264,7 +267,7 @@ QCoro::Task<qint64> MediaDownloadJob::readBody(QNetworkReply &reply, QString par
         const qint64 before = nowMillis();
         qint64 partLength = 0;
         while (partLength < kPartSize) {
-            co_await DataOrEnd{&reply, 1, {}, {}};
+            co_await DataOrEnd(&reply, 1);
             const QByteArray piece = reply.read(kPartSize - partLength);
             if (piece.isEmpty())
                 break; // the body has ended
