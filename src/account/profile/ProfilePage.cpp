@@ -470,6 +470,7 @@ ProfilePage::ProfilePage(SessionManager &session, QWidget *parent) : QWidget(par
     m_form = new ProfileForm(*m_bloc);
     PageHeaderBar::Options header;
     header.title = kTitle.toString();
+    header.titleIcon = AppIcon::mdi(QStringLiteral("account"));
     header.backClosesRoute = false;
     m_frame = new PageFrame({.header = header, .body = m_form});
     connect(m_frame->headerBar(), &PageHeaderBar::backTapped, this, &ProfilePage::backTapped);

@@ -6,6 +6,7 @@
 #include "common/controls/TapArea.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/frames/TabWindowButtons.h"
+#include "common/icons/IconView.h"
 #include "common/painters/Painters.h"
 #include "common/routing/PageNavigator.h"
 #include "common/text/AppFont.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kButtonWidth = 44;
 constexpr double kBarIconSize = 22;
+constexpr int kTitleIconGap = 8;
 
 AppIconButton *headerButton(const AppIcon &icon, const ThemeColor &color, QWidget *parent)
 {
@@ -80,6 +82,10 @@ PageHeaderBar::PageHeaderBar(Options options, QWidget *parent) : QWidget(parent)
     m_title = new AppText(m_options.title, title, this);
     m_title->installEventFilter(this);
     m_title->setCursor(Qt::PointingHandCursor);
+    if (m_options.titleIcon) {
+        m_titleIcon = new IconView(*m_options.titleIcon, kBarIconSize, fg, this);
+        m_titleIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
     m_back = headerButton(m_options.backIcon.value_or(AppIcon::mdi(QStringLiteral("chevronLeft"))), fg, this);
     connect(m_back, &TapArea::tapped, this, [this] {
@@ -125,8 +131,18 @@ void PageHeaderBar::placeChildren()
     // The title is centred over the whole bar, clear of the buttons on either side.
     const int side = std::max(width() - right, kButtonWidth);
     const int titleWidth = std::max(0, width() - 2 * side);
-    const int titleHeight = std::min(kHeight, m_title->heightForWidth(titleWidth));
-    m_title->setGeometry(side, (kHeight - titleHeight) / 2, titleWidth, titleHeight);
+    if (!m_titleIcon) {
+        const int titleHeight = std::min(kHeight, m_title->heightForWidth(titleWidth));
+        m_title->setGeometry(side, (kHeight - titleHeight) / 2, titleWidth, titleHeight);
+        return;
+    }
+    // The icon and the text are centred together, the icon on the start (right) side.
+    const int iconWidth = int(kBarIconSize) + 2;
+    const int textWidth = std::clamp(m_title->sizeHint().width(), 0, std::max(0, titleWidth - iconWidth - kTitleIconGap));
+    const int left = side + (titleWidth - (textWidth + kTitleIconGap + iconWidth)) / 2;
+    const int titleHeight = std::min(kHeight, m_title->heightForWidth(textWidth));
+    m_title->setGeometry(left, (kHeight - titleHeight) / 2, textWidth, titleHeight);
+    m_titleIcon->setGeometry(left + textWidth + kTitleIconGap, (kHeight - iconWidth) / 2, iconWidth, iconWidth);
 }
 
 void PageHeaderBar::paintEvent(QPaintEvent *)

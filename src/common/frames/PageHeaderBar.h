@@ -12,6 +12,7 @@ namespace dv {
 
 class AppIconButton;
 class AppText;
+class IconView;
 
 // The 50-pixel title bar of a page: the tab and action buttons on the right, the
 // centred title (a tap shows it whole for three seconds), and the back button on the
@@ -25,6 +26,8 @@ public:
 
     struct Options {
         QString title;
+        // Shown at the title's start side, centred with it.
+        std::optional<AppIcon> titleIcon;
         AppIcon actionIcon;
         bool showAction = false;
         std::optional<AppIcon> backIcon;           // chevronLeft when unset
@@ -41,6 +44,7 @@ public:
 
     const Options &options() const { return m_options; }
     AppText *titleText() const { return m_title; }
+    IconView *titleIcon() const { return m_titleIcon; }
     AppIconButton *actionButton() const { return m_action; }
     AppIconButton *closeTabButton() const { return m_closeTab; }
     AppIconButton *minimizeTabButton() const { return m_minimizeTab; }
@@ -71,6 +75,7 @@ private:
 
     Options m_options;
     AppText *m_title;
+    IconView *m_titleIcon = nullptr;
     QList<QWidget *> m_row;
     AppIconButton *m_action = nullptr;
     AppIconButton *m_closeTab = nullptr;

@@ -7,6 +7,7 @@
 #include "common/frames/ScreenBinding.h"
 #include "common/frames/SessionEvents.h"
 #include "common/frames/TabWindowButtons.h"
+#include "common/icons/IconView.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/DesktopTabScope.h"
 #include "common/routing/StatusBarStyle.h"
@@ -194,6 +195,28 @@ TEST_F(Frames, TheTabButtonsComeFirstOnTheRight)
     EXPECT_EQ(bar.rightButtons()[0], bar.closeTabButton());
     EXPECT_GT(bar.closeTabButton()->geometry().left(), bar.minimizeTabButton()->geometry().left());
     EXPECT_GT(bar.minimizeTabButton()->geometry().left(), bar.actionButton()->geometry().left());
+}
+
+TEST_F(Frames, ATitleIconSitsAtTheTitlesStartSideAndTheTwoStayCentred)
+{
+    AppGlobals::setMultiWindowMode(false);
+    PageHeaderBar::Options options;
+    options.title = u"مشخصات من"_s;
+    PageHeaderBar plain(options);
+    EXPECT_EQ(plain.titleIcon(), nullptr);
+
+    options.titleIcon = AppIcon::mdi(u"account"_s);
+    PageHeaderBar bar(options);
+    bar.resize(600, PageHeaderBar::kHeight);
+    bar.show();
+    ASSERT_NE(bar.titleIcon(), nullptr);
+    EXPECT_EQ(bar.titleIcon()->icon(), *options.titleIcon);
+    EXPECT_EQ(bar.titleIcon()->color(), QColor(0xFF, 0xFF, 0xFF));
+    const QRect icon = bar.titleIcon()->geometry();
+    const QRect title = bar.titleText()->geometry();
+    EXPECT_GT(icon.left(), title.right()) << "right of the text in a right-to-left bar";
+    EXPECT_LE(std::abs((title.left() + icon.right()) - bar.width()), 2) << "the pair is centred";
+    EXPECT_NEAR(icon.center().y(), PageHeaderBar::kHeight / 2, 1);
 }
 
 TEST_F(Frames, TabButtonsCloseAndMinimiseTheirOwnTab)
