@@ -152,9 +152,24 @@ void ThemeSwitcher::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (AppGlobals::multiWindowMode() && m_hasAccount) {
-        if (auto *tabs = DependencyScope::find<DesktopTabsController>(this))
-            tabs->activate();
+    activateTabs();
+}
+
+void ThemeSwitcher::setHasCurrentAccount(bool has)
+{
+    m_hasAccount = has;
+    activateTabs();
+}
+
+void ThemeSwitcher::activateTabs()
+{
+    // Once per page, and only while it is on screen: a page left under the splash
+    // after a logout must not bring the taskbar back.
+    if (m_tabsActivated || !m_shownOnce || !m_hasAccount || !isVisible() || !AppGlobals::multiWindowMode())
+        return;
+    if (auto *tabs = DependencyScope::find<DesktopTabsController>(this)) {
+        m_tabsActivated = true;
+        tabs->activate();
     }
 }
 

@@ -22,9 +22,10 @@ public:
     // The screen inside; the switcher lays it out over its whole area.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
-    // Whether the main page has a signed-in account: then, in multi-window mode, the
-    // first time the switcher is shown it activates the desktop tabs (the taskbar).
-    void setHasCurrentAccount(bool has) { m_hasAccount = has; }
+    // Whether the main page has a signed-in account: then, in multi-window mode, once the
+    // switcher has been shown it activates the desktop tabs (the taskbar), also when
+    // the account is only known after the first frame (the page's load).
+    void setHasCurrentAccount(bool has);
     // The circle's centre is this button's centre.
     void setDayNightButton(QWidget *button) { m_button = button; }
 
@@ -50,6 +51,7 @@ protected:
 private:
     class Layers;
     void afterCapture();
+    void activateTabs();
     void finish();
 
     QPointer<QWidget> m_content;
@@ -68,6 +70,7 @@ private:
     bool m_toDark = false;
     bool m_hasAccount = false;
     bool m_shownOnce = false;
+    bool m_tabsActivated = false;
 
     friend class Layers;
 };

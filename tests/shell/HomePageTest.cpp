@@ -436,6 +436,19 @@ TEST_F(MainPageTest, InMultiWindowModeTheEntriesOpenTabsWithTheirTitles)
     EXPECT_EQ(home()->quickBar(), nullptr) << "no quick bar in multi-window mode";
 }
 
+TEST_F(MainPageTest, InMultiWindowModeThePageBringsTheTaskbarOnceItsAccountIsKnown)
+{
+    // The splash leads here without a login: nothing else activates the tabs.
+    open(true);
+    EXPECT_TRUE(tabs->isActivated());
+    // Hidden under the splash after a logout, the page leaves the taskbar down.
+    tabs->deactivate();
+    page->hide();
+    page->bloc()->add(ReloadMainPage{});
+    clock.advance(1000);
+    EXPECT_FALSE(tabs->isActivated());
+}
+
 TEST_F(MainPageTest, TheLogoutAsksFirstAndAddAccountOpensTheLoginAboveTheHomePage)
 {
     open(false);
