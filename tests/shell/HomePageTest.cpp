@@ -449,6 +449,48 @@ TEST_F(MainPageTest, InMultiWindowModeThePageBringsTheTaskbarOnceItsAccountIsKno
     EXPECT_FALSE(tabs->isActivated());
 }
 
+TEST_F(MainPageTest, TheChannelEntryOpensOnlyThroughTheIdentityCheckForAnUnverifiedUser)
+{
+    std::vector<std::function<void()>> pending;
+    QWidget *asked = nullptr;
+    const struct Unset {
+        ~Unset() { HomeScreen::setIdentityCheck({}); }
+    } unset;
+    HomeScreen::setIdentityCheck([&](QWidget *context, std::function<void()> onVerified) {
+        asked = context;
+        pending.push_back(std::move(onVerified));
+    });
+    open(false);
+    home()->onDrawerMenu(kDrawerChannel);
+    clock.advance(400);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(asked, home());
+    EXPECT_EQ(topPath(), mainPath()) << "nothing opens before the check succeeds";
+    pending[0]();
+    clock.advance(400);
+    EXPECT_EQ(topPath(), above(u"/channel"_s));
+    homeRouter()->goBack();
+    clock.advance(400);
+
+    // A verified account (read from the store) goes straight through.
+    user.identityVerified = true;
+    ServiceLocator::get<UserRepository>(session->store())->save(user);
+    home()->onDrawerMenu(kDrawerChannel);
+    clock.advance(400);
+    EXPECT_EQ(pending.size(), 1u);
+    EXPECT_EQ(topPath(), above(u"/channel"_s));
+    homeRouter()->goBack();
+    clock.advance(400);
+
+    // Without a check the channel stays closed to an unverified user.
+    HomeScreen::setIdentityCheck({});
+    user.identityVerified = false;
+    ServiceLocator::get<UserRepository>(session->store())->save(user);
+    home()->onDrawerMenu(kDrawerChannel);
+    clock.advance(400);
+    EXPECT_EQ(topPath(), mainPath());
+}
+
 TEST_F(MainPageTest, TheLogoutAsksFirstAndAddAccountOpensTheLoginAboveTheHomePage)
 {
     open(false);
