@@ -10,8 +10,11 @@
 #include "common/dialogs/ModalRoute.h"
 #include "common/dialogs/Sheets.h"
 #include "common/media/AppImage.h"
+#include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
@@ -288,6 +291,27 @@ TEST_F(ProfileScreensTest, TheButtonOffersTheActionsOnlyForAStoredPicture)
     ASSERT_TRUE(until([&] { return page->bloc().state().status == ProfileStatus::imageUploaded; }));
     EXPECT_EQ(requestsTo("DELETE", "account/profile").size(), 1u);
     EXPECT_FALSE(stored().image);
+}
+
+// The platform's file dialog answers with the chosen file, and the picture goes on to
+// the image editor (whose answer the profile waits for).
+TEST_F(ProfileScreensTest, TheFileDialogsChoiceLeadsOnToTheImageEditor)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QImage(20, 20, QImage::Format_RGB32).save(path);
+    signInAgent();
+    openAndSettle();
+    pendingRouteResult().reset();
+    form().avatar()->statusButton()->click();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(until([&] { return (dialog = host->window()->findChild<QFileDialog *>()) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), ProfileAvatarPicker::kChooseTitle.toString());
+    dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept(); // public on the dialog, protected on the file dialog
+    EXPECT_TRUE(until([&] { return pendingRouteResult().has_value(); }));
+    EXPECT_TRUE(until([&] { return host->window()->findChild<QFileDialog *>() == nullptr; })) << "the dialog goes";
+    pendingRouteResult().reset();
 }
 
 // An avatar without an address shows the default profile picture of the media host;

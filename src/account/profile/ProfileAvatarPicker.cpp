@@ -35,12 +35,15 @@ QCoro::Task<QStringList> platformFileDialog(QWidget *context)
                                       ProfileAvatarPicker::kChooseTitle.toString(), QString(),
                                       QStringLiteral("تصویر (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted here, not on close: the awaited signal arrives queued on the dialog, and a
+    // dialog deleted on closing would drop it, leaving the choice unanswered for ever.
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
+    if (!dialog)
         co_return {};
-    co_return dialog->selectedFiles();
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return files;
 }
 
 ProfileAvatarPicker::FileChooser &fileChooser()
