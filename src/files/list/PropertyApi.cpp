@@ -3,6 +3,11 @@
 #include "files/list/FileJson.h"
 
 #include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
 
 #include <boost/json/array.hpp>
 
@@ -136,6 +141,44 @@ PropertyApi::Answer PropertyApi::removeFromChannel(TokenPair tokens, QString cha
     body["channel_id"] = toJsonString(channelId);
     body["property_id"] = toJsonString(fileId);
     return send(u"PUT"_s, u"channel/property_remove"_s, std::move(body), std::move(tokens));
+}
+
+PropertyApi::Answer PropertyApi::createFile(TokenPair tokens, json::object body)
+{
+    return send(u"POST"_s, u"property"_s, std::move(body), std::move(tokens));
+}
+
+PropertyApi::Answer PropertyApi::editFile(TokenPair tokens, QString fileId, json::object body)
+{
+    return send(u"PUT"_s, u"property/edit/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
+}
+
+QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString channel, QStringList pictures,
+                                                  QString text, int timeoutMs)
+{
+    const QUrl base(relayBase);
+    if (relayBase.isEmpty() || !base.isValid() || (base.scheme() != u"https" && base.scheme() != u"http"))
+        co_return false;
+    // The address carries the relay's access token: it is never written to the log.
+    const QUrl address = base.resolved(QUrl(u"channel_api.php"_s));
+    QByteArray form;
+    const auto add = [&form](const char *name, const QString &value) {
+        if (!form.isEmpty())
+            form += '&';
+        form += QUrl::toPercentEncoding(QString::fromLatin1(name)) + '=' + QUrl::toPercentEncoding(value);
+    };
+    add("channel", channel);
+    add("text", text);
+    for (const QString &picture : pictures)
+        add("pics[]", picture);
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    request.setTransferTimeout(timeoutMs);
+    auto network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkReply> reply(network->post(request, form));
+    co_await reply.get();
+    // Any status counts as an answer; a refused connection or a time-out has no status.
+    co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 } // namespace dv

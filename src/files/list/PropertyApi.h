@@ -39,6 +39,18 @@ public:
     // Takes the file off the agent's channel (the channel's path, a property change).
     Answer removeFromChannel(TokenPair tokens, QString channelId, QString fileId);
 
+    // A new file (POST "property") and a registered one changed (PUT "property/edit/" + id).
+    Answer createFile(TokenPair tokens, boost::json::object body);
+    Answer editFile(TokenPair tokens, QString fileId, boost::json::object body);
+
+    // The channel relay: an outside script, not the agency's server. Form-encoded, with
+    // its own network manager and none of the client's tokens or messages. True when an
+    // answer text came back, whatever its status; false without a relay address, on a
+    // network failure and after timeoutMs.
+    static QCoro::Task<bool> postToChannelRelay(QString relayBase, QString channel, QStringList pictures, QString text,
+                                                int timeoutMs = kRelayTimeoutMs);
+    static constexpr int kRelayTimeoutMs = 20 * 1000;
+
 private:
     Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);
 
