@@ -1,6 +1,7 @@
 #include "FileFormTestFixture.h"
 
 #include "common/routing/PendingRouteResult.h"
+#include "platform/AppPreferences.h"
 #include "repositories/FileRepository.h"
 #include "repositories/UserRepository.h"
 #include "store/entities/Contact.h"
@@ -12,6 +13,26 @@ using namespace dv::test;
 namespace {
 
 using Kinds = std::vector<std::pair<qint64, qint64>>;
+
+TEST_F(FileFormTest, TheStructureFileStoresEveryCardWithItsSharedInputsAndChips)
+{
+    SearchRepository search(hub());
+    const auto cards = repo<FormCardRepository>();
+    EXPECT_EQ(search.structure().countFormCards(), 74u) << "one card per element of database.json";
+    EXPECT_EQ(cards->getAll<FormInput>().size(), 8u) << "inputs shared by their id";
+    EXPECT_EQ(cards->getAll<FormToggle>().size(), 16u) << "chips shared by group and key";
+    const auto parking = cards->findToggle(702, u8("feature"));
+    ASSERT_TRUE(parking);
+    EXPECT_EQ(parking->attachedInputs.size(), 1u) << "the attachments of the first occurrence";
+    EXPECT_EQ(readFormVersion(AppPreferences()), -1) << "a fresh installation";
+
+    // A broken structure leaves the stored one as it was.
+    EXPECT_THROW(search.loadStructure(u8(R"([{"trade_type":1,"property_type":50,"single_select":0,"toggles":[],)"
+                                         R"("inputs":[{"id":99,"max_length":3,"filter":0,"input_type":null}]}])")),
+                 std::exception);
+    EXPECT_EQ(search.structure().countFormCards(), 74u);
+    EXPECT_FALSE(cards->getById<FormInput>(99));
+}
 
 TEST_F(FileFormTest, ThePageTypeOfTheArgumentsChoosesTheKindAndItsFirstCard)
 {
