@@ -5,7 +5,7 @@
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
-#include "files/listpage/FileListPage.h"
+#include "files/listpage/FileListRoute.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"

@@ -54,25 +54,25 @@ QColor headerColorOf(const FileListState *state)
 
 // ---- badge button
 
-BadgeIconButton::BadgeIconButton(QWidget *child, QColor badgeColor, QColor countColor, QWidget *parent)
+CountBadgeButton::CountBadgeButton(QWidget *child, QColor badgeColor, QColor countColor, QWidget *parent)
     : QWidget(parent), m_child(child), m_badgeColor(badgeColor), m_countColor(countColor)
 {
     m_child->setParent(this);
     m_child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void BadgeIconButton::setCount(std::optional<qint64> count)
+void CountBadgeButton::setCount(std::optional<qint64> count)
 {
     m_count = count;
     update();
 }
 
-QSize BadgeIconButton::sizeHint() const
+QSize CountBadgeButton::sizeHint() const
 {
     return m_child->sizeHint();
 }
 
-QRectF BadgeIconButton::badgeRect() const
+QRectF CountBadgeButton::badgeRect() const
 {
     const int width = badgeWidthFor(m_count);
     if (width == 0)
@@ -82,13 +82,13 @@ QRectF BadgeIconButton::badgeRect() const
     return QRectF(centre.x() + 21 - 42 - width / 2.0 + 9, centre.y() - 23, width, 18);
 }
 
-void BadgeIconButton::resizeEvent(QResizeEvent *)
+void CountBadgeButton::resizeEvent(QResizeEvent *)
 {
     const QSize size = m_child->sizeHint();
     m_child->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
 }
 
-void BadgeIconButton::paintEvent(QPaintEvent *)
+void CountBadgeButton::paintEvent(QPaintEvent *)
 {
     const QRectF badge = badgeRect();
     if (badge.isEmpty())
@@ -103,7 +103,7 @@ void BadgeIconButton::paintEvent(QPaintEvent *)
     painter.drawText(badge, Qt::AlignCenter, QString::number(*m_count));
 }
 
-void BadgeIconButton::mouseReleaseEvent(QMouseEvent *event)
+void CountBadgeButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT tapped();
@@ -172,10 +172,10 @@ void FileListAppBar::rebuild()
         QWidget *cell = iconButton;
         const Button pressed = button;
         if (button == Button::bin) {
-            m_bin = new BadgeIconButton(iconButton, QColor(0xe0, 0xe0, 0xe0), Qt::black);
+            m_bin = new CountBadgeButton(iconButton, QColor(0xe0, 0xe0, 0xe0), Qt::black);
             m_bin->setCount(m_state->binCount);
             m_bin->setMinimumSize(60, 60);
-            connect(m_bin, &BadgeIconButton::tapped, this, [this, pressed] { press(pressed); });
+            connect(m_bin, &CountBadgeButton::tapped, this, [this, pressed] { press(pressed); });
             cell = m_bin;
         } else {
             connect(iconButton, &TapArea::tapped, this, [this, pressed] { press(pressed); });

@@ -19,12 +19,13 @@ class ColorDotButton;
 class FileListBloc;
 class KitTimer;
 
-// A child with a count badge above it to the left of its centre; a tap anywhere calls
+// The list header's badge button: a child with a count badge above it to the left of
+// its centre, in the colours given (the home bar's BadgeIconButton is red only); a tap anywhere calls
 // tapped(). A count below 1 shows no badge.
-class BadgeIconButton : public QWidget {
+class CountBadgeButton : public QWidget {
     Q_OBJECT
 public:
-    BadgeIconButton(QWidget *child, QColor badgeColor = QColor(0xF4, 0x43, 0x36), QColor countColor = Qt::white,
+    CountBadgeButton(QWidget *child, QColor badgeColor = QColor(0xF4, 0x43, 0x36), QColor countColor = Qt::white,
                     QWidget *parent = nullptr);
     void setCount(std::optional<qint64> count);
     std::optional<qint64> count() const { return m_count; }
@@ -56,7 +57,7 @@ public:
     void setState(std::shared_ptr<const FileListState> state);
     // The buttons shown, from the reading side, and whether each is highlighted.
     std::vector<std::pair<Button, bool>> shownButtons() const;
-    BadgeIconButton *binButton() const { return m_bin; }
+    CountBadgeButton *binButton() const { return m_bin; }
     void press(Button button);
 
 private:
@@ -67,7 +68,7 @@ private:
 
     FileListBloc *m_bloc;
     std::shared_ptr<const FileListState> m_state;
-    BadgeIconButton *m_bin = nullptr;
+    CountBadgeButton *m_bin = nullptr;
 };
 
 // The six colour labels; a tap filters the list by one.

@@ -1,4 +1,5 @@
 #include "FileListPage.h"
+#include "FileListRoute.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/SegmentedTabBar.h"

@@ -22,7 +22,6 @@ class FileService;
 class PageFrame;
 class PropertyTypeTabBar;
 class SegmentedTabBar;
-struct RouteRequest;
 
 // The page of the route "file_list": one list of files drawn from its state holder,
 // with the body of its kind (a binder's header, the property-type tabs, the search's
@@ -108,6 +107,5 @@ private:
     int m_draws = 0;
 };
 
-QWidget *buildFileListPage(const RouteRequest &request, QWidget *parent);
 
 } // namespace dv

@@ -19,6 +19,9 @@ FileTableView::FileTableView(QWidget *parent)
     setLayoutDirection(Qt::RightToLeft);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid takes its columns from its whole width; a thin indicator is drawn over the
+    // items instead of a bar beside them.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
     m_context->pictures = m_pictures;
     m_context->look = ItemLook::current();
@@ -225,6 +228,17 @@ void FileTableView::paintEvent(QPaintEvent *)
     }
     for (const auto &[index, item] : m_built)
         item->paint(painter, itemRect(index));
+    painter.resetTransform();
+    painter.setOpacity(1);
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() > 0) {
+        const double total = bar->maximum() + viewport()->height();
+        const double length = std::max(30.0, viewport()->height() * viewport()->height() / total);
+        const double top = (viewport()->height() - length) * bar->value() / bar->maximum();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x60, 0x7d, 0x8b, 0x90));
+        painter.drawRoundedRect(QRectF(2, top, 5, length), 2.5, 2.5);
+    }
 }
 
 void FileTableView::resizeEvent(QResizeEvent *event)

@@ -118,7 +118,7 @@ std::vector<SortField> sortOrders();
 
 enum class HeaderBar { app, label, search, selection };
 HeaderBar shownHeaderBar(const FileListState &state);
-// The width of the count badge of BadgeIconButton; 0: no badge.
+// The width of the count badge of CountBadgeButton; 0: no badge.
 int badgeWidthFor(std::optional<qint64> count);
 
 // ---- the page
