@@ -77,10 +77,13 @@ void drawItemText(QPainter &painter, const QRectF &box, const QString &text, dou
     painter.setFont(font);
     painter.setPen(color);
     const QFontMetricsF metrics(font);
-    QString shown = text;
-    if (lines <= 1)
-        shown = metrics.elidedText(text, Qt::ElideRight, box.width());
-    painter.drawText(box, int(alignment | Qt::AlignAbsolute) | (lines > 1 ? Qt::TextWordWrap : 0), shown);
+    // Two lines only where two lines fit; else one line cut with an ellipsis.
+    const bool wrap = lines > 1 && metrics.lineSpacing() * lines <= box.height() + 1;
+    const QString shown = wrap ? text : metrics.elidedText(text, Qt::ElideRight, box.width());
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawText(box, int(alignment | Qt::AlignAbsolute) | (wrap ? Qt::TextWordWrap : 0), shown);
+    painter.restore();
 }
 
 // ---- the item
