@@ -27,6 +27,7 @@
 #include "files/actions/FileItemPopup.h"
 #include "files/actions/FileMenuEntries.h"
 #include "files/actions/FileSelectionBar.h"
+#include "files/list/FileLabels.h"
 #include "files/list/FileService.h"
 #include "files/listpage/FileListHeader.h"
 #include "files/listpage/FileTableView.h"
@@ -147,6 +148,37 @@ protected:
 private:
     CriterionChip m_chip;
     QWidget *m_mark = nullptr;
+};
+
+// The filtered list's trade beside the title: "همه" or the trade's name and a chevron.
+class TradeTypeChip : public QWidget {
+public:
+    explicit TradeTypeChip(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(30); }
+    void setTrade(std::optional<qint64> trade)
+    {
+        m_text = trade == -1 ? u"همه"_s : tradeTypeLabel(trade);
+        setFixedWidth(int(QFontMetricsF(appFont(14)).horizontalAdvance(m_text)) + 18 + 3 + 16);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor faded = Qt::white;
+        faded.setAlphaF(0.7);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        painter.setFont(appFont(14));
+        painter.setPen(faded);
+        const QRectF text(width() - 8 - (width() - 16 - 21), 0, width() - 16 - 21, height());
+        painter.drawText(text, Qt::AlignCenter | Qt::AlignAbsolute, m_text);
+        AppIcon::mdi(u"chevronDown"_s).paint(painter, QRectF(4, 0, 18, height()), 18, faded);
+    }
+
+private:
+    QString m_text;
 };
 
 QStringList tradeTitlesOf(LocalStore &hub)
@@ -275,6 +307,8 @@ void FileListPage::draw()
     if (!m_frame)
         buildBody();
     m_frame->headerBar()->titleText()->setText(state.title);
+    if (m_tradeChip)
+        static_cast<TradeTypeChip *>(m_tradeChip.data())->setTrade(state.tradeType);
     if (m_header)
         m_header->setState(m_state);
     if (m_selectionBar)
@@ -346,9 +380,16 @@ void FileListPage::buildBody()
     }
     if (state.actionBarSwatch)
         header.background = ThemeColor(*state.actionBarSwatch);
+    TradeTypeChip *tradeChip = nullptr;
+    if (state.pageType == FileListPageType::filtered && state.optionsIcon) {
+        tradeChip = new TradeTypeChip;
+        tradeChip->setTrade(state.tradeType);
+        header.actionElement = tradeChip;
+    }
     // The search list was opened from the filter page: back leaves both.
     header.backClosesRoute = state.pageType != FileListPageType::search;
     m_frame = new PageFrame({header, m_content, {}});
+    m_tradeChip = tradeChip;
     connect(m_frame->headerBar(), &PageHeaderBar::actionTapped, this, &FileListPage::runOptionsAction);
     if (state.pageType == FileListPageType::search) {
         connect(m_frame->headerBar(), &PageHeaderBar::backTapped, this, [this] {

@@ -99,6 +99,7 @@ private:
     SegmentedTabBar *m_matchTabs = nullptr;
     QWidget *m_chipStrip = nullptr;
     QWidget *m_channelBar = nullptr;
+    QPointer<QWidget> m_tradeChip;
     std::vector<CriterionChip> m_chipEntries;
     QLabel *m_empty = nullptr;
     QString m_emptyPath;
