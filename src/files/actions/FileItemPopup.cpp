@@ -38,9 +38,7 @@ constexpr int kEntryHeight = 49;
 // The window's picture blurred, then dimmed.
 QImage blurredBackdrop(const QPixmap &window)
 {
-    QImage out(window.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(window.devicePixelRatio());
-    out.fill(Qt::black);
+    QImage out = window.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
         QGraphicsScene scene;
         auto *item = scene.addPixmap(window);
@@ -210,6 +208,11 @@ private:
         }
         layout->addStretch();
         scroll->setWidget(column);
+        // The card paints the menu's colour and corners; the scroll area and its
+        // column stay transparent over it.
+        scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+        scroll->viewport()->setAutoFillBackground(false);
+        column->setAutoFillBackground(false);
         card->installEventFilter(this);
         return card;
     }
