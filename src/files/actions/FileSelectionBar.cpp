@@ -8,6 +8,7 @@
 #include "files/actions/FileConfirmations.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QHBoxLayout>
 
 namespace dv {
@@ -16,9 +17,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The bundled Material Icons font may lack a glyph: the assignment icon then comes
+// from the other set, so that the button never shows an empty box.
+AppIcon materialOr(char32_t glyph, const QString &fallback)
+{
+    const AppIcon icon = AppIcon::material(glyph);
+    if (QFontMetricsF(icon.qfont(20)).inFontUcs4(uint(glyph)))
+        return icon;
+    return AppIcon::mdi(fallback);
+}
+
+AppIcon assignIcon()
+{
+    return materialOr(FileSelectionBar::kAssignGlyph, u"accountArrowLeft"_s);
+}
+
 AppIcon iconOf(const SelectionBarButton &button)
 {
-    return button.materialGlyph ? AppIcon::material(button.materialGlyph) : AppIcon::mdi(button.icon);
+    return button.materialGlyph ? assignIcon() : AppIcon::mdi(button.icon);
 }
 
 } // namespace
@@ -196,7 +212,7 @@ void FileSelectionBar::chooseAssignee()
     const std::vector<User> members = m_services.agencyMembers ? m_services.agencyMembers() : std::vector<User>();
     auto dialog = std::make_shared<CheckListDialog>();
     dialog->title = kAssignTitle.toString();
-    dialog->icon = AppIcon::material(kAssignGlyph);
+    dialog->icon = assignIcon();
     dialog->showSelectAll = false;
     dialog->singleSelect = true;
     dialog->entries.append(SelectableItem{kManagerEntry.toString(), false, QString(), {}});
