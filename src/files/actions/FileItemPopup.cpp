@@ -325,7 +325,8 @@ FileItemPopup::FileItemPopup(QObject *parent) : QObject(parent)
 
 FileItemPopup::~FileItemPopup()
 {
-    close();
+    // The overlay stands in the window, which outlives the item.
+    delete m_overlay.data();
 }
 
 void FileItemPopup::open(QWidget *item, std::vector<FileMenuEntry> entries, qint64 labelCode, SelectHandler onSelect)
