@@ -257,6 +257,11 @@ TEST_F(FileMenuTest, ATapOutsideFadesThePopupOutAndTheNextOpeningFadesIn)
     const auto entries = matchStatusEntries();
     popup.open(item, entries, 0, [&](const QString &key) { chosen.append(key); });
     clock.advance(FileItemPopup::kFadeMs + 32);
+    // A press inside the label bar, between its dots, keeps the popup open.
+    QWidget *bar = popup.overlay()->findChild<QWidget *>(u"label_1"_s)->parentWidget();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, 2));
+    clock.advance(FileItemPopup::kFadeMs);
+    EXPECT_DOUBLE_EQ(popup.opacity(), 1.0);
     QTest::mouseClick(popup.overlay(), Qt::LeftButton, {}, QPoint(20, 650));
     clock.advance(FileItemPopup::kFadeMs / 2);
     EXPECT_TRUE(popup.isOpen());

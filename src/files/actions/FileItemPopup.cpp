@@ -219,6 +219,9 @@ private:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A press between the dots or below the entries is not a tap on the barrier.
+        if (event->type() == QEvent::MouseButtonPress && (watched == m_menu || watched == m_labelRow))
+            return true;
         if (event->type() == QEvent::Paint && (watched == m_menu || watched == m_labelRow)) {
             auto *widget = static_cast<QWidget *>(watched);
             QPainter painter(widget);
