@@ -93,20 +93,20 @@ public:
                          FileActionServices services);
 
     // Unknown keys do nothing.
-    void run(const QString &key, QWidget *context);
+    void run(const QString &key, QWidget *context) const;
 
     static constexpr QStringView kRetryText = u"لطفا مجدد تلاش نمایید";
     static constexpr QStringView kNoChannelText = u"اطلاعات کانال شما ناقص است.";
 
 private:
-    void setLabel(const QString &key);
-    void editFile(QWidget *context);
-    void openEditForm(QWidget *context);
-    void sendToColleagues(QWidget *context);
-    void chooseHashtags(QWidget *context);
-    void shareToChannel(QWidget *context);
-    void previewInChannel();
-    void sendAction(const QString &key, std::variant<bool, qint64> value, std::optional<qint64> date = {});
+    void setLabel(const QString &key) const;
+    void editFile(QWidget *context) const;
+    void openEditForm(QWidget *context) const;
+    void sendToColleagues(QWidget *context) const;
+    void chooseHashtags(QWidget *context) const;
+    void shareToChannel(QWidget *context) const;
+    void previewInChannel() const;
+    void sendAction(const QString &key, std::variant<bool, qint64> value, std::optional<qint64> date = {}) const;
 
     FileViewModel m_file;
     std::optional<AccessRights> m_rights;
