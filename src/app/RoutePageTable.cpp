@@ -5,6 +5,7 @@
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
+#include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -28,6 +29,7 @@ void registerRoutePages()
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });
+    RoutePages::add(u"map", &buildMapPickPage);
 }
 
 } // namespace dv

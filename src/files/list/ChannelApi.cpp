@@ -33,7 +33,7 @@ ChannelApi::Answer ChannelApi::removeLink(TokenPair tokens, QString fileId)
             .withMethod(u"DELETE"_s));
 }
 
-ChannelApi::Answer ChannelApi::addFile(TokenPair tokens, QString channelId, QString fileId, PublicAdChange change)
+ChannelApi::Answer ChannelApi::addFile(TokenPair tokens, QString channelId, QString fileId, const PublicAdChange &change)
 {
     json::object body = channelBody(channelId, fileId);
     change.writeTo(body);

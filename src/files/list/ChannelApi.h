@@ -20,7 +20,7 @@ public:
 
     Answer generateLink(TokenPair tokens, QString fileId);
     Answer removeLink(TokenPair tokens, QString fileId);
-    Answer addFile(TokenPair tokens, QString channelId, QString fileId, PublicAdChange change);
+    Answer addFile(TokenPair tokens, QString channelId, QString fileId, const PublicAdChange &change);
     Answer removeFile(TokenPair tokens, QString channelId, QString fileId);
 
 private:

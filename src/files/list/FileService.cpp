@@ -128,7 +128,7 @@ QCoro::Task<std::optional<PublicAd>> FileService::loadPublicAd(QString fileId)
 
 QCoro::Task<bool> FileService::savePublicAd(QString fileId, PublicAdChange change)
 {
-    co_return (co_await api().setPublicInfo(m_tokens(), fileId, std::move(change))).has_value();
+    co_return (co_await api().setPublicInfo(m_tokens(), fileId, change)).has_value();
 }
 
 QCoro::Task<bool> FileService::setPin(QStringList fileIds, bool pinned)

@@ -128,7 +128,7 @@ PropertyApi::Answer PropertyApi::getPublicInfo(TokenPair tokens, QString fileId)
                                 .withMethod(u"GET"_s));
 }
 
-PropertyApi::Answer PropertyApi::setPublicInfo(TokenPair tokens, QString fileId, PublicAdChange change)
+PropertyApi::Answer PropertyApi::setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change)
 {
     json::object body;
     change.writeTo(body);

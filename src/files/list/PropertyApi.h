@@ -39,7 +39,7 @@ public:
     Answer setArchiveDate(TokenPair tokens, QString fileId, qint64 date);
     // The file's public advertisement; its change sends only the parts that have a value.
     Answer getPublicInfo(TokenPair tokens, QString fileId);
-    Answer setPublicInfo(TokenPair tokens, QString fileId, PublicAdChange change);
+    Answer setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change);
 
 private:
     Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);

@@ -58,7 +58,16 @@ void closeRouteOf(QWidget *widget)
         route->close();
 }
 
-bool isShown(const QPointer<QWidget> &widget) { return widget && widget->isVisible(); }
+// Still open: not destroyed and still in its route (or, for a page, in a shown window). A
+// sheet's content may be hidden while its route animates, so visibility alone says little.
+bool isShown(const QPointer<QWidget> &widget)
+{
+    if (!widget)
+        return false;
+    if (ModalRoute::of(widget))
+        return true;
+    return widget->window() && widget->window()->isVisible();
+}
 
 AppDialogOptions sheetOptions(QStringView title)
 {
@@ -307,7 +316,7 @@ void ChannelLinkSheet::preview()
 
 void ChannelLinkSheet::copy() { copyToClipboard(m_link, this, {}, kCopiedText.toString()); }
 
-QCoro::Task<> ChannelLinkSheet::askRemove()
+void ChannelLinkSheet::askRemove()
 {
     QPointer self(this);
     MessageSheet sheet;
@@ -323,7 +332,8 @@ QCoro::Task<> ChannelLinkSheet::askRemove()
         if (self)
             self->remove();
     };
-    co_await showMessageSheet(std::move(sheet), this);
+    // Not awaited: g++ 12 destroys an aggregate made inside a co_await expression twice.
+    MessageSheetRoute::present(std::move(sheet), this);
 }
 
 QCoro::Task<> ChannelLinkSheet::remove()
@@ -335,8 +345,10 @@ QCoro::Task<> ChannelLinkSheet::remove()
     render();
     ChannelRepository channels(m_session);
     const auto channel = channels.channel();
-    const bool removed = co_await channels.removeFileFromChannel(channel ? channel->id : QString(),
-                                                                 m_file->file().serverId.value_or(QString()));
+    // Named values: g++ 12 destroys the temporaries of a conditional inside co_await twice.
+    const QString channelId = channel ? channel->id : QString();
+    const QString fileId = m_file->file().serverId.value_or(QString());
+    const bool removed = co_await channels.removeFileFromChannel(channelId, fileId);
     if (!self)
         co_return;
     m_removing = false;

@@ -96,7 +96,7 @@ public:
     void share();
     void preview();
     void copy();
-    QCoro::Task<> askRemove();
+    void askRemove();
     QCoro::Task<> remove();
 
 private:

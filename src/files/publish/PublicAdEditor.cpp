@@ -611,15 +611,18 @@ QCoro::Task<> PublicAdEditor::finish()
     m_saving = true;
     render();
     const QString fileId = m_file.file().serverId.value_or(QString());
+    // A named value: g++ 12 destroys an aggregate temporary made inside co_await twice.
+    const PublicAdChange parts = change();
     bool done = false;
     if (m_ending == Ending::save) {
         FileService files(m_session.apiSession(), m_session.store(),
                           FileService::signedInUserTokens(m_session.store()));
-        done = co_await files.savePublicAd(fileId, change());
+        done = co_await files.savePublicAd(fileId, parts);
     } else {
         ChannelRepository channels(m_session);
         const auto channel = channels.channel();
-        done = co_await channels.addFileToChannel(channel ? channel->id : QString(), fileId, change());
+        const QString channelId = channel ? channel->id : QString();
+        done = co_await channels.addFileToChannel(channelId, fileId, parts);
     }
     if (!self)
         co_return;

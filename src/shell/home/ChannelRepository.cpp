@@ -59,7 +59,7 @@ QCoro::Task<bool> ChannelRepository::addFileToChannel(QString channelId, QString
     SessionManager &session = m_session;
     FileLocalSource local(session.store());
     if (!co_await ChannelApi(session.client())
-             .addFile(currentTokenPair(session.store()), channelId, fileId, std::move(change)))
+             .addFile(currentTokenPair(session.store()), channelId, fileId, change))
         co_return false;
     local.setAdStatus(fileId, 1);
     co_return true;
