@@ -559,6 +559,9 @@ TEST_F(LinkSheetTest, PostingToTheChannelAndTakingTheFileOff)
         }
         if (page < 3)
             editor->mainButton()->click();
+        // The pictures of the next page fail to load (the server has none): placeholders show.
+        clock.advance(300);
+        QTest::qWait(50);
     }
     EXPECT_EQ(editor->mainButton()->labelText()->text(), u"لینک عمومی"_s);
     editor->mainButton()->click();

@@ -283,8 +283,15 @@ ChannelLinkSheet::ChannelLinkSheet(SessionManager &session, std::optional<FileVi
 
 void ChannelLinkSheet::render()
 {
+    const bool changed = m_rows->isVisibleTo(this) != m_published;
     m_rows->setVisible(m_published);
     m_remove->setButtonEnabled(!m_removing);
+    if (changed) {
+        // The dialog takes the new height of the body and of every widget above it.
+        for (QWidget *w = this; w && !qobject_cast<ModalRoute *>(w); w = w->parentWidget())
+            w->adjustSize();
+        placeDialogAgain(this);
+    }
 }
 
 void ChannelLinkSheet::edit()

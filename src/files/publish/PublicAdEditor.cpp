@@ -7,7 +7,9 @@
 #include "common/controls/CheckControls.h"
 #include "common/controls/Indicators.h"
 #include "common/controls/ListDialogRow.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
+#include "common/geometry/Placement.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/ModalRoute.h"
@@ -29,7 +31,6 @@
 #include "store/entities/Location.h"
 #include "store/entities/User.h"
 
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -65,37 +66,76 @@ AppText *caption(const QString &text, QWidget *parent)
     return new AppText(text, {.size = 16, .align = Qt::AlignCenter}, parent);
 }
 
-// A square picture tile that keeps the grid's aspect ratio.
+// The tiles in rows of three, each as wide as a third of the width and 1.33 times wider
+// than high.
+class MediaGrid : public QWidget {
+public:
+    using QWidget::QWidget;
+    void add(QWidget *tile) { m_tiles.append(tile); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int rows = static_cast<int>((m_tiles.size() + kTileColumns - 1) / kTileColumns);
+        return rows * qRound(width / double(kTileColumns) / kTileAspect);
+    }
+    QSize sizeHint() const override { return QSize(500, heightForWidth(500)); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const Placement placement(this);
+        const double side = width() / double(kTileColumns);
+        const int high = qRound(side / kTileAspect);
+        for (int i = 0; i < m_tiles.size(); ++i) {
+            const QRect box(qRound((i % kTileColumns) * side), (i / kTileColumns) * high, qRound(side), high);
+            m_tiles[i]->setGeometry(placement.place(box));
+        }
+        setMinimumHeight(heightForWidth(width()));
+    }
+
+private:
+    QList<QWidget *> m_tiles;
+};
+
+// A picture tile: the picture with 5 of space around it and the check over it when chosen.
+// The picture is drawn at the size it is made with, so it is made again when the tile's
+// size changes.
 class MediaChoiceTile : public TapArea {
 public:
-    MediaChoiceTile(const QString &address, QWidget *parent) : TapArea(parent)
+    MediaChoiceTile(const QString &address, QWidget *parent) : TapArea(parent), m_address(address)
     {
-        m_image = new AppImage({.url = address,
-                                .smooth = false,
-                                .placeholderIcon = AppIcon::mdi(u"imageAlbum"_s),
-                                .placeholderIconSize = 80,
-                                .radii = CornerRadii::all(5)},
-                               this);
-        m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_tick = new IconView(AppIcon::mdi(u"check"_s), 25, kGreen, this);
         m_tick->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     IconView *tick() const { return m_tick; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return qRound(width / kTileAspect); }
-    QSize sizeHint() const override { return QSize(160, qRound(160 / kTileAspect)); }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
         const QRect inner = rect().adjusted(5, 5, -5, -5);
-        m_image->setGeometry(inner);
+        if (inner.width() <= 0 || inner.height() <= 0)
+            return;
+        if (!m_image || m_image->size() != inner.size()) {
+            delete m_image;
+            m_image = new AppImage({.url = m_address,
+                                    .width = double(inner.width()),
+                                    .height = double(inner.height()),
+                                    .smooth = false,
+                                    .placeholderIcon = AppIcon::mdi(u"imageAlbum"_s),
+                                    .placeholderIconSize = 80,
+                                    .radii = CornerRadii::all(5)},
+                                   this);
+            m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_image->show();
+        }
+        m_image->move(inner.topLeft());
         m_tick->setGeometry(QRect(QPoint(0, 0), m_tick->sizeHint()).translated(inner.center() - QPoint(12, 12)));
+        m_tick->raise();
     }
 
 private:
-    AppImage *m_image;
+    QString m_address;
+    AppImage *m_image = nullptr;
     IconView *m_tick;
 };
 
@@ -216,7 +256,12 @@ PublicAdEditor::PublicAdEditor(SessionManager &session, FileViewModel file, std:
 
     m_resize.setDuration(kResizeMs);
     connect(&m_resize, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { setFixedHeight(value.toInt()); });
+            [this](const QVariant &value) {
+                setFixedHeight(value.toInt());
+                for (QWidget *w = parentWidget(); w && !qobject_cast<ModalRoute *>(w); w = w->parentWidget())
+                    w->adjustSize();
+                placeDialogAgain(this);
+            });
     setFixedHeight(kHeight);
     render();
     load();
@@ -259,21 +304,19 @@ QWidget *PublicAdEditor::buildPicturesPage()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"background: transparent;"_s);
-    auto *grid = new QWidget(scroll);
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    styleKitScrollBars(scroll);
+    auto *grid = new MediaGrid(scroll);
     const QStringList documents = m_file.file().documents.value_or(QStringList());
     for (int i = 0; i < documents.size(); ++i) {
         auto *tile = new MediaChoiceTile(documents[i], grid);
-        layout->addWidget(tile, i / kTileColumns, i % kTileColumns, Qt::AlignTop);
+        grid->add(tile);
         m_tiles.append(tile);
         m_ticks.append(tile->tick());
         connect(tile, &TapArea::tapped, this, [this, address = documents[i]] { toggleMedia(address); });
     }
-    layout->setRowStretch(static_cast<int>((documents.size() + kTileColumns - 1) / kTileColumns), 1);
     scroll->setWidget(grid);
+    scroll->viewport()->setAutoFillBackground(false);
+    grid->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -4,6 +4,7 @@
 #include "common/controls/Buttons.h"
 #include "common/controls/Indicators.h"
 #include "common/controls/ListDialogRow.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ModalRoute.h"
 #include "files/list/FileService.h"
@@ -85,12 +86,16 @@ PublicDistrictPicker::PublicDistrictPicker(SessionManager &session, QString city
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    styleKitScrollBars(m_scroll);
     m_list = new QWidget(m_scroll);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_rows->addStretch();
     m_scroll->setWidget(m_list);
+    // The rows lie on the dialog's own card.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     // The cancel button and its gap grow in with add mode.

@@ -1,6 +1,7 @@
 #include "files/publish/PublishWidgets.h"
 
 #include "common/controls/Buttons.h"
+#include "common/dialogs/ModalRoute.h"
 #include "common/icons/IconView.h"
 #include "common/routing/DependencyScope.h"
 #include "common/text/AppText.h"
@@ -8,7 +9,9 @@
 #include "platform/EnvConfig.h"
 #include "shell/SessionManager.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
 
@@ -58,6 +61,17 @@ QString webBaseAddress()
     if (base.isEmpty())
         base = kDefaultWebBase.toString();
     return base.endsWith(u'/') ? base : base + u'/';
+}
+
+void placeDialogAgain(QWidget *inside)
+{
+    auto *route = ModalRoute::of(inside);
+    if (!route)
+        return;
+    if (auto *layout = inside->layout())
+        layout->activate();
+    QResizeEvent resized(route->size(), route->size());
+    QCoreApplication::sendEvent(route, &resized);
 }
 
 SessionManager *sessionAbove(QWidget *context) { return context ? DependencyScope::find<SessionManager>(context) : nullptr; }

@@ -37,6 +37,10 @@ AppButton *iconButton(const QString &label, const AppIcon &icon, double labelSiz
 // The public web site's address from the ".env" setting, always ending in "/".
 QString webBaseAddress();
 
+// Lays out again the dialog that holds the widget after its height changed: the dialog
+// places its card when it opens and when its window resizes.
+void placeDialogAgain(QWidget *inside);
+
 // The session above a widget, or none.
 SessionManager *sessionAbove(QWidget *context);
 
