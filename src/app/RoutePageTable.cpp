@@ -6,6 +6,7 @@
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/listpage/FileListRoute.h"
+#include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -30,6 +31,7 @@ void registerRoutePages()
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });
+    RoutePages::add(u"map", &buildMapPickPage);
 }
 
 } // namespace dv

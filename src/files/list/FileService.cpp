@@ -1,7 +1,7 @@
 #include "files/list/FileService.h"
 
+#include "files/list/ChannelApi.h"
 #include "platform/EnvConfig.h"
-
 #include "repositories/FileRepository.h"
 #include "repositories/FileSearchQueryBuilder.h"
 #include "repositories/ServiceLocator.h"
@@ -112,10 +112,24 @@ QCoro::Task<bool> FileService::setLabel(QString fileId, qint64 label)
 QCoro::Task<bool> FileService::removeFileFromChannel(QString channelId, QString fileId)
 {
     FileLocalSource local = m_local;
-    if (!co_await api().removeFromChannel(m_tokens(), channelId, fileId))
+    if (!co_await ChannelApi(m_session.client()).removeFile(m_tokens(), channelId, fileId))
         co_return false;
     local.setAdStatus(fileId, 0);
     co_return true;
+}
+
+QCoro::Task<std::optional<PublicAd>> FileService::loadPublicAd(QString fileId)
+{
+    ApiClient &client = m_session.client();
+    const auto answer = co_await api().getPublicInfo(m_tokens(), fileId);
+    if (!answer)
+        co_return std::nullopt;
+    co_return readAnswerOrReport(client, [&] { return PublicAd::fromJson(jsonMap(*answer, "data")); });
+}
+
+QCoro::Task<bool> FileService::savePublicAd(QString fileId, PublicAdChange change)
+{
+    co_return (co_await api().setPublicInfo(m_tokens(), fileId, change)).has_value();
 }
 
 QCoro::Task<bool> FileService::setPin(QStringList fileIds, bool pinned)

@@ -73,6 +73,10 @@ public:
     QCoro::Task<bool> setArchiveDate(QString fileId, qint64 date);
     // Takes the file off the agent's channel; afterwards the file is no longer advertised.
     QCoro::Task<bool> removeFileFromChannel(QString channelId, QString fileId);
+    // The file's public advertisement; none when the call failed or the answer is broken.
+    QCoro::Task<std::optional<PublicAd>> loadPublicAd(QString fileId);
+    // Sends only the parts that have a value; the store is not changed.
+    QCoro::Task<bool> savePublicAd(QString fileId, PublicAdChange change);
 
     // ---- the file form's endings
     // The account's drafts on this device.

@@ -16,13 +16,7 @@ namespace json = boost::json;
 
 namespace dv {
 
-namespace {
-
-// A file id as one segment of a path: an id with "/", "?" or "#" in it cannot reach
-// another path of the server with the user's token.
-QString segmentOf(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
-
-} // namespace
+using filejson::segmentOf;
 
 PropertyApi::Answer PropertyApi::send(QString method, QString path, json::object body, TokenPair tokens)
 {
@@ -135,12 +129,17 @@ PropertyApi::Answer PropertyApi::setArchiveDate(TokenPair tokens, QString fileId
     return send(u"PUT"_s, u"property/due_date"_s, std::move(body), std::move(tokens));
 }
 
-PropertyApi::Answer PropertyApi::removeFromChannel(TokenPair tokens, QString channelId, QString fileId)
+PropertyApi::Answer PropertyApi::getPublicInfo(TokenPair tokens, QString fileId)
+{
+    return m_client.request(ApiRequest(u"property/public_info/"_s + segmentOf(fileId), std::move(tokens))
+                                .withMethod(u"GET"_s));
+}
+
+PropertyApi::Answer PropertyApi::setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change)
 {
     json::object body;
-    body["channel_id"] = toJsonString(channelId);
-    body["property_id"] = toJsonString(fileId);
-    return send(u"PUT"_s, u"channel/property_remove"_s, std::move(body), std::move(tokens));
+    change.writeTo(body);
+    return send(u"PUT"_s, u"property/public_info/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::createFile(TokenPair tokens, json::object body)

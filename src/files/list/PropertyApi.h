@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/list/PublicAd.h"
 #include "repositories/FilterCriterion.h"
 #include "server/ApiClient.h"
 #include "server/TokenPair.h"
@@ -36,8 +37,9 @@ public:
                            std::vector<FilterCriterion> criteria);
     Answer assignTo(TokenPair tokens, QStringList fileIds, QString agentId);
     Answer setArchiveDate(TokenPair tokens, QString fileId, qint64 date);
-    // Takes the file off the agent's channel (the channel's path, a property change).
-    Answer removeFromChannel(TokenPair tokens, QString channelId, QString fileId);
+    // The file's public advertisement; its change sends only the parts that have a value.
+    Answer getPublicInfo(TokenPair tokens, QString fileId);
+    Answer setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change);
 
     // A new file (POST "property") and a registered one changed (PUT "property/edit/" + id).
     Answer createFile(TokenPair tokens, boost::json::object body);
