@@ -5,6 +5,8 @@
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
+#include "files/listpage/FileListRoute.h"
+#include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -25,9 +27,11 @@ void registerRoutePages()
     });
     HomeScreen::setIdentityCheck(&showNationalCodeVerify);
     RoutePages::add(u"profile", &buildProfilePage);
+    RoutePages::add(u"file_list", &buildFileListPage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });
+    RoutePages::add(u"map", &buildMapPickPage);
 }
 
 } // namespace dv

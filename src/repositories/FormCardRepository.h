@@ -27,6 +27,13 @@ public:
     // The same for a file's trade code: an archived trade (9 and above) uses the cards of
     // its live trade.
     std::vector<FormCard> cardsForTrade(qint64 tradeType, qint64 propertyType) const;
+
+    // The stored toggles of one group, in store order.
+    std::vector<FormToggle> togglesByKey(const QString &group) const;
+    // The cards whose toggles a user may hide, each toggle with its hidden flag: first
+    // "نوع ملک" with the property types, then every titled detail card once by title, with
+    // the union of the toggles of all cards of that title. Empty with nobody signed in.
+    std::vector<FormCard> customizableCards() const;
 };
 
 } // namespace dv

@@ -81,16 +81,17 @@ std::shared_ptr<FormToggle> formToggleFromJson(FormCardRepository &cards, const 
     return toggle;
 }
 
-FormCard formCardFromJson(FormCardRepository &cards, const boost::json::object &object, FormStructureCaches &caches)
+void readCardInputs(FormCardRepository &cards, const boost::json::array &list, FormCard &card,
+                    FormStructureCaches &caches)
 {
-    FormCard card;
-    card.tradeType = jsonInt(object, "trade_type");
-    card.propertyType = jsonInt(object, "property_type");
-    card.title = jsonStringOrNull(object, "title");
-    card.singleSelect = jsonInt(object, "single_select") == 1;
-    for (const auto &element : requiredList(object, "inputs"))
+    for (const auto &element : list)
         card.inputs.add(formInputFromJson(cards, asObject(element, "an input"), caches));
-    for (const auto &element : requiredList(object, "toggles")) {
+}
+
+void readCardToggles(FormCardRepository &cards, const boost::json::array &list, FormCard &card,
+                     FormStructureCaches &caches)
+{
+    for (const auto &element : list) {
         const auto &toggleObject = asObject(element, "a toggle");
         auto toggle = formToggleFromJson(cards, toggleObject, caches);
         // Attachments come from the first occurrence that carries them and are never
@@ -110,6 +111,17 @@ FormCard formCardFromJson(FormCardRepository &cards, const boost::json::object &
             cards.put(*toggle);
         card.toggles.add(toggle);
     }
+}
+
+FormCard formCardFromJson(FormCardRepository &cards, const boost::json::object &object, FormStructureCaches &caches)
+{
+    FormCard card;
+    card.tradeType = jsonInt(object, "trade_type");
+    card.propertyType = jsonInt(object, "property_type");
+    card.title = jsonStringOrNull(object, "title");
+    card.singleSelect = jsonInt(object, "single_select") == 1;
+    readCardInputs(cards, requiredList(object, "inputs"), card, caches);
+    readCardToggles(cards, requiredList(object, "toggles"), card, caches);
     if (object.contains("stepper")) {
         auto stepper = formInputFromJson(cards, asObject(object.at("stepper"), "the stepper"), caches);
         // The form reads the counter through the card's relation; the flag is not stored again.

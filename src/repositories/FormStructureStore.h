@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <memory>
@@ -30,6 +31,11 @@ std::shared_ptr<FormInput> formInputFromJson(FormCardRepository &cards, const bo
                                              FormStructureCaches &caches);
 std::shared_ptr<FormToggle> formToggleFromJson(FormCardRepository &cards, const boost::json::object &object,
                                                FormStructureCaches &caches);
+// Append the inputs, or the toggles with their attachments, of a card's list to the card.
+void readCardInputs(FormCardRepository &cards, const boost::json::array &list, FormCard &card,
+                    FormStructureCaches &caches);
+void readCardToggles(FormCardRepository &cards, const boost::json::array &list, FormCard &card,
+                     FormStructureCaches &caches);
 // The card of one card object, its inputs, toggles and stepper stored; the card itself
 // is not.
 FormCard formCardFromJson(FormCardRepository &cards, const boost::json::object &object, FormStructureCaches &caches);

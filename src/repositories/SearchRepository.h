@@ -11,7 +11,7 @@ public:
     explicit SearchRepository(LocalStore &hub) : m_structure(hub) {}
 
     // True when no card is stored, or when the structure version differs from the one
-    // the stored cards were loaded at; the stale cards are cleared before answering.
+    // the stored cards were loaded at. The stale cards stay until a load replaces them.
     // A start that finds the same version loads nothing (and so keeps the settings).
     bool structureNeedsReload();
     void loadStructure(const QString &text) { m_structure.loadStructure(text); }

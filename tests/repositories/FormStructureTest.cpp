@@ -155,9 +155,15 @@ TEST_F(FormStructureTest, ReloadOnlyWhenEmptyOrTheVersionMovedOn)
 
     preferences.writeFormVersion(4);
     EXPECT_TRUE(search().structureNeedsReload());
-    EXPECT_TRUE(cards().empty());
-    EXPECT_TRUE(inputs().empty());
+    EXPECT_EQ(cards().size(), 2u) << "the old cards serve until the new ones are read";
+    EXPECT_THROW(load(R"([{"trade_type":1}])"), std::exception);
+    EXPECT_EQ(cards().size(), 2u);
     EXPECT_EQ(readFormVersion(preferences), 4);
+    EXPECT_TRUE(search().structureNeedsReload()) << "the next start tries again";
+    load("[" + card(input(3, "c"), "") + "]");
+    EXPECT_EQ(cards().size(), 1u);
+    EXPECT_EQ(inputs().size(), 1u);
+    EXPECT_FALSE(search().structureNeedsReload());
 }
 
 class ProvinceListTest : public RepositoryTest {

@@ -6,13 +6,13 @@
 //
 //     dv_make_demo_archives <database.json> <archive.env> <output folder>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTextStream>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtCore/QBuffer>
 
 #include "StandInPictures.h"
 #include "ZipWriter.h"
@@ -118,7 +118,7 @@ Entries assetEntries()
     const auto both = [&](const QString &name, QSize size, QColor color) {
         picture(name, tile(size, color, false), tile(size, color, true));
     };
-    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelves_back", "shelf", "dravonel", "file"})
+    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelves_back", "shelf", "dravonel", "file", "label"})
         folders.emplace_back(u"image/"_s + QString::fromLatin1(folder) + u'/', QByteArray());
 
     picture(u"general/img_logo"_s, dv::standInLogo(), {});
@@ -153,6 +153,23 @@ Entries assetEntries()
     files.emplace_back(u"image/file/img_file_label_red_day.webp"_s, webp(tile({24, 24}, QColor(0xE5, 0x39, 0x35), false)));
     files.emplace_back(u"image/file/img_file_label_red_night.webp"_s, webp(tile({24, 24}, QColor(0xE5, 0x39, 0x35), true)));
     both(u"general/profile"_s, {120, 120}, QColor(0x90, 0xA4, 0xAE));
+    // The ribbons that carry a file card's code, one per colour label: "_day" in the light
+    // appearance, the picture loader's own "_night" in the dark one.
+    const std::pair<const char *, QColor> ribbons[] = {{"red", QColor(0xC6, 0x28, 0x28)},    {"purple", QColor(0x6A, 0x1B, 0x9A)},
+                                                       {"blue", QColor(0x15, 0x65, 0xC0)},   {"green", QColor(0x2E, 0x7D, 0x32)},
+                                                       {"yellow", QColor(0xF9, 0xA8, 0x25)}, {"orange", QColor(0xEF, 0x6C, 0x00)}};
+    for (const auto &[colour, fill] : ribbons) {
+        const QString name = u"image/label/img_file_label_"_s + QString::fromLatin1(colour);
+        files.emplace_back(name + u"_day.webp"_s, webp(tile({150, 40}, fill, false)));
+        files.emplace_back(name + u"_night.webp"_s, webp(tile({150, 40}, fill, true)));
+    }
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        tile({80, 80}, QColor(0x0D, 0x47, 0xA1), false).save(&buffer, "PNG");
+        files.emplace_back(u"image/general/img_channel.png"_s, png);
+    }
 
     const char *animations[] = {"anim_after_rain", "anim_bell", "anim_cloud", "anim_copy", "anim_day_night",
                                 "anim_delete", "anim_delete_channel", "anim_delete_district", "anim_delete_forever",

@@ -1,5 +1,7 @@
 #include "files/list/FileService.h"
 
+#include "files/list/ChannelApi.h"
+#include "platform/EnvConfig.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FileSearchQueryBuilder.h"
 #include "repositories/ServiceLocator.h"
@@ -110,10 +112,24 @@ QCoro::Task<bool> FileService::setLabel(QString fileId, qint64 label)
 QCoro::Task<bool> FileService::removeFileFromChannel(QString channelId, QString fileId)
 {
     FileLocalSource local = m_local;
-    if (!co_await api().removeFromChannel(m_tokens(), channelId, fileId))
+    if (!co_await ChannelApi(m_session.client()).removeFile(m_tokens(), channelId, fileId))
         co_return false;
     local.setAdStatus(fileId, 0);
     co_return true;
+}
+
+QCoro::Task<std::optional<PublicAd>> FileService::loadPublicAd(QString fileId)
+{
+    ApiClient &client = m_session.client();
+    const auto answer = co_await api().getPublicInfo(m_tokens(), fileId);
+    if (!answer)
+        co_return std::nullopt;
+    co_return readAnswerOrReport(client, [&] { return PublicAd::fromJson(jsonMap(*answer, "data")); });
+}
+
+QCoro::Task<bool> FileService::savePublicAd(QString fileId, PublicAdChange change)
+{
+    co_return (co_await api().setPublicInfo(m_tokens(), fileId, change)).has_value();
 }
 
 QCoro::Task<bool> FileService::setPin(QStringList fileIds, bool pinned)
@@ -224,6 +240,53 @@ QCoro::Task<bool> FileService::setArchiveDate(QString fileId, qint64 date)
         co_return false;
     local.applyFieldUpdates(u"date.register"_s, json::array{updateOf(fileId, date)});
     co_return true;
+}
+
+qint64 FileService::countDrafts() const { return ServiceLocator::get<FileRepository>(m_hub)->countDrafts(); }
+
+std::optional<FileViewModel> FileService::saveDraft(FileViewModel file)
+{
+    try {
+        ServiceLocator::get<FileRepository>(m_hub)->saveNewLocalFile(file.file());
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "a draft could not be stored:" << error.what();
+        return std::nullopt;
+    }
+    return file;
+}
+
+QCoro::Task<std::optional<FileViewModel>> FileService::submitFile(json::object body, std::optional<ObjectId> localId,
+                                                                  std::optional<QString> serverId)
+{
+    LocalStore &hub = m_hub;
+    ApiClient &client = m_session.client();
+    const bool edit = serverId && !serverId->isEmpty();
+    // One co_await a statement: g++ 12 mishandles the temporaries of a co_await inside ?:.
+    std::optional<Envelope> answer;
+    if (edit)
+        answer = co_await api().editFile(m_tokens(), *serverId, std::move(body));
+    else
+        answer = co_await api().createFile(m_tokens(), std::move(body));
+    if (!answer)
+        co_return std::nullopt;
+    const json::value *data = answer->if_contains("data");
+    try {
+        if (data && data->is_object())
+            co_return FileViewModel(ServiceLocator::get<FileRepository>(hub)->upsertFileFromJson(data->get_object(), localId));
+        qWarning().noquote() << "a registered file came back without its record";
+    } catch (const JsonTypeError &error) {
+        qWarning().noquote() << "a registered file's record is broken:" << error.what();
+    }
+    // The server took the file, but this device cannot show it until the next sync.
+    if (client.onMessage)
+        client.onMessage(ApiClient::kConnectionErrorText.toString());
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> FileService::postToChannel(QString channel, QStringList pictures, QString text)
+{
+    const QString relay = EnvConfig::instance().value(QString::fromUtf16(kEnvChannelRelayUrl));
+    co_return co_await PropertyApi::postToChannelRelay(relay, channel, pictures, text);
 }
 
 void FileService::applyMatchTag(const QString &matchFileId, const QString &taggedFileId, qint64 status)

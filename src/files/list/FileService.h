@@ -21,6 +21,11 @@ namespace dv {
 
 class ApiSession;
 
+// The ".env" setting of the channel relay script's base address. Its last path segment
+// is the relay's access token, so it lives only in the configuration and never in a log.
+// Empty: there is no relay.
+inline constexpr const char16_t *kEnvChannelRelayUrl = u"CHANNEL_RELAY_URL";
+
 // A page of a list limited to the binders a user may see.
 struct FileViewPage {
     std::vector<FileViewModel> files;
@@ -68,6 +73,25 @@ public:
     QCoro::Task<bool> setArchiveDate(QString fileId, qint64 date);
     // Takes the file off the agent's channel; afterwards the file is no longer advertised.
     QCoro::Task<bool> removeFileFromChannel(QString channelId, QString fileId);
+    // The file's public advertisement; none when the call failed or the answer is broken.
+    QCoro::Task<std::optional<PublicAd>> loadPublicAd(QString fileId);
+    // Sends only the parts that have a value; the store is not changed.
+    QCoro::Task<bool> savePublicAd(QString fileId, PublicAdChange change);
+
+    // ---- the file form's endings
+    // The account's drafts on this device.
+    qint64 countDrafts() const;
+    // Stores the file as a draft of the account (for an agent, with the agent); the stored
+    // file's view, none when the store refused it.
+    std::optional<FileViewModel> saveDraft(FileViewModel file);
+    // Registers the file: POST "property" without a server id, else PUT "property/edit/"
+    // with it. The answer's record replaces the local file (found by its _id, else by the
+    // local id, else new) and is no draft any more. None without an answer or a record.
+    QCoro::Task<std::optional<FileViewModel>> submitFile(boost::json::object body, std::optional<ObjectId> localId,
+                                                         std::optional<QString> serverId);
+    // Posts a new file to the owner's channel through the relay of the ".env" setting
+    // CHANNEL_RELAY_URL; true when the relay answered.
+    QCoro::Task<bool> postToChannel(QString channel, QStringList pictures, QString text);
 
     // ---- local steps the other facades share
     void applyMatchTag(const QString &matchFileId, const QString &taggedFileId, qint64 status);

@@ -12,6 +12,7 @@
 
 namespace dv {
 
+struct Contact;
 struct FileNote;
 struct FormInput;
 struct FormToggle;
@@ -75,6 +76,16 @@ public:
     // The districts, and for offers with showAddress the address after " - ".
     QString locationText(bool showAddress) const;
     bool isPinnedBy(const QString &userServerId) const;
+
+    // ---- the form's writers. Nothing is stored: a draft save or a registration does.
+    // Writes the typed text into the field the (group, key) pair names; a pair that names
+    // no field changes nothing. Numbers that do not read as one empty the field (the auto
+    // code becomes 0). Detail groups attach their record, a new one when the file has none.
+    void setField(const QString &key, const QString &group, const QString &text);
+    void setInputValue(const FormInput &input, const QString &text);
+    // Turns the option group.key on or off in the file's toggles.
+    void setToggle(const FormToggle &toggle, bool selected);
+    void setCustomer(const Contact &contact);
 
     // The file as a record map, keys in a fixed order (local ids for the relations).
     boost::json::object toJson() const;

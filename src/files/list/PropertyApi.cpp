@@ -3,6 +3,11 @@
 #include "files/list/FileJson.h"
 
 #include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
 
 #include <boost/json/array.hpp>
 
@@ -11,13 +16,7 @@ namespace json = boost::json;
 
 namespace dv {
 
-namespace {
-
-// A file id as one segment of a path: an id with "/", "?" or "#" in it cannot reach
-// another path of the server with the user's token.
-QString segmentOf(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
-
-} // namespace
+using filejson::segmentOf;
 
 PropertyApi::Answer PropertyApi::send(QString method, QString path, json::object body, TokenPair tokens)
 {
@@ -130,12 +129,55 @@ PropertyApi::Answer PropertyApi::setArchiveDate(TokenPair tokens, QString fileId
     return send(u"PUT"_s, u"property/due_date"_s, std::move(body), std::move(tokens));
 }
 
-PropertyApi::Answer PropertyApi::removeFromChannel(TokenPair tokens, QString channelId, QString fileId)
+PropertyApi::Answer PropertyApi::getPublicInfo(TokenPair tokens, QString fileId)
+{
+    return m_client.request(ApiRequest(u"property/public_info/"_s + segmentOf(fileId), std::move(tokens))
+                                .withMethod(u"GET"_s));
+}
+
+PropertyApi::Answer PropertyApi::setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change)
 {
     json::object body;
-    body["channel_id"] = toJsonString(channelId);
-    body["property_id"] = toJsonString(fileId);
-    return send(u"PUT"_s, u"channel/property_remove"_s, std::move(body), std::move(tokens));
+    change.writeTo(body);
+    return send(u"PUT"_s, u"property/public_info/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
+}
+
+PropertyApi::Answer PropertyApi::createFile(TokenPair tokens, json::object body)
+{
+    return send(u"POST"_s, u"property"_s, std::move(body), std::move(tokens));
+}
+
+PropertyApi::Answer PropertyApi::editFile(TokenPair tokens, QString fileId, json::object body)
+{
+    return send(u"PUT"_s, u"property/edit/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
+}
+
+QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString channel, QStringList pictures,
+                                                  QString text, int timeoutMs)
+{
+    const QUrl base(relayBase);
+    if (relayBase.isEmpty() || !base.isValid() || (base.scheme() != u"https" && base.scheme() != u"http"))
+        co_return false;
+    // The address carries the relay's access token: it is never written to the log.
+    const QUrl address = base.resolved(QUrl(u"channel_api.php"_s));
+    QByteArray form;
+    const auto add = [&form](const char *name, const QString &value) {
+        if (!form.isEmpty())
+            form += '&';
+        form += QUrl::toPercentEncoding(QString::fromLatin1(name)) + '=' + QUrl::toPercentEncoding(value);
+    };
+    add("channel", channel);
+    add("text", text);
+    for (const QString &picture : pictures)
+        add("pics[]", picture);
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    request.setTransferTimeout(timeoutMs);
+    auto network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkReply> reply(network->post(request, form));
+    co_await reply.get();
+    // Any status counts as an answer; a refused connection or a time-out has no status.
+    co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 } // namespace dv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/list/PublicAd.h"
 #include "repositories/FilterCriterion.h"
 #include "server/ApiClient.h"
 #include "server/TokenPair.h"
@@ -36,8 +37,21 @@ public:
                            std::vector<FilterCriterion> criteria);
     Answer assignTo(TokenPair tokens, QStringList fileIds, QString agentId);
     Answer setArchiveDate(TokenPair tokens, QString fileId, qint64 date);
-    // Takes the file off the agent's channel (the channel's path, a property change).
-    Answer removeFromChannel(TokenPair tokens, QString channelId, QString fileId);
+    // The file's public advertisement; its change sends only the parts that have a value.
+    Answer getPublicInfo(TokenPair tokens, QString fileId);
+    Answer setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change);
+
+    // A new file (POST "property") and a registered one changed (PUT "property/edit/" + id).
+    Answer createFile(TokenPair tokens, boost::json::object body);
+    Answer editFile(TokenPair tokens, QString fileId, boost::json::object body);
+
+    // The channel relay: an outside script, not the agency's server. Form-encoded, with
+    // its own network manager and none of the client's tokens or messages. True when an
+    // answer text came back, whatever its status; false without a relay address, on a
+    // network failure and after timeoutMs.
+    static QCoro::Task<bool> postToChannelRelay(QString relayBase, QString channel, QStringList pictures, QString text,
+                                                int timeoutMs = kRelayTimeoutMs);
+    static constexpr int kRelayTimeoutMs = 20 * 1000;
 
 private:
     Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);

@@ -1,5 +1,8 @@
 #include "shell/home/ChannelRepository.h"
 
+#include "files/list/ChannelApi.h"
+#include "files/list/FileService.h"
+#include "repositories/FileLocalSource.h"
 #include "server/ApiClient.h"
 #include "server/JsonFields.h"
 #include "shell/SessionManager.h"
@@ -20,6 +23,53 @@ QCoro::Task<std::optional<boost::json::object>> ChannelRepository::loadChannel()
         co_return std::nullopt;
     session.setAgentChannel(data->get_object());
     co_return data->get_object();
+}
+
+std::optional<AgentChannel> ChannelRepository::channel() const
+{
+    const auto &record = m_session.agentChannel();
+    if (!record)
+        return std::nullopt;
+    try {
+        return AgentChannel::fromJson(*record);
+    } catch (const JsonTypeError &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QString>> ChannelRepository::generatePrivateLink(QString fileId)
+{
+    SessionManager &session = m_session;
+    ApiClient &client = session.client();
+    const auto answer = co_await ChannelApi(client).generateLink(currentTokenPair(session.store()), fileId);
+    if (!answer)
+        co_return std::nullopt;
+    co_return readAnswerOrReport(client, [&] { return jsonString(jsonMap(*answer, "data"), "link"); });
+}
+
+QCoro::Task<bool> ChannelRepository::removePrivateLink(QString fileId)
+{
+    SessionManager &session = m_session;
+    co_return (co_await ChannelApi(session.client()).removeLink(currentTokenPair(session.store()), fileId))
+        .has_value();
+}
+
+QCoro::Task<bool> ChannelRepository::addFileToChannel(QString channelId, QString fileId, PublicAdChange change)
+{
+    SessionManager &session = m_session;
+    FileLocalSource local(session.store());
+    if (!co_await ChannelApi(session.client())
+             .addFile(currentTokenPair(session.store()), channelId, fileId, change))
+        co_return false;
+    local.setAdStatus(fileId, 1);
+    co_return true;
+}
+
+QCoro::Task<bool> ChannelRepository::removeFileFromChannel(QString channelId, QString fileId)
+{
+    SessionManager &session = m_session;
+    FileService files(session.apiSession(), session.store(), FileService::signedInUserTokens(session.store()));
+    co_return co_await files.removeFileFromChannel(channelId, fileId);
 }
 
 } // namespace dv

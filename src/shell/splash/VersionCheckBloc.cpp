@@ -182,8 +182,9 @@ QCoro::Task<bool> VersionCheckBloc::runVersionCheck()
                 showError();
             co_return false;
         }
+        // The stored cards stay until the new structure has been read whole: the local
+        // data step sees the version differ and replaces them in one write.
         preferences.writeFormVersion(info->structureVersion.data->version.value_or(0));
-        m_search.clearStructure();
     }
     if (info->assetsVersion.offersUpdate()) {
         if (!co_await downloadWithTries(info->assetsVersion, true)) {

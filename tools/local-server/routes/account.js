@@ -1,6 +1,6 @@
 'use strict';
 // The signed-in person's own account: the profile (PUT "account", API version 2), the
-// e-mail confirmation, the picture and the national-code check. The demo's default
+// e-mail confirmation, the picture, the settings and the national-code check. The demo's default
 // profile picture is served as /media/profile.webp.
 //
 // state.nationalCodes maps a mobile number to the national code that belongs to it.
@@ -67,6 +67,26 @@ function register(app) {
     return setPicture(ctx, image);
   });
   app.route('DELETE', 'account/profile', (ctx) => setPicture(ctx, null));
+
+  // The person's settings ({setting: {key, value}}), sent back in the account record's
+  // "setting" under their key; "form" holds the form options hidden, as JSON text.
+  app.route('PUT', 'account/setting', (ctx) => {
+    const person = personOf(ctx);
+    if (!person) return refuse(404, 'حساب یافت نشد');
+    const setting = ctx.body && ctx.body.setting;
+    if (!setting || typeof setting.key !== 'string' || typeof setting.value !== 'string') {
+      return refuse(400, 'تنظیمات نامعتبر است');
+    }
+    if (setting.key === 'form') {
+      try {
+        if (!Array.isArray(JSON.parse(setting.value))) throw new Error('not a list');
+      } catch (_) {
+        return refuse(400, 'تنظیمات نامعتبر است');
+      }
+    }
+    person.setting = { ...(person.setting || {}), [setting.key]: setting.value };
+    return { setting: person.setting };
+  });
 
   app.route('PUT', 'jibit/set_national_code', (ctx) => {
     const { national_code: code, mobile } = ctx.body || {};

@@ -1,5 +1,6 @@
 'use strict';
-// The "property/..." paths of the file actions and the channel's removal of a file, over
+// The "property/..." paths of the file actions, the registration of a new file and of an
+// edited one, and the channel's removal of a file, over
 // data.property: the agency's file records as the server sends them ({_id, trade_ref, type,
 // code: {auto}, status, dates, user_ref (the agency's main account), agent_ref, ...}).
 //
@@ -190,6 +191,74 @@ function register(app) {
     file.dates = { ...(file.dates || {}), register: body.date };
     announce(ctx, 'date.register', [{ file_id: body.property_id, value: body.date }]);
   });
+
+  // A file as the client registers it, in the record form the server answers with: people
+  // and references get the ids the server gives them, the owner and the code are the
+  // server's. "send_sms" is a request, not a field: it is noted, not stored.
+  const nextId = (kind) => {
+    state.data.nextIds = state.data.nextIds || {};
+    state.data.nextIds[kind] = (state.data.nextIds[kind] || 0) + 1;
+    return `${kind}-${state.data.nextIds[kind]}`;
+  };
+  function person(ctx, given) {
+    if (!given || typeof given !== 'object') return given;
+    const { id, type, ...fields } = given;
+    const book = (state.data.contact = state.data.contact || []);
+    const agency = agencyOf(state, ctx.accountId);
+    let known = id && book.find((c) => c._id === id);
+    if (!known && fields.mobile_1) known = book.find((c) => c.user_ref === agency && c.mobile_1 === fields.mobile_1);
+    if (!known) {
+      known = { _id: nextId('contact'), user_ref: agency };
+      book.push(known);
+    }
+    Object.assign(known, fields);
+    return { ...known };
+  }
+  const references = (kind, list) => (Array.isArray(list) ? list.map((r) => (r && typeof r === 'object'
+    ? { _id: r.id || nextId(kind), title: r.title } : r)) : list);
+  // A record has its own "status" key, which a handler's result must not be taken for.
+  const answer = (record) => ({ status: 200, body: app.envelope(200, 'OK', record) });
+  function recordOf(ctx, body, into) {
+    const { send_sms: sms, customer_ref: customer, guard, district, hashtag, ...fields } = body;
+    if (sms !== undefined && !isBoolean(sms)) throw new Refusal(400, 'مقدار send_sms نامعتبر است');
+    if (!isInteger(fields.trade_ref) || fields.trade_ref < 1 || fields.trade_ref > 16) throw new Refusal(400, 'مقدار trade_ref نامعتبر است');
+    if (!isInteger(fields.type)) throw new Refusal(400, 'مقدار type نامعتبر است');
+    const record = Object.assign(into, fields);
+    if (customer !== undefined) record.customer_ref = person(ctx, customer);
+    if (guard !== undefined) record.guard = person(ctx, guard);
+    if (district !== undefined) record.district = references('district', district);
+    if (hashtag !== undefined) record.hashtag = references('hashtag', hashtag);
+    if (sms) state.data.smsSent = (state.data.smsSent || []).concat(record._id);
+    return record;
+  }
+
+  handle('POST', 'property', (ctx) => {
+    const body = bodyOf(ctx, {});
+    const agency = agencyOf(state, ctx.accountId);
+    const codes = records().filter((r) => (r.user_ref || agency) === agency).map((r) => (r.code && r.code.auto) || 0);
+    const record = { _id: nextId('property') };
+    recordOf(ctx, body, record);
+    record.user_ref = agency;
+    if (agency !== ctx.accountId && !record.agent_ref) record.agent_ref = ctx.accountId;
+    record.code = { ...(record.code || {}), auto: Math.max(1000, ...codes) + 1 };
+    record.seen = true;
+    records().push(record);
+    toAgency(ctx, { type: 'create', data: { file: record, register_id: ctx.accountId } });
+    return answer(record);
+  });
+
+  handle('PUT', 'property/edit/', (ctx) => {
+    const body = bodyOf(ctx, {});
+    const file = fileOfPath(ctx);
+    const kept = { _id: file._id, user_ref: file.user_ref, code: { ...(file.code || {}) }, agent_ref: file.agent_ref };
+    for (const key of Object.keys(file)) delete file[key];
+    Object.assign(file, kept);
+    recordOf(ctx, body, file);
+    file.code = { ...(body.code || {}), auto: kept.code.auto };
+    file.seen = true;
+    toAgency(ctx, { type: 'edit', data: { file, register_id: ctx.accountId } });
+    return answer(file);
+  }, true);
 
   // A file taken off the agent's channel is no longer advertised there.
   handle('PUT', 'channel/property_remove', (ctx) => {

@@ -1,0 +1,155 @@
+// The file list's grid with 10 000 files, 1700 wide and 900 high, as cards and as rows.
+//
+//     bench_file_grid [--quick] [Google Benchmark flags]
+//
+// "show": a new list reaches the grid, which builds the items in view and paints them
+// once. "scroll": the grid moves down by one screen, builds the items that came into view,
+// drops the others and paints. Each is timed over whole frames painted into an image, so
+// the figure is what one frame costs the interface thread; the goal is one frame, 16 ms.
+// The cards draw without their cover pictures (loading them is the image loader's, off
+// the interface thread); the customer names, figures, prices and badges are all there.
+
+#include "BenchArgs.h"
+
+#include "files/listpage/FileTableView.h"
+#include "store/entities/Contact.h"
+#include "store/entities/FileItemTemplate.h"
+#include "store/entities/Settings.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/theme/AppPalette.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace dv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr int kWidth = 1700;
+constexpr int kHeight = 900;
+bool g_quick = false;
+std::shared_ptr<Settings> g_settings;
+
+std::shared_ptr<FileListState> listOfFiles()
+{
+    auto state = std::make_shared<FileListState>();
+    state->status = FileListStatus::normal;
+    state->pageType = FileListPageType::search;
+    state->scrollController = std::make_shared<ScrollHandle>();
+    state->files.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        File file;
+        file.serverId = u"f-"_s + QString::number(i);
+        file.autoCode = 1000 + i;
+        file.tradeType = 1 + i % 2;
+        file.propertyType = 50 + i % 3;
+        file.label = i % 7;
+        file.date = 1700000000000 - qint64(i) * 3600000;
+        file.area = 90 + i % 50;
+        file.room = 1 + i % 4;
+        file.price1 = 45000000 + i;
+        file.price2 = 4500000000 + i;
+        file.address = u"تهران، خیابان ولیعصر، کوچه "_s + QString::number(i % 40);
+        file.districtNames = u"ونک#,#,#,#"_s;
+        file.isPrivate = i % 5 == 0;
+        file.toggles = QStringList{u"condition.705"_s};
+        Contact contact;
+        contact.fullName = u"مشتری شماره "_s + QString::number(i);
+        file.customer.setTarget(contact);
+        state->files.emplace_back(std::move(file));
+    }
+    return state;
+}
+
+void paintFrame(FileTableView &view, QImage &frame)
+{
+    frame.fill(Qt::white);
+    view.viewport()->render(&frame);
+}
+
+void useRows(bool rows)
+{
+    g_settings->fileItemTemplate.target()->isRow = rows;
+}
+
+void show(benchmark::State &run, bool rows)
+{
+    useRows(rows);
+    const auto state = listOfFiles();
+    QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : run) {
+        run.PauseTiming();
+        auto view = std::make_unique<FileTableView>();
+        view->resize(kWidth, kHeight);
+        view->show();
+        run.ResumeTiming();
+        view->setState(state);
+        paintFrame(*view, frame);
+        run.PauseTiming();
+        view.reset();
+        run.ResumeTiming();
+    }
+}
+
+void scroll(benchmark::State &run, bool rows)
+{
+    useRows(rows);
+    const auto state = listOfFiles();
+    FileTableView view;
+    view.resize(kWidth, kHeight);
+    view.show();
+    view.setState(state);
+    QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(view, frame);
+    for (auto _ : run) {
+        QScrollBar *bar = view.verticalScrollBar();
+        const int next = bar->value() + kHeight;
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        paintFrame(view, frame);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_quick = initializeBenchmark(argc, argv);
+    loadPaletteColors();
+    g_settings = std::make_shared<Settings>();
+    g_settings->fileItemTemplate.setTarget(std::make_shared<FileItemTemplate>());
+    AppGlobals::setAppSettings(g_settings);
+
+    const int rounds = g_quick ? 3 : 30;
+    for (bool rows : {false, true}) {
+        const char *form = rows ? "rows" : "cards";
+        benchmark::RegisterBenchmark((std::string("grid/show/") + form).c_str(),
+                                     [rows](benchmark::State &run) { show(run, rows); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(rounds);
+        benchmark::RegisterBenchmark((std::string("grid/scroll_one_screen/") + form).c_str(),
+                                     [rows](benchmark::State &run) { scroll(run, rows); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(rounds);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("frame goal 16 ms; load average %.1f while measured\n", load[0]);
+    AppGlobals::setAppSettings(nullptr);
+    return 0;
+}
