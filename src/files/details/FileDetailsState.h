@@ -43,6 +43,16 @@ struct FileDetailsState {
     bool operator==(const FileDetailsState &other) const { return identity == other.identity; }
 };
 
+// Nothing when the user may edit the file (and so choose its hashtags), else the
+// refusal to show. Without a rights object nobody may: a rights object that failed to
+// load is no grant.
+inline std::optional<QString> fileEditRefusal(const std::optional<AccessRights> &rights, const File &file)
+{
+    if (!rights)
+        return AccessRights::kEditDeniedText.toString();
+    return rights->editDeniedMessage(file);
+}
+
 // ---- the events, in the order in which their handlers are registered
 
 // The route's "params" text.
