@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/list/BinderViewModel.h"
+#include "files/list/FileLogEntry.h"
 #include "files/list/FileViewModel.h"
 #include "files/list/PropertyApi.h"
 #include "repositories/FileLocalSource.h"
@@ -68,6 +69,10 @@ public:
     QCoro::Task<bool> setArchiveDate(QString fileId, qint64 date);
     // Takes the file off the agent's channel; afterwards the file is no longer advertised.
     QCoro::Task<bool> removeFileFromChannel(QString channelId, QString fileId);
+
+    // The file's history in the order the server sent it; empty when the request failed
+    // or its answer holds no list (entries that are no record are left out).
+    QCoro::Task<std::vector<FileLogEntry>> fileLogs(QString fileId);
 
     // ---- local steps the other facades share
     void applyMatchTag(const QString &matchFileId, const QString &taggedFileId, qint64 status);

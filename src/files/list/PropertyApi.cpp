@@ -138,4 +138,9 @@ PropertyApi::Answer PropertyApi::removeFromChannel(TokenPair tokens, QString cha
     return send(u"PUT"_s, u"channel/property_remove"_s, std::move(body), std::move(tokens));
 }
 
+PropertyApi::Answer PropertyApi::fileLogs(TokenPair tokens, QString fileId)
+{
+    return m_client.request(ApiRequest(u"property/logs/"_s + segmentOf(fileId), std::move(tokens)).withMethod(u"GET"_s));
+}
+
 } // namespace dv

@@ -38,6 +38,8 @@ public:
     Answer setArchiveDate(TokenPair tokens, QString fileId, qint64 date);
     // Takes the file off the agent's channel (the channel's path, a property change).
     Answer removeFromChannel(TokenPair tokens, QString channelId, QString fileId);
+    // The file's history, read only.
+    Answer fileLogs(TokenPair tokens, QString fileId);
 
 private:
     Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);
