@@ -2,6 +2,8 @@
 #include "RepositoryFixture.h"
 #include "TestClock.h"
 
+#include "common/routing/PageNavigator.h"
+#include "files/details/FileDetailsActions.h"
 #include "files/details/FileDetailsBloc.h"
 #include "files/list/FileListQuery.h"
 #include "platform/TokenProtection.h"
@@ -15,6 +17,9 @@
 #include "store/entities/MatchTag.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorosignal.h>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -28,6 +33,34 @@ using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
 
 namespace {
+
+// A navigator whose one page is the send-to-colleagues page: it takes the result
+// callback when it opens and answers with what the test gives it.
+class ColleaguesStub : public QWidget, public PageNavigator {
+    Q_OBJECT
+public:
+    QCoro::Task<QVariant> push(QString location) override
+    {
+        locations.append(location);
+        page = takePendingRouteResult();
+        co_await qCoro(this, &ColleaguesStub::closed);
+        co_return QVariant();
+    }
+    bool canGoBack() const override { return true; }
+    QCoro::Task<bool> maybeGoBack() override { co_return true; }
+    void goBack(const QVariant & = QVariant()) override { Q_EMIT closed(); }
+    void answer(const QVariant &value)
+    {
+        if (page)
+            (*page)(value);
+        goBack();
+        QCoreApplication::processEvents();
+    }
+    QStringList locations;
+    std::optional<PendingRouteResult> page;
+Q_SIGNALS:
+    void closed();
+};
 
 class AlwaysJoined : public RealtimeChannel {
 public:
@@ -501,3 +534,35 @@ TEST_F(FileDetailsBlocTest, AnEditedFileTakesItsPlace)
     EXPECT_EQ(state().index, 1);
     EXPECT_EQ(state().current()->file().serverId, text("f-2"));
 }
+
+TEST_F(FileDetailsBlocTest, TheSendEntryHearsOnlyItsOwnPageAndOnlyWhileItsCardLives)
+{
+    addMany(1, 2, 1, 50);
+    open(FileListQuery{});
+    ColleaguesStub navigator;
+    auto *card = new QWidget(&navigator);
+
+    // A value of another type is no answer.
+    auto first = sendFileToColleaguesFrom(card, bloc.get(), text("f-1"));
+    ASSERT_EQ(navigator.locations.size(), 1);
+    EXPECT_FALSE(pendingRouteResult().has_value());
+    navigator.answer(QVariant(text("a-reza")));
+    EXPECT_FALSE(pendingRouteResult().has_value());
+
+    auto second = sendFileToColleaguesFrom(card, bloc.get(), text("f-1"));
+    navigator.answer(QStringList{text("a-reza")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 10000));
+    EXPECT_EQ(calls(), QStringList{text(R"(POST property/send/ {"property_ids":["f-1"],"receivers":["a-reza"]})")});
+
+    // The card went while its page was open: nothing is sent.
+    auto third = sendFileToColleaguesFrom(card, bloc.get(), text("f-2"));
+    delete card;
+    navigator.answer(QStringList{text("a-reza")});
+    EXPECT_FALSE(pendingRouteResult().has_value());
+    // A request sent after it comes after it on the server too.
+    ASSERT_TRUE(addAndWait(FileActionRequested{{text("label"), text("f-2"), qint64(3), std::nullopt}, 1}));
+    EXPECT_EQ(calls().size(), 2);
+    EXPECT_TRUE(calls().back().startsWith(text("PUT property/label")));
+}
+
+#include "FileDetailsBlocTest.moc"
