@@ -2,6 +2,7 @@
 
 #include "common/state/AppEnums.h"
 #include "common/state/Equality.h"
+#include "common/state/ScreenStatuses.h"
 #include "files/list/FileListState.h"
 #include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
@@ -14,7 +15,6 @@
 
 namespace dv {
 
-enum class FileDetailsStatus { open, normal, removed };
 
 // One action on the shown file, as the card's menus build it (the list's menus build
 // the same record).

@@ -2,6 +2,7 @@
 
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
+#include "common/state/ScreenStatuses.h"
 #include "files/details/FileDetailsBloc.h"
 #include "files/list/FileLogEntry.h"
 
@@ -18,7 +19,6 @@ namespace dv {
 
 struct RouteRequest;
 
-enum class FileLogStatus { normal, open };
 
 struct FileLogsState {
     StateIdentity identity;
