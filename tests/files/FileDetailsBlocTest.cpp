@@ -349,6 +349,43 @@ TEST_F(FileDetailsBlocTest, AMatchTabPagesOnlyThroughItsStatus)
     }
 }
 
+TEST_F(FileDetailsBlocTest, MergedPagesKeepTheStoresOrderWithAbsentValuesAtTheStart)
+{
+    const auto view = [](qint64 id, std::optional<qint64> price, qint64 date) {
+        File file;
+        file.id = id;
+        file.price1 = price;
+        file.date = date;
+        file.autoCode = 10 - id;
+        return FileViewModel(file);
+    };
+    const std::vector<FileViewModel> views{view(1, 500, 30), view(2, std::nullopt, 10), view(3, 100, 20),
+                                           view(4, std::nullopt, 40)};
+    struct Case {
+        std::optional<QString> field;
+        std::optional<QString> order;
+        std::vector<qint64> ids;
+    };
+    const Case cases[] = {
+        {text("price.price_1"), text("desc"), {1, 3, 2, 4}},  // unpriced last, in id order
+        {text("price.price_1"), text("asc"), {2, 4, 3, 1}},   // unpriced first
+        {text("code.auto"), text("asc"), {4, 3, 2, 1}},
+        {text("date.register"), text("desc"), {4, 1, 3, 2}},
+        {std::nullopt, std::nullopt, {4, 1, 3, 2}},             // the store's default: newest first
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field.value_or(text("none")).toStdString() + " " + c.order.value_or(text("none")).toStdString());
+        auto sorted = views;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const FileViewModel &a, const FileViewModel &b) {
+            return compareFileViewsBy(a, b, c.field, c.order) < 0;
+        });
+        std::vector<qint64> ids;
+        for (const FileViewModel &v : sorted)
+            ids.push_back(v.file().id);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 // ---- actions
 
 TEST_F(FileDetailsBlocTest, RemovalsCloseThePagerAQuarterSecondAfterTheAnswer)
