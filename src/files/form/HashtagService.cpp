@@ -4,6 +4,7 @@
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
+#include "store/LocalStore.h"
 
 #include <QtCore/QDebug>
 
@@ -36,6 +37,15 @@ QCoro::Task<std::optional<Hashtag>> HashtagService::save(QString title, std::opt
     if (client.onMessage)
         client.onMessage(ApiClient::kConnectionErrorText.toString());
     co_return std::nullopt;
+}
+
+std::vector<Hashtag> HashtagService::getAll() const
+{
+    const auto hashtags = ServiceLocator::get<HashtagRepository>(m_hub);
+    const auto account = hashtags->currentAccount();
+    if (!account)
+        return {};
+    return hashtags->box<Hashtag>().query(Hashtag_::userId.equals(account->id)).build().find();
 }
 
 } // namespace dv

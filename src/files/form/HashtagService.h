@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -23,6 +24,10 @@ public:
     // A new hashtag without an id, else a new title for that one; the stored hashtag,
     // or none when the server did not answer with one.
     QCoro::Task<std::optional<Hashtag>> save(QString title, std::optional<QString> serverId = std::nullopt);
+
+    // The hashtags of the signed-in account (an agent's are the agency's), in store order;
+    // none with nobody signed in.
+    std::vector<Hashtag> getAll() const;
 
 private:
     ApiSession &m_session;

@@ -3,6 +3,7 @@
 #include "common/messages/AppToast.h"
 #include "common/state/AppEnums.h"
 #include "common/state/Equality.h"
+#include "common/state/ScreenStatuses.h"
 #include "files/list/BinderViewModel.h"
 #include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
@@ -23,7 +24,6 @@ namespace dv {
 
 class TextController;
 
-enum class FileListStatus { open, normal, binMode, pinMode, isPrivateMode, close, chatMode };
 
 // One tab of a filtered or channel list: a property type and how many files of the
 // list's conditions have it.

@@ -13,6 +13,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -84,6 +85,76 @@ QCoro::Task<bool> FileService::markSeen(qint64 autoCode)
         co_return false;
     local.markFilesSeen({autoCode});
     co_return true;
+}
+
+QCoro::Task<std::vector<FileLogEntry>> FileService::fileLogs(QString fileId)
+{
+    std::vector<FileLogEntry> entries;
+    const std::optional<Envelope> answer = co_await api().fileLogs(m_tokens(), fileId);
+    const boost::json::value *data = answer ? answer->if_contains("data") : nullptr;
+    if (!data || !data->is_array())
+        co_return entries;
+    for (const boost::json::value &record : data->get_array()) {
+        if (auto entry = FileLogEntry::fromJson(record))
+            entries.push_back(std::move(*entry));
+    }
+    co_return entries;
+}
+
+std::optional<FileLogEntry> FileLogEntry::fromJson(const boost::json::value &record)
+{
+    const auto *object = record.if_object();
+    if (!object)
+        return std::nullopt;
+    const auto text = [&](std::string_view key) -> std::optional<QString> {
+        const boost::json::value *value = object->if_contains(key);
+        if (!value || value->is_null())
+            return QString();
+        if (!value->is_string())
+            return std::nullopt;
+        return QString::fromStdString(std::string(value->get_string()));
+    };
+    const auto number = [&](std::string_view key) -> std::optional<qint64> {
+        const boost::json::value *value = object->if_contains(key);
+        if (!value || value->is_null())
+            return 0;
+        if (value->is_int64())
+            return value->get_int64();
+        if (value->is_uint64())
+            return qint64(value->get_uint64());
+        if (value->is_double() && std::isfinite(value->get_double()) && std::abs(value->get_double()) < 9e18)
+            return qint64(value->get_double());
+        return std::nullopt;
+    };
+    FileLogEntry entry;
+    const auto id = text("_id");
+    const auto file = text("file_ref");
+    const auto user = text("user_ref");
+    const auto type = number("type");
+    const auto platform = number("platform");
+    if (!id || !file || !user || !type || !platform)
+        return std::nullopt;
+    entry.id = *id;
+    entry.fileRef = *file;
+    entry.userRef = *user;
+    entry.type = *type;
+    entry.platform = *platform;
+    if (const boost::json::value *desc = object->if_contains("desc"); desc && desc->is_string())
+        entry.desc = QString::fromStdString(std::string(desc->get_string()));
+    return entry;
+}
+
+boost::json::object FileLogEntry::toJson() const
+{
+    boost::json::object out;
+    out["_id"] = id.toStdString();
+    out["file_ref"] = fileRef.toStdString();
+    out["user_ref"] = userRef.toStdString();
+    out["type"] = type;
+    out["platform"] = platform;
+    if (desc)
+        out["desc"] = desc->toStdString();
+    return out;
 }
 
 QCoro::Task<bool> FileService::sendToColleagues(QStringList fileIds, QStringList receivers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/list/BinderViewModel.h"
+#include "files/list/FileLogEntry.h"
 #include "files/list/FileViewModel.h"
 #include "files/list/PropertyApi.h"
 #include "repositories/FileLocalSource.h"
@@ -92,6 +93,10 @@ public:
     // Posts a new file to the owner's channel through the relay of the ".env" setting
     // CHANNEL_RELAY_URL; true when the relay answered.
     QCoro::Task<bool> postToChannel(QString channel, QStringList pictures, QString text);
+
+    // The file's history in the order the server sent it; empty when the request failed
+    // or its answer holds no list (entries that are no record are left out).
+    QCoro::Task<std::vector<FileLogEntry>> fileLogs(QString fileId);
 
     // ---- local steps the other facades share
     void applyMatchTag(const QString &matchFileId, const QString &taggedFileId, qint64 status);

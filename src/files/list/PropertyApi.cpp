@@ -180,4 +180,9 @@ QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString cha
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+PropertyApi::Answer PropertyApi::fileLogs(TokenPair tokens, QString fileId)
+{
+    return m_client.request(ApiRequest(u"property/logs/"_s + segmentOf(fileId), std::move(tokens)).withMethod(u"GET"_s));
+}
+
 } // namespace dv

@@ -52,6 +52,8 @@ public:
     static QCoro::Task<bool> postToChannelRelay(QString relayBase, QString channel, QStringList pictures, QString text,
                                                 int timeoutMs = kRelayTimeoutMs);
     static constexpr int kRelayTimeoutMs = 20 * 1000;
+    // The file's history, read only.
+    Answer fileLogs(TokenPair tokens, QString fileId);
 
 private:
     Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);

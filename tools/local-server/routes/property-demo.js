@@ -1,0 +1,43 @@
+'use strict';
+// Demo files with what the details page shows beyond the generated data: pictures on
+// the media route (/media/demo/house-<n>.png), a tenant on rent offers and a guard.
+// Only the demo's records change (the demo is the data that has demo_changes), at
+// start-up and after a reset; a seed replaces them all.
+
+const path = require('path');
+
+const PICTURES = ['house-1.png', 'house-2.png', 'house-3.png'];
+const GUARDS = [
+  { _id: 'c-guard-1', name_family: 'علی نگهبان', mobile_1: '09125550001', type: [3] },
+  { _id: 'c-guard-2', name_family: 'حسن سرایدار', mobile_1: '09125550002', phone_1: '02122334455', type: [3] },
+];
+
+function dress(record, i) {
+  if (i % 3 !== 2) {
+    const count = 1 + (i % PICTURES.length) + (i % 5 === 0 ? 4 : 0);
+    record.media_links = Array.from({ length: count }, (_, k) => `/media/demo/${PICTURES[(i + k) % PICTURES.length]}`);
+    record.cover = record.media_links[0];
+  }
+  if (record.trade_ref === 2 && i % 2 === 0) {
+    record.tenant = { name: 'مستاجر فعلی', phone: '09126660000', rent: 12000000, mortgage: 300000000,
+      due_date: 1767225600000 };
+  }
+  if (i % 4 === 1) record.guard = GUARDS[i % GUARDS.length];
+}
+
+function register(app) {
+  app.mediaFiles = app.mediaFiles || {};
+  for (const name of PICTURES) app.mediaFiles[`demo/${name}`] = path.join(__dirname, '..', 'demo', 'media', name);
+  const dressDemo = () => {
+    const { data } = app.state;
+    if (Array.isArray(data.demo_changes) && Array.isArray(data.property)) data.property.slice(0, 40).forEach(dress);
+  };
+  const reset = app.reset;
+  app.reset = () => {
+    reset();
+    dressDemo();
+  };
+  dressDemo();
+}
+
+module.exports = { register };
