@@ -311,3 +311,23 @@ TEST_F(InitialDownloadTest, TheClearingKeepsDraftsAndOtherAccounts)
 }
 
 } // namespace
+
+// The demo agency the application runs on: every record of its data set reads, so the
+// first download of a demo account ends with the whole agency in the store.
+class DemoInitialDownloadTest : public InitialDownloadTest {
+    bool demo() const override { return true; }
+};
+
+TEST_F(DemoInitialDownloadTest, TheDemoAgencyDownloadsWhole)
+{
+    // The test's tokens speak for the demo's manager, whose agency owns the files.
+    ASSERT_TRUE(server.seed(json::parse(R"({"accounts":[{"_id":"acc-manager-1","mobile":"09120000001",
+        "access_token":"tok-1","refresh_token":"ref-1"}]})")));
+    const auto messages = download();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), json::parse(R"({"type":"finish"})"));
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const auto &data = state.at("data").as_object();
+    EXPECT_EQ(users().box<File>().count(), data.at("property").as_array().size());
+    EXPECT_GT(users().box<File>().count(), 0u);
+}

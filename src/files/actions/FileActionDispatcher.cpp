@@ -9,7 +9,8 @@
 #include "files/actions/FileConfirmations.h"
 #include "files/list/FileListArgs.h"
 #include "files/list/FileListBloc.h"
-#include "platform/EnvConfig.h"
+#include "files/publish/Publishing.h"
+#include "files/publish/PublishWidgets.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "shell/SessionManager.h"
@@ -91,7 +92,8 @@ FileActionServices makeFileActionServices(SessionManager &session, FileListEvent
         channel.link = readText(record, "link").value_or(QString());
         return channel;
     };
-    services.publicSiteBase = [] { return EnvConfig::instance().value(u"SITE_URL"_s); };
+    // The same public site as the private links and the ad pages.
+    services.publicSiteBase = [] { return webBaseAddress(); };
     services.currentRights = [owner]() -> std::optional<AccessRights> {
         if (!owner)
             return std::nullopt;
@@ -110,6 +112,13 @@ FileActionServices makeFileActionServices(SessionManager &session, FileListEvent
         if (!owner)
             return {};
         return AccountRepository(owner->apiSession(), owner->store()).agencyMembers();
+    };
+    services.openChannelPostEditor = [](QWidget *context, const FileViewModel &file, const AccessRights &rights,
+                                        std::function<void()> onPosted) {
+        openChannelPostEditor(context, file, rights, std::move(onPosted));
+    };
+    services.openPublicAdEditor = [](QWidget *context, const FileViewModel &file, const AccessRights &rights) {
+        openPublicAdEditor(context, file, rights);
     };
     return services;
 }

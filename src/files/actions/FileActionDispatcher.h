@@ -37,8 +37,8 @@ struct AgentChannelRef {
 };
 
 // What the file actions need of the running application. makeFileActionServices fills
-// it from the session; tests fill their own. The publishing pieces are set by the
-// application (none set: the entry does nothing).
+// it from the session, the publishing pieces among them; tests fill their own (a piece
+// left unset: its entry does nothing).
 struct FileActionServices {
     FileListEventSink send;
     // The channel the session holds, none while none is loaded.

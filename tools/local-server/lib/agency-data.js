@@ -68,7 +68,7 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
     const own = district[between(rnd, 0, district.length - 1)];
     const record = {
       _id: id('p', i),
-      type: between(rnd, 1, 4),
+      type: 50 + between(rnd, 0, 3), // the structure's property keys: apartment, villa, house with a yard, land
       label: between(rnd, 1, 5),
       trade_ref: trade,
       view: between(rnd, 0, 40),
@@ -104,8 +104,8 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
   }
 
   const dravonel = [
-    { _id: id('b', 1), name: 'فروش ونک', trade_ref: 1, property_ref: 1, color: 3, filter: [{ key: 'district', value: { value_1: 'd-000001' } }], access: agents },
-    { _id: id('b', 2), name: 'اجاره زیر ۵۰ متر', trade_ref: 2, property_ref: 1, color: 12, filter: [{ key: 'meter.area', value: { value_1: 0, value_2: 50 } }], access: [] },
+    { _id: id('b', 1), name: 'فروش ونک', trade_ref: 1, property_ref: 50, color: 3, filter: [{ key: 'district', value: { value_1: 'd-000001' } }], access: agents },
+    { _id: id('b', 2), name: 'اجاره زیر ۵۰ متر', trade_ref: 2, property_ref: 50, color: 12, filter: [{ key: 'meter.area', value: { value_1: 0, value_2: 50 } }], access: [] },
     { _id: id('b', 3), name: 'پیش‌فروش', trade_ref: 4, property_ref: null, color: 25, filter: [], access: agents },
   ];
   const shelf = [{ _id: id('s', 1), type: 2, color: 5, name: 'کمد اصلی', access: agents, dravonel: dravonel.map((b) => b._id) }];

@@ -22,7 +22,8 @@ function dress(record, i) {
     record.tenant = { name: 'مستاجر فعلی', phone: '09126660000', rent: 12000000, mortgage: 300000000,
       due_date: 1767225600000 };
   }
-  if (i % 4 === 1) record.guard = GUARDS[i % GUARDS.length];
+  // Files name their guard by the contact's id, as the first download reads it.
+  if (i % 4 === 1) record.guard = GUARDS[i % GUARDS.length]._id;
 }
 
 function register(app) {
@@ -30,7 +31,11 @@ function register(app) {
   for (const name of PICTURES) app.mediaFiles[`demo/${name}`] = path.join(__dirname, '..', 'demo', 'media', name);
   const dressDemo = () => {
     const { data } = app.state;
-    if (Array.isArray(data.demo_changes) && Array.isArray(data.property)) data.property.slice(0, 40).forEach(dress);
+    if (!Array.isArray(data.demo_changes) || !Array.isArray(data.property)) return;
+    if (Array.isArray(data.contact)) {
+      for (const guard of GUARDS) if (!data.contact.some((c) => c._id === guard._id)) data.contact.push({ ...guard });
+    }
+    data.property.slice(0, 40).forEach(dress);
   };
   const reset = app.reset;
   app.reset = () => {
