@@ -897,7 +897,9 @@ QCoro::Task<> FileListBloc::onBulkAction(BulkActionEvent event)
     } else if (event.key == u"assignTo") {
         const QString *agent = std::get_if<QString>(&event.value);
         const qint64 *number = std::get_if<qint64>(&event.value);
-        ok = co_await m_files.assignTo(agent ? *agent : number ? QString::number(*number) : QString(), event.fileIds);
+        // Named first: g++ 12 mishandles a conditional's temporaries inside co_await.
+        const QString agentId = agent ? *agent : number ? QString::number(*number) : QString();
+        ok = co_await m_files.assignTo(agentId, event.fileIds);
     } else if (event.key == u"empty") {
         ok = co_await m_files.cleanRecycleBin(now.filters, now.propertyType.value_or(0), now.tradeType.value_or(0));
         empty = true;
