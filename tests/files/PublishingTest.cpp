@@ -7,6 +7,7 @@
 #include "common/controls/TextFields.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/AppBackButton.h"
+#include "common/media/AppImage.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"
 #include "files/list/PublicAd.h"
@@ -21,6 +22,8 @@
 #include "server/ApiClient.h"
 #include "server/JsonFields.h"
 #include "shell/home/ChannelRepository.h"
+
+#include <algorithm>
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -561,7 +564,11 @@ TEST_F(LinkSheetTest, PostingToTheChannelAndTakingTheFileOff)
             editor->mainButton()->click();
         // The pictures of the next page fail to load (the server has none): placeholders show.
         clock.advance(300);
-        QTest::qWait(50);
+        ASSERT_TRUE(until([&] {
+            const auto images = editor->window()->findChildren<AppImage *>();
+            return std::none_of(images.begin(), images.end(),
+                                [](const AppImage *image) { return image->status() == AppImage::Status::loading; });
+        }));
     }
     EXPECT_EQ(editor->mainButton()->labelText()->text(), u"لینک عمومی"_s);
     editor->mainButton()->click();

@@ -13,8 +13,8 @@
 namespace dv {
 
 namespace {
-// The chip is drawn inside a margin that leaves room for its pulse (scale 1.2).
-constexpr double kPulseRoom = 1.2;
+// The chip is drawn inside a margin that leaves room for its pulse.
+constexpr double kPulseRoom = TapPulse::kRoom;
 } // namespace
 
 ToggleChip::ToggleChip(std::shared_ptr<ToggleEntry> entry, QWidget *parent) : TapArea(parent), m_entry(std::move(entry))
@@ -25,30 +25,13 @@ ToggleChip::ToggleChip(std::shared_ptr<ToggleEntry> entry, QWidget *parent) : Ta
     setFixedHeight(sizeHint().height());
     setAccessibleName(m_entry->title.value_or(QString()));
     connect(this, &TapArea::tapped, this, [this] { flip(); });
-    m_animation.setDuration(80);
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_pulse = value.toDouble();
-        update();
-    });
-    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        if (m_animation.direction() == QAbstractAnimation::Forward) {
-            update();
-            m_animation.setDirection(QAbstractAnimation::Backward);
-            m_animation.start();
-        }
-    });
 }
 
 void ToggleChip::flip()
 {
     m_entry->flag = !m_entry->flag;
     update();
-    // Each tap runs a pulse of its own.
-    m_animation.stop();
-    m_animation.setDirection(QAbstractAnimation::Forward);
-    m_animation.start();
+    m_pulse.start();
 }
 
 QColor ToggleChip::cardColor() const
@@ -92,7 +75,7 @@ void ToggleChip::paintEvent(QPaintEvent *)
     const QSizeF rest(width() / kPulseRoom, 37);
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
-    const double scale = 1 + 0.2 * m_pulse;
+    const double scale = m_pulse.scale();
     painter.scale(scale, scale);
     const QRectF card(-rest.width() / 2, -rest.height() / 2, rest.width(), rest.height());
     paintSurface(painter, card, CornerRadii::all(22.5), cardColor(), 0.2);

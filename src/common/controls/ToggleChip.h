@@ -1,9 +1,8 @@
 #pragma once
 
 #include "common/controls/TapArea.h"
+#include "common/controls/TapPulse.h"
 #include "common/icons/AppIcon.h"
-
-#include <QtCore/QVariantAnimation>
 
 #include <memory>
 #include <optional>
@@ -24,7 +23,7 @@ public:
     explicit ToggleChip(std::shared_ptr<ToggleEntry> entry, QWidget *parent = nullptr);
 
     const ToggleEntry &entry() const { return *m_entry; }
-    double pulse() const { return m_pulse; }
+    double pulse() const { return m_pulse.value(); }
     // The card's colour, the icon and its colour, and the title's colour for the flag.
     QColor cardColor() const;
     AppIcon chipIcon() const;
@@ -40,8 +39,7 @@ protected:
 private:
     void flip();
     std::shared_ptr<ToggleEntry> m_entry;
-    double m_pulse = 0;
-    QVariantAnimation m_animation;
+    TapPulse m_pulse{this};
 };
 
 } // namespace dv

@@ -16,7 +16,7 @@ namespace dv {
 namespace {
 constexpr double kHeight = 45;
 // Room around the pill for its pulse.
-constexpr double kPulseRoom = 1.2;
+constexpr double kPulseRoom = TapPulse::kRoom;
 constexpr double kInset = 10;
 } // namespace
 
@@ -30,20 +30,6 @@ FormToggleChip::FormToggleChip(Options options, QWidget *parent)
     setEnabled(!m_options.disabled);
     setAccessibleName(label());
     connect(this, &TapArea::tapped, this, [this] { react(); });
-    m_animation.setDuration(80);
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_pulse = value.toDouble();
-        update();
-    });
-    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        if (m_animation.direction() == QAbstractAnimation::Forward) {
-            update();
-            m_animation.setDirection(QAbstractAnimation::Backward);
-            m_animation.start();
-        }
-    });
 }
 
 void FormToggleChip::setSelected(bool selected)
@@ -78,9 +64,7 @@ void FormToggleChip::react()
     if (!isExternallyControlled())
         m_selected = !m_selected;
     update();
-    m_animation.stop();
-    m_animation.setDirection(QAbstractAnimation::Forward);
-    m_animation.start();
+    m_pulse.start();
 }
 
 QColor FormToggleChip::textColor() const
@@ -123,7 +107,7 @@ void FormToggleChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QSizeF rest(width() / kPulseRoom, kHeight);
     painter.translate(QRectF(rect()).center());
-    const double scale = 1 + 0.2 * m_pulse;
+    const double scale = m_pulse.scale();
     painter.scale(scale, scale);
     const QRectF pill(-rest.width() / 2, -rest.height() / 2, rest.width(), rest.height());
     paintSurface(painter, pill, CornerRadii::all(22.5), pillColor(), 0);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/controls/TapArea.h"
+#include "common/controls/TapPulse.h"
 #include "store/entities/FormToggle.h"
 
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QColor>
 
 #include <functional>
@@ -35,8 +35,8 @@ public:
     // Trade and property chips choose cards: their look follows the owner.
     bool isExternallyControlled() const;
     bool isSelected() const;
-    bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
-    double pulse() const { return m_pulse; }
+    bool isAnimating() const { return m_pulse.isRunning(); }
+    double pulse() const { return m_pulse.value(); }
     QColor textColor() const;
     QColor pillColor() const;
     // The largest size from 16 down to 5 at which the label fits the pill.
@@ -53,8 +53,7 @@ private:
 
     Options m_options;
     bool m_selected = false;
-    double m_pulse = 0;
-    QVariantAnimation m_animation;
+    TapPulse m_pulse{this};
 };
 
 } // namespace dv
