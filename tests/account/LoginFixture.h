@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalServer.h"
+#include "ScreenPictures.h"
 #include "TestClock.h"
 #include "common/KitTestEnvironment.h"
 
@@ -161,16 +162,7 @@ protected:
         }
         return found;
     }
-    void save(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        const QImage picture = page->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
-    }
+    void save(const QString &name) { dv::test::saveScreen(page.get(), name); }
 
     TestClock clock;
     FakeRealtimeChannel realtime{true};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalServer.h"
+#include "ScreenPictures.h"
 #include "TestClock.h"
 #include "TestFolders.h"
 #include "common/KitTestEnvironment.h"
@@ -172,16 +173,7 @@ protected:
         }
         return found;
     }
-    void save(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
-    }
+    void save(QWidget *widget, const QString &name) { dv::test::saveScreen(widget, name); }
 
     TestClock clock;
     FakeRealtimeChannel realtime{true};

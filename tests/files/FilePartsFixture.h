@@ -2,6 +2,7 @@
 
 #include "KitTestEnvironment.h"
 #include "RepositoryFixture.h"
+#include "ScreenPictures.h"
 #include "TestClock.h"
 
 #include "common/desktop/AppGlobals.h"
@@ -88,16 +89,7 @@ protected:
 
     // Saves what the widget shows as <name>_light.png or <name>_dark.png into the
     // folder DRAVONEL_SCREENS names, when it names one.
-    static void save(QWidget *widget, const QString &name)
-    {
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? u"_dark.png" : u"_light.png")));
-    }
+    static void save(QWidget *widget, const QString &name) { dv::test::saveScreen(widget, name); }
 
     TestClock clock;
     QWidget window;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalServer.h"
+#include "ScreenPictures.h"
 #include "TestClock.h"
 #include "common/KitTestEnvironment.h"
 
@@ -147,16 +148,7 @@ protected:
     }
     std::string bodyOf(const boost::json::value &request) { return boost::json::serialize(request.at("body")); }
 
-    void save(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (isDarkMode() ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
-    }
+    void save(QWidget *widget, const QString &name) { dv::test::saveScreen(widget, name); }
 
     TestClock clock;
     FakeRealtimeChannel realtime{true};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenPictures.h"
 #include "shell/RoutePages.h"
 
 #include "common/theme/AppPalette.h"
@@ -14,25 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace dv::test {
-
-// Draws the widget; with DRAVONEL_SCREENS=<folder> also saves it there as
-// <name>_light.png or <name>_dark.png. False when nothing could be drawn.
-inline bool saveScreen(QWidget *widget, const QString &name, bool dark)
-{
-    const QImage picture = widget->grab().toImage();
-    const QString folder = qEnvironmentVariable("DRAVONEL_SCREENS");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
-    }
-    return !picture.isNull();
-}
-
-// The same in the palette's current mode, as a test expectation.
-inline void saveScreen(QWidget *widget, const QString &name)
-{
-    EXPECT_TRUE(saveScreen(widget, name, isDarkMode()));
-}
 
 // Runs what the event loop has queued (deferred resumptions, later deletions); no
 // waiting on the clock.
