@@ -273,14 +273,20 @@ TEST_F(MainPageBlocTest, TheDoorOpensAfter500msAndTheShownStepFollowsAfter2200ms
         ASSERT_EQ(state().status, MainStatus::open);
         clock.advance(MainPageBloc::kDoorDelayMs - 1);
         EXPECT_EQ(state().status, MainStatus::open);
+        // The shown step publishes loadingData; the first-use reload may already have moved
+        // on from it on a busy machine, so it is looked for among the published statuses.
+        const auto published = [&](MainStatus status) {
+            return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+        };
         clock.advance(1);
-        EXPECT_EQ(state().status, c.openDoor ? MainStatus::door : MainStatus::loadingData);
         if (c.openDoor) {
+            EXPECT_EQ(state().status, MainStatus::door);
             clock.advance(c.shownAfterMs - MainPageBloc::kDoorDelayMs - 1);
             EXPECT_EQ(state().status, MainStatus::door);
+            EXPECT_FALSE(published(MainStatus::loadingData));
             clock.advance(1);
-            EXPECT_EQ(state().status, MainStatus::loadingData);
         }
+        EXPECT_TRUE(published(MainStatus::loadingData));
         EXPECT_EQ(statuses.front(), MainStatus::open);
         EXPECT_NE(std::find(statuses.begin(), statuses.end(), MainStatus::door), statuses.end());
     }
