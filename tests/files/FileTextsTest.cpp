@@ -81,6 +81,14 @@ TEST(FileLabels, JalaliYearInTehranTime)
     EXPECT_EQ(jalaliYearOf(kFirstOf2025), 1403);
 }
 
+TEST(FileLabels, AJalaliYearStartsAtTheLocalMidnightOfFarvardinFirst)
+{
+    constexpr qint64 kTwelveHours = 12LL * 3600 * 1000;
+    EXPECT_EQ(jalaliYearStartMillis(1403), kNewYear1403Noon - kTwelveHours);
+    EXPECT_EQ(jalaliYearOf(jalaliYearStartMillis(1403)), 1403);
+    EXPECT_EQ(jalaliYearOf(jalaliYearStartMillis(1403) - 1), 1402);
+}
+
 TEST(FileFormTexts, TheValueAnInputStartsWith)
 {
     File file;

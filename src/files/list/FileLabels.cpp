@@ -79,4 +79,9 @@ int jalaliYearOf(qint64 millisecondsSinceEpoch)
     return JalaliCalendar::fromDateTime(QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch)).year;
 }
 
+qint64 jalaliYearStartMillis(int jalaliYear)
+{
+    return JalaliCalendar::startOfDay({jalaliYear, 1, 1}).toMSecsSinceEpoch();
+}
+
 } // namespace dv

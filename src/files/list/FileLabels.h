@@ -22,5 +22,7 @@ QString secondAmountLabelOf(qint64 tradeType);
 
 // The year of the Jalali date, in local time, of a moment in milliseconds since the epoch.
 int jalaliYearOf(qint64 millisecondsSinceEpoch);
+// The local midnight that begins 1 Farvardin of the Jalali year, in milliseconds since the epoch.
+qint64 jalaliYearStartMillis(int jalaliYear);
 
 } // namespace dv
