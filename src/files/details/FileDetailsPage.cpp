@@ -384,8 +384,10 @@ QCoro::Task<> FileDetailsPageState::openEditForm(FileViewModel file, int index)
     QPointer<FileDetailsBloc> bloc = m_bloc;
     retitleDetailsTab(this, u"ویرایش "_s + file.autoCode(), u"edit"_s);
     auto edited = std::make_shared<std::optional<FileViewModel>>();
-    co_await pushRouteForResult(this, u"file"_s, fileFormArguments(file),
-                                routeResultOf<FileViewModel>([edited](const FileViewModel &view) { *edited = view; }));
+    // Named before the await: g++ 12 mishandles temporaries made inside a co_await.
+    PendingRouteResult receive =
+        routeResultOf<FileViewModel>([edited](const FileViewModel &view) { *edited = view; });
+    co_await pushRouteForResult(this, u"file"_s, fileFormArguments(file), std::move(receive));
     // The form handed back its view, or nothing: then the holder reads the file again.
     if (self && bloc)
         bloc->add(FileViewChanged{*edited, index});
