@@ -218,7 +218,8 @@ void FileDetailsPageState::layoutPages()
     }
     const Placement placement(m_pager);
     const double firstLeft = (area.width() - kColumnWidth) / 2;
-    const double cardHeight = std::max(0, area.height() - 20);
+    // The cards start under the back button's row.
+    const double cardHeight = std::max(0, area.height() - kCardTop - 10);
     for (int page = from; page <= to; ++page) {
         FileDetailsCard *card = cardAt(page);
         if (!card) {
@@ -234,7 +235,7 @@ void FileDetailsPageState::layoutPages()
         const double left = firstLeft + (page - m_current) * kColumnWidth;
         const double w = (kColumnWidth - 12) * scale;
         const double h = cardHeight * scale;
-        const QRectF slot(left + (kColumnWidth - w) / 2, 10 + (cardHeight - h) / 2, w, h);
+        const QRectF slot(left + (kColumnWidth - w) / 2, kCardTop + (cardHeight - h) / 2, w, h);
         card->setGeometry(placement.place(slot.toAlignedRect()));
     }
 }

@@ -42,6 +42,7 @@ public:
     static constexpr double kColumnWidth = 390;
     static constexpr int kPageMs = 200;
     static constexpr int kActionBarHeight = 56;
+    static constexpr int kCardTop = 56;
     static constexpr QStringView kDraftText = u"این فایل پیش نویس است!";
     static constexpr QStringView kShareTitle = u"اشتراک گذاری";
     static constexpr QStringView kDownloadTitle = u"دانلود تصاویر";
