@@ -4,6 +4,7 @@
 
 #include "common/desktop/AppGlobals.h"
 #include "common/state/PageEventRegistry.h"
+#include "files/actions/FileItemPopup.h"
 #include "files/list/FileListArgs.h"
 #include "files/listpage/FileListPage.h"
 #include "files/listpage/FileTableView.h"
@@ -20,6 +21,8 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+
+#include <QCoro/QCoroTask>
 
 #include <boost/json/parse.hpp>
 
@@ -205,6 +208,17 @@ TEST_F(FileListScreensTest, ASearchListWithChipsAndButtons)
     page.reset();
     open(args);
     pictures(u"search_rows"_s);
+}
+
+// A back action while a file's menu is open only closes the menu; the next one leaves.
+TEST_F(FileListScreensTest, BackClosesAnOpenFileMenuFirst)
+{
+    open(filtered());
+    Q_EMIT page->listBody()->grid()->menuRequested(0, QPoint());
+    ASSERT_TRUE(page->menuPopup()->isOpen());
+    EXPECT_FALSE(QCoro::waitFor(page->willPop()));
+    EXPECT_FALSE(page->menuPopup()->isOpen());
+    EXPECT_TRUE(QCoro::waitFor(page->willPop()));
 }
 
 TEST_F(FileListScreensTest, AChannelAndAMatchList)

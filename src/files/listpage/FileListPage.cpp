@@ -228,6 +228,15 @@ FileListPage::~FileListPage()
         m_popup->close();
 }
 
+QCoro::Task<bool> FileListPage::willPop()
+{
+    if (m_popup && m_popup->isOpen()) {
+        m_popup->dismiss();
+        co_return false;
+    }
+    co_return true;
+}
+
 const FileListState &FileListPage::state() const
 {
     return m_bloc->state();
