@@ -748,7 +748,6 @@ void FileListPage::openFile(int index)
         pushRoute(this, u"file_details"_s, paramsArguments(query.toJson()));
         return;
     }
-    qDebug().noquote() << "*********** " << enumText(m_state->pageType);
     if (AppGlobals::multiWindowMode() && m_state->pageType == FileListPageType::dravonel) {
         QPointer self(this);
         const QString code = QString::number(file.file().autoCode);
