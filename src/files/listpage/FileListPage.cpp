@@ -748,6 +748,8 @@ void FileListPage::openFile(int index)
         pushRoute(this, u"file_details"_s, paramsArguments(query.toJson()));
         return;
     }
+    // The list's kind on the debug console, for following a support case.
+    qDebug().noquote() << "*********** " << enumText(m_state->pageType);
     if (AppGlobals::multiWindowMode() && m_state->pageType == FileListPageType::dravonel) {
         QPointer self(this);
         const QString code = QString::number(file.file().autoCode);
