@@ -25,6 +25,7 @@
 #include "files/publish/Publishing.h"
 #include "files/publish/ShareText.h"
 #include "platform/FolderReveal.h"
+#include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
 
@@ -154,7 +155,8 @@ void FileDetailsPageState::setState(const FileDetailsState &state)
     if (!m_started && state.status != FileDetailsStatus::open) {
         m_started = true;
         m_current = state.index;
-        setFocus();
+        // The arrow keys page: the pager takes the focus once the route has settled.
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
     }
     const int count = int(m_state.files.size());
     if (m_current > count - 1)
@@ -289,6 +291,12 @@ void FileDetailsPageState::previous()
     // Between pages 0 and 1 there is no page before the lower one: back to 0, never −1.
     if (m_current > 0)
         animateTo(std::max(0.0, std::floor(m_current) - 1));
+}
+
+void FileDetailsPageState::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void FileDetailsPageState::keyPressEvent(QKeyEvent *event)
@@ -496,6 +504,7 @@ FileDetailsPage::FileDetailsPage(FileDetailsServices services, const QString &pa
     m_back = new AppBackButton(PaletteSlot::accent, true, this);
     connect(m_back, &TapArea::tapped, this, &FileDetailsPage::goBack);
     m_tabButtons = new TabWindowButtons(PaletteSlot::accent, this);
+    setFocusProxy(m_pager);
     connect(m_bloc, &BlocBase::changed, this, [this] { draw(m_bloc->state()); });
     m_bloc->add(FileDetailsStarted{params});
 }
@@ -549,13 +558,26 @@ void FileDetailsPage::goBack()
 
 void FileDetailsPage::place()
 {
-    m_pager->setGeometry(rect());
+    // The desktop's taskbar lies over the bottom of the window: the action bar stays above it.
+    int covered = 0;
+    if (auto *taskbar = window()->findChild<DesktopTaskbar *>(); taskbar && taskbar->isVisible()) {
+        const QRect bar(taskbar->mapTo(window(), QPoint(0, 0)), taskbar->size());
+        const QRect mine(mapTo(window(), QPoint(0, 0)), size());
+        covered = mine.intersected(bar).height();
+    }
+    m_pager->setGeometry(0, 0, width(), height() - covered);
     const QSize back = m_back->sizeHint();
     m_back->setGeometry(10, 10, back.width(), back.height());
     const QSize buttons = m_tabButtons->sizeHint();
     m_tabButtons->setGeometry(width() - 10 - buttons.width(), 10, buttons.width(), buttons.height());
     m_back->raise();
     m_tabButtons->raise();
+}
+
+void FileDetailsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    place();
 }
 
 void FileDetailsPage::resizeEvent(QResizeEvent *event)
