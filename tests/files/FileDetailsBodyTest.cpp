@@ -1,6 +1,8 @@
 #include "FilePartsFixture.h"
+#include "LocalServer.h"
 #include "QtPrinters.h"
 
+#include "common/media/AppImage.h"
 #include "common/media/MediaThumbnail.h"
 #include "common/routing/PageNavigator.h"
 #include "common/text/AppText.h"
@@ -49,7 +51,7 @@ constexpr const char *kBodyStructure = R"([
  {"trade_type":2,"property_type":50,"title":"اتاق خواب","single_select":0,"inputs":[],"toggles":[],
   "stepper":{"id":13,"key":"room","parent_key":"info","title":"تعداد اتاق","request_title":"حداقل اتاق","input_type":3,"max_length":12,"filter":0}},
  {"trade_type":2,"property_type":50,"title":"امکانات","single_select":0,"inputs":[],"toggles":[
-   {"key":701,"parent_key":"feature","title":"آسانسور"},
+   {"key":701,"parent_key":"feature","title":"آسانسور","request_title":"آسانسور داشته باشد"},
    {"key":702,"parent_key":"feature","title":"پارکینگ","attachedInputs":[
      {"id":14,"key":"num_parking","parent_key":"info","title":"تعداد پارکینگ","input_type":1,"max_length":12,"filter":0}]},
    {"key":703,"parent_key":"feature","title":"انباری"},
@@ -59,8 +61,8 @@ constexpr const char *kBodyStructure = R"([
  {"trade_type":1,"property_type":50,"title":"","single_select":0,"toggles":[],"inputs":[
    {"id":3,"key":"home","parent_key":"meter","title":"متراژ","request_title":"حداقل متراژ","input_type":1,"max_length":12,"filter":0},
    {"id":5,"key":"build_year","parent_key":"info","title":"سال ساخت","request_title":"حداقل سال","input_type":1,"max_length":12,"filter":0},
-   {"id":6,"key":"price_1","parent_key":"price","title":"قیمت هر متر","request_title":"حداکثر قیمت هر متر","input_type":1,"max_length":12,"filter":0,"currency":1},
-   {"id":7,"key":"price_2","parent_key":"price","title":"قیمت کل","request_title":"حداکثر قیمت کل","input_type":1,"max_length":12,"filter":0,"currency":1},
+   {"id":20,"key":"price_1","parent_key":"price","title":"قیمت هر متر","request_title":"حداکثر قیمت هر متر","input_type":1,"max_length":12,"filter":0,"currency":1},
+   {"id":21,"key":"price_2","parent_key":"price","title":"قیمت کل","request_title":"حداکثر قیمت کل","input_type":1,"max_length":12,"filter":0,"currency":1},
    {"id":10,"key":"address","parent_key":"info","title":"آدرس","input_type":0,"max_length":12,"filter":0}]},
  {"trade_type":1,"property_type":50,"title":"امکانات","single_select":0,"inputs":[],"toggles":[
    {"key":701,"parent_key":"feature","title":"آسانسور"},{"key":704,"parent_key":"feature","title":"بالکن"}]},
@@ -647,9 +649,13 @@ TEST_F(FileDetailsBodyTest, TheDescriptionIsPlainTextWithOnlyWebAddressesAsLinks
 
 TEST_F(FileDetailsBodyTest, Screens)
 {
+    // The demo's pictures, from the local server's media route.
+    LocalServer server;
+    QString error;
+    ASSERT_TRUE(server.start(false, &error)) << error.toStdString();
     QStringList documents;
-    for (int i = 0; i < 4; ++i)
-        documents.append(u"http://127.0.0.1:9/p%1.jpg"_s.arg(i));
+    for (const char *name : {"house-1.png", "house-2.png", "house-3.png", "house-2.png"})
+        documents.append(server.baseUrl() + u"media/"_s + QString::fromLatin1(name));
     const File rent = rentFile([](File &f) {
         f.price4 = 1000000;
         f.label = 4;
@@ -685,6 +691,17 @@ TEST_F(FileDetailsBodyTest, Screens)
             show(file);
             body->resize(390, 1100);
             QCoreApplication::processEvents();
+            const auto pictures = body->findChildren<MediaThumbnail *>();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (auto *tile : pictures) {
+                        auto *image = tile->findChild<AppImage *>();
+                        if (!image || image->status() == AppImage::Status::loading)
+                            return false;
+                    }
+                    return true;
+                },
+                20000));
             save(body, name);
         }
     });

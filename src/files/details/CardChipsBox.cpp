@@ -34,17 +34,22 @@ QStringList cardChipTexts(const FileViewModel &file, const FormCard &card)
 {
     const qint64 trade = file.file().tradeType;
     QStringList chips;
+    // A structure without a title for the trade would leave a blank chip.
+    const auto add = [&chips](const QString &chip) {
+        if (!chip.trimmed().isEmpty())
+            chips.append(chip);
+    };
     for (const FormToggle &toggle : card.toggles) {
         const QString group = toggle.parentKey.value_or(QString());
         if (group == u"hashtag" || group == u"district") {
-            chips.append(formToggleTitleForTrade(toggle, trade));
+            add(formToggleTitleForTrade(toggle, trade));
             continue;
         }
         if (isSet(file, toggle))
-            chips.append(formToggleTitleForTrade(toggle, trade));
+            add(formToggleTitleForTrade(toggle, trade));
         for (const FormToggle &sub : toggle.attachedToggles) {
             if (isSet(file, sub))
-                chips.append(formToggleTitleForTrade(sub, trade));
+                add(formToggleTitleForTrade(sub, trade));
         }
         for (const FormInput &input : toggle.attachedInputs) {
             if (input.parentKey == u"tenant" || input.key.value_or(QString()).contains(u"price"))
@@ -52,14 +57,14 @@ QStringList cardChipTexts(const FileViewModel &file, const FormCard &card)
             const QString value = file.valueOfField(input);
             if (!positive(value))
                 continue;
-            chips.append(formInputTitleForTrade(input, trade) + u' '
-                         + (input.currency ? groupThousands(value.trimmed()) : value.trimmed()));
+            add(formInputTitleForTrade(input, trade) + u' '
+                + (input.currency ? groupThousands(value.trimmed()) : value.trimmed()));
         }
     }
     if (const auto stepper = card.stepper.target()) {
         const QString value = file.valueOfField(*stepper);
         if (positive(value))
-            chips.append(formInputTitleForTrade(*stepper, trade) + u' ' + value);
+            add(formInputTitleForTrade(*stepper, trade) + u' ' + value);
     }
     return chips;
 }
@@ -99,19 +104,19 @@ CardChipsBox::CardChipsBox(const QString &title, const QStringList &chips, QColo
         grid->setColumnStretch(c, 1);
     for (int i = 0; i < chips.size(); ++i) {
         auto *cell = new QWidget(this);
-        cell->setFixedHeight(kRowHeight);
+        cell->setMinimumHeight(kRowHeight);
         auto *inner = new QVBoxLayout(cell);
         inner->setContentsMargins(0, 0, 0, 0);
         auto *chip = new FilledBox(isDarkMode() ? AppPalette::panel() : AppPalette::card(), kChipHeight / 2.0, cell);
-        chip->setFixedHeight(kChipHeight);
+        // A text of two lines makes its chip taller than the usual 35.
+        chip->setMinimumHeight(kChipHeight);
         auto *line = new QVBoxLayout(chip);
-        line->setContentsMargins(8, 0, 8, 0);
+        line->setContentsMargins(8, 2, 8, 2);
         auto *text = new AppText(chips[i], {.size = 16, .align = Qt::AlignCenter, .overflow = TextOverflow::ellipsis,
                                             .maxLines = 2},
                                  chip);
-        text->setShrinkToFit(true);
         line->addWidget(text);
-        inner->addWidget(chip, 0, Qt::AlignVCenter);
+        inner->addWidget(chip);
         grid->addWidget(cell, i / kColumns, i % kColumns);
     }
     column->addLayout(grid);
