@@ -4,7 +4,7 @@
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TapArea.h"
 #include "common/desktop/AppGlobals.h"
-#include "common/geometry/Placement.h"
+#include "common/media/MediaGrid.h"
 #include "common/media/MediaThumbnail.h"
 #include "common/routing/RouteHelpers.h"
 #include "common/text/AppText.h"
@@ -40,45 +40,6 @@ namespace dv {
 namespace {
 
 qint64 liveTrade(qint64 trade) { return trade > 8 ? trade - 8 : trade; }
-
-// The file's pictures three to a row, each a third of the width and 1.33 times wider
-// than high; a short last row leaves its other places empty.
-class PictureGrid : public QWidget {
-public:
-    static constexpr int kColumns = 3;
-    static constexpr double kAspect = 1.33;
-    static constexpr int kGap = 4;
-
-    PictureGrid(const QStringList &media, QWidget *parent) : QWidget(parent)
-    {
-        for (int i = 0; i < media.size(); ++i)
-            m_tiles.append(new MediaThumbnail(media, i, this));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    int rowCount() const { return int((m_tiles.size() + kColumns - 1) / kColumns); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return rowCount() * qRound(width / double(kColumns) / kAspect); }
-    QSize sizeHint() const override { return QSize(390, heightForWidth(390)); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const Placement placement(this);
-        const double side = width() / double(kColumns);
-        const int high = qRound(side / kAspect);
-        for (int i = 0; i < m_tiles.size(); ++i) {
-            const QRect cell(qRound((i % kColumns) * side), (i / kColumns) * high, qRound(side), high);
-            m_tiles[i]->setGeometry(placement.place(cell.adjusted(kGap / 2, kGap / 2, -kGap / 2, -kGap / 2)));
-        }
-        if (minimumHeight() != heightForWidth(width()))
-            setFixedHeight(heightForWidth(width()));
-    }
-
-private:
-    QList<MediaThumbnail *> m_tiles;
-};
 
 // A strip with a notice across the body.
 QWidget *noticeStrip(const QString &text, QColor color, QWidget *parent)
@@ -381,8 +342,13 @@ QWidget *FileDetailsBody::buildRow(const DetailsRow &row, QWidget *parent)
         connect(tap, &TapArea::tapped, this, [this] { openMap(); });
         return tap;
     }
-    case DetailsRowKind::pictures:
-        return new PictureGrid(file.file().documents.value_or(QStringList()), parent);
+    case DetailsRowKind::pictures: {
+        auto *grid = new MediaGrid(parent, 4);
+        const QStringList media = file.file().documents.value_or(QStringList());
+        for (int i = 0; i < media.size(); ++i)
+            grid->add(new MediaThumbnail(media, i));
+        return grid;
+    }
     case DetailsRowKind::space: {
         auto *space = new QWidget(parent);
         space->setFixedHeight(kEndSpace);
