@@ -6,6 +6,7 @@
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileHistoryPage.h"
+#include "files/form/FileFormPage.h"
 #include "files/listpage/FileListRoute.h"
 #include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
@@ -30,6 +31,7 @@ void registerRoutePages()
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"file_list", &buildFileListPage);
     RoutePages::add(u"file_log", &buildFileHistoryPage);
+    RoutePages::add(u"file", &buildFileFormPage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });
