@@ -367,7 +367,7 @@ void FileFormPage::addSections(const FileFormState &state, QVBoxLayout *column)
     connect(m_mediaButton, &TapArea::tapped, this, &FileFormPage::pickFileFormMedia);
     column->addWidget(m_mediaButton);
     if (!state.media->empty()) {
-        const double width = std::min(m_scroll->viewport()->width(), kColumnWidth);
+        const double width = std::min(this->width() - 2 * m_gap, kColumnWidth);
         m_media = new FileMediaSection(*m_bloc, *m_bloc, m_services.uploads, width, 0, m_content);
         column->addWidget(m_media);
     }
@@ -545,7 +545,6 @@ void FileFormPage::fillBar(const FileFormState &state)
         makeBarButtons(draft);
     if (m_draft)
         m_draft->setButtonEnabled(!state.busy);
-    m_draft->setButtonEnabled(!state.busy);
     m_register->setButtonEnabled(!state.busy);
     m_register->setLabel(state.busy ? kWaitText : u"ثبت"_s);
 }
@@ -761,7 +760,7 @@ void FileFormPage::resizeEvent(QResizeEvent *event)
 
 void FileFormPage::placeColumn()
 {
-    m_gap = sideGap(m_scroll->viewport()->width());
+    m_gap = sideGap(width());
     if (m_column)
         m_column->setContentsMargins(m_gap + 10, 10, m_gap + 10, 10);
     const int barInset = m_gap > 0 ? m_gap : 5;
