@@ -156,6 +156,12 @@ protected:
         }
         return out;
     }
+    // Lays out and draws what is shown now.
+    void shot(QWidget *widget, const QString &name)
+    {
+        clock.advance(400);
+        saveScreen(widget, name);
+    }
     bool sheetShown() { return waitFor([this] { return page->resultSheet() != nullptr; }); }
 
     TestClock clock;
@@ -516,7 +522,7 @@ TEST_F(FileFormPageTest, AnOfferAndARequestAreRegisteredThroughThePage)
     const qint64 code = *form().state().savedFileCode;
     EXPECT_EQ(page->resultSheet()->sheet().message, u8("فایل با کد %1 با موفقیت ثبت شد.").arg(code));
     EXPECT_EQ(page->resultSheet()->sheet().thirdLabel, u8("خُب!"));
-    saveScreen(&window, u8("file_form_result_sheet"));
+    shot(&window, u8("file_form_result_sheet"));
     EXPECT_EQ(form().state().tradeType, -1) << "an empty form waits behind the sheet";
 
     openPage(u8(R"({"page_type":1})"));
@@ -570,16 +576,16 @@ TEST_F(FileFormPageTest, TheFormIsDrawnEmptyFilledAndAsARequest)
 {
     inBothAppearances([this] {
         openPage(u8(R"({"page_type":0})"));
-        saveScreen(page, u8("file_form_empty"));
+        shot(page, u8("file_form_empty"));
         chooseKind(1, 50);
         fillOffer();
         tap(chipOf(4, 701));
-        saveScreen(page, u8("file_form_offer_filled"));
+        shot(page, u8("file_form_offer_filled"));
         page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
-        saveScreen(page, u8("file_form_offer_filled_end"));
+        shot(page, u8("file_form_offer_filled_end"));
         openPage(u8(R"({"page_type":1})"));
         chooseKind(5, 50);
-        saveScreen(page, u8("file_form_request"));
+        shot(page, u8("file_form_request"));
     });
 }
 

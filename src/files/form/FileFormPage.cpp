@@ -301,6 +301,8 @@ void FileFormPage::rebuild(const FileFormState &state)
         addSections(state, m_column);
     m_column->addStretch();
     m_scroll->setWidget(m_content);
+    // The scroll area fills what it holds; the page's own background shows through.
+    m_content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     fillBar(state);
     placeColumn();

@@ -50,11 +50,10 @@ QHBoxLayout *bareRow()
 } // namespace
 
 FormCardSection::FormCardSection(FileFormBloc &bloc, FormCard card, QWidget *parent)
-    : QWidget(parent), m_bloc(bloc), m_card(std::move(card)), m_toggles(togglesOf(m_card.toggles))
+    : FormCardFrame(parent), m_bloc(bloc), m_card(std::move(card)), m_toggles(togglesOf(m_card.toggles))
 {
     setObjectName(u"card:"_s + m_card.title.value_or(QString()));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 5, 0, 5);
+    m_column = column();
     m_column->setSpacing(8);
     build(m_bloc.state());
 }
@@ -182,6 +181,7 @@ QWidget *FormCardSection::chipRow(const std::vector<FormToggle> &toggles, const 
              .selectedState = [this, toggle] { return isToggleSelected(m_bloc.state(), toggle); }},
             row);
         chip->setFixedHeight(kChipHeight);
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         // Equal shares of the row, however many chips it holds.
         line->addWidget(chip, 1);
         chips.append(chip);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/details/FormCardFrame.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/FormToggle.h"
 
@@ -21,7 +22,7 @@ struct FileFormState;
 // titled toggles and no counter; else its title, its toggles as chips in rows (with the
 // fields of the last selected toggle of a row that brings any, right under that row)
 // and its counter. It keeps nothing of its own: every tap and count goes to the form.
-class FormCardSection : public QWidget {
+class FormCardSection : public FormCardFrame {
     Q_OBJECT
 public:
     FormCardSection(FileFormBloc &bloc, FormCard card, QWidget *parent = nullptr);

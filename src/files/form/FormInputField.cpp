@@ -433,7 +433,7 @@ void FormInputField::placeOverlays()
     QWidget *box = m_owner ? static_cast<QWidget *>(m_owner->inputBox()) : static_cast<QWidget *>(m_field);
     if (!box)
         return;
-    const QRect area = box->geometry();
+    const QRect area(box->mapTo(this, QPoint(0, 0)), box->size());
     if (m_cover) {
         m_cover->setGeometry(area);
         m_cover->raise();
