@@ -522,7 +522,6 @@ TEST_F(FileFormPageTest, AnOfferAndARequestAreRegisteredThroughThePage)
     const qint64 code = *form().state().savedFileCode;
     EXPECT_EQ(page->resultSheet()->sheet().message, u8("فایل با کد %1 با موفقیت ثبت شد.").arg(code));
     EXPECT_EQ(page->resultSheet()->sheet().thirdLabel, u8("خُب!"));
-    shot(&window, u8("file_form_result_sheet"));
     EXPECT_EQ(form().state().tradeType, -1) << "an empty form waits behind the sheet";
 
     openPage(u8(R"({"page_type":1})"));
@@ -583,6 +582,11 @@ TEST_F(FileFormPageTest, TheFormIsDrawnEmptyFilledAndAsARequest)
         shot(page, u8("file_form_offer_filled"));
         page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
         shot(page, u8("file_form_offer_filled_end"));
+        tap(page->draftButton());
+        ASSERT_TRUE(page->resultSheet());
+        EXPECT_EQ(page->resultSheet()->sheet().message, u8("فایل با موفقیت پیش نویس شد."));
+        shot(&window, u8("file_form_result_sheet"));
+        delete page->resultSheet();
         openPage(u8(R"({"page_type":1})"));
         chooseKind(5, 50);
         shot(page, u8("file_form_request"));
