@@ -145,17 +145,6 @@ protected:
         field("meter.home")->typeText(u8("100"));
         field("price.price_1")->typeText(u8("20"));
     }
-    std::vector<json::object> received(const std::string &method, const std::string &pathPrefix)
-    {
-        std::vector<json::object> out;
-        for (const json::value &entry : server.requests()) {
-            const json::object &request = entry.as_object();
-            if (request.at("method").as_string() == method
-                && std::string(request.at("path").as_string()).rfind(pathPrefix, 0) == 0)
-                out.push_back(request);
-        }
-        return out;
-    }
     // Lays out and draws what is shown now.
     void shot(QWidget *widget, const QString &name)
     {
