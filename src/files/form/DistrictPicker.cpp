@@ -87,6 +87,16 @@ QCoro::Task<std::optional<District>> createDistrict(ApiSession &api, LocalStore 
     });
 }
 
+std::function<QCoro::Task<std::optional<District>>(QString)> districtCreator(FileFormBloc &bloc)
+{
+    QPointer<FileFormBloc> form(&bloc);
+    return [form](QString title) -> QCoro::Task<std::optional<District>> {
+        if (!form)
+            co_return std::nullopt;
+        co_return co_await createDistrict(form->api(), form->hub(), form->tokens(), std::move(title));
+    };
+}
+
 AppDialog *showDistrictMultiPicker(const std::shared_ptr<DistrictMultiPicker> &picker, QWidget *context)
 {
     AppDialogOptions options;
@@ -361,7 +371,6 @@ RequestedDistrictsPanel::RequestedDistrictsPanel(FileFormBloc &bloc, QWidget *pa
 void RequestedDistrictsPanel::openPicker()
 {
     QPointer self(this);
-    QPointer<FileFormBloc> bloc(&m_bloc);
     auto picker = std::make_shared<DistrictMultiPicker>();
     picker->all = *m_bloc.state().districts;
     picker->multiSelect = true;
@@ -375,11 +384,7 @@ void RequestedDistrictsPanel::openPicker()
         if (self)
             self->added(district);
     };
-    picker->create = [bloc](QString title) -> QCoro::Task<std::optional<District>> {
-        if (!bloc)
-            co_return std::nullopt;
-        co_return co_await createDistrict(bloc->api(), bloc->hub(), bloc->tokens(), std::move(title));
-    };
+    picker->create = districtCreator(m_bloc);
     showDistrictMultiPicker(picker, this);
 }
 

@@ -35,6 +35,9 @@ struct TokenPair;
 QCoro::Task<std::optional<District>> createDistrict(ApiSession &api, LocalStore &hub,
                                                     std::function<TokenPair()> tokens, QString title);
 
+// The form's way to create a district: through its server session, for its account.
+std::function<QCoro::Task<std::optional<District>>(QString title)> districtCreator(FileFormBloc &bloc);
+
 // What one opening of the district picker works with. The picker copies the lists; the
 // caller hears of the choice only through the callbacks, after the dialog has closed.
 struct DistrictMultiPicker {

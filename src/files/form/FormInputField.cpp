@@ -347,6 +347,7 @@ void FormInputField::pickDistricts()
         if (bloc && !chosen.empty())
             bloc->add(FileFormDistrictsAdded{std::vector<District>{chosen.front()}});
     };
+    picker->create = districtCreator(m_bloc);
     showDistrictMultiPicker(picker, this);
 }
 
