@@ -182,6 +182,10 @@ FileDetailsCard::FileDetailsCard(const FileViewModel &file, const FileDetailsSta
     setAttribute(Qt::WA_StyledBackground, false);
     m_body = new FileDetailsBody(*m_services.hub, this);
     connect(m_body, &FileDetailsBody::converterHeld, this, &FileDetailsCard::converterHeld);
+    connect(m_body, &FileDetailsBody::agentAvatarTapped, this, [this] {
+        if (m_services.bloc)
+            m_services.bloc->add(AgentAvatarTapped{m_file});
+    });
     m_menuPanel = new QWidget(this);
     m_labelPanel = new QWidget(this);
     for (QWidget *panel : {m_menuPanel, m_labelPanel}) {
