@@ -275,8 +275,8 @@ TEST_F(FilesExcelExporterTest, TheAccountHoldersWorkbookHasASheetPerTypeWithValu
     const Sheet &untitled = *sheetNamed(sheets, u"54"_s);
     EXPECT_EQ(untitled.rows.at(0), QStringList({u"کد فایل"_s, u"تاریخ"_s, u"نوع معامله"_s, u"ثبت کننده"_s,
                                                 u"ویژگی ها"_s, u"توضیحات"_s}));
-    ASSERT_EQ(untitled.rows.size(), 2u);
-    EXPECT_TRUE(untitled.rows[1].isEmpty());
+    // An empty row leaves nothing in the workbook.
+    EXPECT_EQ(untitled.rows.size(), 1u);
 }
 
 TEST_F(FilesExcelExporterTest, AnAgentExportsOwnFilesWithoutSensitiveCellsAndAViceManagerAllOfThem)
@@ -290,7 +290,7 @@ TEST_F(FilesExcelExporterTest, AnAgentExportsOwnFilesWithoutSensitiveCellsAndAVi
         SCOPED_TRACE(c.role);
         // The agent's own file carries an owner's name, mobile and address.
         if (c.user == &agent)
-            addView(2, 50, {{"auto", "code", "110"}, {"name_family", "customer", "مالک پنهان"},
+            addView(1, 50, {{"auto", "code", "110"}, {"name_family", "customer", "مالک پنهان"},
                             {"mobile_1", "customer", "09350001122"}, {"price_1", "price", "10"}},
                     [this](File &file) { file.agent.setTargetId(agent.id); });
         signIn(*c.user);
@@ -312,7 +312,7 @@ TEST_F(FilesExcelExporterTest, AnAgentExportsOwnFilesWithoutSensitiveCellsAndAVi
             hidden = row;
         }
         ASSERT_GT(hidden, 0u);
-        EXPECT_EQ(cell(*flats, hidden, u"مبلغ رهن"_s), u"10"_s);
+        EXPECT_EQ(cell(*flats, hidden, u"قیمت هر متر"_s), u"10"_s);
         EXPECT_EQ(cell(*flats, hidden, u"نام مالک"_s), c.sensitive ? u"مالک پنهان"_s : QString());
         EXPECT_EQ(cell(*flats, hidden, u"موبایل مالک"_s), c.sensitive ? u"09350001122"_s : QString());
         if (c.user == &agent) {

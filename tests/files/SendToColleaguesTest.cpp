@@ -260,6 +260,8 @@ TEST_F(SendToColleaguesTest, RemovingAsksFirstAndTakesOutOnlyTheFirstOfTwin)
     question = qobject_cast<MessageSheetRoute *>(topRoute());
     ASSERT_TRUE(question);
     question->buttons().at(0)->click();
+    // The sheet runs its action once it has gone.
+    clock.advance(500);
     waitForRequests("friend/c-1", "DELETE", 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().colleagues.size() == 4; }, 10000));
     EXPECT_EQ(shownNames(), QStringList({u"مریم صادقی"_s, u"امیر حسینی"_s, u"حسین مرادی"_s, u"زهرا جعفری"_s}));

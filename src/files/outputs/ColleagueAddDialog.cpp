@@ -10,6 +10,8 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+
+#include <algorithm>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
@@ -55,12 +57,12 @@ public:
 
         const std::weak_ptr<ColleagueAddDialog> weak = m_dialog;
         connect(m_field, &AppTextField::changed, this, [weak] {
-            if (auto dialog = weak.lock())
-                dialog->textEdited();
+            if (auto shown = weak.lock())
+                shown->textEdited();
         });
         connect(m_search, &TapArea::tapped, this, [weak, this] {
-            if (auto dialog = weak.lock())
-                dialog->searchByMobile(m_field->text());
+            if (auto shown = weak.lock())
+                shown->searchByMobile(m_field->text());
         });
         const QPointer<ColleagueAddBody> self(this);
         m_dialog->changed = [self] {
@@ -190,7 +192,12 @@ QCoro::Task<> ColleagueAddDialog::searchByMobile(QString typed)
     }
     m_busy = true;
     notify();
-    std::optional<User> found = m_options.finder ? co_await m_options.finder(typed) : std::nullopt;
+    // Not a conditional around co_await: g++ 12 mishandles its temporaries.
+    std::optional<User> found;
+    if (m_options.finder) {
+        Finder finder = m_options.finder;
+        found = co_await finder(typed);
+    }
     m_busy = false;
     m_found = std::move(found);
     notify();

@@ -313,12 +313,12 @@ QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallba
                     if (run.showRegistrar) {
                         QString registrar = kManagerText.toString();
                         if (const ObjectId agent = shown.agent.targetId()) {
-                            auto name = run.agentNames.find(agent);
-                            if (name == run.agentNames.end()) {
+                            auto known = run.agentNames.find(agent);
+                            if (known == run.agentNames.end()) {
                                 const auto user = shown.agent.target();
-                                name = run.agentNames.insert(agent, user ? user->fullName.value_or(QString()) : QString());
+                                known = run.agentNames.insert(agent, user ? user->fullName.value_or(QString()) : QString());
                             }
-                            registrar = *name;
+                            registrar = *known;
                         }
                         writeText(sheet.sheet, row, 3, registrar);
                     }
