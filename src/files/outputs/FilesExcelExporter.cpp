@@ -28,6 +28,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,6 +40,8 @@ namespace {
 
 // The longest text a cell takes.
 constexpr qsizetype kMaxCellText = 32767;
+// Files read from the store at once.
+constexpr size_t kReadBatch = 64;
 
 bool isSensitiveInput(const FormInput &input)
 {
@@ -156,10 +159,15 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
     if (m_status == exporting)
         co_return;
     QPointer self(this);
+    m_slice.start();
     Run run;
     m_doneCount = 0;
     m_totalCount = 0;
     m_savedPath.reset();
+    // Exporting from the start: the dialog offers no second start while the files are counted.
+    m_status = exporting;
+    if (onChange)
+        onChange(*this);
     try {
         const auto owner = m_rights.accountOwner();
         run.account = owner ? ObjectId(owner->id) : 0;
@@ -182,12 +190,13 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
             if (run.onlyAgent)
                 condition = condition & File_::agentId.equals(*run.onlyAgent);
             m_totalCount += qint64(files.query(condition).build().count());
+            if (!co_await endSliceIfDue())
+                co_return;
         }
     } catch (const std::exception &) {
         fail(onChange);
         co_return;
     }
-    m_status = exporting;
     if (onChange)
         onChange(*this);
 
@@ -215,12 +224,14 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
         co_await workerResult(QtConcurrent::run([workbook] { return int(workbook_close(workbook)); }));
     if (!self)
         co_return;
+    m_slice.restart();
     QFile::remove(run.path);
     if (!closed || *closed != LXW_NO_ERROR || !QFile::rename(run.tempPath, run.path)) {
         fail(onChange);
         co_return;
     }
     run.tempPath.clear();
+    m_longestSliceMs = std::max(m_longestSliceMs, m_slice.elapsed());
     m_savedPath = run.path;
     m_status = finished;
     if (onChange)
@@ -236,20 +247,6 @@ QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallba
     run.workbook = workbook_new_opt(tempName.constData(), &options);
     if (!run.workbook)
         co_return false;
-
-    QElapsedTimer slice;
-    slice.start();
-    // Ends the slice when its time is up: the interface runs, then the next slice begins.
-    auto pause = [&]() -> QCoro::Task<bool> {
-        if (slice.elapsed() < kSliceBudgetMs)
-            co_return true;
-        m_longestSliceMs = std::max(m_longestSliceMs, slice.elapsed());
-        co_await QCoro::sleepFor(0ms);
-        if (!self)
-            co_return false;
-        slice.restart();
-        co_return true;
-    };
 
     try {
         FormCardRepository &cards = *ServiceLocator::get<FormCardRepository>(m_hub);
@@ -297,7 +294,23 @@ QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallba
             auto condition = File_::userId.equals(run.account) & File_::propertyType.equals(code);
             if (run.onlyAgent)
                 condition = condition & File_::agentId.equals(*run.onlyAgent);
-            for (File &file : files.query(condition).build().find()) {
+            // Read a few at a time, so that no slice waits for a whole type's files.
+            const std::vector<ObjectId> ids = files.query(condition).build().findIds();
+            std::vector<File> batch;
+            for (size_t next = 0; next < ids.size() || !batch.empty();) {
+                if (batch.empty()) {
+                    const size_t end = std::min(ids.size(), next + kReadBatch);
+                    for (std::optional<File> &read : files.getMany({ids.begin() + qsizetype(next), ids.begin() + qsizetype(end)})) {
+                        if (read)
+                            batch.push_back(std::move(*read));
+                    }
+                    std::reverse(batch.begin(), batch.end());
+                    next = end;
+                    if (batch.empty())
+                        continue;
+                }
+                File file = std::move(batch.back());
+                batch.pop_back();
                 const lxw_row_t row = ++sheet.lastRow;
                 const FileViewModel view(std::move(file));
                 const File &shown = view.file();
@@ -348,7 +361,7 @@ QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallba
                 ++m_doneCount;
                 if (onChange)
                     onChange(*this);
-                if (!co_await pause())
+                if (!co_await endSliceIfDue())
                     co_return false;
             }
             worksheet_right_to_left(sheet.sheet);
@@ -356,7 +369,19 @@ QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallba
     } catch (const std::exception &) {
         co_return false;
     }
-    m_longestSliceMs = std::max(m_longestSliceMs, slice.elapsed());
+    co_return true;
+}
+
+QCoro::Task<bool> FilesExcelExporter::endSliceIfDue()
+{
+    if (m_slice.elapsed() < kSliceBudgetMs)
+        co_return true;
+    m_longestSliceMs = std::max(m_longestSliceMs, m_slice.elapsed());
+    QPointer self(this);
+    co_await QCoro::sleepFor(0ms);
+    if (!self)
+        co_return false;
+    m_slice.restart();
     co_return true;
 }
 

@@ -3,6 +3,7 @@
 #include "repositories/AccessRights.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -37,7 +38,7 @@ public:
     static constexpr QStringView kDescriptionLabel = u"توضیحات";
     static constexpr QStringView kManagerText = u"مدیر";
     // Work done between two turns of the event loop, well inside one frame.
-    static constexpr int kSliceBudgetMs = 8;
+    static constexpr int kSliceBudgetMs = 5;
 
     FilesExcelExporter(LocalStore &hub, AccessRights rights, QObject *parent = nullptr);
     // Over the session's store, with the signed-in user's rights.
@@ -70,6 +71,9 @@ private:
     struct Run;
     QCoro::Task<bool> writeWorkbook(Run &run, const ChangeCallback &onChange);
     void fail(const ChangeCallback &onChange);
+    // Lets the interface run once the slice has used its time; false when the exporter
+    // went meanwhile.
+    QCoro::Task<bool> endSliceIfDue();
 
     LocalStore &m_hub;
     AccessRights m_rights;
@@ -78,6 +82,7 @@ private:
     qint64 m_totalCount = 0;
     std::optional<QString> m_savedPath;
     qint64 m_longestSliceMs = 0;
+    QElapsedTimer m_slice;
     std::function<QDateTime()> m_now;
     std::function<void(const QString &)> m_showMessage;
 };
