@@ -8,6 +8,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
 #include "common/routing/PendingRouteResult.h"
+#include "files/list/FileService.h"
 #include "files/outputs/ColleagueAddDialog.h"
 #include "files/outputs/SendToColleaguesPage.h"
 #include "server/ApiSession.h"
@@ -37,7 +38,8 @@ constexpr const char *kSeed = R"({
              {"_id":"c-3","mobile":"09351110003","name_family":"امیر حسینی"},
              {"_id":"c-4","mobile":"09121230004","name_family":"زهرا جعفری"},
              {"_id":"c-9","mobile":"09129990009","name_family":"نیما کاظمی"}],
- "data":{"friend":[{"user_ref":"u-aftab","friend_ref":"c-1"},{"user_ref":"u-aftab","friend_ref":"c-2"},
+ "data":{"property":[{"_id":"p-1","user_ref":"u-aftab","trade_ref":1,"type":50,"code":{"auto":1024}}],
+        "friend":[{"user_ref":"u-aftab","friend_ref":"c-1"},{"user_ref":"u-aftab","friend_ref":"c-2"},
                    {"user_ref":"u-aftab","friend_ref":"c-3"},{"user_ref":"u-aftab","friend_ref":"c-1"},
                    {"user_ref":"u-aftab","friend_ref":"c-4"}]}
 })";
@@ -175,6 +177,13 @@ TEST_F(SendToColleaguesTest, SearchFindsByNameOrMobileAndSelectionsItHidesAreSti
     send();
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0], QStringList({u"c-2"_s, u"c-4"_s}));
+
+    // What a file screen does with them: the server receives the file and its receivers.
+    FileService files(*session, hub(), [] { return TokenPair(u"tok-1"_s, u"ref-1"_s); });
+    files.sendToColleagues({u"p-1"_s}, received[0]);
+    waitForRequests("property/send/", "POST", 1);
+    EXPECT_EQ(json::serialize(requestsTo("property/send/", "POST")[0].at("body")),
+              R"({"property_ids":["p-1"],"receivers":["c-2","c-4"]})");
 }
 
 TEST_F(SendToColleaguesTest, SelectAllCoversHiddenColleaguesAndClearingItClearsEveryRow)
@@ -345,5 +354,37 @@ TEST_F(SendToColleaguesTest, ThePageInBothAppearances)
         EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
         save(page, u"send_to_colleagues"_s);
         delete page;
+    });
+}
+
+TEST_F(SendToColleaguesTest, TheSearchDialogInBothAppearances)
+{
+    inBothAppearances([&] {
+        ColleagueAddDialog::Options options;
+        options.confirmLabel = SendToColleaguesPage::kAddConfirmLabel.toString();
+        options.finder = [](QString mobile) -> QCoro::Task<std::optional<User>> {
+            User user;
+            user.serverId = u"c-9"_s;
+            user.fullName = u"نیما کاظمی"_s;
+            user.mobile = mobile;
+            co_return user;
+        };
+        auto dialog = std::make_shared<ColleagueAddDialog>(std::move(options));
+        ColleagueAddDialog::show(dialog, &window);
+        clock.advance(300);
+        auto *search = window.findChild<AppButton *>(u"colleague_search"_s);
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->options().label, ColleagueAddDialog::kSearchLabel);
+        save(&window, u"colleague_search_dialog"_s);
+        dialog->searchByMobile(u"09129990009"_s);
+        ASSERT_TRUE(dialog->found());
+        clock.advance(300);
+        // A user found: searching again waits until the number is edited.
+        EXPECT_FALSE(search->options().enabled);
+        save(&window, u"colleague_found_dialog"_s);
+        dialog->textEdited();
+        EXPECT_FALSE(dialog->found());
+        for (auto *route : ModalRoute::openRoutes(&window))
+            delete route;
     });
 }

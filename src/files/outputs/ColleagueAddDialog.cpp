@@ -86,13 +86,10 @@ public:
         const std::optional<QString> shownId = dialog.found() ? dialog.found()->serverId : std::nullopt;
         if (dialog.found().has_value() == m_showsUser && shownId == m_shownId)
             return;
-        while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
-            delete item->widget();
-            delete item->layout();
-            delete item;
-        }
         m_showsUser = dialog.found().has_value();
         m_shownId = shownId;
+        delete m_found;
+        m_found = nullptr;
         if (m_showsUser)
             buildFound(*dialog.found());
         m_result->setVisible(m_showsUser);
@@ -101,30 +98,32 @@ public:
 private:
     void buildFound(const User &user)
     {
-        m_resultLayout->addWidget(AppImage::avatar(user.image.value_or(QString()), 60, 60, {}, m_result), 0,
-                                  Qt::AlignHCenter);
-        m_resultLayout->addWidget(new AppText(user.fullName.value_or(QString()),
-                                              {.size = 20, .align = Qt::AlignCenter}, m_result));
-        m_resultLayout->addWidget(new AppText(user.mobile.value_or(QString()),
-                                              {.size = 16, .align = Qt::AlignCenter}, m_result));
-        m_resultLayout->addSpacing(20);
+        m_found = new QWidget(m_result);
+        auto *column = new QVBoxLayout(m_found);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_resultLayout->addWidget(m_found);
+        column->addWidget(AppImage::avatar(user.image.value_or(QString()), 60, 60, {}, m_found), 0, Qt::AlignHCenter);
+        column->addWidget(new AppText(user.fullName.value_or(QString()), {.size = 20, .align = Qt::AlignCenter}, m_found));
+        column->addWidget(new AppText(user.mobile.value_or(QString()), {.size = 16, .align = Qt::AlignCenter}, m_found));
+        column->addSpacing(20);
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         AppButton::Options confirm;
         confirm.label = m_dialog->options().confirmLabel;
         confirm.height = 38;
-        auto *add = new AppButton(confirm, m_result);
+        auto *add = new AppButton(confirm, m_found);
         add->setObjectName(u"colleague_confirm"_s);
         AppButton::Options cancel;
         cancel.label = ColleagueAddDialog::kCancelLabel.toString();
         cancel.height = 38;
         cancel.background = PaletteSlot::cardOutline;
         cancel.labelColor = PaletteSlot::text;
-        auto *no = new AppButton(cancel, m_result);
+        auto *no = new AppButton(cancel, m_found);
         no->setObjectName(u"colleague_cancel"_s);
         row->addWidget(add);
         row->addWidget(no);
-        m_resultLayout->addLayout(row);
+        column->addLayout(row);
         const std::shared_ptr<ColleagueAddDialog> dialog = m_dialog;
         connect(add, &TapArea::tapped, this, [dialog, this] {
             ModalRoute::popAbove(this);
@@ -139,6 +138,7 @@ private:
     QWidget *m_gap = nullptr;
     QWidget *m_result = nullptr;
     QVBoxLayout *m_resultLayout = nullptr;
+    QWidget *m_found = nullptr;
     bool m_showsUser = false;
     std::optional<QString> m_shownId;
 };
