@@ -9,6 +9,7 @@
 #include "files/details/FileHistoryPage.h"
 #include "files/form/FileFormPage.h"
 #include "files/listpage/FileListRoute.h"
+#include "files/outputs/SendToColleaguesPage.h"
 #include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
@@ -38,6 +39,7 @@ void registerRoutePages()
         return new ImageEditorPage(routeText(request.value), parent);
     });
     RoutePages::add(u"map", &buildMapPickPage);
+    RoutePages::add(u"friend", &buildSendToColleaguesPage);
 }
 
 } // namespace dv

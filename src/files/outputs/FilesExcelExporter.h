@@ -1,0 +1,90 @@
+#pragma once
+
+#include "repositories/AccessRights.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace dv {
+
+class LocalStore;
+class SessionManager;
+
+// Writes every property file the signed-in user may see into one workbook, a right-to-
+// left sheet per property type whose columns follow the form structure, under
+// Documents/files/files_<Jalali date>_<hour>_<minute>.xlsx.
+//
+// The export dialog makes one with forSession(), starts exportFiles() while status()
+// is idle, redraws its progress from doneCount() / totalCount() on every change and,
+// once finished, opens savedPath(). Rows are written in short slices between which the
+// interface runs; the workbook is encoded off the interface thread. The exporter may
+// be destroyed at any time: a running export then stops and leaves no file behind.
+class FilesExcelExporter : public QObject {
+    Q_OBJECT
+public:
+    enum Status { idle = 0, exporting = 1, finished = 2 };
+
+    static constexpr QStringView kFailureText = u"خطایی رخ داده است (کد 102)";
+    static constexpr QStringView kRegistrarLabel = u"ثبت کننده";
+    static constexpr QStringView kFeaturesLabel = u"ویژگی ها";
+    static constexpr QStringView kDescriptionLabel = u"توضیحات";
+    static constexpr QStringView kManagerText = u"مدیر";
+    // Work done between two turns of the event loop, well inside one frame.
+    static constexpr int kSliceBudgetMs = 5;
+
+    FilesExcelExporter(LocalStore &hub, AccessRights rights, QObject *parent = nullptr);
+    // Over the session's store, with the signed-in user's rights.
+    static std::unique_ptr<FilesExcelExporter> forSession(SessionManager &session);
+
+    // Called after every change: the status, and each file written.
+    using ChangeCallback = std::function<void(const FilesExcelExporter &exporter)>;
+    // The whole export. A failure (a store that cannot be read, a workbook that cannot
+    // be written) shows kFailureText, leaves no file and returns to idle.
+    QCoro::Task<> exportFiles(ChangeCallback onChange);
+
+    int status() const { return m_status; }
+    qint64 doneCount() const { return m_doneCount; }
+    qint64 totalCount() const { return m_totalCount; }
+    const std::optional<QString> &savedPath() const { return m_savedPath; }
+    // The longest stretch the interface waited for the export, for the benchmark.
+    qint64 longestSliceMs() const { return m_longestSliceMs; }
+
+    // "files_" + Jalali year-month-day (4, 2 and 2 digits) + "_" + hour + "_" + minute.
+    static QString workbookName(const QDateTime &localTime);
+    // A name the workbook accepts for a sheet: no []:*?/\, no apostrophe at either end,
+    // at most 31 characters; the type code when nothing is left.
+    static QString sheetNameOf(const QString &title, qint64 propertyType);
+
+    // Tests fix the moment the name is made of and see the failure message.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    void setMessageSink(std::function<void(const QString &)> show) { m_showMessage = std::move(show); }
+
+private:
+    struct Run;
+    QCoro::Task<bool> writeWorkbook(Run &run, const ChangeCallback &onChange);
+    void fail(const ChangeCallback &onChange);
+    // Lets the interface run once the slice has used its time; false when the exporter
+    // went meanwhile.
+    QCoro::Task<bool> endSliceIfDue();
+
+    LocalStore &m_hub;
+    AccessRights m_rights;
+    int m_status = idle;
+    qint64 m_doneCount = 0;
+    qint64 m_totalCount = 0;
+    std::optional<QString> m_savedPath;
+    qint64 m_longestSliceMs = 0;
+    QElapsedTimer m_slice;
+    std::function<QDateTime()> m_now;
+    std::function<void(const QString &)> m_showMessage;
+};
+
+} // namespace dv
