@@ -255,6 +255,17 @@ QCoro::Task<> BindersBloc::onMove(MoveBinder event)
     });
 }
 
+void BindersBloc::dropEntry(qint64 binderId)
+{
+    // Found again by its id: the list may have changed while the server answered.
+    publishWith([&](BindersState &next) {
+        const qint64 now = next.indexOfBinder(binderId);
+        if (now >= 0)
+            next.binders.erase(next.binders.begin() + now);
+        next.status = DravonelStatus::normal;
+    });
+}
+
 QCoro::Task<> BindersBloc::onDelete(DeleteBinder event)
 {
     const qint64 index = state().indexOfBinder(event.binderId);
@@ -269,12 +280,7 @@ QCoro::Task<> BindersBloc::onDelete(DeleteBinder event)
         m_actions.showError(kErrorText.toString());
         co_return;
     }
-    publishWith([&](BindersState &next) {
-        const qint64 now = next.indexOfBinder(event.binderId);
-        if (now >= 0)
-            next.binders.erase(next.binders.begin() + now);
-        next.status = DravonelStatus::normal;
-    });
+    dropEntry(event.binderId);
 }
 
 QCoro::Task<> BindersBloc::onRemoveFromShelf(BinderRemovedFromShelf event)
@@ -287,12 +293,7 @@ QCoro::Task<> BindersBloc::onRemoveFromShelf(BinderRemovedFromShelf event)
     const bool removed = co_await m_binders.removeFromShelf(serverId, state().shelfServerId);
     if (!self || isClosed() || !removed)
         co_return;
-    publishWith([&](BindersState &next) {
-        const qint64 now = next.indexOfBinder(event.binderId);
-        if (now >= 0)
-            next.binders.erase(next.binders.begin() + now);
-        next.status = DravonelStatus::normal;
-    });
+    dropEntry(event.binderId);
 }
 
 QCoro::Task<> BindersBloc::onAccessChanged(BinderAccessChanged event)

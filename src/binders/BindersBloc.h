@@ -62,6 +62,8 @@ private:
     // The name and colour change of rename and colour choice; true when it was stored.
     QCoro::Task<bool> updateBinder(qint64 binderId, qint64 color, QString name);
     void publishWith(const std::function<void(BindersState &)> &change);
+    // Takes the binder's entry out of the list, status normal.
+    void dropEntry(qint64 binderId);
     void handlerFailed(const std::exception_ptr &error) override;
 
     SessionManager &m_session;
