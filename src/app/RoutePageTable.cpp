@@ -5,7 +5,9 @@
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
+#include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
+#include "files/form/FileFormPage.h"
 #include "files/listpage/FileListRoute.h"
 #include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
@@ -29,7 +31,9 @@ void registerRoutePages()
     HomeScreen::setIdentityCheck(&showNationalCodeVerify);
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"file_list", &buildFileListPage);
+    RoutePages::add(u"file_details", &buildFileDetailsPage);
     RoutePages::add(u"file_log", &buildFileHistoryPage);
+    RoutePages::add(u"file", &buildFileFormPage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });

@@ -32,18 +32,6 @@ protected:
         FileFormTest::TearDown();
     }
 
-    // The requests on a path, in order.
-    std::vector<json::object> received(const std::string &method, const std::string &pathPrefix)
-    {
-        std::vector<json::object> out;
-        for (const json::value &entry : server.requests()) {
-            const json::object &request = entry.as_object();
-            if (request.at("method").as_string() == method
-                && std::string(request.at("path").as_string()).rfind(pathPrefix, 0) == 0)
-                out.push_back(request);
-        }
-        return out;
-    }
     // A filled sale form: the owner's name and mobile, an area and a price.
     void fill(const char *name = "علی رضایی", const char *mobile = "09121234567")
     {

@@ -111,6 +111,18 @@ protected:
         bloc->add(FileFormPropertySelected{property});
     }
     bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 15000); }
+    // The requests the local server received on a path, in order.
+    std::vector<boost::json::object> received(const std::string &method, const std::string &pathPrefix)
+    {
+        std::vector<boost::json::object> out;
+        for (const boost::json::value &entry : server.requests()) {
+            const boost::json::object &request = entry.as_object();
+            if (request.at("method").as_string() == method
+                && std::string(request.at("path").as_string()).rfind(pathPrefix, 0) == 0)
+                out.push_back(request);
+        }
+        return out;
+    }
 
     LocalServer server;
     QString baseUrl = QStringLiteral("http://127.0.0.1:9/");

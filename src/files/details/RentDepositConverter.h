@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QtCore/QtGlobal>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
 
 #include <optional>
 
@@ -55,6 +57,52 @@ private:
     bool m_dragging = false;
     double m_dragOffset = 0;
     double m_dragX = 0;
+};
+
+class DetailPairRow;
+class FileLocationBox;
+
+// The converter panel of a convertible rent offer: the shown deposit and rent, the
+// title and the slider whose thumb moves them, then the file's place when it has one.
+// It reports while its thumb is held, so that its owner holds still meanwhile.
+class RentDepositConverter : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSideSpace = 15;
+    static constexpr int kSliderHeight = 60;
+
+    struct Colors {
+        QColor track; // the line and the resting thumb
+        QColor held;  // the thumb while it is dragged
+    };
+    // The panel's two colours in the current appearance, from the design's shade 200.
+    static Colors colorsFor(bool dark, const QString &shade200);
+
+    RentDepositConverter(const FileViewModel &file, const QString &locationText, Colors colors, QColor rowColor,
+                         QColor headerColor, QWidget *parent = nullptr);
+
+    const RentDepositConversion &conversion() const { return m_conversion; }
+    DetailPairRow *amounts() const { return m_amounts; }
+    FileLocationBox *location() const { return m_location; }
+    // The slider row; pointer positions of the conversion are measured in it.
+    QWidget *slider() const { return m_slider; }
+    Colors colors() const { return m_colors; }
+
+Q_SIGNALS:
+    void held(bool held);
+
+private:
+    friend class ConverterSlider;
+    void press(QPointF at);
+    void drag(QPointF at);
+    void letGo();
+    void showAmounts();
+
+    RentDepositConversion m_conversion;
+    Colors m_colors;
+    DetailPairRow *m_amounts;
+    QWidget *m_slider;
+    FileLocationBox *m_location = nullptr;
 };
 
 } // namespace dv

@@ -84,8 +84,9 @@ QString fileChannelText(const FileViewModel &file, const AccessRights &owner)
 FileFormBloc::FileFormBloc(FileFormServices services, QObject *parent)
     : Bloc(FileFormState{}, u"file_form"_s, parent)
     , m_services(std::move(services))
-    , m_files(m_services.api, m_services.hub,
-              m_services.tokens ? m_services.tokens : FileService::signedInUserTokens(m_services.hub))
+    , m_tokens(m_services.tokens ? m_services.tokens : FileService::signedInUserTokens(m_services.hub))
+    , m_files(m_services.api, m_services.hub, m_tokens)
+    , m_opener(takePendingRouteResult())
 {
     if (!m_services.nowMillis)
         m_services.nowMillis = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -640,8 +641,8 @@ QCoro::Task<> FileFormBloc::onSaveDraft(SaveFileDraft)
     const auto saved = m_files.saveDraft(*state().file);
     if (!saved)
         co_return;
-    if (stored && pendingRouteResult() && *pendingRouteResult()) {
-        const PendingRouteResult callback = *pendingRouteResult();
+    if (stored && m_opener && *m_opener) {
+        const PendingRouteResult callback = *m_opener;
         callback(QVariant::fromValue(*saved));
         co_return;
     }
@@ -687,6 +688,13 @@ QCoro::Task<> FileFormBloc::onSubmit(SubmitFileForm)
             co_return;
         }
         if (edit) {
+            // The details page that opened the edit shows the registered file at once.
+            if (m_opener && *m_opener) {
+                const PendingRouteResult callback = *m_opener;
+                callback(QVariant::fromValue(*registered));
+                if (!self || isClosed())
+                    co_return;
+            }
             FileFormState next = state();
             next.busy = false;
             next.status = FileStatus::close;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/routing/PendingRouteResult.h"
 #include "common/state/Bloc.h"
 #include "files/form/FileFormCards.h"
 #include "files/form/FileFormState.h"
@@ -62,6 +63,9 @@ public:
     bool isBusy() const override { return state().busy; }
 
     FileService &fileService() { return m_files; }
+    LocalStore &hub() const { return m_services.hub; }
+    ApiSession &api() const { return m_services.api; }
+    const FileService::TokenSource &tokens() const { return m_tokens; }
 
 private:
     QCoro::Task<> onLoad(LoadFileForm event);
@@ -105,9 +109,13 @@ private:
     std::shared_ptr<FileViewModel> newFile(bool prepared) const;
 
     FileFormServices m_services;
+    FileService::TokenSource m_tokens;
     FileService m_files;
     // A draft save or a registration is running: a second one is not started.
     bool m_saving = false;
+    // What the opener waits for (an edited file's new view), taken from the route result
+    // slot when the form is made, so that no later page hears it.
+    std::optional<PendingRouteResult> m_opener;
 };
 
 } // namespace dv

@@ -30,6 +30,7 @@ public:
     explicit FormToggleChip(Options options, QWidget *parent = nullptr);
 
     void setSelected(bool selected);
+    const FormToggle &toggle() const { return m_options.toggle; }
     // The title; the applicant trades drop their "متقاضی ".
     QString label() const;
     // Trade and property chips choose cards: their look follows the owner.

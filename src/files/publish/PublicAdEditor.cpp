@@ -16,6 +16,7 @@
 #include "common/frames/AppBackButton.h"
 #include "common/icons/IconView.h"
 #include "common/media/AppImage.h"
+#include "common/media/MediaGrid.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
@@ -44,8 +45,6 @@ namespace dv {
 
 namespace {
 
-constexpr int kTileColumns = 3;
-constexpr double kTileAspect = 1.33;
 const QColor kGreen(0x17, 0xA8, 0x1A);
 const QColor kRed(0xE5, 0x39, 0x35);
 
@@ -65,37 +64,6 @@ AppText *caption(const QString &text, QWidget *parent)
 {
     return new AppText(text, {.size = 16, .align = Qt::AlignCenter}, parent);
 }
-
-// The tiles in rows of three, each as wide as a third of the width and 1.33 times wider
-// than high.
-class MediaGrid : public QWidget {
-public:
-    using QWidget::QWidget;
-    void add(QWidget *tile) { m_tiles.append(tile); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int rows = static_cast<int>((m_tiles.size() + kTileColumns - 1) / kTileColumns);
-        return rows * qRound(width / double(kTileColumns) / kTileAspect);
-    }
-    QSize sizeHint() const override { return QSize(500, heightForWidth(500)); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const Placement placement(this);
-        const double side = width() / double(kTileColumns);
-        const int high = qRound(side / kTileAspect);
-        for (int i = 0; i < m_tiles.size(); ++i) {
-            const QRect box(qRound((i % kTileColumns) * side), (i / kTileColumns) * high, qRound(side), high);
-            m_tiles[i]->setGeometry(placement.place(box));
-        }
-        setMinimumHeight(heightForWidth(width()));
-    }
-
-private:
-    QList<QWidget *> m_tiles;
-};
 
 // A picture tile: the picture with 5 of space around it and the check over it when chosen.
 // The picture is drawn at the size it is made with, so it is made again when the tile's

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "files/details/FormCardFrame.h"
+#include "store/entities/District.h"
+
+#include <QtCore/QList>
+#include <QtCore/QVariantAnimation>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+class QGridLayout;
+
+namespace dv {
+
+class ApiSession;
+class AppButton;
+class AppDialog;
+class AppIconButton;
+class AppSearchField;
+class AppSpinner;
+class FileFormBloc;
+class LocalStore;
+struct TokenPair;
+
+// POST "district" with the title as typed; the created district is stored for the
+// current account. None when the server refused it or could not be reached (the API
+// client has told the user).
+QCoro::Task<std::optional<District>> createDistrict(ApiSession &api, LocalStore &hub,
+                                                    std::function<TokenPair()> tokens, QString title);
+
+// The form's way to create a district: through its server session, for its account.
+std::function<QCoro::Task<std::optional<District>>(QString title)> districtCreator(FileFormBloc &bloc);
+
+// What one opening of the district picker works with. The picker copies the lists; the
+// caller hears of the choice only through the callbacks, after the dialog has closed.
+struct DistrictMultiPicker {
+    std::vector<District> all;
+    // Ticks and a "ثبت" button; off, a tap on a row chooses it at once.
+    bool multiSelect = false;
+    bool canAdd = true;
+    std::vector<District> preselected;
+    std::function<void(const District &added)> onAdded;
+    std::function<void(const std::vector<District> &chosen)> onSubmit;
+    // Creates a district on the server; none here leaves the add controls out.
+    std::function<QCoro::Task<std::optional<District>>(QString title)> create;
+};
+
+// Shows the picker in the kit's dialog ("انتخاب محله") and returns it at once.
+AppDialog *showDistrictMultiPicker(const std::shared_ptr<DistrictMultiPicker> &picker, QWidget *context);
+
+// The picker's body: the search (or new name) line with the add controls, and the rows.
+class DistrictPickerView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 500;
+    static constexpr int kGrowMs = 150;
+
+    explicit DistrictPickerView(std::shared_ptr<DistrictMultiPicker> picker, QWidget *parent = nullptr);
+
+    const std::vector<District> &shown() const { return m_shown; }
+    const std::vector<District> &selection() const { return m_selection; }
+    bool isSelected(const District &district) const;
+    bool isAddMode() const { return m_addMode; }
+    bool isSaving() const { return m_saving; }
+    AppSearchField *searchField() const { return m_search; }
+    AppIconButton *addButton() const { return m_add; }
+    AppIconButton *cancelButton() const { return m_cancel; }
+    AppButton *submitButton() const { return m_submit; }
+    QList<QWidget *> rows() const;
+
+    void filter(const QString &text);
+    void toggleSelection(const District &district, bool selected);
+    // A tap on the row of a shown district.
+    void tapRow(int shown);
+    void pressAdd();
+    void pressCancel();
+    void submit();
+
+private:
+    QCoro::Task<> addDistrict();
+    void render();
+    void close();
+
+    std::shared_ptr<DistrictMultiPicker> m_picker;
+    std::vector<District> m_selection;
+    std::vector<District> m_shown;
+    bool m_addMode = false;
+    bool m_saving = false;
+    QVariantAnimation m_grow;
+    AppSearchField *m_search = nullptr;
+    AppIconButton *m_cancel = nullptr;
+    AppIconButton *m_add = nullptr;
+    AppSpinner *m_spinner = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    AppButton *m_submit = nullptr;
+};
+
+// The card "محلات درخواستی" of a request form: the chosen districts as removable chips in
+// three rows that scroll sideways, and the button that opens the picker with them ticked.
+class RequestedDistrictsPanel : public FormCardFrame {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 3;
+
+    explicit RequestedDistrictsPanel(FileFormBloc &bloc, QWidget *parent = nullptr);
+
+    const std::vector<District> &districts() const { return m_districts; }
+    AppButton *pickButton() const { return m_pick; }
+    QList<AppIconButton *> removeButtons() const { return m_removes; }
+    void openPicker();
+    // The picker's answers.
+    void submitted(const std::vector<District> &chosen);
+    void added(const District &district);
+    void remove(int position);
+
+private:
+    void redraw();
+
+    FileFormBloc &m_bloc;
+    std::vector<District> m_districts;
+    QScrollArea *m_scroll;
+    QWidget *m_chips;
+    QGridLayout *m_grid;
+    QList<AppIconButton *> m_removes;
+    AppButton *m_pick;
+};
+
+} // namespace dv
