@@ -7,6 +7,7 @@
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/listpage/FileListRoute.h"
+#include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
@@ -34,6 +35,7 @@ void registerRoutePages()
         return new ImageEditorPage(routeText(request.value), parent);
     });
     RoutePages::add(u"map", &buildMapPickPage);
+    RoutePages::add(u"print", &buildFilePrintPage);
 }
 
 } // namespace dv
