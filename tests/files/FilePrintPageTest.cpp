@@ -99,7 +99,9 @@ TEST_F(FilePrintPageTest, KnownFileShowsThePreviewAndAnUnknownOneAnEmptyPage)
     open(u"p-1"_s);
     ASSERT_TRUE(page->showsPreview());
     EXPECT_TRUE(page->settingsButton()->isVisibleTo(page));
-    EXPECT_LE(page->preview()->maximumWidth(), FilePrintPage::kPreviewWidth);
+    page->resize(1200, 760);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->preview()->width(), FilePrintPage::kPreviewWidth);
     QCoreApplication::processEvents();
     EXPECT_GT(page->previewRequests(), 0);
     EXPECT_EQ(page->preview()->pageCount(), 1);

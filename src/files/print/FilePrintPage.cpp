@@ -50,7 +50,6 @@ FilePrintPage::FilePrintPage(FileDetailsServices services, const QString &fileId
     sheetColumn->setContentsMargins(0, 0, 0, 0);
     sheetColumn->setSpacing(0);
     auto *bar = new QWidget;
-    bar->setMaximumWidth(kPreviewWidth);
     fillBackground(bar, PaletteSlot::header);
     auto *actions = new QHBoxLayout(bar);
     actions->setContentsMargins(10, 6, 10, 6);
@@ -67,12 +66,11 @@ FilePrintPage::FilePrintPage(FileDetailsServices services, const QString &fileId
     actions->addWidget(m_share);
     actions->addStretch();
     actions->addWidget(m_settings);
-    sheetColumn->addWidget(bar, 0, Qt::AlignHCenter);
+    sheetColumn->addWidget(bar);
     m_preview = new QPrintPreviewWidget(m_printer.get());
-    m_preview->setMaximumWidth(kPreviewWidth);
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
-    sheetColumn->addWidget(m_preview, 1, Qt::AlignHCenter);
+    sheetColumn->addWidget(m_preview, 1);
     m_stack->addWidget(m_sheet);
 
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
@@ -100,6 +98,14 @@ FilePrintPage::~FilePrintPage()
 {
     // The preview paints on the printer: it goes first.
     delete m_preview;
+}
+
+void FilePrintPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A wide window keeps the preview in a column of 700 in the middle.
+    const int side = std::max(0, (width() - kPreviewWidth) / 2);
+    m_sheet->layout()->setContentsMargins(side, 0, side, 0);
 }
 
 bool FilePrintPage::showsPreview() const { return m_stack->currentWidget() == m_sheet; }

@@ -41,6 +41,9 @@ public:
     // the system's temporary space; "" when it could not be written.
     QString writeSharedPdf() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void draw(const FilePrintState &state);
     void openPrintDialog();

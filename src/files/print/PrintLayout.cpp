@@ -14,6 +14,7 @@
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QTextOption>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -116,7 +117,12 @@ public:
         const QFontMetricsF metrics(font, m_painter.device());
         const bool fits = metrics.horizontalAdvance(text) <= cell.width();
         const Qt::Alignment alignment = fits ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-        m_painter.drawText(cell, int(alignment) | Qt::TextSingleLine, text);
+        // The direction goes with each text: a painter's own direction does not reach every
+        // device (the print preview replays what it records).
+        QTextOption option(alignment);
+        option.setTextDirection(Qt::RightToLeft);
+        option.setWrapMode(QTextOption::NoWrap);
+        m_painter.drawText(cell, text, option);
         m_painter.restore();
     }
 
