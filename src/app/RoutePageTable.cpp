@@ -5,6 +5,7 @@
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
+#include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/listpage/FileListRoute.h"
 #include "files/print/FilePrintPage.h"
@@ -30,6 +31,7 @@ void registerRoutePages()
     HomeScreen::setIdentityCheck(&showNationalCodeVerify);
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"file_list", &buildFileListPage);
+    RoutePages::add(u"file_details", &buildFileDetailsPage);
     RoutePages::add(u"file_log", &buildFileHistoryPage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);

@@ -764,10 +764,11 @@ void FileListPage::openFile(int index)
         });
     }
     QPointer<FileListBloc> bloc = m_bloc;
-    pendingRouteResult() = [bloc](const QVariant &result) {
-        if (bloc && result.typeId() == QMetaType::QString)
-            bloc->add(BinCountRefreshRequested{result.toString()});
-    };
+    // The details page hands back the request that took its file out of the list.
+    pendingRouteResult() = routeResultOf<FileAction>([bloc](const FileAction &removal) {
+        if (bloc)
+            bloc->add(BinCountRefreshRequested{removal.fileId});
+    });
     const QString serverId = file.file().serverId.value_or(QString());
     pushRoute(this, u"file_details"_s, paramsArguments(query.toJson()), [bloc, serverId](const QVariant &result) {
         // The holder reads the file again unless the details page answered with a text.
