@@ -65,12 +65,6 @@ bool operator==(const FilePrintState &a, const FilePrintState &b)
 
 qint64 activeTradeCode(qint64 tradeType) { return tradeType > 8 ? tradeType - 8 : tradeType; }
 
-bool isRequestTrade(qint64 tradeType)
-{
-    const qint64 active = activeTradeCode(tradeType);
-    return active >= 5 && active <= 8;
-}
-
 std::vector<FormInput> printDetailInputs(const FormCard &firstCard, bool showPrices)
 {
     static const QStringList kOwnBlockGroups{u"district"_s, u"customer"_s, u"guard"_s, u"code"_s};

@@ -52,7 +52,6 @@ struct PrintSettingsChanged {
 
 // A file of an archived trade (9 to 16) prints as its live trade (1 to 8).
 qint64 activeTradeCode(qint64 tradeType);
-bool isRequestTrade(qint64 tradeType);
 
 // The inputs of the detail grid: those of the first card, without the ones that have a
 // block of their own (districts, people, codes, address, city) and, with prices off,

@@ -6,6 +6,7 @@
 #include "store/ValueHelpers.h"
 #include "store/entities/Contact.h"
 #include "store/entities/PersonalInfo.h"
+#include "store/entities/TradeTypes.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QFontDatabase>
