@@ -10,6 +10,7 @@
 #include "files/form/FileFormPage.h"
 #include "files/listpage/FileListRoute.h"
 #include "files/outputs/SendToColleaguesPage.h"
+#include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
@@ -40,6 +41,7 @@ void registerRoutePages()
     });
     RoutePages::add(u"map", &buildMapPickPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
+    RoutePages::add(u"print", &buildFilePrintPage);
 }
 
 } // namespace dv
