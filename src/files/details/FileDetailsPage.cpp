@@ -28,6 +28,7 @@
 #include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
+#include "store/entities/TradeTypes.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -65,8 +66,6 @@ protected:
 };
 
 } // namespace
-
-bool isRequestTrade(qint64 tradeType) { return (tradeType >= 5 && tradeType <= 8) || (tradeType >= 13 && tradeType <= 16); }
 
 int fileEditPageType(qint64 tradeType)
 {

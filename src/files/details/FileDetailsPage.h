@@ -30,8 +30,6 @@ enum class FileShareChoice { text = 0, images = 1, publicLink = 2, privateLink =
 
 // The page type the file form opens an edit with: 2 for offers (1 to 4, 9 to 12), else 3.
 int fileEditPageType(qint64 tradeType);
-// Whether the trade code is a request's (5 to 8, 13 to 16).
-bool isRequestTrade(qint64 tradeType);
 
 // The pager of the details page: one 390-wide card per file of the list, the shown one
 // in the middle and its neighbours smaller at the sides, paged by dragging, the wheel,

@@ -11,6 +11,7 @@
 #include "common/theme/AppPalette.h"
 #include "files/details/VisitHoursEditor.h"
 #include "store/entities/Contact.h"
+#include "store/entities/TradeTypes.h"
 #include "store/entities/Tenant.h"
 #include "store/entities/Visit.h"
 
@@ -25,8 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace dv {
 
 namespace {
-
-bool isRequestTrade(qint64 trade) { return (trade >= 5 && trade <= 8) || (trade >= 13 && trade <= 16); }
 
 QFont sheetFont(double size)
 {
