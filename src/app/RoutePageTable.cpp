@@ -6,6 +6,8 @@
 #include "account/profile/ProfilePage.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileHistoryPage.h"
+#include "files/form/FileFormCustomizePage.h"
+#include "files/hashtags/HashtagsPage.h"
 #include "files/listpage/FileListRoute.h"
 #include "files/publish/MapPickPage.h"
 #include "shell/RoutePages.h"
@@ -34,6 +36,8 @@ void registerRoutePages()
         return new ImageEditorPage(routeText(request.value), parent);
     });
     RoutePages::add(u"map", &buildMapPickPage);
+    RoutePages::add(u"hashtag", &buildHashtagsPage);
+    RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
 }
 
 } // namespace dv

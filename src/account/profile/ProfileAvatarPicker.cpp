@@ -230,11 +230,11 @@ QCoro::Task<> ProfileAvatarPicker::choosePicture()
     if (files.isEmpty() || !self || !isVisible())
         co_return;
     QPointer<ProfileBloc> bloc(&m_bloc);
-    pendingRouteResult() = [bloc](const QVariant &value) {
-        if (bloc && value.typeId() == QMetaType::QByteArray && !value.toByteArray().isEmpty())
-            bloc->add(ProfileImageChosen{value.toByteArray()});
-    };
-    co_await pushRoute(this, QStringLiteral("image_cropper"), imagePathArguments(files.first()));
+    co_await pushRouteForResult(this, QStringLiteral("image_cropper"), imagePathArguments(files.first()),
+                                routeResultOf<QByteArray>([bloc](const QByteArray &jpeg) {
+                                    if (bloc && !jpeg.isEmpty())
+                                        bloc->add(ProfileImageChosen{jpeg});
+                                }));
 }
 
 } // namespace dv

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QStackedWidget;
 
 namespace dv {
 
@@ -33,6 +32,7 @@ class MapController;
 class MapPreviewBox;
 class RoundedTextBox;
 class SessionManager;
+class SlidingPages;
 class TapArea;
 
 // The arguments of the map page: {"selectable": flag} and, when a point is set,
@@ -82,6 +82,7 @@ public:
 
     // ---- what it shows
     int page() const { return m_page; }
+    SlidingPages *pages() const { return m_pages; }
     bool isLoaded() const { return m_loaded; }
     bool isSaving() const { return m_saving; }
     bool isErrorShown() const { return m_errorShown; }
@@ -164,7 +165,7 @@ private:
     IconView *m_icon = nullptr;
     AppText *m_title = nullptr;
     AppBackButton *m_back = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    SlidingPages *m_pages = nullptr;
     AppButton *m_main = nullptr;
     AppSpinner *m_loading = nullptr;
     AppSpinner *m_savingSpinner = nullptr;
