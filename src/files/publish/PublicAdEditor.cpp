@@ -230,6 +230,7 @@ PublicAdEditor::PublicAdEditor(SessionManager &session, FileViewModel file, std:
     column->addWidget(new FadingDivider(this));
 
     m_pages = new SlidingPages(this);
+    m_pages->setDuration(kSlideMs);
     m_pages->addPage(buildDistrictPage());
     m_pages->addPage(buildPicturesPage());
     m_pages->addPage(buildMapPage());

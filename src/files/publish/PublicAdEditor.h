@@ -66,6 +66,8 @@ public:
     static constexpr int kTallHeight = 600;
     static constexpr int kResizeMs = 150;
     static constexpr int kNoticeMs = 3000;
+    // The move between two pages.
+    static constexpr int kSlideMs = 300;
     static constexpr int kDonePauseMs = 200;
     static constexpr int kPageCount = 5;
     static constexpr double kDefaultLat = 35.7219;

@@ -83,7 +83,7 @@ SessionManager *sessionAbove(QWidget *context) { return context ? DependencyScop
 
 SlidingPages::SlidingPages(QWidget *parent) : QWidget(parent)
 {
-    m_slide.setDuration(kSlideMs);
+    m_slide.setDuration(kDefaultSlideMs);
     m_slide.setEasingCurve(QEasingCurve::InOutCubic);
     m_slide.setStartValue(0.0);
     m_slide.setEndValue(1.0);

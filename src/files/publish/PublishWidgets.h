@@ -14,13 +14,14 @@ class SessionManager;
 struct AppTextOptions;
 
 // Pages side by side of which one shows; a move to another slides it in from the end
-// edge (forwards) or the start edge (backwards) over 300 ms, pushing the old one out.
+// edge (forwards) or the start edge (backwards), by default over 300 ms, pushing the old one out.
 // Only the owner moves between pages: there is no swiping.
 class SlidingPages : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSlideMs = 300;
+    static constexpr int kDefaultSlideMs = 300;
     explicit SlidingPages(QWidget *parent = nullptr);
+    void setDuration(int ms) { m_slide.setDuration(ms); }
     void addPage(QWidget *page);
     int currentIndex() const { return m_current; }
     QWidget *page(int index) const { return m_pages.value(index); }
