@@ -57,9 +57,10 @@ protected:
         owner.accessToken = text("tok-1");
         owner.refreshToken = text("ref-1");
         signIn(owner);
-        for (const json::value &record : json::parse(kSeed).at("data").at("hashtag").as_array())
+        const json::value seed = json::parse(kSeed);
+        for (const json::value &record : seed.at("data").at("hashtag").as_array())
             repo<HashtagRepository>()->upsertFromJson(record.as_object());
-        // Two files carry "فوری", one of them deleted; one carries "نوساز".
+        // Two files carry "فوری", one of them in the bin; one carries "نوساز".
         for (const auto &[tags, deleted] : std::vector<std::pair<const char *, bool>>{
                  {"h-1", false}, {"h-1", true}, {"h-2", false}}) {
             addFile(1, 50, [&, tags = tags, deleted = deleted](File &file) {
@@ -341,7 +342,7 @@ TEST_F(HashtagsPageTest, ARenameWhileAPushedChangeReordersTheListChangesTheRight
     EXPECT_TRUE(server.requests().empty());
 }
 
-// Rows count their stored files by server id, skipping deleted ones, one row per turn;
+// Rows count their stored files by server id, those in the bin too, one row per turn;
 // the badge and its gap show only for a count; one row shows its actions at a time; a tap
 // opens the files of the hashtag by its local id.
 TEST_F(HashtagsPageTest, RowsCountTheirFilesShowOneRowsActionsAndOpenTheFiles)
@@ -356,13 +357,13 @@ TEST_F(HashtagsPageTest, RowsCountTheirFilesShowOneRowsActionsAndOpenTheFiles)
     QCoreApplication::sendPostedEvents();
     clock.advance(0);
     countRows();
-    EXPECT_EQ(row(0)->count(), 1) << "the deleted file is left out";
+    EXPECT_EQ(row(0)->count(), 2) << "the file in the bin counts too";
     EXPECT_TRUE(row(0)->badge()->isVisibleTo(row(0)));
     EXPECT_EQ(row(1)->count(), 1);
     EXPECT_EQ(row(2)->count(), 0);
     EXPECT_FALSE(row(2)->badge()->isVisibleTo(row(2)));
     EXPECT_FALSE(row(2)->showsCountGap());
-    EXPECT_EQ(state().counts->value(qint64(row(0)->hashtag().id)), 1);
+    EXPECT_EQ(state().counts->value(qint64(row(0)->hashtag().id)), 2);
 
     row(0)->actionsButton()->click();
     clock.advance(200);

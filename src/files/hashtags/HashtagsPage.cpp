@@ -86,7 +86,7 @@ void CountBadge::paintEvent(QPaintEvent *)
     painter.setBrush(AppPalette::accent());
     const QRectF box(rect());
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(AppPalette::accentText());
+    painter.setPen(QColor(0xFF, 0xFF, 0xFF));
     painter.setFont(appFont(13));
     painter.drawText(box, Qt::AlignCenter, QString::number(m_count));
 }
@@ -157,7 +157,7 @@ HashtagRow::HashtagRow(Hashtag hashtag, int index, QWidget *parent)
     m_countGap->setFixedWidth(10);
     row->addWidget(m_countGap);
 
-    const auto button = [](const char *icon, QColor color) {
+    const auto button = [](const char *icon, ThemeColor color) {
         return new AppIconButton({.radius = 18, .background = PaletteSlot::background,
                                   .icon = AppIcon::mdi(QString::fromLatin1(icon)), .iconSize = 22, .iconColor = color});
     };
@@ -170,7 +170,7 @@ HashtagRow::HashtagRow(Hashtag hashtag, int index, QWidget *parent)
         m_reveals.append(reveal);
         row->addWidget(reveal);
     }
-    m_actions = button("dotsVertical", AppPalette::actionIcon());
+    m_actions = button("dotsVertical", PaletteSlot::actionIcon);
     row->addWidget(m_actions);
 
     connect(m_card, &TapArea::tapped, this, [this] { Q_EMIT opened(m_hashtag); });

@@ -150,7 +150,7 @@ private:
     bool m_countScheduled = false;
 };
 
-// The file list of one hashtag: every trade (archived ones too), deleted files left out.
+// The file list of one hashtag: every trade (archived ones too), the bin's files as well.
 FileListArgs hashtagFileListArgs(const Hashtag &hashtag);
 
 // The page of route "hashtag": a search over the account's hashtags, their list, and
