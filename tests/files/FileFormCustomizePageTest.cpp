@@ -60,7 +60,7 @@ TEST(CustomizeChips, FourToARowOnlyForAFewShortTitles)
         for (const QString &title : titles) {
             FormToggle toggle;
             toggle.title = title;
-            out.toggles.push_back(toggle);
+            out.toggles.add(toggle);
         }
         return out;
     };

@@ -1,6 +1,7 @@
 #include "PublishFixture.h"
 
 #include "common/controls/Buttons.h"
+#include "common/frames/AppBackButton.h"
 #include "files/publish/PublicAdEditor.h"
 #include "files/publish/PublishWidgets.h"
 

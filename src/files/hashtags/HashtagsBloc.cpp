@@ -106,7 +106,9 @@ QCoro::Task<> HashtagsBloc::onSave(HashtagSaveRequested event)
     if (event.serverId && indexOf(state().shown, *event.serverId) < 0)
         co_return;
     QPointer self(this);
-    const std::optional<Hashtag> saved = co_await m_hashtags.save(event.title, event.serverId);
+    // Named: g++ 12 destroys the temporaries of an awaited expression twice.
+    QCoro::Task<std::optional<Hashtag>> saving = m_hashtags.save(event.title, event.serverId);
+    const std::optional<Hashtag> saved = co_await saving;
     if (!self || isClosed() || !saved)
         co_return;
     HashtagsState next = state();
@@ -155,7 +157,8 @@ QCoro::Task<> HashtagsBloc::onDelete(HashtagDeleteRequested event)
     QPointer self(this);
     LocalStore &hub = m_services.hub;
     ApiSession &api = m_services.api;
-    const bool removed = co_await m_hashtags.remove(event.serverId);
+    QCoro::Task<bool> removing = m_hashtags.remove(event.serverId);
+    const bool removed = co_await removing;
     if (!self || isClosed() || !removed)
         co_return;
     HashtagsState next = state();

@@ -50,7 +50,9 @@ protected:
 void openFileList(QWidget *context, const RouteArguments &arguments)
 {
     [](QWidget *where, RouteArguments args) -> QCoro::Task<> {
-        co_await pushRoute(where, u"file_list"_s, std::move(args));
+        // Named: g++ 12 destroys the temporaries of an awaited expression twice.
+        QCoro::Task<> push = pushRoute(where, u"file_list"_s, std::move(args));
+        co_await push;
     }(context, arguments);
 }
 
