@@ -6,9 +6,10 @@
 // with its agents, contacts, districts, notes, seen lists and note threads, and serves
 // them in pages of 500. The whole download (fetch, parse, map, store) runs in the worker
 // thread while the interface thread receives every progress message as the screen does
-// and a 1 ms timer records the longest gap between its ticks. The same page texts are then
-// fetched once more and parsed with Boost.JSON alone: that is the comparison. Goals: the
-// whole download within 2x of the parse alone, and no gap above one frame (16 ms).
+// and a 1 ms timer records the longest gap between its ticks. Every page is fetched once
+// before, so the server replays the kept texts to the download instead of serialising
+// them again, and those texts are parsed with Boost.JSON alone: that is the comparison.
+// Goals: the whole download within 2x of the parse alone, and no gap above one frame (16 ms).
 //
 // Prints the figures, then: first_download ratio=<whole / parse alone> stall_ms=<gap>.
 
@@ -72,7 +73,8 @@ int main(int argc, char **argv)
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral("node"), {QStringLiteral(DV_SOURCE_DIR "/tools/local-server/server.js"), QStringLiteral("--port"),
-                                          QStringLiteral("0"), QStringLiteral("--files"), QString::number(files)});
+                                          QStringLiteral("0"), QStringLiteral("--files"), QString::number(files),
+                                          QStringLiteral("--replay-pages")});
     int port = 0;
     QByteArray output;
     while (port == 0 && server.waitForReadyRead(60000)) {
@@ -101,6 +103,21 @@ int main(int argc, char **argv)
         owner.refreshToken = QStringLiteral("bench-refresh");
         ServiceLocator::get<UserRepository>(hub)->save(owner);
         hub.closeOrReopen(false);
+    }
+
+    // Every page once beforehand: the server keeps each answer's text and replays it to the
+    // download, and these same texts are then parsed alone.
+    std::vector<QByteArray> pages;
+    qint64 bytes = 0;
+    for (const char *path : kPaths) {
+        for (int n = 1;; ++n) {
+            QByteArray text = fetch(network, base + QStringLiteral("v1/initial/%1?page=%2").arg(QLatin1String(path)).arg(n));
+            const auto records = json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
+            bytes += text.size();
+            pages.push_back(std::move(text));
+            if (records < 500)
+                break;
+        }
     }
 
     // The whole download, with the interface thread's longest gap.
@@ -136,19 +153,6 @@ int main(int argc, char **argv)
     const qint64 wholeNs = whole.nsecsElapsed();
     ticker.stop();
 
-    // The same page texts, parsed alone.
-    std::vector<QByteArray> pages;
-    qint64 bytes = 0;
-    for (const char *path : kPaths) {
-        for (int n = 1;; ++n) {
-            QByteArray text = fetch(network, base + QStringLiteral("v1/initial/%1?page=%2").arg(QLatin1String(path)).arg(n));
-            const auto records = json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
-            bytes += text.size();
-            pages.push_back(std::move(text));
-            if (records < 500)
-                break;
-        }
-    }
     QElapsedTimer parse;
     parse.start();
     std::size_t checksum = 0;

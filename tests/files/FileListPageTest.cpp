@@ -7,6 +7,7 @@
 #include "files/listpage/FileTableView.h"
 #include "files/list/LabelColor.h"
 #include "files/listpage/ListPageRules.h"
+#include "files/listpage/PropertyTypeTabBar.h"
 #include "common/theme/MaterialSwatch.h"
 #include "store/entities/Contact.h"
 #include "store/entities/FileNote.h"
@@ -649,4 +650,36 @@ TEST_F(FileItemNameTest, TheManagerSeesTheName)
     FileListState state;
     state.accessRights = AccessRights::ofCurrentUser(hub());
     EXPECT_EQ(shownCustomerName(customerFile(), state.accessRights), u"کیانوش مرادی"_s);
+}
+
+// Choosing another property type shrinks the old bar and grows the new one together over
+// 220 ms; the strip keeps its band even with no tab.
+TEST(PropertyTypeTabBarTest, TheSelectionBarMovesOver220Ms)
+{
+    TestClock clock;
+    PropertyTypeTabBar bar;
+    bar.resize(600, PropertyTypeTabBar::kHeight);
+    bar.show();
+    auto tabs = [](int selected) {
+        std::vector<PropertyTypeTab> list;
+        for (int i = 0; i < 3; ++i)
+            list.push_back({50 + i, u"نوع"_s, 10 + i, i == selected});
+        return list;
+    };
+    bar.setTabs(tabs(0), std::nullopt);
+    EXPECT_EQ(bar.barWidth(0), 60);
+    EXPECT_EQ(bar.barWidth(1), 0);
+
+    bar.setTabs(tabs(1), std::nullopt);
+    clock.advance(PropertyTypeTabBar::kBarMs / 2);
+    EXPECT_NEAR(bar.barWidth(0), 30, 4);
+    EXPECT_NEAR(bar.barWidth(1), 30, 4);
+    EXPECT_EQ(bar.barWidth(2), 0);
+    clock.advance(PropertyTypeTabBar::kBarMs / 2 + 16);
+    EXPECT_EQ(bar.barWidth(0), 0);
+    EXPECT_EQ(bar.barWidth(1), 60);
+    EXPECT_EQ(bar.tabRect(0).width(), PropertyTypeTabBar::kTabWidth);
+
+    bar.setTabs({}, std::nullopt);
+    EXPECT_EQ(bar.height(), PropertyTypeTabBar::kHeight);
 }

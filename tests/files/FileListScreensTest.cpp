@@ -1,10 +1,14 @@
 #include "KitTestEnvironment.h"
 #include "RepositoryFixture.h"
 #include "TestClock.h"
+#include "ScreenPictures.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/state/PageEventRegistry.h"
+#include "files/actions/FileItemPopup.h"
 #include "files/list/FileListArgs.h"
+#include "files/listpage/FileChatCard.h"
+#include "files/listpage/FileListItem.h"
 #include "files/listpage/FileListPage.h"
 #include "files/listpage/FileTableView.h"
 #include "files/listpage/PropertyTypeTabBar.h"
@@ -20,6 +24,8 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+
+#include <QCoro/QCoroTask>
 
 #include <boost/json/parse.hpp>
 
@@ -205,6 +211,40 @@ TEST_F(FileListScreensTest, ASearchListWithChipsAndButtons)
     page.reset();
     open(args);
     pictures(u"search_rows"_s);
+}
+
+// A back action while a file's menu is open only closes the menu; the next one leaves.
+TEST_F(FileListScreensTest, BackClosesAnOpenFileMenuFirst)
+{
+    open(filtered());
+    Q_EMIT page->listBody()->grid()->menuRequested(0, QPoint());
+    ASSERT_TRUE(page->menuPopup()->isOpen());
+    EXPECT_FALSE(QCoro::waitFor(page->willPop()));
+    EXPECT_FALSE(page->menuPopup()->isOpen());
+    EXPECT_TRUE(QCoro::waitFor(page->willPop()));
+}
+
+// A file carried by a message: its card alone, from a chat-mode list of that one file,
+// with no menu; its details open on that file only.
+TEST_F(FileListScreensTest, AChatCardShowsOneFileWithoutAMenu)
+{
+    const FileViewModel file(repo<FileRepository>()->findByServerId(u"f-4"_s).value());
+    for (bool dark : {false, true}) {
+        useAppearance(dark);
+        FileChatCard card(file, AccessRights::ofCurrentUser(hub()));
+        card.show();
+        EXPECT_EQ(card.size(), QSize(FileChatCard::kWidth, FileChatCard::kHeight));
+        EXPECT_EQ(card.state().status, FileListStatus::chatMode);
+        ASSERT_EQ(card.state().files.size(), size_t(1));
+        EXPECT_EQ(card.state().pageType, FileListPageType::unknown);
+        EXPECT_FALSE(opensContextMenu(card.state()));
+        EXPECT_TRUE(card.item().drawnTexts().join(u' ').contains(u"1204"_s));
+        const FileListQuery query = detailsQueryFor(card.state(), card.item().file());
+        EXPECT_EQ(query.fileId, file.file().id);
+        EXPECT_EQ(query.currentId, -1);
+        saveScreen(&card, u"file_chat_card"_s);
+    }
+    useAppearance(false);
 }
 
 TEST_F(FileListScreensTest, AChannelAndAMatchList)

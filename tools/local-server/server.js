@@ -15,6 +15,9 @@ function parseArgs(argv) {
     // A made-up agency of N property files (with its agents, contacts, notes ...) in place
     // of the demo's data set, for the first download's benchmark.
     else if (a === '--files') args.files = Number(argv[++i]);
+    // The first download's pages answered from the text kept at their first request, so
+    // the benchmark measures the client and not this server's serialising.
+    else if (a === '--replay-pages') args.replayPages = true;
     // The folder of the start-up archives packed at build time (structure.zip, assets.zip).
     else if (a === '--archives') args.archives = argv[++i];
     // Socket.IO heartbeat and message limit in ms / bytes, so tests need not wait for the defaults.
@@ -30,7 +33,7 @@ function parseArgs(argv) {
 }
 
 const args = parseArgs(process.argv);
-const app = createApp({ demo: args.demo, files: args.files, socketOptions: args.socket, archivesDir: args.archives });
+const app = createApp({ demo: args.demo, files: args.files, socketOptions: args.socket, archivesDir: args.archives, replayPages: args.replayPages });
 app.listen(args.port, args.host, (port) => {
   // Tests read this line to find the port.
   console.log(`PORT ${port}`);

@@ -228,6 +228,15 @@ FileListPage::~FileListPage()
         m_popup->close();
 }
 
+QCoro::Task<bool> FileListPage::willPop()
+{
+    if (m_popup && m_popup->isOpen()) {
+        m_popup->dismiss();
+        co_return false;
+    }
+    co_return true;
+}
+
 const FileListState &FileListPage::state() const
 {
     return m_bloc->state();
@@ -739,6 +748,7 @@ void FileListPage::openFile(int index)
         pushRoute(this, u"file_details"_s, paramsArguments(query.toJson()));
         return;
     }
+    // The list's kind on the debug console, for following a support case.
     qDebug().noquote() << "*********** " << enumText(m_state->pageType);
     if (AppGlobals::multiWindowMode() && m_state->pageType == FileListPageType::dravonel) {
         QPointer self(this);

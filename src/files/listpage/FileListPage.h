@@ -3,6 +3,7 @@
 #include "files/actions/FileActionDispatcher.h"
 #include "files/list/FileListBloc.h"
 #include "files/listpage/ListPageRules.h"
+#include "shell/RouteNavigator.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -27,7 +28,7 @@ class SegmentedTabBar;
 // with the body of its kind (a binder's header, the property-type tabs, the search's
 // criteria, the channel bar or the match-status tabs), the empty-list picture and the
 // scroll-up button. The page keeps no data: it draws states and sends events.
-class FileListPage : public QWidget {
+class FileListPage : public QWidget, public PageWillPop {
     Q_OBJECT
 public:
     static constexpr int kEmptyPictureSize = 400;
@@ -37,6 +38,9 @@ public:
     // Tests: a holder over their own store, client and bus.
     FileListPage(FileListServices services, FileActionServices actions, QString arguments, QWidget *parent = nullptr);
     ~FileListPage() override;
+
+    // A back action while a file's menu is open closes the menu and keeps the page.
+    QCoro::Task<bool> willPop() override;
 
     FileListBloc *bloc() const { return m_bloc; }
     const FileListState &state() const;
@@ -52,6 +56,7 @@ public:
     int drawCount() const { return m_draws; }
     // The criteria chips of a search list, as drawn.
     const std::vector<CriterionChip> &chips() const { return m_chipEntries; }
+    FileItemPopup *menuPopup() const { return m_popup; }
 
     // The tap on a file, as the grid reports it (tests call it too).
     void tapItem(int index);

@@ -18,7 +18,7 @@ function isOpenPath(path) {
   return path.includes('province') || path.includes('version') || path.startsWith('auth/') || path.startsWith('__');
 }
 
-function createApp({ demo, files, socketOptions = {}, archivesDir = null }) {
+function createApp({ demo, files, socketOptions = {}, archivesDir = null, replayPages = false }) {
   const state = emptyState();
   const routes = new Map();     // "METHOD path" -> {handler, auth}
   const prefixRoutes = [];      // {method, prefix, handler, auth}, for paths with ids
@@ -32,6 +32,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null }) {
   const app = {
     state,
     archivesDir,
+    replayPages,
     requests,
     envelope,
     // handler(ctx) returns {status, body} | envelope data (wrapped in a 200 envelope)

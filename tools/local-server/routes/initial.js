@@ -44,11 +44,18 @@ function register(app) {
     return { status: 200, body: answer };
   });
 
+  // With --replay-pages: a page's answer text, kept from its first request.
+  const kept = new Map();
+
   for (const [path, name] of Object.entries(PATHS)) {
     app.route('GET', path, (ctx) => {
       const page = Number(ctx.query.page);
       if (!Number.isInteger(page) || page < 1) return { status: 400, body: app.envelope(400, 'شماره صفحه نامعتبر است') };
-      return recordsOf(ctx, name).slice((page - 1) * PAGE_SIZE, page * PAGE_SIZE);
+      const records = () => recordsOf(ctx, name).slice((page - 1) * PAGE_SIZE, page * PAGE_SIZE);
+      if (!app.replayPages) return records();
+      const key = `${path}|${page}|${agencyOf(state, ctx.accountId)}`;
+      if (!kept.has(key)) kept.set(key, JSON.stringify(app.envelope(200, 'OK', records())));
+      return { status: 200, body: kept.get(key), headers: { 'Content-Type': 'application/json; charset=utf-8' } };
     });
   }
 }
