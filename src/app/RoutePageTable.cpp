@@ -7,7 +7,9 @@
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
+#include "files/form/FileFormCustomizePage.h"
 #include "files/form/FileFormPage.h"
+#include "files/hashtags/HashtagsPage.h"
 #include "files/listpage/FileListRoute.h"
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
@@ -42,6 +44,8 @@ void registerRoutePages()
     RoutePages::add(u"map", &buildMapPickPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
+    RoutePages::add(u"hashtag", &buildHashtagsPage);
+    RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
 }
 
 } // namespace dv

@@ -293,8 +293,13 @@ TEST_F(ProfileScreensTest, TheButtonOffersTheActionsOnlyForAStoredPicture)
     EXPECT_FALSE(stored().image);
 }
 
+// What the application logged, while the test runs.
+QStringList g_logged;
+void keepLogLine(QtMsgType, const QMessageLogContext &, const QString &message) { g_logged.append(message); }
+
 // The platform's file dialog answers with the chosen file, and the picture goes on to
-// the image editor (whose answer the profile waits for).
+// the image editor (here without a navigator, so it closes at once); the slot is left
+// empty for the next page.
 TEST_F(ProfileScreensTest, TheFileDialogsChoiceLeadsOnToTheImageEditor)
 {
     QTemporaryDir folder;
@@ -303,15 +308,18 @@ TEST_F(ProfileScreensTest, TheFileDialogsChoiceLeadsOnToTheImageEditor)
     signInAgent();
     openAndSettle();
     pendingRouteResult().reset();
+    g_logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(&keepLogLine);
     form().avatar()->statusButton()->click();
     QFileDialog *dialog = nullptr;
     ASSERT_TRUE(until([&] { return (dialog = host->window()->findChild<QFileDialog *>()) != nullptr; }));
     EXPECT_EQ(dialog->windowTitle(), ProfileAvatarPicker::kChooseTitle.toString());
     dialog->selectFile(path);
     static_cast<QDialog *>(dialog)->accept(); // public on the dialog, protected on the file dialog
-    EXPECT_TRUE(until([&] { return pendingRouteResult().has_value(); }));
+    EXPECT_TRUE(until([&] { return g_logged.join(u'\n').contains(QStringLiteral("image_cropper")); }));
+    qInstallMessageHandler(before);
+    EXPECT_FALSE(pendingRouteResult().has_value()) << "no callback left for the next page";
     EXPECT_TRUE(until([&] { return host->window()->findChild<QFileDialog *>() == nullptr; })) << "the dialog goes";
-    pendingRouteResult().reset();
 }
 
 // An avatar without an address shows the default profile picture of the media host;

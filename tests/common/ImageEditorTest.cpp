@@ -115,7 +115,9 @@ private:
 
 class ImageEditorTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { listen(); }
+    // The opener's callback in the result slot, for the next editor made.
+    void listen()
     {
         pendingRouteResult() = [this](const QVariant &value) { results.push_back(value); };
     }
@@ -190,6 +192,7 @@ TEST_F(ImageEditorTest, ConfirmingTwiceGivesOneResult)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
+        listen();
         HeldWork held;
         auto bloc = std::make_unique<ImageEditorBloc>(held.work());
         bloc->add(ImageEditorStarted{QStringLiteral("/picked.png")});
@@ -365,6 +368,28 @@ TEST_F(ImageEditorTest, AConfirmBeforeThePictureLoadedDoesNotBlockLaterOnes)
     ASSERT_TRUE(bloc.state().imageBytes);
     bloc.add(confirmation(bloc));
     held.finishRender(0);
+    EXPECT_EQ(results.size(), 1u);
+}
+
+// The editor takes its opener's callback when it is made: a later editor, opened by
+// someone who set nothing, never hands its picture to the earlier opener.
+TEST_F(ImageEditorTest, TheCallbackBelongsToTheEditorThatTookIt)
+{
+    HeldWork held;
+    ImageEditorBloc first(held.work());
+    EXPECT_FALSE(pendingRouteResult().has_value()) << "taken on opening";
+    ImageEditorBloc second(held.work());
+    second.add(ImageEditorStarted{QStringLiteral("/second.png")});
+    held.finishRead(quadrants(20, 20));
+    second.add(confirmation(second));
+    held.finishRender(0);
+    EXPECT_EQ(second.state().status, ImageCropperStatus::select);
+    EXPECT_TRUE(results.empty()) << "the stale callback heard another editor";
+
+    first.add(ImageEditorStarted{QStringLiteral("/first.png")});
+    held.finishRead(quadrants(20, 20));
+    first.add(confirmation(first));
+    held.finishRender(1);
     EXPECT_EQ(results.size(), 1u);
 }
 

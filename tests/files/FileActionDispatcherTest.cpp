@@ -311,6 +311,20 @@ TEST_F(FileActionDispatcherTest, PagesOpenWithTheirArguments)
     ASSERT_EQ(recorder.sent<SendFilesToColleaguesEvent>().size(), 1u);
     EXPECT_EQ(recorder.sent<SendFilesToColleaguesEvent>()[0].fileIds, QStringList{u"f-1"_s});
     EXPECT_EQ(recorder.sent<SendFilesToColleaguesEvent>()[0].receivers, (QStringList{u"a-reza"_s, u"a-sara"_s}));
+    // When the page closes the callback goes, so the next page cannot reach the send.
+    ASSERT_EQ(recorder.routes.size(), 1u);
+    recorder.routes[0].onClosed(QVariant());
+    EXPECT_FALSE(pendingRouteResult().has_value());
+    // Another opener's callback put there meanwhile stays.
+    recorder = {};
+    run(u"send"_s, fileOf(1));
+    int other = 0;
+    pendingRouteResult() = [&other](const QVariant &) { ++other; };
+    recorder.routes[0].onClosed(QVariant());
+    ASSERT_TRUE(pendingRouteResult().has_value());
+    (*pendingRouteResult())(QStringList{u"a-reza"_s});
+    EXPECT_EQ(other, 1);
+    EXPECT_TRUE(recorder.sent<SendFilesToColleaguesEvent>().empty());
     pendingRouteResult().reset();
 
     // The notes: the page's closing has the item read its file again.

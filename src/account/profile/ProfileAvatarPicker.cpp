@@ -230,11 +230,14 @@ QCoro::Task<> ProfileAvatarPicker::choosePicture()
     if (files.isEmpty() || !self || !isVisible())
         co_return;
     QPointer<ProfileBloc> bloc(&m_bloc);
-    pendingRouteResult() = [bloc](const QVariant &value) {
-        if (bloc && value.typeId() == QMetaType::QByteArray && !value.toByteArray().isEmpty())
-            bloc->add(ProfileImageChosen{value.toByteArray()});
-    };
-    co_await pushRoute(this, QStringLiteral("image_cropper"), imagePathArguments(files.first()));
+    // Named: g++ 12 destroys the temporaries of an awaited expression twice.
+    PendingRouteResult chosen = routeResultOf<QByteArray>([bloc](const QByteArray &jpeg) {
+        if (bloc && !jpeg.isEmpty())
+            bloc->add(ProfileImageChosen{jpeg});
+    });
+    RouteArguments arguments = imagePathArguments(files.first());
+    QCoro::Task<> editing = pushRouteForResult(this, QStringLiteral("image_cropper"), std::move(arguments), std::move(chosen));
+    co_await editing;
 }
 
 } // namespace dv

@@ -36,7 +36,8 @@ ImageEditorWork ImageEditorWork::onWorkers()
 }
 
 ImageEditorBloc::ImageEditorBloc(ImageEditorWork work, QObject *parent)
-    : Bloc(ImageEditorState{}, QStringLiteral("image_cropper"), parent), m_work(std::move(work))
+    : Bloc(ImageEditorState{}, QStringLiteral("image_cropper"), parent), m_work(std::move(work)),
+      m_result(takePendingRouteResult())
 {
     on(&ImageEditorBloc::onStarted);
     on(&ImageEditorBloc::onConfirmed);
@@ -84,11 +85,11 @@ QCoro::Task<> ImageEditorBloc::onConfirmed(ImageEditorConfirmed event)
     ImageEditorState done = state();
     done.status = ImageCropperStatus::select;
     done.busy = false;
+    const std::optional<PendingRouteResult> callback = m_result;
     // The page leaves its route on this state and may take the holder with it:
     // nothing below touches the holder.
     publish(std::move(done));
-    // A copy: the callback may set the slot for the next page while it runs.
-    if (const auto callback = pendingRouteResult(); callback && *callback)
+    if (callback)
         (*callback)(result ? QVariant(*result) : QVariant());
 }
 

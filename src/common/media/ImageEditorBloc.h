@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
+#include <QtCore/QVariant>
 #include <QtGui/QImage>
 
 #include <functional>
@@ -60,8 +61,9 @@ struct ImageEditorWork {
 };
 
 // Reads the picked picture on a worker and, on confirmation, turns the edit into
-// JPEG bytes on a worker and hands them to the pending route result: at most once
-// per opening, however confirmations and the read interleave.
+// JPEG bytes on a worker and hands them to the opener's callback, which it takes from
+// the result slot when it is made: at most once per opening, however confirmations and
+// the read interleave.
 class ImageEditorBloc : public Bloc<ImageEditorState> {
     Q_OBJECT
 public:
@@ -72,6 +74,7 @@ private:
     QCoro::Task<> onConfirmed(ImageEditorConfirmed event);
 
     ImageEditorWork m_work;
+    std::optional<std::function<void(const QVariant &)>> m_result;
 };
 
 } // namespace dv

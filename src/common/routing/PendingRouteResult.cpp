@@ -31,8 +31,7 @@ std::optional<PendingRouteResult> takePendingRouteResult()
     return taken;
 }
 
-QCoro::Task<> pushRouteForResult(QWidget *context, QString routeName, RouteArguments arguments,
-                                 PendingRouteResult callback)
+std::function<void()> offerRouteResult(PendingRouteResult callback)
 {
     const auto owner = std::make_shared<const int>(0);
     // Without a callback of its own the opener still empties the slot: its page must
@@ -41,12 +40,21 @@ QCoro::Task<> pushRouteForResult(QWidget *context, QString routeName, RouteArgum
         pendingRouteResult() = OwnedResult{owner, std::move(callback)};
     else
         pendingRouteResult().reset();
+    return [owner] {
+        auto &slot = pendingRouteResult();
+        if (slot) {
+            if (const auto *mine = slot->target<OwnedResult>(); mine && mine->owner == owner)
+                slot.reset();
+        }
+    };
+}
+
+QCoro::Task<> pushRouteForResult(QWidget *context, QString routeName, RouteArguments arguments,
+                                 PendingRouteResult callback)
+{
+    const std::function<void()> release = offerRouteResult(std::move(callback));
     co_await pushRoute(context, std::move(routeName), std::move(arguments));
-    auto &slot = pendingRouteResult();
-    if (slot) {
-        if (const auto *mine = slot->target<OwnedResult>(); mine && mine->owner == owner)
-            slot.reset();
-    }
+    release();
 }
 
 } // namespace dv

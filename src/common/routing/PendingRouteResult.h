@@ -40,6 +40,11 @@ PendingRouteResult routeResultOf(std::function<void(const T &value)> receive)
     };
 }
 
+// The opener's half for a page opened some other way: puts the callback into the slot
+// (or empties it for none) and gives back what to run when the page has closed, which
+// empties the slot unless somebody has put another callback there since.
+std::function<void()> offerRouteResult(PendingRouteResult callback);
+
 // Puts the callback into the slot, pushes the route on the context's navigator and,
 // when the page has closed, empties the slot unless somebody has put another callback
 // there since.

@@ -178,8 +178,18 @@ RouteArguments fileNoteArguments(const FileViewModel &file)
 namespace {
 
 void pushWith(const FileActionServices &services, QWidget *context, const QString &route,
-              const RouteArguments &arguments, std::function<void(const QVariant &)> onClosed = {})
+              const RouteArguments &arguments, std::function<void(const QVariant &)> onClosed = {},
+              PendingRouteResult result = {})
 {
+    if (result) {
+        // The page takes the callback as it opens; whatever is left of it goes when the
+        // page closes, so that no later page hears it.
+        onClosed = [release = offerRouteResult(std::move(result)), closed = std::move(onClosed)](const QVariant &value) {
+            release();
+            if (closed)
+                closed(value);
+        };
+    }
     if (services.pushRoute) {
         services.pushRoute(context, route, arguments, std::move(onClosed));
         return;
@@ -310,12 +320,12 @@ void FileActionDispatcher::sendToColleagues(QWidget *context) const
 {
     const FileListEventSink send = m_services.send;
     const QString fileId = serverIdOf(m_file);
-    pendingRouteResult() = [send, fileId](const QVariant &value) {
+    const PendingRouteResult chosen = [send, fileId](const QVariant &value) {
         const auto receivers = textList(value);
         if (receivers && send)
             send(SendFilesToColleaguesEvent{{fileId}, *receivers});
     };
-    pushWith(m_services, context, u"friend"_s, sendToColleaguesArguments(m_file));
+    pushWith(m_services, context, u"friend"_s, sendToColleaguesArguments(m_file), {}, chosen);
 }
 
 void FileActionDispatcher::chooseHashtags(QWidget *context) const

@@ -20,6 +20,7 @@ public:
 
     Answer create(TokenPair tokens, QString title);
     Answer rename(TokenPair tokens, QString serverId, QString title);
+    Answer remove(TokenPair tokens, QString serverId);
 
 private:
     ApiClient &m_client;

@@ -1,4 +1,5 @@
 #include "files/form/HashtagMultiPicker.h"
+#include "files/form/HashtagService.h"
 
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
@@ -47,12 +48,7 @@ protected:
 
 void HashtagMultiPicker::filter(const QString &typed)
 {
-    const QString needle = normaliseDigits(typed).toLower();
-    shown.clear();
-    for (const Hashtag &hashtag : all) {
-        if (hashtag.title && hashtag.title->toLower().contains(needle))
-            shown.push_back(hashtag);
-    }
+    shown = hashtagsMatching(all, typed);
 }
 
 void HashtagMultiPicker::toggleSelection(const Hashtag &hashtag, bool ticked)

@@ -39,6 +39,41 @@ QCoro::Task<std::optional<Hashtag>> HashtagService::save(QString title, std::opt
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> HashtagService::remove(QString serverId)
+{
+    HashtagApi api(m_session.client());
+    HashtagApi::Answer call = api.remove(m_tokens(), std::move(serverId));
+    const std::optional<Envelope> answer = co_await call;
+    co_return answer.has_value();
+}
+
+std::optional<Hashtag> HashtagService::findByServerId(const std::optional<QString> &serverId) const
+{
+    return ServiceLocator::get<HashtagRepository>(m_hub)->findByServerId(serverId);
+}
+
+std::optional<Hashtag> HashtagService::findByTitle(const QString &title) const
+{
+    const auto hashtags = ServiceLocator::get<HashtagRepository>(m_hub);
+    const auto account = hashtags->currentAccount();
+    const qint64 accountId = account ? qint64(account->id) : 0;
+    return hashtags->box<Hashtag>()
+        .query(Hashtag_::userId.equals(accountId) & Hashtag_::title.equals(title))
+        .build()
+        .findFirst();
+}
+
+std::vector<Hashtag> hashtagsMatching(const std::vector<Hashtag> &hashtags, const QString &text)
+{
+    const QString needle = normaliseDigits(text).toLower();
+    std::vector<Hashtag> out;
+    for (const Hashtag &hashtag : hashtags) {
+        if (hashtag.title && hashtag.title->toLower().contains(needle))
+            out.push_back(hashtag);
+    }
+    return out;
+}
+
 std::vector<Hashtag> HashtagService::getAll() const
 {
     const auto hashtags = ServiceLocator::get<HashtagRepository>(m_hub);

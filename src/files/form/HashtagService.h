@@ -25,14 +25,24 @@ public:
     // or none when the server did not answer with one.
     QCoro::Task<std::optional<Hashtag>> save(QString title, std::optional<QString> serverId = std::nullopt);
 
+    // DELETE on the server; true when it answered. The store is left to the caller.
+    QCoro::Task<bool> remove(QString serverId);
+
     // The hashtags of the signed-in account (an agent's are the agency's), in store order;
     // none with nobody signed in.
     std::vector<Hashtag> getAll() const;
+    std::optional<Hashtag> findByServerId(const std::optional<QString> &serverId) const;
+    // The account's first hashtag with exactly this title (account id 0 with nobody signed in).
+    std::optional<Hashtag> findByTitle(const QString &title) const;
 
 private:
     ApiSession &m_session;
     LocalStore &m_hub;
     TokenSource m_tokens;
 };
+
+// The titled hashtags whose title, lowercased, holds the text with its digits made ASCII
+// and lowercased; only the text is converted, never the titles.
+std::vector<Hashtag> hashtagsMatching(const std::vector<Hashtag> &hashtags, const QString &text);
 
 } // namespace dv

@@ -491,4 +491,9 @@ quint64 FileService::countFilesMatching(const std::vector<FilterCriterion> &crit
     return m_local.countFilesMatching(criteria, tradeType, propertyType, unseenOnly);
 }
 
+void FileService::removeHashtagFromFiles(const QString &serverId)
+{
+    ServiceLocator::get<FileRepository>(m_hub)->renameHashtagInFiles(serverId, QString(), true);
+}
+
 } // namespace dv

@@ -137,6 +137,9 @@ public:
     qint64 matchCount(File &file) const;
     quint64 countFilesMatching(const std::vector<FilterCriterion> &criteria, std::optional<qint64> tradeType,
                                std::optional<qint64> propertyType, bool unseenOnly = false) const;
+    // Cuts the hashtag out of every file that carries it (title and id), then deletes it
+    // from the store; nothing for an id the store does not hold.
+    void removeHashtagFromFiles(const QString &serverId);
 
 private:
     PropertyApi api() const;

@@ -33,7 +33,6 @@
 #include "store/entities/User.h"
 
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <boost/json/array.hpp>
@@ -198,12 +197,13 @@ PublicAdEditor::PublicAdEditor(SessionManager &session, FileViewModel file, std:
     column->addWidget(header);
     column->addWidget(new FadingDivider(this));
 
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(buildDistrictPage());
-    m_pages->addWidget(buildPicturesPage());
-    m_pages->addWidget(buildMapPage());
-    m_pages->addWidget(buildDescriptionPage());
-    m_pages->addWidget(buildDonePage());
+    m_pages = new SlidingPages(this);
+    m_pages->setDuration(kSlideMs);
+    m_pages->addPage(buildDistrictPage());
+    m_pages->addPage(buildPicturesPage());
+    m_pages->addPage(buildMapPage());
+    m_pages->addPage(buildDescriptionPage());
+    m_pages->addPage(buildDonePage());
     m_pages->setContentsMargins(10, 0, 10, 0);
     column->addWidget(m_pages, 1);
 

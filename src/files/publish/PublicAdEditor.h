@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QStackedWidget;
 
 namespace dv {
 
@@ -33,6 +32,7 @@ class MapController;
 class MapPreviewBox;
 class RoundedTextBox;
 class SessionManager;
+class SlidingPages;
 class TapArea;
 
 // The arguments of the map page: {"selectable": flag} and, when a point is set,
@@ -66,6 +66,8 @@ public:
     static constexpr int kTallHeight = 600;
     static constexpr int kResizeMs = 150;
     static constexpr int kNoticeMs = 3000;
+    // The move between two pages.
+    static constexpr int kSlideMs = 300;
     static constexpr int kDonePauseMs = 200;
     static constexpr int kPageCount = 5;
     static constexpr double kDefaultLat = 35.7219;
@@ -82,6 +84,7 @@ public:
 
     // ---- what it shows
     int page() const { return m_page; }
+    SlidingPages *pages() const { return m_pages; }
     bool isLoaded() const { return m_loaded; }
     bool isSaving() const { return m_saving; }
     bool isErrorShown() const { return m_errorShown; }
@@ -164,7 +167,7 @@ private:
     IconView *m_icon = nullptr;
     AppText *m_title = nullptr;
     AppBackButton *m_back = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    SlidingPages *m_pages = nullptr;
     AppButton *m_main = nullptr;
     AppSpinner *m_loading = nullptr;
     AppSpinner *m_savingSpinner = nullptr;

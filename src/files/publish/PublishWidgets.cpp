@@ -2,6 +2,7 @@
 
 #include "common/controls/Buttons.h"
 #include "common/dialogs/ModalRoute.h"
+#include "common/geometry/Placement.h"
 #include "common/icons/IconView.h"
 #include "common/routing/DependencyScope.h"
 #include "common/text/AppText.h"
@@ -14,6 +15,8 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace dv {
 
@@ -75,5 +78,73 @@ void placeDialogAgain(QWidget *inside)
 }
 
 SessionManager *sessionAbove(QWidget *context) { return context ? DependencyScope::find<SessionManager>(context) : nullptr; }
+
+// ---- SlidingPages
+
+SlidingPages::SlidingPages(QWidget *parent) : QWidget(parent)
+{
+    m_slide.setDuration(kDefaultSlideMs);
+    m_slide.setEasingCurve(QEasingCurve::InOutCubic);
+    m_slide.setStartValue(0.0);
+    m_slide.setEndValue(1.0);
+    connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        arrange();
+    });
+    connect(&m_slide, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1;
+        m_previous = -1;
+        arrange();
+    });
+}
+
+void SlidingPages::addPage(QWidget *page)
+{
+    page->setParent(this);
+    m_pages.append(page);
+    arrange();
+}
+
+void SlidingPages::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_pages.size() || index == m_current)
+        return;
+    // A move during a slide starts from where the shown page is.
+    m_previous = m_current;
+    m_current = index;
+    m_progress = 0;
+    m_slide.stop();
+    m_slide.start();
+    arrange();
+}
+
+void SlidingPages::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void SlidingPages::arrange()
+{
+    const Placement placement(this);
+    const QRect area = contentsRect();
+    const int w = area.width();
+    const int h = area.height();
+    // Forwards the new page comes from the end edge, backwards from the start edge.
+    const int direction = m_previous < 0 || m_current > m_previous ? 1 : -1;
+    const int offset = int(std::lround((1 - m_progress) * w)) * direction;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        QWidget *page = m_pages[i];
+        if (i == m_current) {
+            page->setGeometry(placement.place(QRect(area.x() + offset, area.y(), w, h)));
+            page->setVisible(true);
+        } else if (i == m_previous) {
+            page->setGeometry(placement.place(QRect(area.x() + offset - direction * w, area.y(), w, h)));
+            page->setVisible(true);
+        } else {
+            page->setVisible(false);
+        }
+    }
+}
 
 } // namespace dv

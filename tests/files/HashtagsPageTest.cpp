@@ -1,0 +1,440 @@
+#include "FilePartsFixture.h"
+#include "LocalServer.h"
+#include "QtPrinters.h"
+#include "TestHelpers.h"
+
+#include "common/controls/AppSearchField.h"
+#include "common/controls/Buttons.h"
+#include "common/controls/TextFields.h"
+#include "common/dialogs/Sheets.h"
+#include "common/state/PageEventRegistry.h"
+#include "files/hashtags/FilterLabelSelector.h"
+#include "files/hashtags/HashtagsPage.h"
+#include "platform/TokenProtection.h"
+#include "platform/TokenSealer.h"
+#include "repositories/FileRepository.h"
+#include "repositories/HashtagRepository.h"
+#include "server/ApiSession.h"
+#include "sync/RealtimeService.h"
+
+#include <QtCore/QUrl>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+using namespace dv;
+using namespace dv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace json = boost::json;
+
+namespace {
+
+// The agency's owner (tok-1, this device) and its agent (tok-2, another device), with four
+// hashtags on the server and in the store; "h 4/?" needs encoding in a path.
+constexpr const char *kSeed = R"({
+ "accounts":[{"_id":"u-aftab","mobile":"0912","access_token":"tok-1","refresh_token":"ref-1"},
+             {"_id":"a-reza","mobile":"0913","parent_ref":"u-aftab","access_token":"tok-2","refresh_token":"ref-2"}],
+ "data":{"hashtag":[{"_id":"h-1","title":"فوری","user_ref":"u-aftab"},
+                    {"_id":"h-2","title":"نوساز","user_ref":"u-aftab"},
+                    {"_id":"h-3","title":"سند تک برگ","user_ref":"u-aftab"},
+                    {"_id":"h 4/?","title":"ویو 12","user_ref":"u-aftab"}]}
+})";
+
+class JoinedChannel : public RealtimeChannel {
+public:
+    bool isJoined() const override { return true; }
+};
+
+class HashtagsPageTest : public FilePartsTest {
+protected:
+    void SetUp() override
+    {
+        FilePartsTest::SetUp();
+        TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
+        QString error;
+        ASSERT_TRUE(server.start(false, &error)) << error.toStdString();
+        ASSERT_TRUE(server.seed(json::parse(kSeed)));
+        owner.accessToken = text("tok-1");
+        owner.refreshToken = text("ref-1");
+        signIn(owner);
+        const json::value seed = json::parse(kSeed);
+        for (const json::value &record : seed.at("data").at("hashtag").as_array())
+            repo<HashtagRepository>()->upsertFromJson(record.as_object());
+        // Two files carry "فوری", one of them in the bin; one carries "نوساز".
+        for (const auto &[tags, deleted] : std::vector<std::pair<const char *, bool>>{
+                 {"h-1", false}, {"h-1", true}, {"h-2", false}}) {
+            addFile(1, 50, [&, tags = tags, deleted = deleted](File &file) {
+                file.hashtags = QStringList{text(tags)};
+                file.hashtagNames = repo<HashtagRepository>()->findByServerId(text(tags))->title.value() + u"#,#,#,#"_s;
+                file.recycleBin = deleted;
+            });
+        }
+        session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
+                                               server.baseUrl());
+        session->onMessage = [this](const QString &message) { messages.append(message); };
+    }
+    void TearDown() override
+    {
+        delete page;
+        if (RealtimeSocketService *socket = realtime.socketService())
+            socket->closeSocket();
+        session.reset();
+        server.stop();
+        TokenProtection::uninstall();
+        FilePartsTest::TearDown();
+    }
+
+    HashtagsPage *open(int width = 900)
+    {
+        delete page;
+        page = new HashtagsPage(HashtagsServices{hub(), *session, bus, {}, [this](const QString &t) { toasts.append(t); }},
+                                [this](QWidget *, const RouteArguments &arguments) { opened.push_back(arguments); },
+                                &window);
+        page->setGeometry(0, 0, width, 700);
+        page->show();
+        clock.advance(50);
+        return page;
+    }
+    // This device joins the realtime channel, so that the other device's changes reach it.
+    void joinRealtime()
+    {
+        device.deviceId = text("dev-1");
+        realtime.start(QUrl(server.baseUrl()), hub(), device,
+                       RealtimeSocketService::Callbacks{[] {}, [] {}, [] {},
+                                                        []() -> QCoro::Task<bool> { co_return false; }});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return realtime.isJoined(); }, kPatience)) << server.output().toStdString();
+    }
+    // The agent's device changes a hashtag on the server; true once this page has heard it.
+    bool otherDevice(const QByteArray &method, const QString &path, const char *body, const std::function<bool()> &heard)
+    {
+        const json::value data = json::parse(body);
+        const auto answer = server.send(method, u"v1/"_s + path, &data, {{"Authorization", "Bearer tok-2"}});
+        if (answer.status != 200)
+            return false;
+        return QTest::qWaitFor(heard, kPatience);
+    }
+
+    const HashtagsState &state() { return page->bloc().state(); }
+    QStringList titles(const std::vector<Hashtag> &list) const
+    {
+        QStringList out;
+        for (const Hashtag &hashtag : list)
+            out.append(hashtag.title.value_or(QString()));
+        return out;
+    }
+    QStringList shownTitles() { return titles(state().shown); }
+    QStringList allTitles() { return titles(state().all); }
+    // The requests with that method, as "path body".
+    QStringList sent(const std::string &method)
+    {
+        QStringList out;
+        for (const json::value &entry : server.requests()) {
+            const json::object &request = entry.as_object();
+            if (request.at("method").as_string() != method)
+                continue;
+            const json::value *body = request.if_contains("body");
+            out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
+                                              (body ? json::serialize(*body) : std::string())));
+        }
+        return out;
+    }
+    bool idle(const std::function<bool()> &done) { return QTest::qWaitFor(done, kPatience); }
+    // The name dialog on top, with the text typed and "ثبت" pressed.
+    void submitName(const QString &title)
+    {
+        auto *dialog = qobject_cast<AppDialog *>(topRoute());
+        ASSERT_TRUE(dialog);
+        settle(dialog);
+        auto *field = dialog->findChild<AppTextField *>();
+        ASSERT_TRUE(field);
+        field->setText(title);
+        AppButton *submit = nullptr;
+        for (AppButton *button : dialog->findChildren<AppButton *>())
+            if (button->labelText()->text() == u"ثبت")
+                submit = button;
+        ASSERT_TRUE(submit);
+        submit->click();
+        clock.advance(400);
+    }
+    HashtagRow *row(int index) { return page->list()->rows().value(index); }
+    // Runs the turns in which the rows count their files.
+    void countRows() { clock.advance(100); }
+
+    LocalServer server;
+    JoinedChannel channel;
+    std::unique_ptr<ApiSession> session;
+    PageEventRegistry bus;
+    RealtimeService realtime{bus};
+    DeviceRecord device;
+    QPointer<HashtagsPage> page;
+    QStringList messages;
+    QStringList toasts;
+    std::vector<RouteArguments> opened;
+};
+
+} // namespace
+
+// A new hashtag through the plus button and the name dialog, a rename through a row's
+// edit button, a delete through its sheet: each is one request, and the store follows.
+TEST_F(HashtagsPageTest, CreateRenameAndDeleteGoToTheServerAndTheStore)
+{
+    open();
+    EXPECT_EQ(state().status, HashtagStatus::normal);
+    EXPECT_EQ(shownTitles(), (QStringList{u"فوری"_s, u"نوساز"_s, u"سند تک برگ"_s, u"ویو 12"_s}));
+    server.clearRequests();
+
+    page->addButton()->click();
+    clock.advance(50);
+    submitName(u"نورگیر"_s);
+    ASSERT_TRUE(idle([&] { return state().all.size() == 5; }));
+    EXPECT_EQ(sent("POST"), QStringList{u"hashtag {\"title\":\"نورگیر\"}"_s});
+    EXPECT_EQ(shownTitles().last(), u"نورگیر"_s);
+    ASSERT_TRUE(repo<HashtagRepository>()->findByServerId(u"hashtag-1"_s));
+
+    // The id with a space, a slash and a question mark travels as one segment.
+    row(3)->toggleActions(true);
+    clock.advance(200);
+    row(3)->editButton()->click();
+    clock.advance(50);
+    EXPECT_EQ(state().status, HashtagStatus::edit);
+    auto *dialog = qobject_cast<AppDialog *>(topRoute());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<AppTextField *>()->text(), u"ویو 12"_s) << "the current title to change";
+    submitName(u"ویو ابدی"_s);
+    ASSERT_TRUE(idle([&] { return allTitles().last() == u"ویو ابدی"; }));
+    EXPECT_EQ(sent("PUT"), QStringList{u"hashtag/h%204%2F%3F {\"title\":\"ویو ابدی\"}"_s});
+    EXPECT_EQ(shownTitles().at(3), u"ویو ابدی"_s) << "in its place";
+    EXPECT_EQ(state().status, HashtagStatus::normal);
+
+    // Cancelling the sheet keeps the hashtag; confirming deletes it from the files too.
+    countRows();
+    row(0)->toggleActions(true);
+    clock.advance(200);
+    row(0)->deleteButton()->click();
+    auto *sheet = qobject_cast<MessageSheetRoute *>(topRoute());
+    ASSERT_TRUE(sheet);
+    settle(sheet);
+    EXPECT_EQ(sheet->sheet().message, HashtagRow::kDeleteMessage.toString());
+    EXPECT_TRUE(sheet->sheet().animationFile->endsWith(u"/lottie/anim_delete_hashtag.json"));
+    sheet->buttons().at(1)->click();
+    clock.advance(400);
+    EXPECT_TRUE(sent("DELETE").isEmpty());
+    row(0)->toggleActions(true);
+    clock.advance(200);
+    row(0)->deleteButton()->click();
+    sheet = qobject_cast<MessageSheetRoute *>(topRoute());
+    ASSERT_TRUE(sheet);
+    settle(sheet);
+    sheet->buttons().at(0)->click();
+    clock.advance(400);
+    ASSERT_TRUE(idle([&] { return state().all.size() == 4; }));
+    EXPECT_EQ(sent("DELETE"), QStringList{u"hashtag/h-1 {}"_s});
+    EXPECT_FALSE(repo<HashtagRepository>()->findByServerId(u"h-1"_s));
+    for (const File &file : repo<FileRepository>()->box<File>().getAll()) {
+        EXPECT_FALSE(file.hashtags.value_or(QStringList()).contains(u"h-1"_s));
+        EXPECT_FALSE(file.hashtagNames.value_or(QString()).contains(u"فوری"_s));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A title the account already uses stops at the toast: a new hashtag, a rename to another
+// hashtag's title and a rename to its own title alike.
+TEST_F(HashtagsPageTest, ADuplicateTitleSendsNothing)
+{
+    open();
+    server.clearRequests();
+    struct Case {
+        const char *name;
+        const char *title;
+        std::optional<QString> serverId;
+    };
+    const Case cases[] = {
+        {"new", "نوساز", std::nullopt},
+        {"rename to another's", "فوری", u"h-2"_s},
+        {"rename to its own", "نوساز", u"h-2"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        page->bloc().add(HashtagSaveRequested{text(c.title), c.serverId});
+        clock.advance(50);
+        EXPECT_EQ(toasts, QStringList{HashtagsBloc::kDuplicateText.toString()});
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(allTitles().size(), 4);
+}
+
+// A rename request opens one dialog; closing it without a title spends the request, so a
+// later search redraws the list and opens nothing.
+TEST_F(HashtagsPageTest, TheRenameRequestIsSpentWhenItsDialogCloses)
+{
+    open();
+    page->bloc().add(HashtagEditRequested{1});
+    clock.advance(50);
+    auto *dialog = qobject_cast<AppDialog *>(topRoute());
+    ASSERT_TRUE(dialog);
+    settle(dialog);
+    dialog->close();
+    clock.advance(400);
+    EXPECT_EQ(ModalRoute::openRoutes(&window).size(), 0u);
+    EXPECT_EQ(state().status, HashtagStatus::normal);
+    page->bloc().add(HashtagsSearched{u"۱۲"_s});
+    clock.advance(50);
+    EXPECT_EQ(ModalRoute::openRoutes(&window).size(), 0u) << "no second dialog";
+    // Persian digits find ASCII ones; the list is drawn again for the search.
+    EXPECT_EQ(shownTitles(), QStringList{u"ویو 12"_s});
+    ASSERT_EQ(page->list()->rows().size(), 1);
+    EXPECT_EQ(row(0)->hashtag().title, u"ویو 12"_s);
+}
+
+// The other device's changes arrive while a search is on: a new match joins the shown
+// list, a rename that no longer matches leaves it (but not the full list), a removal
+// leaves both.
+TEST_F(HashtagsPageTest, PushedChangesFollowTheSearch)
+{
+    joinRealtime();
+    open();
+    page->searchField()->controller()->setText(u"نو"_s);
+    page->bloc().add(HashtagsSearched{u"نو"_s});
+    clock.advance(50);
+    EXPECT_EQ(shownTitles(), QStringList{u"نوساز"_s});
+
+    ASSERT_TRUE(otherDevice("POST", u"hashtag"_s, R"({"title":"نورگیر"})", [&] { return allTitles().size() == 5; }));
+    EXPECT_EQ(shownTitles(), (QStringList{u"نوساز"_s, u"نورگیر"_s}));
+    ASSERT_TRUE(otherDevice("POST", u"hashtag"_s, R"({"title":"معاوضه"})", [&] { return allTitles().size() == 6; }));
+    EXPECT_EQ(shownTitles(), (QStringList{u"نوساز"_s, u"نورگیر"_s})) << "no match, not shown";
+
+    ASSERT_TRUE(otherDevice("PUT", u"hashtag/h-2"_s, R"({"title":"کلنگی"})",
+                            [&] { return allTitles().contains(u"کلنگی"_s); }));
+    EXPECT_EQ(shownTitles(), QStringList{u"نورگیر"_s});
+    EXPECT_EQ(allTitles().at(1), u"کلنگی"_s) << "in its place in the full list";
+
+    ASSERT_TRUE(otherDevice("DELETE", u"hashtag/hashtag-1"_s, "{}", [&] { return allTitles().size() == 5; }));
+    EXPECT_TRUE(shownTitles().isEmpty());
+    EXPECT_FALSE(repo<HashtagRepository>()->findByServerId(u"hashtag-1"_s));
+    EXPECT_EQ(state().status, HashtagStatus::normal);
+}
+
+// While the rename dialog of "نوساز" is open the other device removes the hashtag before
+// it, so every index shifts: the rename still reaches "نوساز" and nothing else.
+TEST_F(HashtagsPageTest, ARenameWhileAPushedChangeReordersTheListChangesTheRightHashtag)
+{
+    joinRealtime();
+    open();
+    page->bloc().add(HashtagEditRequested{1});
+    clock.advance(50);
+    ASSERT_TRUE(qobject_cast<AppDialog *>(topRoute()));
+    ASSERT_TRUE(otherDevice("DELETE", u"hashtag/h-1"_s, "{}", [&] { return allTitles().size() == 3; }));
+    EXPECT_EQ(shownTitles().at(1), u"سند تک برگ"_s) << "the index now names another hashtag";
+    server.clearRequests();
+    submitName(u"کلنگی"_s);
+    ASSERT_TRUE(idle([&] { return allTitles().contains(u"کلنگی"_s); }));
+    EXPECT_EQ(sent("PUT"), QStringList{u"hashtag/h-2 {\"title\":\"کلنگی\"}"_s});
+    EXPECT_EQ(shownTitles(), (QStringList{u"کلنگی"_s, u"سند تک برگ"_s, u"ویو 12"_s}));
+    EXPECT_EQ(repo<HashtagRepository>()->findByServerId(u"h-3"_s)->title, u"سند تک برگ"_s);
+
+    // A hashtag gone while its dialog was open is neither renamed nor deleted.
+    ASSERT_TRUE(otherDevice("DELETE", u"hashtag/h-3"_s, "{}", [&] { return allTitles().size() == 2; }));
+    server.clearRequests();
+    page->bloc().add(HashtagSaveRequested{u"دیگر"_s, u"h-3"_s});
+    page->bloc().add(HashtagDeleteRequested{u"h-3"_s});
+    clock.advance(50);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// Rows count their stored files by server id, those in the bin too, one row per turn;
+// the badge and its gap show only for a count; one row shows its actions at a time; a tap
+// opens the files of the hashtag by its local id.
+TEST_F(HashtagsPageTest, RowsCountTheirFilesShowOneRowsActionsAndOpenTheFiles)
+{
+    open();
+    ASSERT_EQ(page->list()->rows().size(), 4);
+    page->bloc().add(HashtagsSearched{QString()});
+    int counted = 0;
+    for (HashtagRow *r : page->list()->rows())
+        counted += r->countNeeded() ? 0 : 1;
+    EXPECT_EQ(counted, 0) << "nothing counted while building";
+    QCoreApplication::sendPostedEvents();
+    clock.advance(0);
+    countRows();
+    EXPECT_EQ(row(0)->count(), 2) << "the file in the bin counts too";
+    EXPECT_TRUE(row(0)->badge()->isVisibleTo(row(0)));
+    EXPECT_EQ(row(1)->count(), 1);
+    EXPECT_EQ(row(2)->count(), 0);
+    EXPECT_FALSE(row(2)->badge()->isVisibleTo(row(2)));
+    EXPECT_FALSE(row(2)->showsCountGap());
+    EXPECT_EQ(state().counts->value(qint64(row(0)->hashtag().id)), 2);
+
+    row(0)->actionsButton()->click();
+    clock.advance(200);
+    EXPECT_TRUE(row(0)->actionsShown());
+    EXPECT_EQ(row(0)->reveals().at(1)->currentWidth(), 36);
+    row(2)->actionsButton()->click();
+    clock.advance(200);
+    EXPECT_FALSE(row(0)->actionsShown());
+    EXPECT_EQ(row(0)->reveals().at(1)->currentWidth(), 0);
+    EXPECT_TRUE(row(2)->actionsShown());
+    row(2)->actionsButton()->click();
+    clock.advance(200);
+    EXPECT_FALSE(row(2)->actionsShown());
+    EXPECT_EQ(page->list()->rememberedRow(), row(2));
+
+    const Hashtag first = row(0)->hashtag();
+    QTest::mouseClick(row(0)->card(), Qt::LeftButton, {}, QPoint(row(0)->card()->width() / 2, 20));
+    ASSERT_EQ(opened.size(), 1u);
+    const auto args = FileListArgs::fromJsonText(opened[0].value(u"query"_s).toString());
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->pageTitle, u"فایل های برچسب فوری"_s);
+    ASSERT_EQ(args->filters.size(), 3u);
+    EXPECT_EQ(args->filters[0], FilterCriterion::make(u"hashtag_id"_s, QString::number(qint64(first.id))));
+    EXPECT_EQ(args->filters[1], FilterCriterion::make(u"trade_ref"_s, u"1"_s, u"16"_s));
+    EXPECT_EQ(args->filters[2], FilterCriterion::make(u"ignore_delete"_s, u"true"_s));
+    EXPECT_TRUE(args->isFiltered);
+    EXPECT_FALSE(args->tradeType);
+    EXPECT_TRUE(args->lottieAnimation.endsWith(u"/image/placeholder/dravonel_empty.webp"));
+}
+
+TEST_F(HashtagsPageTest, Screens)
+{
+    inBothAppearances([&] {
+        open(1100);
+        countRows();
+        save(page, u"hashtags_page"_s);
+        row(1)->toggleActions(true);
+        clock.advance(200);
+        save(page, u"hashtags_row_actions"_s);
+        delete page;
+    });
+}
+
+// ---- the filter's label row
+
+class RecordingFilter : public FilterLabelReceiver {
+public:
+    void filterLabelSelected(FilterLabelSelected event) override { received.push_back(event.label); }
+    std::vector<qint64> received;
+};
+
+TEST_F(HashtagsPageTest, TheLabelRowTellsTheFilterAndLeavesItsOwnChoice)
+{
+    RecordingFilter filter;
+    auto *selector = new FilterLabelSelector(4, &filter, &window);
+    selector->setGeometry(10, 10, 600, FilterLabelSelector::kHeight);
+    selector->show();
+    clock.advance(50);
+    ASSERT_EQ(selector->dots().size(), 6);
+    std::vector<int> codes;
+    for (ColorDotButton *dot : selector->dots())
+        codes.push_back(dot->options().value);
+    EXPECT_EQ(codes, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    EXPECT_TRUE(selector->dots().at(2)->options().selected);
+    // Right to left, label 6 stands at the right.
+    EXPECT_GT(selector->dots().at(0)->x(), selector->dots().at(5)->x());
+
+    selector->dots().at(2)->click();
+    selector->dots().at(0)->click();
+    EXPECT_EQ(filter.received, (std::vector<qint64>{-1, 6}));
+    EXPECT_EQ(selector->selected(), 4) << "the form draws the new choice";
+    inBothAppearances([&] { save(selector, u"filter_label_row"_s); });
+    delete selector;
+}
