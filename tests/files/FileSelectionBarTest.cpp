@@ -247,7 +247,14 @@ TEST_F(FileSelectionBarTest, SendingToColleaguesEndsTheSelection)
     (*pendingRouteResult())(QVariant(3));
     EXPECT_TRUE(recorder.sent<SendFilesToColleaguesEvent>().empty());
     EXPECT_EQ(recorder.sent<SelectFileEvent>().size(), 1u);
+
+    // When the page closes, the callback goes: the next page cannot reach the send.
     pendingRouteResult().reset();
+    recorder = {};
+    bar->runAction(u"send"_s);
+    ASSERT_EQ(recorder.routes.size(), 1u);
+    recorder.routes[0].onClosed(QVariant());
+    EXPECT_FALSE(pendingRouteResult().has_value());
 }
 
 TEST_F(FileSelectionBarTest, AssigningOffersTheManagerAndTheAgents)

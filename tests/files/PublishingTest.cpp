@@ -315,10 +315,18 @@ TEST_F(PublicAdEditorTest, TheBackControl)
     EXPECT_FALSE(editor);
 }
 
-// The map page hands a clicked point back through the pending result.
+// The map page takes its opener's callback as it opens and hands the point back through
+// it, once.
 TEST_F(PublicAdEditorTest, TheMapPageHandsBackItsPoint)
 {
+    QVariant handed;
+    int calls = 0;
+    pendingRouteResult() = [&](const QVariant &value) {
+        handed = value;
+        ++calls;
+    };
     MapPickPage page(MapPageArgs{.selectable = true, .place = QPointF(35.7, 51.4)});
+    EXPECT_FALSE(pendingRouteResult().has_value()) << "taken on opening";
     page.resize(600, 600);
     page.show();
     QCoreApplication::processEvents();
@@ -327,12 +335,11 @@ TEST_F(PublicAdEditorTest, TheMapPageHandsBackItsPoint)
     const QPointF east = page.pointAt(centre + QPointF(100, 0));
     EXPECT_GT(east.y(), 51.4);
     EXPECT_EQ(east.x(), 35.7);
-    QVariant handed;
-    pendingRouteResult() = [&](const QVariant &value) { handed = value; };
     page.moveTo(QPointF(36, 52));
     page.confirmButton()->click();
     EXPECT_EQ(handed, QVariant(QPointF(36, 52)));
-    pendingRouteResult().reset();
+    page.confirmButton()->click();
+    EXPECT_EQ(calls, 1);
     for (const bool dark : {false, true}) {
         useAppearance(dark);
         save(&page, u"publish_map_page"_s);

@@ -182,7 +182,7 @@ void FileSelectionBar::sendToColleagues()
 {
     const QStringList ids = selectedIds(m_state);
     const FileListEventSink send = m_services.send;
-    pendingRouteResult() = [send, ids](const QVariant &value) {
+    PendingRouteResult chosen = [send, ids](const QVariant &value) {
         if (!send)
             return;
         QStringList receivers;
@@ -200,11 +200,18 @@ void FileSelectionBar::sendToColleagues()
             send(SendFilesToColleaguesEvent{ids, receivers});
         send(SelectFileEvent{-1, {}});
     };
+    // The page takes the callback as it opens; what is left of it goes when the page
+    // closes, so that no later page hears it.
+    std::function<void(const QVariant &)> closed = [release = offerRouteResult(std::move(chosen))](const QVariant &) {
+        release();
+    };
     if (m_services.pushRoute) {
-        m_services.pushRoute(this, u"friend"_s, {}, {});
+        m_services.pushRoute(this, u"friend"_s, {}, std::move(closed));
         return;
     }
-    [](QWidget *where) -> QCoro::Task<> { co_await pushRoute(where, u"friend"_s); }(this);
+    [](QWidget *where, std::function<void(const QVariant &)> done) -> QCoro::Task<> {
+        co_await pushRoute(where, u"friend"_s, {}, std::move(done));
+    }(this, std::move(closed));
 }
 
 void FileSelectionBar::chooseAssignee()

@@ -204,7 +204,10 @@ public:
 };
 
 FileListPage::FileListPage(QString arguments, QWidget *parent)
-    : QWidget(parent), m_arguments(std::move(arguments)), m_width(std::make_shared<ViewWidth>())
+    : QWidget(parent)
+    , m_arguments(std::move(arguments))
+    , m_opener(takePendingRouteResult())
+    , m_width(std::make_shared<ViewWidth>())
 {
     setLayoutDirection(Qt::RightToLeft);
     m_width->view = this;
@@ -215,7 +218,10 @@ FileListPage::FileListPage(QString arguments, QWidget *parent)
 }
 
 FileListPage::FileListPage(FileListServices services, FileActionServices actions, QString arguments, QWidget *parent)
-    : QWidget(parent), m_arguments(std::move(arguments)), m_width(std::make_shared<ViewWidth>())
+    : QWidget(parent)
+    , m_arguments(std::move(arguments))
+    , m_opener(takePendingRouteResult())
+    , m_width(std::make_shared<ViewWidth>())
 {
     setLayoutDirection(Qt::RightToLeft);
     m_width->view = this;
@@ -507,9 +513,9 @@ void FileListPage::buildSearchRows()
     add(u"لغو فیلترها"_s, u"close"_s, MaterialSwatch::red, [this] { m_bloc->add(FiltersCleared{}); });
     add(u"تغییر فیلترها"_s, u"filter"_s, MaterialSwatch::blue, [this] {
         // The filter page that opened this list takes its criteria back for editing.
-        if (auto &handler = pendingRouteResult(); handler && *handler) {
+        if (m_opener && *m_opener) {
             boost::json::array list = FilterCriterion::listToJson(m_state->filters);
-            (*handler)(QVariant(jsonText(list)));
+            std::exchange(m_opener, std::nullopt).value()(QVariant(jsonText(list)));
         }
         leaveRoute(this);
     });
@@ -577,12 +583,11 @@ void FileListPage::buildChannelBar()
         connect(button(u"cog"_s), &TapArea::tapped, this, [this] { pushRoute(this, u"channel_settings"_s); });
         connect(button(u"pencil"_s), &TapArea::tapped, this, [this] {
             QPointer self(this);
-            pendingRouteResult() = [self](const QVariant &result) {
+            PendingRouteResult left = [self](const QVariant &result) {
                 if (self && result.typeId() == QMetaType::Bool && result.toBool())
                     leaveRoute(self);
-                pendingRouteResult().reset();
             };
-            pushRoute(this, u"channel"_s);
+            pushRouteForResult(this, u"channel"_s, {}, std::move(left));
         });
     }
     static_cast<QVBoxLayout *>(m_content->layout())->addWidget(m_channelBar);
@@ -639,7 +644,7 @@ void FileListPage::runOptionsAction()
         boost::json::object args{{"filters", FilterCriterion::listToJson(state.filters)},
                                  {"file_id", state.matchFile ? state.matchFile->file().id : 0}};
         QPointer<FileListBloc> bloc = m_bloc;
-        pendingRouteResult() = [bloc](const QVariant &result) {
+        PendingRouteResult changed = [bloc](const QVariant &result) {
             if (bloc && result.typeId() == QMetaType::Bool && !result.toBool()) {
                 bloc->add(MatchFiltersChanged{std::nullopt, true});
             } else if (bloc && result.typeId() == QMetaType::QString) {
@@ -652,9 +657,8 @@ void FileListPage::runOptionsAction()
                     // Not a list of criteria: nothing changes.
                 }
             }
-            pendingRouteResult().reset();
         };
-        pushRoute(this, u"match_filter"_s, queryArguments(args));
+        pushRouteForResult(this, u"match_filter"_s, queryArguments(args), std::move(changed));
         break;
     }
     case FileListPageType::filtered:

@@ -3,6 +3,7 @@
 #include "files/actions/FileActionDispatcher.h"
 #include "files/list/FileListBloc.h"
 #include "files/listpage/ListPageRules.h"
+#include "common/routing/PendingRouteResult.h"
 #include "shell/RouteNavigator.h"
 
 #include <QtCore/QPointer>
@@ -86,6 +87,9 @@ private:
     void openNotesOf(int index);
 
     QString m_arguments;
+    // The opener's callback, taken when the page opens (the filter page of a search list
+    // takes its criteria back through it).
+    std::optional<PendingRouteResult> m_opener;
     QPointer<FileListBloc> m_bloc;
     std::shared_ptr<FileListServices> m_services;
     FileActionServices m_actions;

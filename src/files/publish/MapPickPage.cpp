@@ -9,6 +9,8 @@
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 
+#include <utility>
+
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QVBoxLayout>
 
@@ -27,6 +29,7 @@ double pixelsAround(double zoom) { return 256.0 * std::pow(2.0, zoom); }
 MapPickPage::MapPickPage(const MapPageArgs &args, QWidget *parent)
     : QWidget(parent)
     , m_args(args)
+    , m_result(takePendingRouteResult())
     , m_point(args.place.value_or(QPointF(PublicAdEditor::kDefaultLat, PublicAdEditor::kDefaultLng)))
     , m_map(new MapController(this))
 {
@@ -70,9 +73,8 @@ void MapPickPage::confirm()
 {
     if (!m_args.selectable)
         return;
-    // A copy: the handler clears the slot while it runs.
-    if (const auto handler = pendingRouteResult(); handler && *handler)
-        (*handler)(QVariant(m_point));
+    if (m_result && *m_result)
+        std::exchange(m_result, std::nullopt).value()(QVariant(m_point));
     if (auto *navigator = PageNavigator::of(this))
         navigator->goBack(QVariant(m_point));
 }

@@ -2,7 +2,11 @@
 
 #include "files/publish/PublicAdEditor.h"
 
+#include "common/routing/PendingRouteResult.h"
+
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 namespace dv {
 
@@ -35,6 +39,8 @@ protected:
 
 private:
     MapPageArgs m_args;
+    // The opener's callback, taken when the page opens.
+    std::optional<PendingRouteResult> m_result;
     QPointF m_point;
     MapController *m_map;
     MapPreviewBox *m_preview;

@@ -267,12 +267,11 @@ void HomeScreen::openWardrobes()
     if (!rights || !rights->isManager())
         return;
     const QPointer<MainPageBloc> bloc(&m_bloc);
-    pendingRouteResult() = [bloc](const QVariant &value) {
+    PendingRouteResult added = [bloc](const QVariant &value) {
         if (bloc && value.canConvert<ShelfViewModel>())
             bloc->add(AddWallEntry{value.value<ShelfViewModel>()});
-        pendingRouteResult().reset();
     };
-    pushRoute(this, u"shelves"_s, emptyQueryArguments());
+    pushRouteForResult(this, u"shelves"_s, emptyQueryArguments(), std::move(added));
 }
 
 void HomeScreen::openPhoneBook()
