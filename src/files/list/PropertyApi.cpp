@@ -173,11 +173,15 @@ QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString cha
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     request.setTransferTimeout(timeoutMs);
-    auto network = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply(network->post(request, form));
-    co_await reply.get();
+    // The reply is the client's child. The coroutine goes on inside the reply's finished
+    // signal, so neither may be deleted here: both go once that signal has returned.
+    auto *network = new QNetworkAccessManager();
+    QNetworkReply *reply = network->post(request, form);
+    co_await reply;
     // Any status counts as an answer; a refused connection or a time-out has no status.
-    co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    network->deleteLater();
+    co_return answered;
 }
 
 PropertyApi::Answer PropertyApi::fileLogs(TokenPair tokens, QString fileId)
