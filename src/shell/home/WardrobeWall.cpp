@@ -363,12 +363,21 @@ BinderColorPicker::BinderColorPicker(std::function<void(int)> picked, QWidget *p
             painter.drawTiledPixmap(layer.rect(), tile);
     }, m_canvas);
     brick->load(u"general/img_wall_brick"_s, back);
-    auto *slotsLayer = new Layer(u"slots"_s, [this](QPainter &painter, Layer &layer) {
+    // The boards: one shelf picture per cell, drawn compartments until it has loaded.
+    auto board = std::make_shared<AssetPicture>();
+    auto *slotsLayer = new Layer(u"ShelfSlotsLayer"_s, [this, board](QPainter &painter, Layer &layer) {
         const WallGrid g = grid();
-        for (int i = 0; i < g.slots; ++i)
-            paintCompartment(painter, visualSlot(g, i, layer.width()));
+        const QPixmap &picture = board->get(&layer);
+        for (int i = 0; i < g.slots; ++i) {
+            const QRectF slot = visualSlot(g, i, layer.width());
+            if (picture.isNull())
+                paintCompartment(painter, slot);
+            else
+                painter.drawPixmap(slot.toRect(), picture);
+        }
     }, m_canvas);
-    auto *numbers = new Layer(u"numbers"_s, [this, looks](QPainter &painter, Layer &layer) {
+    board->load(u"shelf/img_shelf_01"_s, slotsLayer);
+    auto *numbers = new Layer(u"ShelfSlotNumbersLayer"_s, [this, looks](QPainter &painter, Layer &layer) {
         const WallGrid g = grid();
         for (int look = 1; look <= kLookCount; ++look) {
             AssetPicture &picture = (*looks)[size_t(look - 1)];
