@@ -47,7 +47,7 @@ EditValue regroupThousands(const EditValue &oldValue, const EditValue &newValue)
     return ThousandsInputFormatter().edit(oldValue, newValue);
 }
 
-QString titleOf(const std::optional<QString> &title) { return title.value_or(QString()); }
+QString recordTitle(const std::optional<QString> &title) { return title.value_or(QString()); }
 
 // A list that closes on selection and hands the chosen position on; it opens only while
 // the calling screen is still shown.
@@ -166,7 +166,7 @@ QWidget *CriterionValueDialog::buildBody(QWidget *parent)
         column->addLayout(row);
     } else {
         const FormCard card = formCard.value_or(FormCard());
-        column->addWidget(new AppText(titleOf(card.title), heading, body));
+        column->addWidget(new AppText(recordTitle(card.title), heading, body));
         std::vector<FormToggle> options;
         for (const FormToggle &option : card.toggles)
             options.push_back(option);
@@ -219,7 +219,7 @@ void CriterionValueDialog::submit()
     const auto done = onDone;
     if (!showsRange()) {
         const QString key = m_chosen ? QString::number(m_chosen->key.value_or(0)) : QString();
-        const QString chosenTitle = m_chosen ? titleOf(m_chosen->title) : QString();
+        const QString chosenTitle = m_chosen ? recordTitle(m_chosen->title) : QString();
         const bool chosen = m_chosen.has_value();
         close();
         if (done)
@@ -263,10 +263,10 @@ AppDialog *pickBinderDistrict(QWidget *context, SessionManager &session, BinderC
     const auto districts = std::make_shared<std::vector<District>>(accountRows<District>(session.store(), District_::userId));
     QStringList titles;
     for (const District &district : *districts)
-        titles << titleOf(district.title);
+        titles << recordTitle(district.title);
     return showPickList(context, u"انتخاب محله"_s, titles, [districts, receive](int position) {
         const District &district = (*districts)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"district_ref"_s, district.serverId.value_or(QString()), titleOf(district.title)));
+        receive(binderReferenceCriterion(u"district_ref"_s, district.serverId.value_or(QString()), recordTitle(district.title)));
     });
 }
 
@@ -275,10 +275,10 @@ AppDialog *pickBinderCity(QWidget *context, SessionManager &session, BinderCrite
     const auto cities = std::make_shared<std::vector<City>>(AccountRepository(session.apiSession(), session.store()).loadCities());
     QStringList titles;
     for (const City &city : *cities)
-        titles << titleOf(city.title);
+        titles << recordTitle(city.title);
     return showPickList(context, u"انتخاب شهر"_s, titles, [cities, receive](int position) {
         const City &city = (*cities)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"city_ref"_s, city.serverId.value_or(QString()), titleOf(city.title)));
+        receive(binderReferenceCriterion(u"city_ref"_s, city.serverId.value_or(QString()), recordTitle(city.title)));
     });
 }
 
@@ -288,10 +288,10 @@ AppDialog *pickBinderHashtag(QWidget *context, SessionManager &session, BinderCr
     const auto hashtags = std::make_shared<std::vector<Hashtag>>(service.getAll());
     QStringList titles;
     for (const Hashtag &hashtag : *hashtags)
-        titles << titleOf(hashtag.title);
+        titles << recordTitle(hashtag.title);
     return showPickList(context, u"انتخاب برچسب"_s, titles, [hashtags, receive](int position) {
         const Hashtag &hashtag = (*hashtags)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"hashtag_ref"_s, hashtag.serverId.value_or(QString()), titleOf(hashtag.title)));
+        receive(binderReferenceCriterion(u"hashtag_ref"_s, hashtag.serverId.value_or(QString()), recordTitle(hashtag.title)));
     });
 }
 
@@ -302,10 +302,10 @@ AppDialog *pickBinderAgent(QWidget *context, SessionManager &session, BinderCrit
     const auto members = std::make_shared<std::vector<User>>(accounts.agencyMembers(rights.accountOwner()));
     QStringList titles;
     for (const User &member : *members)
-        titles << titleOf(member.fullName);
+        titles << recordTitle(member.fullName);
     return showPickList(context, u"کاربر بنگاه من"_s, titles, [members, receive](int position) {
         const User &member = (*members)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"agent_ref"_s, member.serverId.value_or(QString()), titleOf(member.fullName)));
+        receive(binderReferenceCriterion(u"agent_ref"_s, member.serverId.value_or(QString()), recordTitle(member.fullName)));
     });
 }
 

@@ -39,7 +39,7 @@ constexpr int kColumnWidth = 700;
 
 int sideMargin(int width) { return width > kColumnWidth ? (width - kColumnWidth) / 2 : 0; }
 
-QString titleOf(const std::optional<QString> &title) { return title.value_or(QString()); }
+QString shownTitle(const std::optional<QString> &title) { return title.value_or(QString()); }
 
 AppText *previewText(double size, int maxLines, QWidget *parent)
 {
@@ -93,13 +93,13 @@ void BinderFormPreview::show(const BinderFormState &state)
     const std::size_t n = state.criteria.size();
     m_name->setText(state.name.value_or(QString()));
     m_name->setVisible(named);
-    m_trade->setText(n >= 2 ? titleOf(state.criteria[0].title) : QString());
+    m_trade->setText(n >= 2 ? shownTitle(state.criteria[0].title) : QString());
     m_trade->setVisible(!named && n >= 2);
-    m_property->setText(state.propertyChosen && n >= 2 ? titleOf(state.criteria[1].title) : QString());
+    m_property->setText(state.propertyChosen && n >= 2 ? shownTitle(state.criteria[1].title) : QString());
     m_property->setVisible(!named && state.propertyChosen);
     QStringList filters;
     for (std::size_t i = 2; i < n; ++i)
-        filters << titleOf(state.criteria[i].title);
+        filters << shownTitle(state.criteria[i].title);
     m_filters->setText(filters.join(u' '));
     m_filters->setVisible(!named && n >= 3);
     if (m_loaded != m_color || m_loadedDark != isDarkMode()) {
@@ -175,7 +175,7 @@ BinderCriterionRow::BinderCriterionRow(const FilterCriterion &criterion, QWidget
     row->setContentsMargins(20, 0, 8, 0);
     AppTextOptions options;
     options.maxLines = 1;
-    m_title = new AppText(titleOf(criterion.title), options, this);
+    m_title = new AppText(shownTitle(criterion.title), options, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1);
     if (!criterion.isDefault.value_or(false)) {
@@ -471,13 +471,13 @@ AppDialog *BinderFormPage::pickTradeType()
     auto dialog = std::make_shared<SearchableListDialog>();
     dialog->title = u"نوع معامله"_s;
     for (const FormToggle &option : *options)
-        dialog->entries.append(ListDialogItem{titleOf(option.title), {}, {}, {}, {}, {}});
+        dialog->entries.append(ListDialogItem{shownTitle(option.title), {}, {}, {}, {}, {}});
     const QPointer<BinderFormBloc> bloc(m_bloc);
     dialog->onSelect = [bloc, options](int position) {
         if (!bloc || position < 0 || position >= int(options->size()))
             return;
         const FormToggle &option = (*options)[std::size_t(position)];
-        bloc->add(SelectBinderTradeType{option.key.value_or(0), titleOf(option.title)});
+        bloc->add(SelectBinderTradeType{option.key.value_or(0), shownTitle(option.title)});
     };
     return SearchableListDialog::show(dialog, this);
 }
@@ -494,13 +494,13 @@ AppDialog *BinderFormPage::pickPropertyType()
     auto dialog = std::make_shared<SearchableListDialog>();
     dialog->title = u"نوع ملک"_s;
     for (const FormToggle &option : *options)
-        dialog->entries.append(ListDialogItem{titleOf(option.title), {}, {}, {}, {}, {}});
+        dialog->entries.append(ListDialogItem{shownTitle(option.title), {}, {}, {}, {}, {}});
     const QPointer<BinderFormBloc> bloc(m_bloc);
     dialog->onSelect = [bloc, options](int position) {
         if (!bloc || position < 0 || position >= int(options->size()))
             return;
         const FormToggle &option = (*options)[std::size_t(position)];
-        bloc->add(SelectBinderPropertyType{option.key.value_or(0), titleOf(option.title)});
+        bloc->add(SelectBinderPropertyType{option.key.value_or(0), shownTitle(option.title)});
     };
     return SearchableListDialog::show(dialog, this);
 }
@@ -539,7 +539,7 @@ AppDialog *BinderFormPage::pickAccessUsers()
     dialog->title = u"تعیین سطح دسترسی"_s;
     dialog->icon = AppIcon::mdi(u"accountCheck"_s);
     for (const User &member : members)
-        dialog->entries.append(SelectableItem{titleOf(member.fullName), false, member.serverId.value_or(QString()), {}});
+        dialog->entries.append(SelectableItem{shownTitle(member.fullName), false, member.serverId.value_or(QString()), {}});
     const QPointer<BinderFormBloc> bloc(m_bloc);
     const std::weak_ptr<CheckListDialog> weak = dialog;
     dialog->onConfirm = [bloc, weak] {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "binders/BinderFormBloc.h"
+#include "common/controls/Buttons.h"
+#include "shell/home/WardrobeWall.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPixmap>
@@ -15,11 +17,8 @@ class QVariantAnimation;
 
 namespace dv {
 
-class AppButton;
 class AppDialog;
-class AppIconButton;
 class AppText;
-class BinderColorPicker;
 class PageFrame;
 class SessionManager;
 struct RouteRequest;

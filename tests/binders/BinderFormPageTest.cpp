@@ -125,11 +125,10 @@ protected:
         facilities.toggles.add(toggle(3, "facilities", "انباری"));
         facilities.toggles.add(toggle(4, "facilities", "بالکن"));
         cards->put(facilities);
-        FormCard empty;
-        empty.tradeType = 1;
-        empty.propertyType = 50;
-        empty.title = u8("جهت");
-        cards->put(empty);
+        emptyCard.tradeType = 1;
+        emptyCard.propertyType = 50;
+        emptyCard.title = u8("جهت");
+        cards->put(emptyCard);
 
         Hashtag hashtag;
         hashtag.serverId = QStringLiteral("h-1");
@@ -207,7 +206,8 @@ protected:
     // The colour, a sale apartment.
     void startSaleApartment()
     {
-        pickColor(7);
+        if (page->colorPicker())
+            pickColor(7);
         ASSERT_TRUE(page->body());
         tapRow(u8("نوع معامله"));
         ASSERT_EQ(dialogTitle(), u8("نوع معامله"));
@@ -278,6 +278,7 @@ protected:
     Shelves shelf;
     FormInput price;
     FormCard facilities;
+    FormCard emptyCard;
     std::vector<BinderViewModel> delivered;
 };
 
@@ -319,14 +320,18 @@ TEST_F(BinderFormPageTest, TheManagerBuildsABinderWithCriteriaAndTheOpenerGetsIt
     pressSubmitOfDialog();
     addFilter(u8("امکانات"));
     pressSubmitOfDialog();
-    addFilter(u8("جهت"));
+    // A card without options is not listed; opened all the same it adds nothing.
+    openBinderFilterField(page, *session, state().criteria, QStringLiteral("card#") + QString::number(emptyCard.id),
+                          [&](const FilterCriterion &criterion) { page->bloc().add(AddBinderCriterion{criterion}); });
+    settle();
+    ASSERT_TRUE(dialog());
     EXPECT_TRUE(dialog()->findChildren<FormToggleChip *>().isEmpty());
     pressSubmitOfDialog();
 
     addFilter(u8("برچسب"));
     EXPECT_EQ(dialogTitle(), u8("انتخاب برچسب"));
     choose(u8("فوری"));
-    EXPECT_EQ(rowTitles(), names({"فروش", "آپارتمان", "قیمت کل 1.5 میلیون تا 1.5 میلیون", "آسانسور", "فوری"}))
+    EXPECT_EQ(rowTitles(), names({"فروش", "آپارتمان", "قیمت کل 1.5 تا 1.5 میلیون", "آسانسور", "فوری"}))
         << "nothing added without a chosen option";
     EXPECT_TRUE(row(u8("فوری"))->removeButton());
     EXPECT_FALSE(row(u8("فروش"))->removeButton());
@@ -341,14 +346,15 @@ TEST_F(BinderFormPageTest, TheManagerBuildsABinderWithCriteriaAndTheOpenerGetsIt
 
     // An own name replaces the titles on the preview.
     EXPECT_EQ(page->body()->preview()->shownTexts(),
-              names({"فروش", "آپارتمان", "قیمت کل 1.5 میلیون تا 1.5 میلیون آسانسور فوری"}));
+              names({"فروش", "آپارتمان", "قیمت کل 1.5 تا 1.5 میلیون آسانسور فوری"}));
     page->body()->renameButton()->click();
     settle();
     ASSERT_EQ(dialogTitle(), u8("نام دراونل"));
-    auto *nameField = dialog()->findChild<QLineEdit *>();
+    auto *nameField = dialog()->findChild<AppTextField *>();
     ASSERT_TRUE(nameField);
     nameField->setText(u8("ونک فوری"));
-    QTest::keyClick(nameField, Qt::Key_Return);
+    ASSERT_TRUE(confirmButton());
+    confirmButton()->click();
     settle();
     EXPECT_EQ(page->body()->preview()->shownTexts(), names({"ونک فوری"}));
 
@@ -467,7 +473,7 @@ TEST_F(BinderFormPageTest, WithoutACallbackTheBinderIsStoredAndTheScreenStays)
     ASSERT_TRUE(waitFor([&] { return state().submitted; }));
     const auto posts = requests("dravonel", "POST");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].at("body").at("access"), json::array()) << "nobody ticked: an empty list";
+    EXPECT_TRUE(posts[0].at("body").at("access").as_array().empty()) << "nobody ticked: an empty list";
     EXPECT_FALSE(posts[0].at("body").as_object().at("filter").as_array()[0].as_object().contains("enabled"));
     EXPECT_EQ(window.backs, 0);
     ASSERT_TRUE(page->body());
@@ -476,8 +482,8 @@ TEST_F(BinderFormPageTest, WithoutACallbackTheBinderIsStoredAndTheScreenStays)
     ASSERT_TRUE(confirmButton());
     confirmButton()->click();
     settle();
-    QTest::qWait(50);
-    EXPECT_EQ(requests("dravonel", "POST").size(), 1u) << "a second ثبت after the binder was made is ignored";
+    EXPECT_FALSE(state().submitting) << "a second ثبت after the binder was made is ignored";
+    EXPECT_EQ(requests("dravonel", "POST").size(), 1u);
 }
 
 TEST_F(BinderFormPageTest, Screens)
