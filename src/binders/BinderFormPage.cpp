@@ -119,6 +119,12 @@ void BinderFormPreview::show(const BinderFormState &state)
     update();
 }
 
+void BinderFormPreview::setShownHeight(int height)
+{
+    m_shownHeight = height;
+    update();
+}
+
 QStringList BinderFormPreview::shownTexts() const
 {
     QStringList out;
@@ -143,7 +149,8 @@ void BinderFormPreview::placeTexts()
 {
     // The texts stand on the binder's label.
     const QRect target = pictureRect();
-    const int textWidth = std::max(0, std::min(target.width() - 24, 300));
+    // At least the filter box's 270, whatever the picture's width.
+    const int textWidth = std::min(width(), std::max(270, std::min(target.width() - 24, 300)));
     m_texts->setGeometry(target.center().x() - textWidth / 2, target.top() + 30, textWidth, 220);
 }
 
@@ -157,6 +164,8 @@ void BinderFormPreview::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The binder reaches below the upper area, which cuts it off.
+    painter.setClipRect(QRect(0, 0, width(), m_shownHeight));
     const QRect target = pictureRect();
     if (!m_picture.isNull())
         painter.drawPixmap(target, m_picture);
@@ -332,7 +341,8 @@ void BinderFormBody::place()
     const int m = margin();
     const int upper = upperHeight();
     // The preview reaches 300 below the upper area, where the list covers it.
-    m_preview->setGeometry(m, 50, width() - 2 * m, std::max(0, upper - 50));
+    m_preview->setShownHeight(std::max(0, upper - 50));
+    m_preview->setGeometry(m, 50, width() - 2 * m, std::max(0, upper - 50) + 300);
     const QSize button = m_colorButton->sizeHint();
     // The colour button at the bottom-left corner, the name button at the bottom-right.
     m_colorButton->setGeometry(m + 10, upper - 10 - button.height(), button.width(), button.height());

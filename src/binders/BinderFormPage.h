@@ -30,6 +30,8 @@ class BinderFormPreview : public QWidget {
 public:
     explicit BinderFormPreview(QWidget *parent = nullptr);
     void show(const BinderFormState &state);
+    // How much of it shows above the criteria list.
+    void setShownHeight(int height);
 
     // The texts the preview shows now, top to bottom.
     QStringList shownTexts() const;
@@ -43,6 +45,7 @@ private:
     void placeTexts();
 
     qint64 m_color = 0;
+    int m_shownHeight = 0;
     QPixmap m_picture;
     qint64 m_loaded = -1;
     bool m_loadedDark = false;
