@@ -4,6 +4,8 @@
 #include "account/Logout.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
+#include "binders/BinderSelectPage.h"
+#include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -46,6 +48,8 @@ void registerRoutePages()
     RoutePages::add(u"print", &buildFilePrintPage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
+    RoutePages::add(u"dravonel_select", &buildBinderSelectPage);
+    WardrobeMenu::registerWithHomeWall();
 }
 
 } // namespace dv

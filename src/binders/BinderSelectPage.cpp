@@ -1,0 +1,305 @@
+#include "binders/BinderSelectPage.h"
+
+#include "binders/BinderSlots.h"
+#include "binders/BinderTexts.h"
+#include "binders/WardrobeTiles.h"
+#include "common/assets/AssetImage.h"
+#include "common/clock/KitTimer.h"
+#include "common/controls/AppSearchField.h"
+#include "common/controls/Buttons.h"
+#include "common/controls/SegmentedTabBar.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/dialogs/Sheets.h"
+#include "common/frames/PageFrame.h"
+#include "common/icons/AppIcon.h"
+#include "common/routing/DependencyScope.h"
+#include "common/routing/TabActions.h"
+#include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
+#include "shell/RoutePages.h"
+#include "shell/RouteTable.h"
+#include "shell/SessionManager.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace dv {
+
+// ---- SelectWallTile
+
+SelectWallTile::SelectWallTile(const BinderViewModel &binder, QWidget *parent)
+    : QWidget(parent), m_binder(binder), m_tile(nullptr), m_press(new KitTimer(this))
+{
+    setObjectName(u"selectWallTile"_s);
+    setCursor(Qt::PointingHandCursor);
+    m_tile = makeWallTile(m_binder, 100, 220, this);
+    m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_press->setSingleShot(true);
+    m_press->setInterval(500);
+    connect(m_press, &KitTimer::timeout, this, [this] {
+        m_longPressed = true;
+        Q_EMIT removeAsked();
+    });
+}
+
+void SelectWallTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_tile->setGeometry(rect());
+}
+
+void SelectWallTile::paintEvent(QPaintEvent *)
+{
+    if (!showsTick())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tick(width() / 2.0 - 17.5, height() / 2.0 - 17.5, 35, 35);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(tick.adjusted(6, 6, -6, -6));
+    AppIcon::mdi(u"checkCircle"_s).paint(painter, tick, 35, QColor(0x17, 0xA8, 0x1A));
+}
+
+void SelectWallTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_longPressed = false;
+        m_press->start();
+    }
+}
+
+void SelectWallTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        Q_EMIT removeAsked();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_press->stop();
+    const bool longPressed = m_longPressed;
+    m_longPressed = false;
+    if (!longPressed && rect().contains(event->position().toPoint()) && !m_binder.binder().isBroken)
+        Q_EMIT toggled();
+}
+
+// ---- BinderSelectWall
+
+class BinderSelectWall::Canvas : public QWidget {
+public:
+    Canvas() : QWidget(nullptr)
+    {
+        loadAssetImage(u"general/img_wall_brick"_s, true, this, [this](const QPixmap &pixmap) {
+            m_brick = pixmap;
+            update();
+        });
+        loadAssetImage(u"shelf/img_shelf_01"_s, true, this, [this](const QPixmap &pixmap) {
+            m_board = pixmap;
+            update();
+        });
+    }
+    int columns = 1;
+    double cellWidth = 100;
+    double rowHeight = 220;
+    int cells = 0;
+
+    QRectF cellRect(int index) const
+    {
+        const int row = index / columns;
+        const int column = index % columns;
+        return QRectF(width() - (column + 1) * cellWidth, row * rowHeight, cellWidth, rowHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!m_brick.isNull())
+            painter.drawTiledPixmap(rect(), m_brick);
+        else
+            painter.fillRect(rect(), QColor(0x8D, 0x6E, 0x63));
+        if (m_board.isNull())
+            return;
+        for (int i = 0; i < cells; ++i) {
+            const QRectF cell = cellRect(i);
+            if (cell.intersects(QRectF(event->rect())))
+                painter.drawPixmap(cell, m_board, QRectF(m_board.rect()));
+        }
+    }
+
+private:
+    QPixmap m_brick;
+    QPixmap m_board;
+};
+
+BinderSelectWall::BinderSelectWall(QWidget *parent) : QWidget(parent), m_scroll(new QScrollArea(this)), m_canvas(new Canvas)
+{
+    setObjectName(u"binderSelectWall"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidget(m_canvas);
+}
+
+int BinderSelectWall::columns() const { return m_canvas->columns; }
+
+int BinderSelectWall::cellCount() const { return m_canvas->cells; }
+
+void BinderSelectWall::setBinders(const std::vector<BinderViewModel> &binders)
+{
+    m_binders = binders;
+    for (SelectWallTile *tile : m_tiles)
+        delete tile;
+    m_tiles.clear();
+    for (std::size_t i = 0; i < m_binders.size(); ++i) {
+        auto *tile = new SelectWallTile(m_binders[i], m_canvas);
+        const int index = int(i);
+        connect(tile, &SelectWallTile::toggled, this, [this, index] { Q_EMIT toggled(index); });
+        connect(tile, &SelectWallTile::removeAsked, this, [this, index] { Q_EMIT removeAsked(index); });
+        m_tiles.push_back(tile);
+    }
+    place();
+}
+
+void BinderSelectWall::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
+    place();
+}
+
+void BinderSelectWall::place()
+{
+    const double w = std::max(1, width());
+    const int c = selectWallColumns(w);
+    const double cw = w / c;
+    const double rh = 2.2 * cw;
+    const int n = selectWallSlotCount(c, height(), rh, int(m_binders.size()));
+    m_canvas->columns = c;
+    m_canvas->cellWidth = cw;
+    m_canvas->rowHeight = rh;
+    m_canvas->cells = n;
+    const int rows = (n + c - 1) / c;
+    m_canvas->setFixedSize(int(w), int(std::ceil(rows * rh)));
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        m_tiles[i]->setGeometry(m_canvas->cellRect(int(i)).toRect());
+        m_tiles[i]->show();
+    }
+    m_canvas->update();
+}
+
+// ---- BinderSelectPage
+
+BinderSelectPage::BinderSelectPage(SessionManager &session, const QString &shelfId, BinderSelectActions actions,
+                                   QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"binderSelectPage"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_tabs = new SegmentedTabBar({.labels = {u"ملکی"_s, u"متقاضی"_s, u"بایگانی"_s, u"شخصی"_s},
+                                  .selectedIndex = 0,
+                                  .width = 700,
+                                  .margin = QMargins(10, 10, 10, 5)},
+                                 body);
+    column->addWidget(m_tabs);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(10, 5, 10, 10);
+    m_search = new AppSearchField({.hint = u"جستجو"_s}, body);
+    searchRow->addWidget(m_search);
+    column->addLayout(searchRow);
+    m_wall = new BinderSelectWall(body);
+    column->addWidget(m_wall, 1);
+
+    PageFrame::Options frame;
+    frame.header.title = kTitle.toString();
+    frame.header.titleIcon = AppIcon::mdi(u"wardrobe"_s);
+    frame.body = body;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageFrame(std::move(frame)));
+    fillBackground(this, PaletteSlot::background);
+
+    // Over the wall, 15 above the bottom.
+    m_saveRow = new QWidget(this);
+    auto *saveLayout = new QHBoxLayout(m_saveRow);
+    saveLayout->setContentsMargins(0, 0, 0, 0);
+    m_save = new AppButton({.height = 50, .label = kSaveLabel.toString(), .radii = CornerRadii::all(25)}, m_saveRow);
+    m_save->setObjectName(u"binderSelectSave"_s);
+    saveLayout->addWidget(m_save);
+
+    m_bloc = new BinderMoveBloc(session, std::move(actions), this);
+    connect(m_tabs, &SegmentedTabBar::changed, this, [this](int index) { m_bloc->add(SelectBinderTab{index}); });
+    connect(m_search, &AppSearchField::changed, this, [this](const QString &text) { m_bloc->add(BinderSearchChanged{text}); });
+    connect(m_wall, &BinderSelectWall::toggled, this, [this](int index) { m_bloc->add(ToggleSelectableBinder{index}); });
+    connect(m_wall, &BinderSelectWall::removeAsked, this, &BinderSelectPage::confirmRemove);
+    connect(m_save, &TapArea::tapped, this, [this] { m_bloc->add(SaveShelfBinders{}); });
+    connect(m_bloc, &BlocBase::changed, this, [this] { draw(m_bloc->state()); });
+    m_bloc->add(LoadBinderSelection{shelfId});
+}
+
+void BinderSelectPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int side = width() > 700 ? (width() - 700) / 2 : 0;
+    const int inset = std::max(side, 10);
+    m_saveRow->setGeometry(inset, height() - 15 - 50, width() - 2 * inset, 50);
+    m_saveRow->raise();
+    SegmentedTabBar::Options options = m_tabs->options();
+    options.width = std::max(100, width() - 20);
+    m_tabs->setOptions(options);
+}
+
+void BinderSelectPage::draw(const BinderSelectState &state)
+{
+    if (state.status == DravonelSelectStatus::close) {
+        closeScreen(this);
+        return;
+    }
+    if (m_tabs->selectedIndex() != state.tab) {
+        SegmentedTabBar::Options options = m_tabs->options();
+        options.selectedIndex = state.tab;
+        m_tabs->setOptions(options);
+    }
+    m_wall->setBinders(state.shownBinders);
+}
+
+void BinderSelectPage::confirmRemove(int shownIndex)
+{
+    const auto &shown = m_bloc->state().shownBinders;
+    if (shownIndex < 0 || std::size_t(shownIndex) >= shown.size())
+        return;
+    const Dravonel &binder = shown[std::size_t(shownIndex)].binder();
+    if (!binderHasFilters(binder))
+        return;
+    MessageSheet sheet = MessageSheet::confirmation(
+        u"بعد از حذف دراونل ،قادر به برگرداندن آن نخواهید بود!"_s,
+        [bloc = QPointer<BinderMoveBloc>(m_bloc), serverId = binder.serverId.value_or(QString())] {
+            if (bloc)
+                bloc->add(DeleteSelectableBinder{serverId});
+        },
+        AppGlobals::assetsDirectory() + u"/lottie/anim_delete_from_shelf.json"_s);
+    MessageSheetRoute::present(std::move(sheet), this);
+}
+
+QWidget *buildBinderSelectPage(const RouteRequest &request, QWidget *parent)
+{
+    auto *session = DependencyScope::find<SessionManager>(parent);
+    if (!session)
+        return new QWidget(parent);
+    return new BinderSelectPage(*session, routeText(request.value), BinderSelectActions::ofShell(), parent);
+}
+
+} // namespace dv
