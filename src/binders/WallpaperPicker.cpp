@@ -228,7 +228,7 @@ void WallpaperPicker::choose(qint64 id, qint64 color)
         card->setChosen(m_chosenId, m_color);
 }
 
-SheetRoute *WallpaperPicker::show(QWidget *context, std::vector<Wallpapers> wallpapers, qint64 chosenId,
+SheetRoute *WallpaperPicker::open(QWidget *context, std::vector<Wallpapers> wallpapers, qint64 chosenId,
                                   qint64 chosenColor, std::function<void(qint64)> onWallpaper,
                                   std::function<void(qint64)> onColor)
 {

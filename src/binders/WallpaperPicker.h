@@ -75,7 +75,7 @@ public:
                     int screenHeight, QWidget *parent = nullptr);
 
     // Opens the picker as a sheet over the context's window.
-    static SheetRoute *show(QWidget *context, std::vector<Wallpapers> wallpapers, qint64 chosenId, qint64 chosenColor,
+    static SheetRoute *open(QWidget *context, std::vector<Wallpapers> wallpapers, qint64 chosenId, qint64 chosenColor,
                             std::function<void(qint64 id)> onWallpaper, std::function<void(qint64 number)> onColor);
 
     double slideOffset() const { return m_offset; }

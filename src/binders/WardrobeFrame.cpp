@@ -71,11 +71,10 @@ void WardrobePressArea::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the title
 
-void paintWardrobeTitle(QPainter &painter, const QRectF &box, const QString &title, double frameWidth)
+QStringList wardrobeTitleLines(const QString &title, double frameWidth, double lineWidth)
 {
     const QFont font = appFont(std::max(1.0, 0.065 * frameWidth), true);
     const QFontMetricsF metrics(font);
-    // Two lines at most, the second cut with an ellipsis.
     QTextLayout layout(title, font);
     QTextOption option(Qt::AlignHCenter);
     option.setTextDirection(Qt::RightToLeft);
@@ -83,29 +82,33 @@ void paintWardrobeTitle(QPainter &painter, const QRectF &box, const QString &tit
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
-    int consumed = 0;
     for (int i = 0; i < 2; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(box.width());
-        if (i == 1) {
-            lines << metrics.elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
-            consumed = title.size();
-        } else {
-            lines << title.mid(line.textStart(), line.textLength()).trimmed();
-            consumed = line.textStart() + line.textLength();
-        }
+        line.setLineWidth(lineWidth);
+        // The second line takes the rest, cut with an ellipsis.
+        lines << (i == 1 ? metrics.elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, lineWidth)
+                         : title.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
-    Q_UNUSED(consumed);
+    return lines;
+}
+
+void paintWardrobeTitle(QPainter &painter, const QRectF &box, const QString &title, double frameWidth, bool centred)
+{
+    const QFont font = appFont(std::max(1.0, 0.065 * frameWidth), true);
+    const double lineHeight = QFontMetricsF(font).height();
+    const QStringList lines = wardrobeTitleLines(title, frameWidth, box.width());
+    const double block = lineHeight * double(lines.size());
+    // From the box's top, raised when two lines would leave the sign; or centred in it.
+    double y = centred ? box.center().y() - block / 2 : std::min(box.top(), box.bottom() - block);
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::white);
-    double y = box.top();
     for (const QString &line : lines) {
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignCenter, line);
-        y += metrics.height();
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignCenter, line);
+        y += lineHeight;
     }
     painter.restore();
 }
@@ -238,8 +241,8 @@ void WardrobeFrame::paintEvent(QPaintEvent *)
         painter.drawPixmap(sign, m_sign, QRectF(m_sign.rect()));
     else
         painter.fillRect(sign, shelfSignColor(m_shelf.shelf.bannerColor.value_or(0)));
-    paintWardrobeTitle(painter, QRectF(0.2 * w, sign.height() * 0.65, w - 0.4 * w, sign.height()),
-                       m_shelf.shelf.title.value_or(QString()), w);
+    paintWardrobeTitle(painter, QRectF(0.2 * w, sign.height() * 0.65, w - 0.4 * w, sign.height() * 0.35),
+                       m_shelf.shelf.title.value_or(QString()), w, false);
     if (!m_body.isNull())
         painter.drawPixmap(bodyRect(), m_body, QRectF(m_body.rect()));
 }
@@ -336,9 +339,8 @@ void WardrobeFrameAlt::paintEvent(QPaintEvent *)
     const double w = width();
     const QRectF sign = signRect();
     painter.fillRect(sign, signColor());
-    const double line = QFontMetricsF(appFont(std::max(1.0, 0.065 * w), true)).height();
-    paintWardrobeTitle(painter, QRectF(0.2 * w, sign.center().y() - line / 2, w - 0.4 * w, sign.height()),
-                       m_shelf.shelf.title.value_or(QString()), w);
+    paintWardrobeTitle(painter, QRectF(0.2 * w, sign.top(), w - 0.4 * w, sign.height()),
+                       m_shelf.shelf.title.value_or(QString()), w, true);
     // The bottom corners rounded by 8.
     const QRectF body = bodyRect();
     QPainterPath shape;

@@ -2,6 +2,7 @@
 
 #include "files/list/ShelfViewModel.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -129,7 +130,10 @@ private:
     WardrobeBinderGridAlt *m_grid = nullptr;
 };
 
-// The title on a wardrobe's sign: white, 0.065 of the width, two lines at most, centred.
-void paintWardrobeTitle(QPainter &painter, const QRectF &box, const QString &title, double frameWidth);
+// The title on a wardrobe's sign: white, 0.065 of the frame's width, two lines at most
+// (the second cut with an ellipsis), each centred; the lines start at the box's top (raised
+// so that they end inside it) or stand centred in it.
+QStringList wardrobeTitleLines(const QString &title, double frameWidth, double lineWidth);
+void paintWardrobeTitle(QPainter &painter, const QRectF &box, const QString &title, double frameWidth, bool centred);
 
 } // namespace dv

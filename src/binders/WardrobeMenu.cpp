@@ -187,7 +187,7 @@ void WardrobeMenu::runAction(int code)
         break;
     case WardrobeMenuCode::wallpaper: {
         const MainPageState &state = m_bloc->state();
-        WallpaperPicker::show(
+        WallpaperPicker::open(
             context, state.wallpapers, state.wallpaperId, state.wallpaperColor,
             [bloc](qint64 id) {
                 if (bloc)

@@ -10,6 +10,7 @@
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/FormStructureStore.h"
 #include "ScreenPictures.h"
+#include "StandInAssets.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -102,7 +103,7 @@ protected:
         return out;
     }
 
-    static constexpr const char *kPath = "/v1/dravonel/shelf/s1/dravonel";
+    static constexpr const char *kPath = "dravonel/shelf/s1/dravonel";
     std::unique_ptr<BinderMoveBloc> bloc;
     Dravonel b1;
     Dravonel b2;
@@ -184,7 +185,7 @@ TEST_F(BinderSelectTest, AnAnswerWithoutBindersKeepsTheScreenAndTheStore)
     open();
     tick(u"b1"_s);
     ASSERT_TRUE(server.fail(boost::json::parse(
-        R"({"path":"/v1/dravonel/shelf/s1/dravonel","status":200,"body":{"statusCode":200,"data":{}}})")));
+        R"({"path":"dravonel/shelf/s1/dravonel","status":200,"body":{"statusCode":200,"data":{}}})")));
     save();
     EXPECT_EQ(state().status, DravonelSelectStatus::normal);
     EXPECT_EQ(refreshes, 0);
@@ -204,7 +205,7 @@ TEST_F(BinderSelectTest, AMissingWardrobeSendsNothingAndStays)
     ASSERT_TRUE(waitFor([&] { return !bloc->saving(); }));
     QTest::qWait(50);
     for (const auto &request : server.requests())
-        EXPECT_FALSE(request.as_object().at("path").as_string().starts_with("/v1/dravonel/shelf")) << "no empty id";
+        EXPECT_FALSE(request.as_object().at("path").as_string().starts_with("dravonel/shelf")) << "no empty id";
     EXPECT_EQ(state().status, DravonelSelectStatus::normal);
 }
 
@@ -214,7 +215,7 @@ TEST_F(BinderSelectTest, ADeletedFilterBinderStaysGone)
     bloc->add(SelectBinderTab{3});
     bloc->add(DeleteSelectableBinder{u"b2"_s});
     ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); }));
-    EXPECT_EQ(requests("/v1/dravonel/b2", "DELETE").size(), 1u);
+    EXPECT_EQ(requests("dravonel/b2", "DELETE").size(), 1u);
     bloc->add(SelectBinderTab{0});
     bloc->add(SelectBinderTab{3});
     bloc->add(BinderSearchChanged{u"ا"_s});
@@ -227,6 +228,7 @@ TEST_F(BinderSelectTest, ADeletedFilterBinderStaysGone)
 // and the page leaves; pictures light and dark.
 TEST_F(BinderSelectTest, ThePageTicksSavesAndIsDrawnInBothThemes)
 {
+    test::StandInAssets assets;
     for (const bool dark : {false, true}) {
         test::useAppearance(dark);
         BinderSelectPage page(*session, QString::number(shelf.id), BinderSelectActions{});
