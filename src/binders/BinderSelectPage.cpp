@@ -11,6 +11,7 @@
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageFrame.h"
+#include "common/frames/PageScaffold.h"
 #include "common/icons/AppIcon.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/TabActions.h"
@@ -34,13 +35,38 @@ namespace dv {
 
 // ---- SelectWallTile
 
+namespace {
+
+// The tick over a chosen binder, above the binder's own drawing.
+class TickOverlay : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tick(width() / 2.0 - 17.5, height() / 2.0 - 17.5, 35, 35);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(tick.adjusted(6, 6, -6, -6));
+        AppIcon::mdi(u"checkCircle"_s).paint(painter, tick, 35, QColor(0x17, 0xA8, 0x1A));
+    }
+};
+
+} // namespace
+
 SelectWallTile::SelectWallTile(const BinderViewModel &binder, QWidget *parent)
-    : QWidget(parent), m_binder(binder), m_tile(nullptr), m_press(new KitTimer(this))
+    : QWidget(parent), m_binder(binder), m_tile(nullptr), m_tick(nullptr), m_press(new KitTimer(this))
 {
     setObjectName(u"selectWallTile"_s);
     setCursor(Qt::PointingHandCursor);
     m_tile = makeWallTile(m_binder, 100, 220, this);
     m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tick = new TickOverlay(this);
+    m_tick->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tick->setVisible(showsTick());
     m_press->setSingleShot(true);
     m_press->setInterval(500);
     connect(m_press, &KitTimer::timeout, this, [this] {
@@ -53,20 +79,11 @@ void SelectWallTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_tile->setGeometry(rect());
+    m_tick->setGeometry(rect());
+    m_tick->raise();
 }
 
-void SelectWallTile::paintEvent(QPaintEvent *)
-{
-    if (!showsTick())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tick(width() / 2.0 - 17.5, height() / 2.0 - 17.5, 35, 35);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(tick.adjusted(6, 6, -6, -6));
-    AppIcon::mdi(u"checkCircle"_s).paint(painter, tick, 35, QColor(0x17, 0xA8, 0x1A));
-}
+void SelectWallTile::paintEvent(QPaintEvent *) {}
 
 void SelectWallTile::mousePressEvent(QMouseEvent *event)
 {
@@ -170,6 +187,13 @@ void BinderSelectWall::setBinders(const std::vector<BinderViewModel> &binders)
     place();
 }
 
+void BinderSelectWall::setBottomBar(QWidget *bar)
+{
+    m_bottom = bar;
+    bar->setParent(this);
+    place();
+}
+
 void BinderSelectWall::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -195,6 +219,13 @@ void BinderSelectWall::place()
         m_tiles[i]->show();
     }
     m_canvas->update();
+    if (m_bottom) {
+        const int side = width() > 700 ? (width() - 700) / 2 : 0;
+        const int inset = std::max(side, 10);
+        m_bottom->setGeometry(inset, height() - 15 - 50, width() - 2 * inset, 50);
+        m_bottom->raise();
+        m_bottom->show();
+    }
 }
 
 // ---- BinderSelectPage
@@ -227,18 +258,16 @@ BinderSelectPage::BinderSelectPage(SessionManager &session, const QString &shelf
     frame.header.title = kTitle.toString();
     frame.header.titleIcon = AppIcon::mdi(u"wardrobe"_s);
     frame.body = body;
+    auto *scaffold = new PageScaffold({.key = u"dravonel_select"_s, .body = new PageFrame(std::move(frame))}, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(std::move(frame)));
+    layout->addWidget(scaffold);
     fillBackground(this, PaletteSlot::background);
 
-    // Over the wall, 15 above the bottom.
-    m_saveRow = new QWidget(this);
-    auto *saveLayout = new QHBoxLayout(m_saveRow);
-    saveLayout->setContentsMargins(0, 0, 0, 0);
-    m_save = new AppButton({.height = 50, .label = kSaveLabel.toString(), .radii = CornerRadii::all(25)}, m_saveRow);
+    // Over the wall, 15 above its bottom.
+    m_save = new AppButton({.height = 50, .label = kSaveLabel.toString(), .radii = CornerRadii::all(25)});
     m_save->setObjectName(u"binderSelectSave"_s);
-    saveLayout->addWidget(m_save);
+    m_wall->setBottomBar(m_save);
 
     m_bloc = new BinderMoveBloc(session, std::move(actions), this);
     connect(m_tabs, &SegmentedTabBar::changed, this, [this](int index) { m_bloc->add(SelectBinderTab{index}); });
@@ -253,10 +282,7 @@ BinderSelectPage::BinderSelectPage(SessionManager &session, const QString &shelf
 void BinderSelectPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int side = width() > 700 ? (width() - 700) / 2 : 0;
-    const int inset = std::max(side, 10);
-    m_saveRow->setGeometry(inset, height() - 15 - 50, width() - 2 * inset, 50);
-    m_saveRow->raise();
+    // As wide as the window.
     SegmentedTabBar::Options options = m_tabs->options();
     options.width = std::max(100, width() - 20);
     m_tabs->setOptions(options);

@@ -41,6 +41,7 @@ protected:
 private:
     BinderViewModel m_binder;
     QWidget *m_tile;
+    QWidget *m_tick;
     KitTimer *m_press;
     bool m_longPressed = false;
 };
@@ -54,6 +55,9 @@ public:
     void setBinders(const std::vector<BinderViewModel> &binders);
     const std::vector<SelectWallTile *> &tiles() const { return m_tiles; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The bar that stands 15 above the wall's bottom, 50 high, inset from both sides by the
+    // content margin of a wide window.
+    void setBottomBar(QWidget *bar);
     int columns() const;
     int cellCount() const;
 
@@ -70,6 +74,7 @@ private:
 
     QScrollArea *m_scroll;
     Canvas *m_canvas;
+    QWidget *m_bottom = nullptr;
     std::vector<BinderViewModel> m_binders;
     std::vector<SelectWallTile *> m_tiles;
 };
@@ -104,7 +109,6 @@ private:
     AppSearchField *m_search;
     BinderSelectWall *m_wall;
     AppButton *m_save;
-    QWidget *m_saveRow;
 };
 
 QWidget *buildBinderSelectPage(const RouteRequest &request, QWidget *parent);

@@ -3,6 +3,7 @@
 #include "binders/BinderSlots.h"
 #include "binders/DrawnBinder.h"
 #include "common/assets/AssetImage.h"
+#include "common/theme/ColorCodes.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -41,7 +42,7 @@ private:
 class DrawnTile : public DrawnBinder {
 public:
     DrawnTile(QColor color, std::function<void()> onTap, QWidget *parent)
-        : DrawnBinder(color, parent, true), m_onTap(std::move(onTap))
+        : DrawnBinder(color, parent), m_onTap(std::move(onTap))
     {
     }
 
@@ -65,8 +66,7 @@ QWidget *makeWallTile(const BinderViewModel &binder, double, double, QWidget *pa
 
 QWidget *makeDrawnWallTile(const BinderViewModel &binder, double, double, QWidget *parent, std::function<void()> onTap)
 {
-    return new DrawnTile(QColor(0x78, 0x90, 0x9C).lighter(100 + int(binder.binder().color % 48)), std::move(onTap),
-                         parent);
+    return new DrawnTile(swatchForColorCode(int(binder.binder().color)), std::move(onTap), parent);
 }
 
 } // namespace dv

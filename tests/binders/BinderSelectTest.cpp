@@ -239,9 +239,11 @@ TEST_F(BinderSelectTest, ThePageTicksSavesAndIsDrawnInBothThemes)
         EXPECT_EQ(page.wall()->columns(), 10);
         Q_EMIT page.wall()->tiles()[1]->toggled();
         ASSERT_TRUE(waitFor([&] { return page.wall()->tiles()[1]->showsTick(); }));
+        QTest::qWait(300); // the pictures are decoded off the interface thread
         test::saveScreen(&page, u"binder_select"_s);
         page.tabs()->select(3);
         ASSERT_TRUE(waitFor([&] { return page.wall()->tiles().size() == 1; }));
+        QTest::qWait(300);
         test::saveScreen(&page, u"binder_select_personal"_s);
     }
     test::useAppearance(false);
