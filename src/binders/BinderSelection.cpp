@@ -155,14 +155,17 @@ QCoro::Task<bool> BinderService::updateShelfBinders(boost::json::array added, QS
             co_return false;
         list.push_back(record.get_object());
     }
-    if (refresh)
-        refresh();
+    bool stored = false;
     try {
-        co_return ServiceLocator::get<BinderRepository>(hub)->applyShelfChanges(addedIds, list, removed, shelfServerId);
+        stored = ServiceLocator::get<BinderRepository>(hub)->applyShelfChanges(addedIds, list, removed, shelfServerId);
     } catch (const JsonTypeError &) {
         // A record the store cannot take: nothing of the answer is kept.
-        co_return false;
+        stored = false;
     }
+    // The screens read the store again when told: only once it holds the change.
+    if (stored && refresh)
+        refresh();
+    co_return stored;
 }
 
 } // namespace dv

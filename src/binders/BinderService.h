@@ -57,7 +57,7 @@ public:
     // option of the form first. Nothing without a wardrobe.
     std::vector<BinderViewModel> selectableBinders(const std::optional<Shelves> &shelf) const;
     // Puts the binders of added ({"dravonel_id"} or {"dravonel": {...}}) on the wardrobe and
-    // takes those of removed off, on the server and then here; refresh runs between the two.
+    // takes those of removed off, on the server and then here; refresh runs once both took it.
     // False without an answer, with an answer that lists no "dravonels", a record that cannot
     // be read, or a wardrobe that is not stored; the store is then left as it was.
     QCoro::Task<bool> updateShelfBinders(boost::json::array added, QStringList removed, QString shelfServerId,
