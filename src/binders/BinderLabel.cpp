@@ -46,20 +46,17 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int consumed = 0;
     while (lines.size() < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
         const int start = line.textStart();
-        int length = line.textLength();
-        consumed = start + length;
-        if (lines.size() == maxLines - 1 && consumed < text.size()) {
+        const int length = line.textLength();
+        if (lines.size() == maxLines - 1 && start + length < text.size()) {
             // The last line takes the rest of the text and ends in an ellipsis.
             const QFontMetricsF metrics(font);
             lines << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
-            consumed = int(text.size());
             break;
         }
         lines << text.mid(start, length).trimmed();

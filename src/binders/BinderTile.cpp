@@ -14,6 +14,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace dv {
@@ -173,8 +175,7 @@ void DrawnBinderTile::paintEvent(QPaintEvent *)
         return;
     const qint64 code = m_binder.binder().color;
     if (isBroken()) {
-        painter.drawPixmap(design, m_broken.isNull() ? binderStandInPicture(code, true, QSize(200, 200), 1) : m_broken,
-                           QRectF());
+        painter.drawPixmap(design.toRect(), m_broken.isNull() ? binderStandInPicture(code, true, QSize(200, 200), 1) : m_broken);
         return;
     }
     // Drawn in the design's own units and scaled as one, so the label keeps its proportions.

@@ -7,6 +7,7 @@
 
 namespace dv {
 
+class KitTimer;
 class LocalStore;
 
 // A binder inside a picture wardrobe of the home wall (read-only) or on the wall of the
@@ -51,7 +52,7 @@ private:
     bool m_drawn;
     QPixmap m_picture;
     QString m_loadedPicture;
-    class KitTimer *m_hold;
+    KitTimer *m_hold;
     bool m_held = false;
 };
 

@@ -1,5 +1,6 @@
 #include "RepositoryFixture.h"
 #include "ScreenPictures.h"
+#include "TestHelpers.h"
 
 #include "binders/BinderLabel.h"
 #include "binders/BinderTile.h"
