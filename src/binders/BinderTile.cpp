@@ -178,12 +178,12 @@ void DrawnBinderTile::paintEvent(QPaintEvent *)
         painter.drawPixmap(design.toRect(), m_broken.isNull() ? binderStandInPicture(code, true, QSize(200, 200), 1) : m_broken);
         return;
     }
-    // Drawn in the design's own units and scaled as one, so the label keeps its proportions.
+    // The fixed design drawn once at its own 200 x 200 and scaled down into the tile, ring
+    // and corners with it; the label in the design's units, scaled the same way.
+    painter.drawImage(design, drawnBinderImage(swatchForColorCode(int(code)), QSize(200, 200), true, 1));
     painter.translate(design.topLeft());
     painter.scale(design.width() / 200.0, design.height() / 200.0);
     const QRectF box(0, 0, 200, 200);
-    painter.drawImage(box, drawnBinderImage(swatchForColorCode(int(code)), QSize(200, 200), true,
-                                            devicePixelRatioF() * design.width() / 200.0));
     BinderLabelStyle style;
     style.size = 200 * 0.21;
     style.inset = 200 * 0.10;

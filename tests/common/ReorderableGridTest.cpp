@@ -50,12 +50,14 @@ TEST_F(ReorderableGridTest, CellsStandFromTheRightRowAfterRowRightToLeft)
     host.setLayoutDirection(Qt::RightToLeft);
     auto *grid = makeGrid(7, {.columns = 3, .heightPerWidth = 2.2});
     grid->resize(300, grid->heightForWidth(300));
+    host.show();
     EXPECT_EQ(grid->height(), 660) << "three rows of 220";
     EXPECT_EQ(grid->cellAt(0)->geometry(), QRect(200, 0, 100, 220));
     EXPECT_EQ(grid->cellAt(2)->geometry(), QRect(0, 0, 100, 220));
     EXPECT_EQ(grid->cellAt(3)->geometry(), QRect(200, 220, 100, 220));
     EXPECT_EQ(grid->indexAt(QPoint(250, 10)), 0);
-    EXPECT_EQ(grid->indexAt(QPoint(50, 500)), 6);
+    EXPECT_EQ(grid->indexAt(QPoint(250, 500)), 6);
+    EXPECT_EQ(grid->indexAt(QPoint(50, 10)), 2);
     EXPECT_EQ(grid->indexAt(QPoint(150, 500)), -1) << "past the last cell";
 }
 

@@ -135,7 +135,8 @@ int ReorderableGrid::heightForWidth(int width) const
     const double w = double(width) / m_options.columns;
     const double h = m_options.cellHeight.value_or(w * m_options.heightPerWidth);
     const int rows = (count() + m_options.columns - 1) / m_options.columns;
-    return int(std::ceil(rows * h));
+    // 100 x 2.2 is a hair above 220 in floating point.
+    return int(std::ceil(rows * h - 1e-6));
 }
 
 QSize ReorderableGrid::sizeHint() const
