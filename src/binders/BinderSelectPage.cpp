@@ -1,6 +1,7 @@
 #include "binders/BinderSelectPage.h"
 
 #include "binders/BinderSlots.h"
+#include "binders/BinderTile.h"
 #include "binders/BinderTexts.h"
 #include "binders/WardrobeTiles.h"
 #include "common/assets/AssetImage.h"
@@ -35,77 +36,22 @@ namespace dv {
 
 // ---- SelectWallTile
 
-namespace {
-
-// The tick over a chosen binder, above the binder's own drawing.
-class TickOverlay : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tick(width() / 2.0 - 17.5, height() / 2.0 - 17.5, 35, 35);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(tick.adjusted(6, 6, -6, -6));
-        AppIcon::mdi(u"checkCircle"_s).paint(painter, tick, 35, QColor(0x17, 0xA8, 0x1A));
-    }
-};
-
-} // namespace
-
-SelectWallTile::SelectWallTile(const BinderViewModel &binder, QWidget *parent)
-    : QWidget(parent), m_binder(binder), m_tile(nullptr), m_tick(nullptr), m_press(new KitTimer(this))
+SelectWallTile::SelectWallTile(LocalStore &hub, const BinderViewModel &binder, QWidget *parent)
+    : QWidget(parent), m_binder(binder), m_tile(new BinderTile(hub, binder, false, this))
 {
     setObjectName(u"selectWallTile"_s);
     setCursor(Qt::PointingHandCursor);
-    m_tile = makeWallTile(m_binder, 100, 220, this);
-    m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_tick = new TickOverlay(this);
-    m_tick->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_tick->setVisible(showsTick());
-    m_press->setSingleShot(true);
-    m_press->setInterval(500);
-    connect(m_press, &KitTimer::timeout, this, [this] {
-        m_longPressed = true;
-        Q_EMIT removeAsked();
+    connect(m_tile, &BinderTile::tapped, this, [this] {
+        if (!m_binder.binder().isBroken)
+            Q_EMIT toggled();
     });
+    connect(m_tile, &BinderTile::longPressed, this, &SelectWallTile::removeAsked);
 }
 
 void SelectWallTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_tile->setGeometry(rect());
-    m_tick->setGeometry(rect());
-    m_tick->raise();
-}
-
-void SelectWallTile::paintEvent(QPaintEvent *) {}
-
-void SelectWallTile::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_longPressed = false;
-        m_press->start();
-    }
-}
-
-void SelectWallTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton) {
-        Q_EMIT removeAsked();
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_press->stop();
-    const bool longPressed = m_longPressed;
-    m_longPressed = false;
-    if (!longPressed && rect().contains(event->position().toPoint()) && !m_binder.binder().isBroken)
-        Q_EMIT toggled();
 }
 
 // ---- BinderSelectWall
@@ -158,7 +104,8 @@ private:
     QPixmap m_board;
 };
 
-BinderSelectWall::BinderSelectWall(QWidget *parent) : QWidget(parent), m_scroll(new QScrollArea(this)), m_canvas(new Canvas)
+BinderSelectWall::BinderSelectWall(LocalStore &hub, QWidget *parent)
+    : QWidget(parent), m_hub(hub), m_scroll(new QScrollArea(this)), m_canvas(new Canvas)
 {
     setObjectName(u"binderSelectWall"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -178,7 +125,7 @@ void BinderSelectWall::setBinders(const std::vector<BinderViewModel> &binders)
         delete tile;
     m_tiles.clear();
     for (std::size_t i = 0; i < m_binders.size(); ++i) {
-        auto *tile = new SelectWallTile(m_binders[i], m_canvas);
+        auto *tile = new SelectWallTile(m_hub, m_binders[i], m_canvas);
         const int index = int(i);
         connect(tile, &SelectWallTile::toggled, this, [this, index] { Q_EMIT toggled(index); });
         connect(tile, &SelectWallTile::removeAsked, this, [this, index] { Q_EMIT removeAsked(index); });
@@ -251,7 +198,7 @@ BinderSelectPage::BinderSelectPage(SessionManager &session, const QString &shelf
     m_search = new AppSearchField({.hint = u"جستجو"_s}, body);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
-    m_wall = new BinderSelectWall(body);
+    m_wall = new BinderSelectWall(session.store(), body);
     column->addWidget(m_wall, 1);
 
     PageFrame::Options frame;

@@ -18,32 +18,29 @@ class KitTimer;
 class SegmentedTabBar;
 struct RouteRequest;
 
-// A binder on the select wall: its picture and, while it is chosen, a tick. A tap asks for
-// the tick to flip; a long press or a right click asks to delete it (binders with criteria
-// only, after a question).
+class BinderTile;
+
+// A binder on the select wall: its tile with the tick while it is chosen. A tap asks for
+// the tick to flip (not on a broken binder); a long press or a right click asks to delete it
+// (binders with criteria only, after a question).
 class SelectWallTile : public QWidget {
     Q_OBJECT
 public:
-    SelectWallTile(const BinderViewModel &binder, QWidget *parent = nullptr);
+    SelectWallTile(LocalStore &hub, const BinderViewModel &binder, QWidget *parent = nullptr);
     const BinderViewModel &binder() const { return m_binder; }
     bool showsTick() const { return m_binder.binder().selectedForShelf && !m_binder.binder().isBroken; }
+    BinderTile *tile() const { return m_tile; }
 
 Q_SIGNALS:
     void toggled();
     void removeAsked();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     BinderViewModel m_binder;
-    QWidget *m_tile;
-    QWidget *m_tick;
-    KitTimer *m_press;
-    bool m_longPressed = false;
+    BinderTile *m_tile;
 };
 
 // The brick wall of the select screen: boards in every cell, the shown binders on them, all
@@ -51,7 +48,7 @@ private:
 class BinderSelectWall : public QWidget {
     Q_OBJECT
 public:
-    explicit BinderSelectWall(QWidget *parent = nullptr);
+    explicit BinderSelectWall(LocalStore &hub, QWidget *parent = nullptr);
     void setBinders(const std::vector<BinderViewModel> &binders);
     const std::vector<SelectWallTile *> &tiles() const { return m_tiles; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -72,6 +69,7 @@ private:
     class Canvas;
     void place();
 
+    LocalStore &m_hub;
     QScrollArea *m_scroll;
     Canvas *m_canvas;
     QWidget *m_bottom = nullptr;

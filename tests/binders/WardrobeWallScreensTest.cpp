@@ -7,6 +7,7 @@
 #include "binders/WardrobeMenu.h"
 #include "common/assets/HomeWall.h"
 #include "common/desktop/AppGlobals.h"
+#include "common/routing/DependencyScope.h"
 #include "common/dialogs/ModalRoute.h"
 #include "common/dialogs/Routes.h"
 #include "shell/home/HomeWallItem.h"
@@ -50,6 +51,7 @@ protected:
     {
         HomeWallItem::setWardrobeParts({});
         wall.reset();
+        host.reset();
         bloc.reset();
         BindersServerTest::TearDown();
     }
@@ -63,14 +65,18 @@ protected:
         actions.now = [] { return qint64(1700000000000); };
         bloc = std::make_unique<MainPageBloc>(*session, false, nullptr, actions);
         ASSERT_TRUE(waitFor([&] { return bloc->state().wallEntries.has_value(); }));
+        host = std::make_unique<QWidget>();
+        // The tiles read their labels from the session's store, as on the home page.
+        DependencyScope::provide(host.get(), session.get());
         wall = std::make_unique<HomeWall>(
             HomeWallData{.wardrobeCount = int(bloc->state().wallEntries->size())},
             [this](int index, double, double, bool fits, QWidget *parent) -> QWidget * {
                 const ShelfViewModel *entry = bloc->state().entryAt(index);
                 return entry ? new HomeWallItem(*bloc, index, *entry, fits, parent) : nullptr;
-            });
+            }, host.get());
+        host->resize(1200, 800);
         wall->resize(1200, 800);
-        wall->show();
+        host->show();
         QTest::qWait(100);
     }
     QList<HomeWallItem *> items() const { return wall->findChildren<HomeWallItem *>(); }
@@ -83,6 +89,7 @@ protected:
 
     test::StandInAssets assets;
     std::unique_ptr<MainPageBloc> bloc;
+    std::unique_ptr<QWidget> host;
     std::unique_ptr<HomeWall> wall;
 };
 
