@@ -5,6 +5,8 @@
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
 #include "binders/BinderFormPage.h"
+#include "binders/BinderSelectPage.h"
+#include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -48,6 +50,8 @@ void registerRoutePages()
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
     RoutePages::add(u"dravonel_create", &buildBinderFormPage);
+    RoutePages::add(u"dravonel_select", &buildBinderSelectPage);
+    WardrobeMenu::registerWithHomeWall();
 }
 
 } // namespace dv

@@ -87,4 +87,17 @@ BinderApi::Answer BinderApi::updateAccess(TokenPair tokens, QString serverId, QS
                                 .withData(std::move(body)));
 }
 
+BinderApi::Answer BinderApi::updateShelfBinders(TokenPair tokens, QString shelfServerId, json::array added,
+                                                QStringList removed)
+{
+    if (shelfServerId.isEmpty())
+        return nothing();
+    json::object body;
+    body["dravonel_remove"] = texts(removed);
+    body["dravonel_add"] = std::move(added);
+    return m_client.request(ApiRequest(u"dravonel/shelf/"_s + segment(shelfServerId) + u"/dravonel"_s, std::move(tokens))
+                                .withMethod(u"PUT"_s)
+                                .withData(std::move(body)));
+}
+
 } // namespace dv

@@ -3,6 +3,8 @@
 #include "repositories/FilterCriterion.h"
 #include "server/ApiClient.h"
 
+#include <boost/json/array.hpp>
+
 #include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
@@ -41,6 +43,10 @@ public:
     Answer removeFromShelf(TokenPair tokens, QString shelfServerId, QString binderServerId);
     // PUT "dravonel/<id>/access" with {"agent_remove", "agent_add"}.
     Answer updateAccess(TokenPair tokens, QString serverId, QStringList removed, QStringList added);
+
+    // PUT "dravonel/shelf/<wardrobe>/dravonel" with {"dravonel_remove", "dravonel_add"}.
+    Answer updateShelfBinders(TokenPair tokens, QString shelfServerId, boost::json::array added,
+                              QStringList removed);
 
     // The body of create, for a look at what would be sent.
     static boost::json::object createBody(const NewBinder &binder);

@@ -3,11 +3,13 @@
 #include "binders/BinderApi.h"
 #include "files/list/BinderViewModel.h"
 #include "store/LocalStore.h"
+#include "store/entities/Shelves.h"
 
 #include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,17 @@ public:
     // hidden from the user keep their places. False when either is not on the wardrobe.
     bool moveBinder(qint64 shelfId, qint64 binderId, int toIndex) const;
 
+    // What the select screen offers for the wardrobe: every binder of the account (those
+    // on the wardrobe ticked), with one plain binder, stored or new, per trade and property
+    // option of the form first. Nothing without a wardrobe.
+    std::vector<BinderViewModel> selectableBinders(const std::optional<Shelves> &shelf) const;
+    // Puts the binders of added ({"dravonel_id"} or {"dravonel": {...}}) on the wardrobe and
+    // takes those of removed off, on the server and then here; refresh runs once both took it.
+    // False without an answer, with an answer that lists no "dravonels", a record that cannot
+    // be read, or a wardrobe that is not stored; the store is then left as it was.
+    QCoro::Task<bool> updateShelfBinders(boost::json::array added, QStringList removed, QString shelfServerId,
+                                         std::function<void()> refresh = {});
+
 private:
     BinderRepository &binders() const;
     TokenPair tokens() const;
@@ -57,5 +70,16 @@ private:
     ApiSession &m_session;
     LocalStore &m_hub;
 };
+
+// The select screen's tabs: 0 plain binders of files (trades 1 to 4), 1 of requests (5 to 8),
+// 2 of the archive (9 and above), 3 the binders with criteria. A search text keeps only the
+// binders whose title holds it.
+std::vector<BinderViewModel> filterSelectableBinders(LocalStore &hub, const std::vector<BinderViewModel> &binders,
+                                                     int tab, const QString &search = {});
+// The same as places in the list.
+std::vector<int> selectableBinderIndexes(LocalStore &hub, const std::vector<BinderViewModel> &binders, int tab,
+                                         const QString &search = {});
+// The colour a new plain binder of the trade takes.
+qint64 plainBinderDefaultColor(qint64 tradeType);
 
 } // namespace dv

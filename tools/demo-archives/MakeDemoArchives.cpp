@@ -13,6 +13,7 @@
 #include <QtCore/QTextStream>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 #include "StandInPictures.h"
 #include "ZipWriter.h"
@@ -56,6 +57,24 @@ QByteArray webp(const QImage &image)
 }
 
 // A plain stand-in: a rounded tile in the colour, with a lighter band, dimmed at night.
+// A wardrobe's door: the frame around its opening, which stays clear so that the
+// binders inside show through.
+QImage doorFrame(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 8, 8);
+    QPainterPath opening;
+    opening.addRoundedRect(QRectF(size.width() * 0.12, size.height() * 0.04, size.width() * 0.76, size.height() * 0.89), 6, 6);
+    p.fillPath(frame.subtracted(opening), color);
+    p.setPen(QPen(color.darker(150), 2));
+    p.drawPath(opening);
+    return image;
+}
+
 QImage tile(QSize size, QColor color, bool night)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -118,7 +137,7 @@ Entries assetEntries()
     const auto both = [&](const QString &name, QSize size, QColor color) {
         picture(name, tile(size, color, false), tile(size, color, true));
     };
-    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelves_back", "shelf", "dravonel", "file", "label"})
+    for (const char *folder : {"general", "placeholder", "wallpaper", "shelves", "shelves_back", "shelf", "sign", "dravonel", "file", "label"})
         folders.emplace_back(u"image/"_s + QString::fromLatin1(folder) + u'/', QByteArray());
 
     picture(u"general/img_logo"_s, dv::standInLogo(), {});
@@ -133,7 +152,9 @@ Entries assetEntries()
         const QString base = u"shelves/img_shelves"_s + QString::number(i).rightJustified(2, u'0');
         const QColor wood = QColor::fromHsv(20 + i * 8, 120, 150);
         both(base, {160, 220}, wood);
-        for (const char *door : {"_door", "_door2", "_door_preview", "_door2_preview"})
+        for (const char *door : {"_door", "_door2"})
+            picture(base + QString::fromLatin1(door), doorFrame({160, 220}, wood.lighter(115)), {});
+        for (const char *door : {"_door_preview", "_door2_preview"})
             both(base + QString::fromLatin1(door), {160, 220}, wood.lighter(115));
     }
     // The backgrounds inside a wardrobe, one per group of wardrobe types.
@@ -141,6 +162,11 @@ Entries assetEntries()
         both(u"shelves_back/img_back0"_s + QString::number(i), {120, 120}, QColor::fromHsv(15 + i * 10, 90, 120));
     for (int i = 1; i <= 7; ++i)
         both(u"shelf/img_shelf_"_s + QString::number(i).rightJustified(2, u'0'), {300, 40}, QColor(0x6D, 0x4C, 0x41));
+    // The wardrobes' signs, one per sign colour (00 for a wardrobe without one).
+    const QColor signs[] = {QColor(0xC6, 0x28, 0x28), QColor(0xC6, 0x28, 0x28), QColor(0x6A, 0x1B, 0x9A), QColor(0x15, 0x65, 0xC0),
+                            QColor(0x00, 0x89, 0x7B), QColor(0x7C, 0xB3, 0x42), QColor(0xFF, 0xB3, 0x00), QColor(0x54, 0x6E, 0x7A)};
+    for (int i = 0; i <= 7; ++i)
+        picture(u"sign/img_sign_"_s + QString::number(i).rightJustified(2, u'0'), tile({300, 60}, signs[i], false), {});
     for (int i = 1; i <= 48; ++i)
         both(u"dravonel/img_dravonel_"_s + QString::number(i).rightJustified(2, u'0'), {60, 200}, QColor::fromHsv((i * 37) % 360, 160, 200));
     for (const char *name : {"img_dravonel_add", "img_dravonel_broken", "img_contact_t"})

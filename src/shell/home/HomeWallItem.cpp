@@ -35,6 +35,12 @@ QPointer<HomeWallItem> &openMenuItem()
     return item;
 }
 
+WardrobeParts &registeredParts()
+{
+    static WardrobeParts parts;
+    return parts;
+}
+
 QString frameAsset(qint64 type)
 {
     static const int kPictureOf[] = {4, 5, 6, 3, 0, 1, 2}; // designs 7 to 13
@@ -124,6 +130,11 @@ HomeWallItem::HomeWallItem(MainPageBloc &bloc, int index, ShelfViewModel entry, 
         return;
     }
     setObjectName(u"wardrobe"_s);
+    if (const WardrobeParts &parts = registeredParts(); parts.frame && parts.menu) {
+        m_partsFrame = parts.frame(*this, this);
+        m_partsMenu = parts.menu(*this, this);
+        return;
+    }
     loadAssetImage(frameAsset(m_entry.shelf.type.value_or(0)), true, this, [this](const QPixmap &pixmap) {
         m_frame = pixmap;
         update();
@@ -135,6 +146,11 @@ HomeWallItem::HomeWallItem(MainPageBloc &bloc, int index, ShelfViewModel entry, 
             update();
         });
     }
+}
+
+void HomeWallItem::setWardrobeParts(WardrobeParts parts)
+{
+    registeredParts() = std::move(parts);
 }
 
 HomeWallItem *HomeWallItem::openMenuOwner()
@@ -167,6 +183,10 @@ void HomeWallItem::resizeEvent(QResizeEvent *event)
                 image->setFixedSize(lower.size());
         }
     }
+    if (m_partsFrame) {
+        m_partsFrame->setGeometry(frameRect().toRect());
+        m_partsMenu->setGeometry(rect());
+    }
     if (m_menu) {
         const QSize hint = m_menu->sizeHint();
         m_menu->setGeometry(QRect(QPoint((width() - hint.width()) / 2, int(frameRect().top()) + 48), hint));
@@ -175,7 +195,7 @@ void HomeWallItem::resizeEvent(QResizeEvent *event)
 
 void HomeWallItem::paintEvent(QPaintEvent *)
 {
-    if (m_announcement)
+    if (m_announcement || m_partsFrame)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -244,6 +264,10 @@ void HomeWallItem::mouseReleaseEvent(QMouseEvent *event)
 
 void HomeWallItem::refresh()
 {
+    if (m_menuOpen) {
+        m_menuOpen = false;
+        Q_EMIT menuFlagChanged(false);
+    }
     if (m_menu) {
         m_menu->deleteLater();
         m_menu = nullptr;
@@ -259,8 +283,16 @@ void HomeWallItem::openActionMenu()
         return;
     if (HomeWallItem *other = openMenuItem(); other && other != this)
         other->refresh();
-    if (m_menu)
+    if (m_menu || m_menuOpen)
         return;
+    if (m_partsMenu) {
+        m_menuOpen = true;
+        openMenuItem() = this;
+        m_partsMenu->raise();
+        Q_EMIT menuFlagChanged(true);
+        Q_EMIT menuOpened();
+        return;
+    }
     std::vector<WardrobeMenu::Entry> entries;
     const MainPageState &state = m_bloc.state();
     const bool manager = state.accessRights && state.accessRights->isManager();

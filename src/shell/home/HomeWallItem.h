@@ -9,7 +9,17 @@
 
 namespace dv {
 
+class HomeWallItem;
 class MainPageBloc;
+
+// A wardrobe's frame and menu are the binders feature's, which builds on the shell: it
+// registers them at start-up. Both fill the item; the frame calls openShelf on a tap and
+// openActionMenu on a long press, the menu follows menuFlagChanged. Without them the item
+// draws a plain frame with a menu of its own.
+struct WardrobeParts {
+    std::function<QWidget *(HomeWallItem &item, QWidget *parent)> frame;
+    std::function<QWidget *(HomeWallItem &item, QWidget *parent)> menu;
+};
 
 // One entry of the home wall: a wardrobe (its frame with the binders on it; a tap opens
 // its binders, its menu button its action menu), or an announcement (its picture; a tap
@@ -22,8 +32,14 @@ public:
 
     int index() const { return m_index; }
     const ShelfViewModel &entry() const { return m_entry; }
-    bool isMenuOpen() const { return m_menu != nullptr; }
-    QWidget *menu() const { return m_menu; }
+    MainPageBloc &bloc() const { return m_bloc; }
+    // The wall's answer to whether binders 2.5 times as tall as wide still fit.
+    bool tallBinders() const { return m_fits; }
+    bool isMenuOpen() const { return m_menu != nullptr || m_menuOpen; }
+    QWidget *menu() const { return m_menu ? m_menu : m_partsMenu; }
+    QWidget *frame() const { return m_partsFrame; }
+
+    static void setWardrobeParts(WardrobeParts parts);
 
     // Closes the action menu; safe whenever the item is there.
     void refresh();
@@ -36,6 +52,7 @@ public:
 
 Q_SIGNALS:
     void menuOpened();
+    void menuFlagChanged(bool open);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,6 +72,9 @@ private:
     std::vector<QPixmap> m_binderLooks;
     QWidget *m_menu = nullptr;
     QWidget *m_announcement = nullptr;
+    QWidget *m_partsFrame = nullptr;
+    QWidget *m_partsMenu = nullptr;
+    bool m_menuOpen = false;
 };
 
 } // namespace dv

@@ -10,6 +10,11 @@
 //                                         removed one leaves access, the added are appended
 //   DELETE dravonel/<id>                  the binder, off every wardrobe
 //   DELETE dravonel/shelf/<shelf>/<id>    the binder off that wardrobe only
+//   PUT    dravonel/shelf/<shelf>/dravonel {dravonel_remove: [ids], dravonel_add: [{dravonel_id} or
+//                                         {dravonel: {trade_ref, property_ref, color}}]}: takes
+//                                         the removed off the wardrobe and puts the added on it,
+//                                         making the plain binders that are new; answers
+//                                         {dravonels: the new binder records}
 //
 // Ids are one percent-encoded path segment each. Every change is announced as
 // "dravonel_notify" to the agency's other devices (a removal from a wardrobe also as the
@@ -100,7 +105,50 @@ function register(app) {
     return { result: record };
   });
 
+  const isAddEntry = (e) => e && typeof e === 'object' && (typeof e.dravonel_id === 'string'
+    || (e.dravonel && typeof e.dravonel === 'object' && isInteger(e.dravonel.trade_ref)
+      && isInteger(e.dravonel.property_ref) && isInteger(e.dravonel.color)));
+
   // Registered before "dravonel/", which would take these paths too.
+  app.prefix('PUT', 'dravonel/shelf/', (ctx) => {
+    const parts = ctx.rest.split('/');
+    const shelfId = parts.length === 2 && parts[1] === 'dravonel' ? segment(parts[0]) : null;
+    const shelf = shelfId && shelfOf(ctx, shelfId);
+    if (!shelf) return refusal(404, 'کمد مورد نظر یافت نشد');
+    const body = ctx.body || {};
+    if (!isTexts(body.dravonel_remove) || !Array.isArray(body.dravonel_add) || !body.dravonel_add.every(isAddEntry)
+        || body.dravonel_add.some((e) => typeof e.dravonel_id === 'string' && !binderOf(ctx, e.dravonel_id))) {
+      return refusal(400, 'درخواست نامعتبر است');
+    }
+    const made = [];
+    let list = (shelf.dravonel || []).filter((id) => !body.dravonel_remove.includes(id));
+    for (const entry of body.dravonel_add) {
+      if (typeof entry.dravonel_id === 'string') {
+        if (!list.includes(entry.dravonel_id)) list.push(entry.dravonel_id);
+        continue;
+      }
+      state.data.dravonelCount = (state.data.dravonelCount || 0) + 1;
+      const record = {
+        _id: `dravonel-${state.data.dravonelCount}`,
+        name: null,
+        trade_ref: entry.dravonel.trade_ref,
+        property_ref: entry.dravonel.property_ref,
+        color: entry.dravonel.color,
+        filter: [],
+        access: [],
+        user_ref: agencyOf(state, ctx.accountId),
+      };
+      binders().push(record);
+      made.push(record);
+      list.push(record._id);
+    }
+    shelf.dravonel = list;
+    toAgency(ctx, 'shelf_notify', { type: 'shelf_dravonel', data: { shelf_id: shelfId,
+      dravonel_add: body.dravonel_add.filter((e) => typeof e.dravonel_id === 'string'),
+      dravonel_remove: body.dravonel_remove, dravonels: made } });
+    return { dravonels: made };
+  });
+
   app.prefix('DELETE', 'dravonel/shelf/', (ctx) => {
     const parts = ctx.rest.split('/');
     const shelfId = parts.length === 2 ? segment(parts[0]) : null;

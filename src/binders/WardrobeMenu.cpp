@@ -1,0 +1,250 @@
+#include "binders/WardrobeMenu.h"
+
+#include "binders/WallpaperPicker.h"
+#include "binders/WardrobeFrame.h"
+#include "common/controls/ListDialogRow.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/dialogs/Sheets.h"
+#include "common/routing/RouteArguments.h"
+#include "common/routing/RouteHelpers.h"
+#include "common/theme/AppPalette.h"
+#include "shell/home/HomeWallItem.h"
+#include "shell/home/MainPageBloc.h"
+#include "store/entities/Settings.h"
+
+// The wardrobe form and the order dialog come with the wardrobe form's branch; until it is
+// merged the edit entry opens the form's route by name and the move entry has nothing to open.
+#if __has_include("binders/WardrobeFormScreen.h") && __has_include("binders/WardrobeReorderDialog.h")
+#include "binders/WardrobeFormScreen.h"
+#include "binders/WardrobeReorderDialog.h"
+#define DV_WARDROBE_FORM 1
+#endif
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QBoxLayout>
+
+#include <boost/json/object.hpp>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace dv {
+
+namespace {
+
+// The card of the panel: the sheet colour with rounded top corners and a grab handle.
+class MenuPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const double r = 15;
+        QPainterPath shape;
+        shape.moveTo(box.left(), box.bottom());
+        shape.lineTo(box.left(), box.top() + r);
+        shape.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+        shape.lineTo(box.right() - r, box.top());
+        shape.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+        shape.lineTo(box.right(), box.bottom());
+        shape.closeSubpath();
+        painter.fillPath(shape, AppPalette::color(PaletteSlot::sheetBackground));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppPalette::color(PaletteSlot::hint));
+        painter.drawRoundedRect(QRectF(box.center().x() - 40, 5, 80, 4), 2, 2);
+    }
+};
+
+bool drawnLook()
+{
+    const auto settings = AppGlobals::appSettings();
+    return settings && settings->largeFileItems;
+}
+
+} // namespace
+
+WardrobeMenu::WardrobeMenu(HomeWallItem &item, QWidget *parent)
+    : QWidget(parent)
+    , m_item(&item)
+    , m_bloc(&item.bloc())
+    , m_index(item.index())
+    , m_shelf(item.entry())
+    , m_panel(new MenuPanel(this))
+    , m_slide(new QVariantAnimation(this))
+{
+    setObjectName(u"wardrobeMenu"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_panel->setObjectName(u"wardrobeMenuPanel"_s);
+    m_slide->setDuration(kSlideMs);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_bottom = value.toDouble();
+        place();
+    });
+    rebuildEntries();
+    connect(&item, &HomeWallItem::menuFlagChanged, this, &WardrobeMenu::setOpen);
+}
+
+void WardrobeMenu::rebuildEntries()
+{
+    const MainPageState &state = m_bloc->state();
+    const bool manager = state.accessRights && state.accessRights->isManager();
+    const bool agents = state.accessRights && state.accessRights->hasAgents();
+    m_entries = wardrobeMenuEntries(manager, agents);
+    delete m_panel->layout();
+    for (QWidget *child : m_panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        delete child;
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 5 + 4 + 10, 0, 0);
+    column->setSpacing(0);
+    for (const WardrobeMenuEntry &entry : m_entries) {
+        auto *row = new ListDialogRow({.title = entry.title, .icon = AppIcon::mdi(entry.icon), .titleSize = 16}, m_panel);
+        row->setObjectName(u"wardrobeMenuEntry"_s);
+        const int code = entry.code;
+        connect(row, &ListDialogRow::tapped, this, [this, code] { runEntry(code); });
+        column->addWidget(row);
+    }
+}
+
+void WardrobeMenu::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    if (open)
+        rebuildEntries();
+    setAttribute(Qt::WA_TransparentForMouseEvents, !open);
+    if (open)
+        raise();
+    m_slide->stop();
+    m_slide->setStartValue(m_bottom);
+    m_slide->setEndValue(bottomTarget());
+    m_slide->start();
+}
+
+void WardrobeMenu::place()
+{
+    const int panelHeight = 5 + 4 + 10 + int(m_entries.size()) * 55;
+    const int w = std::max(0, width() - int(2 * kSideInset));
+    m_panel->setGeometry(int(kSideInset), height() - int(m_bottom) - panelHeight, w, panelHeight);
+}
+
+void WardrobeMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void WardrobeMenu::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A tap beside the panel closes the menu.
+    if (m_open && event->button() == Qt::LeftButton && m_item)
+        m_item->refresh();
+}
+
+void WardrobeMenu::runEntry(int code)
+{
+    // The menu closes first; the entry's screen or dialog then opens over the wall.
+    if (m_item)
+        m_item->refresh();
+    runAction(code);
+}
+
+void WardrobeMenu::runAction(int code)
+{
+    QWidget *context = m_item ? static_cast<QWidget *>(m_item.data()) : this;
+    const QPointer<MainPageBloc> bloc(m_bloc);
+    const qint64 index = m_index;
+    const qint64 shelfId = m_shelf.shelf.id;
+    switch (code) {
+    case WardrobeMenuCode::selectBinders:
+        openRoute(context, u"dravonel_select"_s, RouteTab{u"انتخاب دراونل کمد"_s, u"icon"_s, u"wardrobe"_s},
+                  RouteArguments{{QString::fromUtf16(kRouteShelvesIdKey), QString::number(shelfId)}},
+                  [bloc, index](const QVariant &) {
+                      if (bloc)
+                          bloc->add(ReloadHomeItem{index});
+                  });
+        break;
+    case WardrobeMenuCode::edit:
+#ifdef DV_WARDROBE_FORM
+        // The form takes the callback as it opens and hands it the saved wardrobe.
+        openWardrobeEditor(context, shelfId, [bloc, index](const ShelfViewModel &saved) {
+            if (bloc)
+                bloc->add(ReplaceWallEntry{saved, index});
+        });
+#else
+        openRoute(context, u"shelves"_s, RouteTab{u"ویرایش کمد"_s, u"icon"_s, u"wardrobe"_s},
+                  queryArguments(boost::json::object{{"shelves_id", shelfId}, {"first_shelves", false}}),
+                  [bloc, index](const QVariant &) {
+                      if (bloc)
+                          bloc->add(ReloadHomeItem{index});
+                  });
+#endif
+        break;
+    case WardrobeMenuCode::access:
+        if (bloc)
+            bloc->add(OpenWardrobeAccess{index});
+        break;
+    case WardrobeMenuCode::remove:
+        MessageSheetRoute::present(MessageSheet::confirmation(u"در صورت تایید فایل ها و دراونل های داخل این کمد از بین نمی رود!"_s,
+                                                              [bloc, index] {
+                                                                  if (bloc)
+                                                                      bloc->add(RemoveWallEntry{index});
+                                                              },
+                                                              AppGlobals::assetsDirectory() + u"/lottie/anim_delete_shelf.json"_s),
+                                   context);
+        break;
+    case WardrobeMenuCode::wallpaper: {
+        const MainPageState &state = m_bloc->state();
+        WallpaperPicker::open(
+            context, state.wallpapers, state.wallpaperId, state.wallpaperColor,
+            [bloc](qint64 id) {
+                if (bloc)
+                    bloc->add(SelectWallpaper{id});
+            },
+            [bloc](qint64 number) {
+                if (bloc)
+                    bloc->add(SelectWallpaperColor{number});
+            });
+        break;
+    }
+    case WardrobeMenuCode::move:
+#ifdef DV_WARDROBE_FORM
+        if (m_bloc->state().wallEntries)
+            openWardrobeReorder(context, *m_bloc->state().wallEntries);
+#endif
+        break;
+    default:
+        break;
+    }
+}
+
+void WardrobeMenu::registerWithHomeWall()
+{
+    HomeWallItem::setWardrobeParts(WardrobeParts{
+        .frame = [](HomeWallItem &item, QWidget *parent) -> QWidget * {
+            QPointer<HomeWallItem> owner(&item);
+            auto tap = [owner] {
+                if (owner)
+                    owner->openShelf();
+            };
+            auto longPress = [owner] {
+                if (owner)
+                    owner->openActionMenu();
+            };
+            if (drawnLook())
+                return new WardrobeFrameAlt(item.entry(), tap, longPress, item.tallBinders(), parent);
+            return new WardrobeFrame(item.entry(), tap, longPress, item.tallBinders(), parent);
+        },
+        .menu = [](HomeWallItem &item, QWidget *parent) -> QWidget * { return new WardrobeMenu(item, parent); },
+    });
+}
+
+} // namespace dv
