@@ -62,8 +62,8 @@ protected:
                       "filter":[{"key":"hashtag_ref","value":{"value_1":"gone"}}]})");
         shelf = addShelf("s1", "فروش", R"(["b1","b2","b3","b4"])");
         seedServer();
-        addFile(1, 50, {QStringLiteral("acc-owner")});
-        addFile(1, 50);
+        addFile(2, 51, {QStringLiteral("acc-owner")});
+        addFile(2, 51);
     }
     static void setLook(bool drawn)
     {
@@ -79,6 +79,7 @@ protected:
         window.resize(size);
         screen = new BindersScreen(*session, shelf.id, nullptr, &window);
         screen->setGeometry(window.rect());
+        screen->show();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         clock.advance(300);
@@ -114,12 +115,14 @@ TEST_F(BindersScreenTest, TheWardrobesBindersThenThePhoneBookAndTheAddSlotInBoth
             EXPECT_EQ(headerTitle(), u"کمد فروش");
             const auto &binders = screen->body()->binders();
             ASSERT_EQ(binders.size(), 6u);
+            ASSERT_EQ(screen->body()->width(), 1000);
             EXPECT_EQ(binders[4]->binder().binder().color, BinderViewModel::kPhoneBookColor);
             EXPECT_EQ(binders[5]->binder().binder().color, BinderViewModel::kAddBinderColor);
             EXPECT_TRUE(binders[3]->isBroken());
-            EXPECT_EQ(binders[0]->countText(), u"2");
-            EXPECT_FALSE(binders[0]->badgeRect().isEmpty()) << "one file the owner has not seen";
-            EXPECT_TRUE(binders[1]->badgeRect().isEmpty());
+            EXPECT_EQ(binders[2]->countText(), u"2");
+            EXPECT_FALSE(binders[2]->badgeRect().isEmpty()) << "one file the owner has not seen";
+            EXPECT_EQ(binders[0]->countText(), u"0");
+            EXPECT_TRUE(binders[0]->badgeRect().isEmpty());
             EXPECT_EQ(binders[4]->countText(), QString()) << "pseudo entries show no count";
             // Ten columns of 100 from the right edge.
             EXPECT_EQ(binders[0]->geometry(), QRect(900, 0, 100, 220));
@@ -216,8 +219,9 @@ TEST_F(BindersScreenTest, TheReorderLayerDragsABinderToTheFrontAndTheConfirmButt
     EXPECT_EQ(screen->body()->binders().front()->binder().binder().serverId, u"b3");
 
     // A drop on the add slot is refused: nothing moves.
-    const QPoint first = grid->cellRect(0).center();
     grid = screen->body()->reorderLayer();
+    ASSERT_NE(grid, nullptr);
+    const QPoint first = grid->cellRect(0).center();
     QTest::mousePress(grid, Qt::LeftButton, {}, first);
     for (int step = 1; step <= 4; ++step) {
         QTest::mouseMove(grid, first + (grid->cellRect(5).center() - first) * step / 4);
@@ -294,7 +298,7 @@ TEST_F(BindersScreenTest, RenameSendsTheTypedNameAndTheAccessDialogOnlyTheChange
 {
     makeWardrobe();
     open();
-    binderAt(0)->onAction(BinderActionCode::rename);
+    binderAt(2)->onAction(BinderActionCode::rename);
     ModalRoute *dialog = ModalRoute::topmost(&window);
     ASSERT_NE(dialog, nullptr);
     clock.advance(300);
@@ -304,10 +308,10 @@ TEST_F(BindersScreenTest, RenameSendsTheTypedNameAndTheAccessDialogOnlyTheChange
     EXPECT_EQ(field->text(), QString());
     field->insert(QStringLiteral("دو خوابه ها"));
     QTest::mouseClick(buttonNamed(dialog, QStringLiteral("ثبت")), Qt::LeftButton);
-    ASSERT_TRUE(serverSaw("dravonel/b1", "PUT"));
-    EXPECT_EQ(bodyOf(requests("dravonel/b1", "PUT").front()), R"({"color":3,"name":"دو خوابه ها"})");
-    ASSERT_TRUE(waitFor([&] { return state().binders.front().binder().name == QStringLiteral("دو خوابه ها"); }));
-    EXPECT_EQ(state().binders.front().binder().count, 2) << "the counts stay";
+    ASSERT_TRUE(serverSaw("dravonel/b3", "PUT"));
+    EXPECT_EQ(bodyOf(requests("dravonel/b3", "PUT").front()), R"({"color":27,"name":"دو خوابه ها"})");
+    ASSERT_TRUE(waitFor([&] { return state().binders[2].binder().name == QStringLiteral("دو خوابه ها"); }));
+    EXPECT_EQ(state().binders[2].binder().count, 2) << "the counts stay";
     clock.advance(400);
     for (auto *route : ModalRoute::openRoutes(&window))
         delete route;
