@@ -87,9 +87,9 @@ QScrollArea *layerScroll(QWidget *parent, bool leads)
     // The wheel still scrolls the leading layer; a bar would narrow it off its boards.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    // Every layer lets the ones behind it show through.
     scroll->setAutoFillBackground(false);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
     if (!leads)
         scroll->setAttribute(Qt::WA_TransparentForMouseEvents);
     return scroll;
@@ -142,6 +142,7 @@ BindersScreenBody::BindersScreenBody(LocalStore &hub, BindersBloc *bloc, QWidget
             painter.drawTiledPixmap(canvas.rect(), m_wallTile);
     }, nullptr);
     m_wallScroll->setWidget(m_wall);
+    m_wall->setAutoFillBackground(false);
     m_boards = new Painted([this](QPainter &painter, const QWidget &canvas) {
         const BindersGrid g = grid();
         for (int i = 0; i < g.slots; ++i) {
@@ -156,6 +157,8 @@ BindersScreenBody::BindersScreenBody(LocalStore &hub, BindersBloc *bloc, QWidget
         }
     }, nullptr);
     m_boardScroll->setWidget(m_boards);
+    // setWidget fills the widget's background: the layers behind would not show.
+    m_boards->setAutoFillBackground(false);
     // The binders lead: the wall and the boards follow their offset.
     connect(m_binderScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_wallScroll->verticalScrollBar()->setValue(value);
@@ -260,6 +263,7 @@ void BindersScreenBody::rebuild()
             cell->setParent(m_layer);
     }
     m_binderScroll->setWidget(m_layer);
+    m_layer->setAutoFillBackground(false);
     delete old;
     if (reorder && !m_confirm) {
         m_confirm = new AppButton({.height = 45, .label = u"تایید"_s, .radii = CornerRadii::all(22.5)}, this);
