@@ -7,6 +7,7 @@
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
 #include "binders/WardrobeMenu.h"
+#include "binders/BindersScreen.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -52,6 +53,7 @@ void registerRoutePages()
     RoutePages::add(u"dravonel_create", &buildBinderFormPage);
     RoutePages::add(u"dravonel_select", &buildBinderSelectPage);
     WardrobeMenu::registerWithHomeWall();
+    RoutePages::add(u"dravonel", &buildBindersPage);
 }
 
 } // namespace dv

@@ -95,7 +95,7 @@ QPointF binderPopoverOrigin(const QRectF &binder, const QSizeF &usableScreen, in
 
 std::vector<BinderActionEntry> binderActionEntries(const Dravonel &binder, bool isManager, bool canGrantAccess)
 {
-    const BinderActionEntry move{u"جابجایی"_s, BinderActionCode::move, u"arrow-up-down"_s};
+    const BinderActionEntry move{u"جابجایی"_s, BinderActionCode::move, u"arrowUpDown"_s};
     if (!isManager)
         return {move};
     std::vector<BinderActionEntry> entries;
@@ -103,16 +103,16 @@ std::vector<BinderActionEntry> binderActionEntries(const Dravonel &binder, bool 
         const bool filters = binderHasFilters(binder);
         entries.push_back(move);
         if (filters)
-            entries.push_back({u"حذف"_s, BinderActionCode::deleteBinder, u"delete-empty"_s});
+            entries.push_back({u"حذف"_s, BinderActionCode::deleteBinder, u"deleteEmpty"_s});
         entries.push_back({u"تغییر رنگ"_s, BinderActionCode::changeColor, u"palette"_s});
         if (filters)
             entries.push_back({u"تغییر نام"_s, BinderActionCode::rename, u"pencil"_s});
         if (canGrantAccess)
             entries.push_back({u"دسترسی کاربران"_s, BinderActionCode::access, u"security"_s});
-        entries.push_back({u"حذف از کمد"_s, BinderActionCode::removeFromShelf, u"close-circle"_s});
+        entries.push_back({u"حذف از کمد"_s, BinderActionCode::removeFromShelf, u"closeCircle"_s});
     } else if (binder.color == BinderViewModel::kAddBinderColor) {
-        entries.push_back({u"افزودن دراونل به کمد"_s, AddSlotActionCode::addExisting, u"view-column"_s});
-        entries.push_back({u"ایجاد دراونل جدید"_s, AddSlotActionCode::createNew, u"plus-circle"_s});
+        entries.push_back({u"افزودن دراونل به کمد"_s, AddSlotActionCode::addExisting, u"viewColumn"_s});
+        entries.push_back({u"ایجاد دراونل جدید"_s, AddSlotActionCode::createNew, u"plusCircle"_s});
     }
     return entries;
 }

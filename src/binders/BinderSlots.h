@@ -64,7 +64,7 @@ struct AddSlotActionCode {
 struct BinderActionEntry {
     QString title;
     int code = 0;
-    QString icon;  // a Material Design Icons name
+    QString icon;  // a Material Design Icons name, in the kit's camel case ("arrowUpDown")
 
     bool operator==(const BinderActionEntry &) const = default;
 };

@@ -145,6 +145,12 @@ void PageHeaderBar::placeChildren()
     m_titleIcon->setGeometry(left + textWidth + kTitleIconGap, (kHeight - iconWidth) / 2, iconWidth, iconWidth);
 }
 
+void PageHeaderBar::setBackground(const ThemeColor &color)
+{
+    m_options.background = color;
+    update();
+}
+
 void PageHeaderBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

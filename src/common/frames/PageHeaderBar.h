@@ -43,6 +43,8 @@ public:
     explicit PageHeaderBar(Options options, QWidget *parent = nullptr);
 
     const Options &options() const { return m_options; }
+    // A page whose state sets its header colour (a wardrobe's sign colour) paints it anew.
+    void setBackground(const ThemeColor &color);
     AppText *titleText() const { return m_title; }
     IconView *titleIcon() const { return m_titleIcon; }
     AppIconButton *actionButton() const { return m_action; }
