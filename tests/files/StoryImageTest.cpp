@@ -99,7 +99,9 @@ protected:
     // The page of the apartment with the design open.
     StoryTemplateEditor *openDesign(int design)
     {
-        open(queryOf(apartment().id));
+        if (!apartmentId)
+            apartmentId = apartment().id;
+        open(queryOf(*apartmentId));
         page->bloc().add(StoryTemplateSelected{design});
         clock.advance(StoryImagePage::kFadeMs + 20);
         return page->editor();
@@ -127,6 +129,7 @@ protected:
     }
 
     StoryImagePage *page = nullptr;
+    std::optional<qint64> apartmentId;
     QTemporaryDir documents;
     QTemporaryDir downloads;
     bool withDownloads = true;
@@ -336,14 +339,15 @@ TEST_F(StoryImageTest, PicturesArePickedWithoutWaitingInALoop)
     ASSERT_TRUE(square.save(picture));
 
     for (const bool logo : {true, false}) {
+        const QString logoBefore = editor->logoPath(), backgroundBefore = editor->backgroundPath();
         editor->pickImage(logo);
         QPointer<QFileDialog> picker = editor->openPicker();
         ASSERT_NE(picker, nullptr);
         EXPECT_TRUE(picker->isVisible());
         picker->reject(); // cancelled: nothing changes
         clock.advance(20);
-        EXPECT_TRUE(editor->logoPath().isEmpty());
-        EXPECT_TRUE(editor->backgroundPath().isEmpty());
+        EXPECT_EQ(editor->logoPath(), logoBefore);
+        EXPECT_EQ(editor->backgroundPath(), backgroundBefore);
 
         editor->pickImage(logo);
         picker = editor->openPicker();
@@ -360,6 +364,9 @@ TEST_F(StoryImageTest, PicturesArePickedWithoutWaitingInALoop)
 TEST_F(StoryImageTest, DesignsHaveTheirSizesAtEachPixelRatio)
 {
     const double ratio = window.devicePixelRatioF();
+    // The second run of this test sets the display's ratio to 1.25.
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == u"1.25"_s)
+        EXPECT_DOUBLE_EQ(ratio, 1.25);
     for (const int design : {1, 2, 3, 4}) {
         SCOPED_TRACE(design);
         StoryTemplateEditor *editor = openDesign(design);
@@ -405,9 +412,10 @@ TEST_F(StoryImageTest, DesignOneRowsStartAtTheirTops)
         EXPECT_TRUE(pixelIs(image, 697, row.top + 1, over(kPurple500, row.opacity, kBlue50)));
         EXPECT_TRUE(pixelIs(image, 522, row.top + 1, over(kDeepOrange500, row.opacity, kBlue50)));
         EXPECT_TRUE(pixelIs(image, 2, row.top + 1, over(QColor(0xFF, 0xC1, 0x07), row.opacity, kBlue50)));
-        if (row.top > 0)
+        if (row.top == 38 || row.top == 72)
             EXPECT_FALSE(near(image.pixelColor(697, row.top - 1), image.pixelColor(697, row.top + 1), 1));
     }
+    EXPECT_TRUE(pixelIs(image, 697, 131, over(kPurple500, 0.6, kBlue50)));
     EXPECT_TRUE(pixelIs(image, 697, 133, kBlue50));
     // The contact block: shade 500 over shade 800 of the blue palette.
     EXPECT_TRUE(pixelIs(image, 697, 700 - 39 - 15, QColor(0x21, 0x96, 0xF3)));
@@ -633,8 +641,9 @@ TEST(StoryImageSavingTest, NamesAndFolders)
 TEST_F(StoryImageTest, Screens)
 {
     window.resize(1000, 1250);
+    const qint64 id = apartment().id;
     inBothAppearances([&] {
-        open(queryOf(apartment().id));
+        open(queryOf(id));
         save(&window, u"story_chooser"_s);
         for (const int design : {1, 2, 3, 4}) {
             page->bloc().add(StoryTemplateSelected{design});

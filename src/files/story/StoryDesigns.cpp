@@ -533,7 +533,9 @@ void StoryDesignArea::addPriceRow(bool square)
         return;
     const double d = width(), top = height() - 75 - 35, middle = flags.fileCode ? 80 : 70;
     const double share = (d - middle - 10) / 2;
-    const QColor ink = ThemeColor(PaletteSlot::text).resolve();
+    // The boxes are light in both appearances: their text keeps the light one's colour,
+    // or a dark appearance would save white prices on white.
+    const QColor ink = kBlack;
     // Reading order from the right: first amount, code, second amount.
     if (flags.price) {
         const double r = square ? 0 : 15;

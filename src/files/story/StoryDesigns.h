@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/controls/TapArea.h"
+#include "common/controls/TextController.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
@@ -13,7 +14,6 @@
 
 namespace dv {
 
-class TextController;
 
 // The twenty-four texts of a story image, in the editor's order.
 enum class StoryText {

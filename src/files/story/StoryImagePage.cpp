@@ -196,6 +196,8 @@ StoryImagePage::StoryImagePage(FileDetailsServices services, const QString &quer
 
 StoryImagePage::~StoryImagePage() = default;
 
+StoryTemplateEditor *StoryImagePage::editor() const { return m_editor; }
+
 QString StoryImagePage::title() const { return m_frame->headerBar()->titleText()->text(); }
 
 void StoryImagePage::draw(const StoryImageState &state)

@@ -48,7 +48,7 @@ public:
     PageFrame *frame() const { return m_frame; }
     QString title() const;
     StoryTemplateChooser *chooser() const { return m_chooser; }
-    StoryTemplateEditor *editor() const { return m_editor; }
+    StoryTemplateEditor *editor() const;
     // The side margin of the body at the page's width.
     static int sideMargin(int width) { return width > kMaxBodyWidth ? (width - kMaxBodyWidth) / 2 : 0; }
     // The outgoing body's picture while the cross-fade runs (tests).

@@ -54,7 +54,13 @@ StoryTemplateEditor::StoryTemplateEditor(const StoryImageState &state, QWidget *
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The design takes the whole width: the scroll bar lies over it instead of beside it.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    // The card shows through the scroll view.
+    for (QWidget *see : {static_cast<QWidget *>(m_scroll), m_scroll->viewport()}) {
+        QPalette clear = see->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        see->setPalette(clear);
+        see->setAutoFillBackground(false);
+    }
     m_bar = new QScrollBar(Qt::Vertical, this);
     styleKitScrollBars(m_scroll);
     QScrollBar *inner = m_scroll->verticalScrollBar();
@@ -69,6 +75,7 @@ StoryTemplateEditor::StoryTemplateEditor(const StoryImageState &state, QWidget *
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
+    content->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -231,6 +238,8 @@ void StoryTemplateEditor::rebuild()
             m_toggles[i]->setConfiguration({.label = m_toggles[i]->labelText()->text(), .value = value});
     }
 }
+
+QFileDialog *StoryTemplateEditor::openPicker() const { return m_picker; }
 
 void StoryTemplateEditor::pickImage(bool logo)
 {

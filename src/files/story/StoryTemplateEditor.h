@@ -45,7 +45,7 @@ public:
     QList<ColorDotButton *> swatches() const { return m_swatches; }
     AppButton *saveButton() const { return m_save; }
     // The picker of an image that is open; none otherwise.
-    QFileDialog *openPicker() const { return m_picker; }
+    QFileDialog *openPicker() const;
 
     void setFlags(const StoryFlags &flags);
     void setPalette(int palette);
