@@ -544,6 +544,11 @@ TEST_F(StoryImageTest, ANotMaximisedWindowWritesNothingAndOffersToMaximise)
     AppDialog *shown = dialog();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->options().title, u"ذخیره تصویر"_s);
+    // Two paragraphs with an empty line between them.
+    bool twoParagraphs = false;
+    for (AppText *text : shown->findChildren<AppText *>())
+        twoParagraphs = twoParagraphs || text->text().count(QChar::LineSeparator) == 2;
+    EXPECT_TRUE(twoParagraphs);
     EXPECT_TRUE(saved(documents).isEmpty());
     EXPECT_TRUE(saved(downloads).isEmpty());
     inBothAppearances([&] { save(&window, u"story_maximise_advice"_s); });

@@ -3,10 +3,10 @@
 #include "common/clock/KitSleep.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
-#include "common/controls/ScrollStyle.h"
 #include "common/controls/Surface.h"
 #include "common/controls/TextController.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 #include "files/details/InfoDialog.h"
 #include "files/list/StoryTexts.h"
 #include "files/story/StoryImageSaving.h"
@@ -62,7 +62,14 @@ StoryTemplateEditor::StoryTemplateEditor(const StoryImageState &state, QWidget *
         see->setAutoFillBackground(false);
     }
     m_bar = new QScrollBar(Qt::Vertical, this);
-    styleKitScrollBars(m_scroll);
+    followTheme(m_bar, [bar = m_bar] {
+        bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                                          "QScrollBar::handle:vertical { background: %1; border-radius: 2px; "
+                                          "min-height: 24px; }"
+                                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                               .arg(AppPalette::hint().name()));
+    });
     QScrollBar *inner = m_scroll->verticalScrollBar();
     connect(inner, &QScrollBar::rangeChanged, m_bar, [this](int min, int max) {
         m_bar->setRange(min, max);
@@ -264,9 +271,11 @@ QCoro::Task<> StoryTemplateEditor::saveImage()
 {
     QPointer self(this);
     if (!StoryWindowService::isMaximized(this)) {
+        // The kit's text breaks lines at line separators only: the two paragraphs keep theirs.
+        QString advice = kMaximiseAdvice.toString();
+        advice.replace(u'\n', QChar::LineSeparator);
         InfoDialog::show({.title = kSaveTitle,
-                          .text = u"دراونل تصویر طراحی شده توسط شما را در همین ابعاد پیش رو ذخیره می کند.\n\n"
-                                  "لذا جهت بهبود کیفیت تصویر نهایی بهتر است تا برنامه در حالت بزرگ شده در بیاورید."_s,
+                          .text = advice,
                           .icon = AppIcon::mdi(u"cancel"_s),
                           .iconColor = QColor(0xF4, 0x43, 0x36),
                           .buttonLabel = u"بزرگ کردن"_s,

@@ -27,6 +27,9 @@ class StoryTemplateEditor : public QWidget {
 public:
     static constexpr QStringView kCustomStart = u"هر چه می خواهد دل تنگت بگو";
     static constexpr int kCaptureDelayMs = 20;
+    static constexpr QStringView kMaximiseAdvice =
+        u"دراونل تصویر طراحی شده توسط شما را در همین ابعاد پیش رو ذخیره می کند.\n\n"
+        u"لذا جهت بهبود کیفیت تصویر نهایی بهتر است تا برنامه در حالت بزرگ شده در بیاورید.";
 
     StoryTemplateEditor(const StoryImageState &state, QWidget *parent = nullptr);
     ~StoryTemplateEditor() override;
