@@ -18,6 +18,7 @@
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
+#include "files/story/StoryImagePage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -48,6 +49,7 @@ void registerRoutePages()
     RoutePages::add(u"map", &buildMapPickPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
+    RoutePages::add(u"instagram", &buildStoryImagePage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
     RoutePages::add(u"dravonel_create", &buildBinderFormPage);
