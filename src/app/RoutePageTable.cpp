@@ -4,6 +4,7 @@
 #include "account/Logout.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
+#include "binders/WardrobeFormScreen.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -46,6 +47,7 @@ void registerRoutePages()
     RoutePages::add(u"print", &buildFilePrintPage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
+    RoutePages::add(u"shelves", &buildWardrobeFormScreen);
 }
 
 } // namespace dv
