@@ -100,18 +100,12 @@ QScrollArea *scrollOf(QWidget *content, QWidget *parent)
 
 } // namespace
 
-QString shelfSignImageAsset(qint64 colorNumber)
-{
-    return assetImage(u"sign/img_sign_"_s + twoDigits(colorNumber), false);
-}
-
 QString shelfDoorPreviewAsset(qint64 design)
 {
     static const int kPictureOf[] = {4, 5, 6, 3, 0, 1, 2}; // designs 7 to 13
     if (design >= 7 && design <= 13)
-        return assetImage(u"shelves/img_shelves0"_s + QString::number(kPictureOf[design - 7]) + u"_door2_preview"_s,
-                          false);
-    return assetImage(u"shelves/img_shelves0"_s + QString::number(design) + u"_door_preview"_s, false);
+        return u"shelves/img_shelves0"_s + QString::number(kPictureOf[design - 7]) + u"_door2_preview"_s;
+    return u"shelves/img_shelves0"_s + QString::number(design) + u"_door_preview"_s;
 }
 
 double wardrobeDesignPageScale(qint64 distance)
@@ -229,6 +223,7 @@ QSizeF WardrobeDesignPage::boxSize() const
 
 void WardrobeDesignPage::loadPictures()
 {
+    // The sign's name as the wall's pictures name it ("sign/img_sign_03").
     const QString signName = u"sign/img_sign_"_s + twoDigits(m_color);
     if (signName != m_signName) {
         m_signName = signName;
@@ -239,9 +234,7 @@ void WardrobeDesignPage::loadPictures()
         });
     }
     if (m_door.isNull()) {
-        const QString door = shelfDoorPreviewAsset(m_design);
-        const QString name = door.section(u"/image/"_s, 1).chopped(5); // without ".webp"
-        loadAssetImage(name, false, this, [this](const QPixmap &picture) {
+        loadAssetImage(shelfDoorPreviewAsset(m_design), false, this, [this](const QPixmap &picture) {
             m_door = picture;
             update();
         });

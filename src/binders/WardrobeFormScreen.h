@@ -23,9 +23,9 @@ class PageHeaderBar;
 class WardrobeDesignCarousel;
 struct RouteRequest;
 
-// The sign picture of a colour number: "sign/img_sign_" and the number in two digits.
-QString shelfSignImageAsset(qint64 colorNumber);
-// The door preview of a design, as the form's carousel shows it.
+// The asset name (for loadAssetImage) of a design's door preview, as the form's carousel
+// shows it: "shelves/img_shelves0<d>_door_preview" for 0 to 6, the "_door2_preview" of
+// the design's picture for 7 to 13.
 QString shelfDoorPreviewAsset(qint64 design);
 // The size of a design page for its distance k from the chosen design: 1, 0.85, 0.75,
 // then 0.65 for 3 and more.

@@ -145,7 +145,7 @@ TEST_F(WardrobeFormTest, ANewWardrobeSendsTheMarkedUsersAsAccessAndHandsTheStore
         signIn();
         if (!c.agents)
             withoutAgents();
-        else
+        if (c.markAll)
             addAgent(QString(), u"بی‌شناسه"_s);
         server.clearRequests();
         results.clear();
