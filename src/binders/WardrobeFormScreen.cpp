@@ -5,6 +5,7 @@
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
 #include "common/controls/WardrobeDesignCarousel.h"
 #include "common/desktop/AppGlobals.h"
@@ -93,6 +94,7 @@ QScrollArea *scrollOf(QWidget *content, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    styleKitScrollBars(scroll);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;
@@ -294,7 +296,7 @@ WardrobeNameStep::WardrobeNameStep(ShelvesBloc &bloc, QWidget *parent) : QWidget
 {
     const ShelvesState &state = bloc.state();
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 10, 0, 10);
+    column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(12);
     m_first = new AppText(kFirstText.toString(), {.size = 22, .align = Qt::AlignCenter}, this);
     column->addWidget(m_first);
@@ -357,7 +359,7 @@ void WardrobeNameStep::draw(const ShelvesState &state)
 WardrobeAccessStep::WardrobeAccessStep(ShelvesBloc &bloc, QWidget *parent) : QWidget(parent), m_bloc(&bloc)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 10, 0, 10);
+    column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     m_search = new AppSearchField({.hint = kSearchHint.toString()}, this);
     column->addWidget(m_search);
