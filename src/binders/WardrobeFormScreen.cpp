@@ -311,11 +311,11 @@ WardrobeNameStep::WardrobeNameStep(ShelvesBloc &bloc, QWidget *parent) : QWidget
     const QPointer<WardrobeNameStep> self(this);
     m_carousel = new WardrobeDesignCarousel(
         int(state.type),
-        [self](int index, int, QWidget *parent) -> QWidget * {
+        [self](int index, int, QWidget *host) -> QWidget * {
             if (!self || !self->m_bloc)
                 return nullptr;
             const ShelvesState &now = self->m_bloc->state();
-            auto *page = new WardrobeDesignPage(index, now.type, now.color, parent);
+            auto *page = new WardrobeDesignPage(index, now.type, now.color, host);
             self->m_pages.push_back(page);
             return page;
         },
