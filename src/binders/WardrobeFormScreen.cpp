@@ -18,6 +18,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
+#include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
@@ -621,7 +622,9 @@ void WardrobeFormScreen::placeForm()
     if (!m_form)
         return;
     const int side = width() > kColumnWidth ? (width() - kColumnWidth) / 2 : 10;
-    m_form->setGeometry(side, 0, std::max(0, width() - 2 * side), height());
+    // The desktop's task bar lies over the bottom of the tabs: keep "ثبت" above it.
+    const int bottom = AppGlobals::multiWindowMode() && window() != this ? DesktopTaskbar::kHeight : 0;
+    m_form->setGeometry(side, 0, std::max(0, width() - 2 * side), std::max(0, height() - bottom));
 }
 
 QWidget *buildWardrobeFormScreen(const RouteRequest &request, QWidget *parent)

@@ -5,12 +5,18 @@
 
 #include "binders/ShelvesBloc.h"
 #include "binders/WardrobeFormScreen.h"
+#include "binders/WardrobeReorderDialog.h"
+#include "common/controls/ReorderableGrid.h"
+#include "common/dialogs/AppDialog.h"
+#include "files/list/ShelfService.h"
+#include "repositories/ShelfRepository.h"
 #include "common/controls/CheckRows.h"
 #include "common/controls/TextFields.h"
 #include "common/controls/WardrobeDesignCarousel.h"
 #include "common/routing/DependencyScope.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +139,50 @@ TEST_F(WardrobeScreensTest, TheFormsLightAndDark)
         clock.advance(100);
         EXPECT_TRUE(page->bloc().state().users[0]->marked);
         saveScreen(host.get(), u"wardrobe_form_step1"_s);
+    }
+    useAppearance(false);
+}
+
+TEST_F(WardrobeScreensTest, TheOrderDialogLightAndDarkAndADropRewritesThePlaces)
+{
+    addShelf("s-2", "اجاره و رهن", "[]");
+    addShelf("s-3", "پیش‌فروش", "[]");
+    addShelf("s-4", "مشارکت در ساخت", "[]");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        useAppearance(dark);
+        host = std::make_unique<QWidget>();
+        host->setLayoutDirection(Qt::RightToLeft);
+        host->resize(1000, 700);
+        host->show();
+        ShelfService shelves(session->apiSession(), hub());
+        auto model = std::make_shared<WardrobeReorderDialog>(shelves.loadShelvesWithBinders(), shelves);
+        AppDialog *dialog = WardrobeReorderDialog::show(model, host.get());
+        clock.advance(400);
+        auto *grid = dialog->body()->findChild<ReorderableGrid *>();
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->count(), 4);
+        EXPECT_EQ(dialog->titleText()->text(), WardrobeReorderDialog::kTitle.toString());
+        auto *scroll = dialog->body()->findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->height(), 4 * WardrobeReorderDialog::kRowHeight);
+        saveScreen(host.get(), u"wardrobe_order"_s);
+        // The last row dropped at the top: the dialog and the store take the new order.
+        QWidget *last = grid->cellAt(3);
+        Q_EMIT grid->moved(3, 0);
+        clock.advance(400);
+        EXPECT_EQ(grid->cellAt(0), last);
+        EXPECT_EQ(model->entries().front().shelf.serverId, u"s-4"_s);
+        QStringList wall;
+        for (const ShelfViewModel &entry : shelves.loadShelvesWithBinders())
+            wall << entry.shelf.serverId.value_or(QString());
+        EXPECT_EQ(wall.first(), u"s-4"_s);
+        saveScreen(host.get(), u"wardrobe_order_moved"_s);
+        // Put back for the next appearance.
+        Q_EMIT grid->moved(0, 3);
+        dialog->close();
+        clock.advance(400);
+        host.reset();
     }
     useAppearance(false);
 }
