@@ -159,11 +159,11 @@ TEST_F(WardrobeScreensTest, TheOrderDialogLightAndDarkAndADropRewritesThePlaces)
         auto model = std::make_shared<WardrobeReorderDialog>(shelves.loadShelvesWithBinders(), shelves);
         AppDialog *dialog = WardrobeReorderDialog::show(model, host.get());
         clock.advance(400);
-        auto *grid = dialog->body()->findChild<ReorderableGrid *>();
+        auto *grid = dialog->findChild<ReorderableGrid *>();
         ASSERT_TRUE(grid);
         ASSERT_EQ(grid->count(), 4);
         EXPECT_EQ(dialog->titleText()->text(), WardrobeReorderDialog::kTitle.toString());
-        auto *scroll = dialog->body()->findChild<QScrollArea *>();
+        auto *scroll = dialog->findChild<QScrollArea *>(u"wardrobe_order"_s);
         ASSERT_TRUE(scroll);
         EXPECT_EQ(scroll->height(), 4 * WardrobeReorderDialog::kRowHeight);
         saveScreen(host.get(), u"wardrobe_order"_s);
