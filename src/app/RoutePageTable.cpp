@@ -6,8 +6,9 @@
 #include "account/profile/ProfilePage.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
-#include "binders/WardrobeMenu.h"
 #include "binders/BindersScreen.h"
+#include "binders/WardrobeFormScreen.h"
+#include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -56,6 +57,7 @@ void registerRoutePages()
     RoutePages::add(u"dravonel_select", &buildBinderSelectPage);
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
+    RoutePages::add(u"shelves", &buildWardrobeFormScreen);
 }
 
 } // namespace dv

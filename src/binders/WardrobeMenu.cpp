@@ -1,7 +1,9 @@
 #include "binders/WardrobeMenu.h"
 
 #include "binders/WallpaperPicker.h"
+#include "binders/WardrobeFormScreen.h"
 #include "binders/WardrobeFrame.h"
+#include "binders/WardrobeReorderDialog.h"
 #include "common/controls/ListDialogRow.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/Sheets.h"
@@ -12,21 +14,11 @@
 #include "shell/home/MainPageBloc.h"
 #include "store/entities/Settings.h"
 
-// The wardrobe form and the order dialog come with the wardrobe form's branch; until it is
-// merged the edit entry opens the form's route by name and the move entry has nothing to open.
-#if __has_include("binders/WardrobeFormScreen.h") && __has_include("binders/WardrobeReorderDialog.h")
-#include "binders/WardrobeFormScreen.h"
-#include "binders/WardrobeReorderDialog.h"
-#define DV_WARDROBE_FORM 1
-#endif
-
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
-
-#include <boost/json/object.hpp>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -173,20 +165,11 @@ void WardrobeMenu::runAction(int code)
                   });
         break;
     case WardrobeMenuCode::edit:
-#ifdef DV_WARDROBE_FORM
         // The form takes the callback as it opens and hands it the saved wardrobe.
         openWardrobeEditor(context, shelfId, [bloc, index](const ShelfViewModel &saved) {
             if (bloc)
                 bloc->add(ReplaceWallEntry{saved, index});
         });
-#else
-        openRoute(context, u"shelves"_s, RouteTab{u"ویرایش کمد"_s, u"icon"_s, u"wardrobe"_s},
-                  queryArguments(boost::json::object{{"shelves_id", shelfId}, {"first_shelves", false}}),
-                  [bloc, index](const QVariant &) {
-                      if (bloc)
-                          bloc->add(ReloadHomeItem{index});
-                  });
-#endif
         break;
     case WardrobeMenuCode::access:
         if (bloc)
@@ -216,10 +199,8 @@ void WardrobeMenu::runAction(int code)
         break;
     }
     case WardrobeMenuCode::move:
-#ifdef DV_WARDROBE_FORM
         if (m_bloc->state().wallEntries)
             openWardrobeReorder(context, *m_bloc->state().wallEntries);
-#endif
         break;
     default:
         break;

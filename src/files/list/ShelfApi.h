@@ -19,6 +19,15 @@ public:
     QCoro::Task<std::optional<Envelope>> changeAccess(QStringList added, QString serverId, QStringList removed,
                                                       TokenPair tokens);
 
+    // POST "shelf" with {"type", "color", "name", "access": [user server ids]}: a new wardrobe.
+    QCoro::Task<std::optional<Envelope>> create(qint64 type, qint64 color, QString name, QStringList access,
+                                                TokenPair tokens);
+    // PUT "shelf/<id>" with {"type", "color", "name"}; who may see it is changed apart.
+    // The id is percent-encoded; an empty id is refused here (no request, no answer), as
+    // "shelf/" alone would reach another route.
+    QCoro::Task<std::optional<Envelope>> update(QString serverId, qint64 type, qint64 color, QString name,
+                                                TokenPair tokens);
+
 private:
     ApiClient &m_client;
 };

@@ -4,6 +4,8 @@
 #include "store/entities/Dravonel.h"
 #include "store/entities/Shelves.h"
 
+#include <boost/json/fwd.hpp>
+
 #include <QtCore/QStringList>
 
 #include <optional>
@@ -36,6 +38,18 @@ public:
     // Each removed id leaves the wardrobe's access list once (its first place), then the
     // added ids are appended in order. False when the wardrobe is not stored.
     bool applyAccessChange(const QStringList &addedIds, const QString &shelfServerId, const QStringList &removedIds);
+
+    // The wardrobe of a server record, with its binders; none when the record cannot be
+    // stored (no "_id", a value of the wrong type), and then nothing is written.
+    std::optional<Shelves> upsertFromJson(const boost::json::object &record);
+
+    // The order of the wall, kept on this device only. True when a wardrobe the user may
+    // see already has a place above 0 (the order was set before).
+    bool hasPositions() const;
+    // Gives the visible wardrobes the places 0, 1, 2 … in their present order, in one write.
+    void numberPositions();
+    // Each (local id, place) in one write; ids no longer stored are skipped.
+    bool savePositions(const std::vector<std::pair<qint64, qint64>> &positions);
 
 private:
     ShelfRepository &shelves() const;

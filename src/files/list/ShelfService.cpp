@@ -7,6 +7,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 
+#include <boost/json/object.hpp>
+
 namespace dv {
 
 ShelfViewModel ShelfService::withBinders(const Shelves &shelf, bool phoneBook, bool manager) const
@@ -78,6 +80,41 @@ QCoro::Task<bool> ShelfService::changeAccess(QStringList addedIds, QString shelf
     if (!answer)
         co_return false;
     co_return local.applyAccessChange(addedIds, shelfServerId, removedIds);
+}
+
+QCoro::Task<std::optional<ShelfViewModel>> ShelfService::saveShelf(QStringList access, qint64 color, qint64 type,
+                                                                  std::optional<qint64> shelfId, QString name,
+                                                                  std::function<void()> refresh)
+{
+    // The service may be gone when the answer comes; the local source reads the hub anew.
+    ShelfLocalSource local = m_local;
+    ApiClient &client = m_session.client();
+    const TokenPair tokens = FileService::signedInUserTokens(m_local.hub())();
+    const std::optional<Shelves> edited = shelfId ? local.shelfById(*shelfId) : std::nullopt;
+    std::optional<Envelope> answer;
+    if (!edited) {
+        auto sent = ShelfApi(client).create(type, color, name, access, tokens);
+        answer = co_await std::move(sent);
+        if (refresh)
+            refresh();
+    } else {
+        auto sent = ShelfApi(client).update(edited->serverId.value_or(QString()), type, color, name, tokens);
+        answer = co_await std::move(sent);
+    }
+    const boost::json::value *data = answer ? answer->if_contains("data") : nullptr;
+    if (!data || !data->is_object())
+        co_return std::nullopt;
+    const auto stored = local.upsertFromJson(data->as_object());
+    if (!stored)
+        co_return std::nullopt;
+    ShelfViewModel entry{*stored, {}, std::nullopt, std::nullopt};
+    for (Dravonel &binder : local.bindersOfShelf(ObjectId(stored->id)))
+        entry.binders.emplace_back(std::move(binder));
+    if (local.hasPhoneBookRight())
+        entry.binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kPhoneBookColor));
+    if (local.isManagerOrViceManager())
+        entry.binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kAddBinderColor));
+    co_return entry;
 }
 
 } // namespace dv

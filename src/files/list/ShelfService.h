@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,23 @@ public:
     // the wardrobe is no longer stored. The ids are users' server ids.
     QCoro::Task<bool> deleteShelf(QString serverId);
     QCoro::Task<bool> changeAccess(QStringList addedIds, QString shelfServerId, QStringList removedIds);
+
+    // Sends the wardrobe form: a new wardrobe (no shelfId, or one no longer stored) with
+    // the users who may see it, else the stored one's look and name. The answer's
+    // wardrobe is stored and given back as the wall shows it; none when the server did
+    // not answer, the wardrobe to edit has no server id (nothing is sent), or the answer
+    // cannot be stored. After a new wardrobe's answer, whatever it is, refresh runs.
+    QCoro::Task<std::optional<ShelfViewModel>> saveShelf(QStringList access, qint64 color, qint64 type,
+                                                         std::optional<qint64> shelfId, QString name,
+                                                         std::function<void()> refresh = {});
+
+    // The order of the wall, on this device only (ShelfLocalSource).
+    bool hasPositions() const { return m_local.hasPositions(); }
+    void numberPositions() { m_local.numberPositions(); }
+    bool savePositions(const std::vector<std::pair<qint64, qint64>> &positions)
+    {
+        return m_local.savePositions(positions);
+    }
 
     ApiSession &session() const { return m_session; }
 

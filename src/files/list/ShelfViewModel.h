@@ -4,6 +4,8 @@
 #include "files/list/BinderViewModel.h"
 #include "store/entities/Shelves.h"
 
+#include <QtCore/QMetaType>
+
 #include <optional>
 #include <vector>
 
@@ -26,3 +28,6 @@ struct ShelfViewModel {
 };
 
 } // namespace dv
+
+// Wardrobes travel through the result slot of pages (the wardrobe form hands its saved one back).
+Q_DECLARE_METATYPE(dv::ShelfViewModel)

@@ -92,5 +92,3 @@ private:
 };
 
 } // namespace dv
-
-Q_DECLARE_METATYPE(dv::ShelfViewModel)

@@ -7,6 +7,10 @@
 //          (query version, platform); a relative "url" or "image" is served by this
 //          server under /media/, so the demo's picture and update archive download here.
 //   POST   announcement/seen/<id>  marks it seen (404 for an unknown id)
+//   POST   shelf                   {type, color, name, access: [ids]}: a new wardrobe of the
+//                                  caller's agency, without binders; answers the record
+//   PUT    shelf/<id>              {type, color, name}: the wardrobe's look and name; answers
+//                                  the record (404 for another agency's or an unknown id)
 //   DELETE shelf/<id>              removes the caller's agency's wardrobe (404 otherwise)
 //   PUT    shelf/<id>/access       {agent_remove: [ids], agent_add: [ids]}: the first equal
 //                                  id of each removed one leaves access, the added are appended
@@ -76,8 +80,41 @@ function register(app) {
     return {};
   });
 
+  // The wardrobe's record as the app reads it.
+  const recordOf = (shelf) => ({
+    _id: shelf._id, type: shelf.type, color: shelf.color, name: shelf.name,
+    access: [...(shelf.access || [])], dravonel: [...(shelf.dravonel || [])],
+  });
+  const isLook = (b) => Number.isInteger(b.type) && b.type >= 0 && b.type <= 13
+    && Number.isInteger(b.color) && typeof b.name === 'string' && b.name.trim() !== '';
+
+  app.route('POST', 'shelf', (ctx) => {
+    const body = ctx.body || {};
+    if (!isLook(body) || !isTexts(body.access)) return refusal(400, 'درخواست نامعتبر است');
+    state.data.shelfCount = (state.data.shelfCount || 0) + 1;
+    const shelf = {
+      _id: `shelf-${state.data.shelfCount}`, type: body.type, color: body.color, name: body.name,
+      access: [...body.access], dravonel: [], user_ref: agencyOf(state, ctx.accountId),
+    };
+    shelves().push(shelf);
+    toAgency(ctx, { type: 'create', data: recordOf(shelf) });
+    return recordOf(shelf);
+  });
+
   app.prefix('PUT', 'shelf/', (ctx) => {
-    if (!ctx.rest.endsWith('/access')) return refusal(404, 'not found');
+    if (!ctx.rest.endsWith('/access')) {
+      let id;
+      try { id = decodeURIComponent(ctx.rest); } catch (e) { id = ''; }
+      const found = id && !id.includes('/') ? shelfOf(ctx, id) : null;
+      if (!found) return refusal(404, 'کمد مورد نظر یافت نشد');
+      const body = ctx.body || {};
+      if (!isLook(body)) return refusal(400, 'درخواست نامعتبر است');
+      found.type = body.type;
+      found.color = body.color;
+      found.name = body.name;
+      toAgency(ctx, { type: 'edit', data: recordOf(found) });
+      return recordOf(found);
+    }
     const found = shelfOf(ctx, decodeURIComponent(ctx.rest.slice(0, -'/access'.length)));
     if (!found) return refusal(404, 'کمد مورد نظر یافت نشد');
     const body = ctx.body || {};

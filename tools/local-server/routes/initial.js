@@ -28,7 +28,8 @@ function register(app) {
 
   function recordsOf(ctx, name) {
     const records = state.data[name] || [];
-    if (name !== 'property') return records;
+    // Files and wardrobes are the agency's own: another account starts without either.
+    if (name !== 'property' && name !== 'shelf') return records;
     const agency = agencyOf(state, ctx.accountId);
     return records.filter((r) => (r.user_ref || agency) === agency);
   }
