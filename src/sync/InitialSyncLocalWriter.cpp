@@ -76,12 +76,14 @@ void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
 // put; earlier, when given, gives the rows of earlier pages their stored ids.
 template <class Row, class Map>
 std::vector<Row> storeRows(LocalRepository &repository, const json::array &records, Map map,
-                           const QHash<QString, Row> *earlier = nullptr)
+                           const QHash<QString, Row> *earlier = nullptr, const PageMapped *mapped = nullptr)
 {
     std::vector<Row> rows;
     rows.reserve(records.size());
     for (const json::value &value : records)
         rows.push_back(map(recordAt(value)));
+    if (mapped && *mapped)
+        (*mapped)();
     keepFirstOfEachServerId(rows);
     if (earlier)
         takeStoredIds(rows, *earlier);
@@ -162,21 +164,25 @@ QHash<QString, ObjectId> InitialSyncLocalWriter::writeAgents(const json::object 
     });
 }
 
-qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
-    users->inWriteTransaction(
-        [&] { storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }); });
+    users->inWriteTransaction([&] {
+        storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }, nullptr,
+                        &mapped);
+    });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
-    users->inWriteTransaction(
-        [&] { storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }); });
+    users->inWriteTransaction([&] {
+        storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }, nullptr,
+                        &mapped);
+    });
     return qint64(records.size());
 }
 
@@ -225,18 +231,23 @@ QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object
     });
 }
 
-qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QHash<QString, Dravonel> &bindersByServerId)
+qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QHash<QString, Dravonel> &bindersByServerId,
+                                            const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     users->inWriteTransaction([&] {
         for (const json::value &value : records)
             shelfFromInitialJson(m_hub, recordAt(value), bindersByServerId);
+        // A wardrobe stores itself as it is read: the page is whole only here.
+        if (mapped)
+            mapped();
     });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const InitialSyncMaps &maps)
+qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const InitialSyncMaps &maps,
+                                               const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
@@ -248,11 +259,13 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
         std::vector<MatchTag> tags;
         pageFiles.reserve(records.size());
         for (const json::value &value : records) {
-            InitialSyncFileResult mapped = fileFromInitialJson(m_hub, recordAt(value), account, maps, cities);
-            pageFiles.push_back(std::move(mapped.file));
-            tags.insert(tags.end(), std::make_move_iterator(mapped.matchTags.begin()),
-                        std::make_move_iterator(mapped.matchTags.end()));
+            InitialSyncFileResult result = fileFromInitialJson(m_hub, recordAt(value), account, maps, cities);
+            pageFiles.push_back(std::move(result.file));
+            tags.insert(tags.end(), std::make_move_iterator(result.matchTags.begin()),
+                        std::make_move_iterator(result.matchTags.end()));
         }
+        if (mapped)
+            mapped();
         keepFirstOfEachServerId(pageFiles);
         QSet<QString> repeated;
         for (File &file : pageFiles) {
@@ -271,12 +284,13 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
         std::vector<File> seen;
+        seen.reserve(records.size());
         // Several records of one file all land in the same object: two copies of the file
         // in one put would keep only the last user.
         QHash<qint64, std::size_t> collected;
@@ -298,18 +312,22 @@ qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer)
                 target.notSeen = QStringList();
             target.notSeen->append(userRef);
         }
+        if (mapped)
+            mapped();
         files->putMany(seen);
     });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
         std::vector<File> touched;
+        touched.reserve(records.size());
         QHash<QString, std::size_t> metOnPage;
+        PageAuthorCache authors(m_hub);
         for (const json::value &value : records) {
             const json::object &record = recordAt(value);
             const auto fileRef = jsonStringOrNull(record, "file_ref");
@@ -317,18 +335,31 @@ qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer)
                 continue;
             auto met = metOnPage.constFind(*fileRef);
             if (met == metOnPage.constEnd()) {
-                auto file = files->findByServerId(*fileRef);
+                auto file = storedFile(*files, *fileRef);
                 if (!file)
                     continue;
                 touched.push_back(std::move(*file));
                 met = metOnPage.insert(*fileRef, touched.size() - 1);
             }
-            touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record));
+            touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record, authors));
         }
+        if (mapped)
+            mapped();
         // The new notes are stored with their files through the relation.
         files->putMany(touched);
     });
     return qint64(records.size());
+}
+
+std::optional<File> InitialSyncLocalWriter::storedFile(const FileRepository &files, const QString &serverId) const
+{
+    // Server ids are unique among files: one this download stored is read by its id, without
+    // a query.
+    if (const auto stored = m_storedFileIds.constFind(serverId); stored != m_storedFileIds.constEnd()) {
+        if (auto file = files.getById<File>(ObjectId(*stored)))
+            return file;
+    }
+    return files.findByServerId(serverId);
 }
 
 void InitialSyncLocalWriter::finish(qint64 timestamp)
