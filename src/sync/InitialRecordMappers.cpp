@@ -12,6 +12,8 @@
 #include "server/JsonFields.h"
 #include "store/entities/DravonelPosition.h"
 
+#include <iterator>
+
 namespace json = boost::json;
 
 namespace dv {
@@ -95,7 +97,14 @@ InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &r
                                           PageCityCache &cities)
 {
     InitialSyncFileResult result;
-    File &file = result.file;
+    fileFromInitialJson(hub, record, account, maps, cities, result.file, result.matchTags);
+    return result;
+}
+
+void fileFromInitialJson(LocalStore &hub, const json::object &record, const std::optional<User> &account,
+                         const InitialSyncMaps &maps, PageCityCache &cities, File &file,
+                         std::vector<MatchTag> &matchTags)
+{
     file.serverId = jsonString(record, "_id");
     file.propertyType = jsonInt(record, "type");
     file.label = jsonIntOrNull(record, "label").value_or(3);
@@ -149,12 +158,12 @@ InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &r
         readKnownReferences(*hashtags, maps.hashtagsByServerId, file.hashtags, file.hashtagNames);
 
     fileDetailGroupsFromJson(file, record);
-    result.matchTags = fileMatchTagsFromJson(file, record);
+    std::vector<MatchTag> tags = fileMatchTagsFromJson(file, record);
+    matchTags.insert(matchTags.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
     fileLocationFromJson(file, record);
     fileFeaturesFromJson(file, record);
     fileMediaLinksFromJson(file, record);
     filePinsFromJson(file, record);
-    return result;
 }
 
 Contact contactFromInitialJson(LocalStore &hub, const json::object &record)

@@ -82,6 +82,11 @@ struct InitialSyncFileResult {
 InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const boost::json::object &record,
                                           const std::optional<User> &account, const InitialSyncMaps &maps,
                                           PageCityCache &cities);
+// The same into a new file that the caller made (in place in its page's list), with the
+// file's match tags appended to matchTags.
+void fileFromInitialJson(LocalStore &hub, const boost::json::object &record, const std::optional<User> &account,
+                         const InitialSyncMaps &maps, PageCityCache &cities, File &file,
+                         std::vector<MatchTag> &matchTags);
 
 Contact contactFromInitialJson(LocalStore &hub, const boost::json::object &record);
 District districtFromInitialJson(const boost::json::object &record, const std::optional<User> &account);

@@ -74,21 +74,30 @@ void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
 
 // Maps every record of the page, keeps the first of each server id, and stores them with one
 // put; earlier, when given, gives the rows of earlier pages their stored ids.
+// mapped hears the number of rows kept, before they are stored.
 template <class Row, class Map>
 std::vector<Row> storeRows(LocalRepository &repository, const json::array &records, Map map,
-                           const QHash<QString, Row> *earlier = nullptr, const PageMapped *mapped = nullptr)
+                           const QHash<QString, Row> *earlier, const std::function<void(qint64)> &mapped)
 {
     std::vector<Row> rows;
     rows.reserve(records.size());
     for (const json::value &value : records)
         rows.push_back(map(recordAt(value)));
-    if (mapped && *mapped)
-        (*mapped)();
     keepFirstOfEachServerId(rows);
+    if (mapped)
+        mapped(qint64(rows.size()));
     if (earlier)
         takeStoredIds(rows, *earlier);
     repository.putMany(rows);
     return rows;
+}
+
+// For a step whose count is its page's number of records, whatever it keeps.
+std::function<void(qint64)> countOfRecords(const json::array &records, const PageMapped &mapped)
+{
+    if (!mapped)
+        return {};
+    return [&records, &mapped](qint64) { mapped(qint64(records.size())); };
 }
 
 // Made after the put, so that later steps refer to stored rows.
@@ -170,7 +179,7 @@ qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer, const Page
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     users->inWriteTransaction([&] {
         storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }, nullptr,
-                        &mapped);
+                        countOfRecords(records, mapped));
     });
     return qint64(records.size());
 }
@@ -181,53 +190,57 @@ qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer, const Page
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     users->inWriteTransaction([&] {
         storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }, nullptr,
-                        &mapped);
+                        countOfRecords(records, mapped));
     });
     return qint64(records.size());
 }
 
-QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object &answer)
+QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     return users->inWriteTransaction([&] {
-        return mapOf(storeRows<Contact>(*users, records,
-                                        [&](const json::object &r) { return contactFromInitialJson(m_hub, r); }));
+        return mapOf(storeRows<Contact>(
+            *users, records, [&](const json::object &r) { return contactFromInitialJson(m_hub, r); }, nullptr, mapped));
     });
 }
 
 QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::object &answer,
-                                                                const QHash<QString, District> &earlier)
+                                                                const QHash<QString, District> &earlier,
+                                                                const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
         return mapOf(storeRows<District>(
-            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier));
+            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier,
+            mapped));
     });
 }
 
 QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object &answer,
-                                                              const QHash<QString, Hashtag> &earlier)
+                                                              const QHash<QString, Hashtag> &earlier,
+                                                              const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
         return mapOf(storeRows<Hashtag>(
-            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier));
+            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier,
+            mapped));
     });
 }
 
-QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object &answer)
+QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     // The filter rows go with their binders through the relation.
     return users->inWriteTransaction([&] {
-        return mapOf(storeRows<Dravonel>(*users, records,
-                                         [&](const json::object &r) { return binderFromInitialJson(m_hub, r); }));
+        return mapOf(storeRows<Dravonel>(
+            *users, records, [&](const json::object &r) { return binderFromInitialJson(m_hub, r); }, nullptr, mapped));
     });
 }
 
@@ -241,7 +254,7 @@ qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QH
             shelfFromInitialJson(m_hub, recordAt(value), bindersByServerId);
         // A wardrobe stores itself as it is read: the page is whole only here.
         if (mapped)
-            mapped();
+            mapped(qint64(records.size()));
     });
     return qint64(records.size());
 }
@@ -255,17 +268,17 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
     const auto account = files->currentAccount();
     files->inWriteTransaction([&] {
         PageCityCache cities([&](const QString &id) { return cityRepository->findByServerId(id); });
-        std::vector<File> pageFiles;
-        std::vector<MatchTag> tags;
+        // The lists of the writer, emptied: the files are made in place in memory that the
+        // pages before have used already.
+        std::vector<File> &pageFiles = m_pageFiles;
+        std::vector<MatchTag> &tags = m_pageTags;
+        pageFiles.clear();
+        tags.clear();
         pageFiles.reserve(records.size());
-        for (const json::value &value : records) {
-            InitialSyncFileResult result = fileFromInitialJson(m_hub, recordAt(value), account, maps, cities);
-            pageFiles.push_back(std::move(result.file));
-            tags.insert(tags.end(), std::make_move_iterator(result.matchTags.begin()),
-                        std::make_move_iterator(result.matchTags.end()));
-        }
+        for (const json::value &value : records)
+            fileFromInitialJson(m_hub, recordAt(value), account, maps, cities, pageFiles.emplace_back(), tags);
         if (mapped)
-            mapped();
+            mapped(qint64(records.size()));
         keepFirstOfEachServerId(pageFiles);
         QSet<QString> repeated;
         for (File &file : pageFiles) {
@@ -280,6 +293,8 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
         files->putMany(tags);
         for (const File &file : pageFiles)
             m_storedFileIds.insert(serverIdOf(file.serverId), file.id);
+        pageFiles.clear();
+        tags.clear();
     });
     return qint64(records.size());
 }
@@ -289,7 +304,8 @@ qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer, const PageM
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
-        std::vector<File> seen;
+        std::vector<File> &seen = m_pageFiles;
+        seen.clear();
         seen.reserve(records.size());
         // Several records of one file all land in the same object: two copies of the file
         // in one put would keep only the last user.
@@ -313,8 +329,9 @@ qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer, const PageM
             target.notSeen->append(userRef);
         }
         if (mapped)
-            mapped();
+            mapped(qint64(records.size()));
         files->putMany(seen);
+        seen.clear();
     });
     return qint64(records.size());
 }
@@ -324,7 +341,8 @@ qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer, const
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
-        std::vector<File> touched;
+        std::vector<File> &touched = m_pageFiles;
+        touched.clear();
         touched.reserve(records.size());
         QHash<QString, std::size_t> metOnPage;
         PageAuthorCache authors(m_hub);
@@ -344,9 +362,10 @@ qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer, const
             touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record, authors));
         }
         if (mapped)
-            mapped();
+            mapped(qint64(records.size()));
         // The new notes are stored with their files through the relation.
         files->putMany(touched);
+        touched.clear();
     });
     return qint64(records.size());
 }

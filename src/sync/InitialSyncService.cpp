@@ -76,8 +76,8 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
         const qint64 total = counted->total;
         progress(0.0);
 
-        // mapped: called by the steps that count records once their page has mapped whole,
-        // before it is stored, so that the request of the page after it is on its way meanwhile.
+        // mapped: called with the page's count once the page has mapped whole, before it is
+        // stored, so that the request of the page after it is on its way meanwhile.
         using Writer = std::function<qint64(const Envelope &, const PageMapped &mapped)>;
         struct Step {
             QString path;
@@ -95,26 +95,26 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
             {QStringLiteral("initial/note"), [&](const Envelope &a, const PageMapped &m) { return writer.writeNotes(a, m); }},
             {QStringLiteral("initial/task"), [&](const Envelope &a, const PageMapped &m) { return writer.writeTasks(a, m); }},
             {QStringLiteral("initial/contact"),
-             [&](const Envelope &a, const PageMapped &) {
-                 const auto page = writer.writeContacts(a);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeContacts(a, m);
                  mergeInto(maps.contactsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/district"),
-             [&](const Envelope &a, const PageMapped &) {
-                 const auto page = writer.writeDistricts(a, maps.districtsByServerId);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeDistricts(a, maps.districtsByServerId, m);
                  mergeInto(maps.districtsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/hashtag"),
-             [&](const Envelope &a, const PageMapped &) {
-                 const auto page = writer.writeHashtags(a, maps.hashtagsByServerId);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeHashtags(a, maps.hashtagsByServerId, m);
                  mergeInto(maps.hashtagsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/dravonel"),
-             [&](const Envelope &a, const PageMapped &) {
-                 const auto page = writer.writeBinders(a);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeBinders(a, m);
                  mergeInto(maps.bindersByServerId, page);
                  return qint64(page.size());
              }},
@@ -159,14 +159,12 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
                 // The server marks a refused page with "ok" and its reason.
                 if (answer->contains("ok"))
                     co_return jsonStringOrNull(*answer, "error").value_or(QString());
-                // Called by a step whose count is its page's number of records: the next
-                // request is known before the page is stored. It may run twice when the
-                // transaction is run again.
-                const PageMapped askNext = [&] {
+                // With the page's count the next request is known before the page is stored.
+                // It may be told twice, when the transaction runs again.
+                const PageMapped askNext = [&](qint64 count) {
                     if (ahead)
                         return;
-                    const json::array *records = jsonListOrNull(*answer, "data");
-                    if (records && qint64(records->size()) >= kPageSize)
+                    if (count >= kPageSize)
                         ahead.emplace(ask(s, n + 1));
                     else if (s + 1 < stepCount)
                         ahead.emplace(ask(s + 1, 1));
