@@ -100,13 +100,17 @@ std::function<void(qint64)> countOfRecords(const json::array &records, const Pag
     return [&records, &mapped](qint64) { mapped(qint64(records.size())); };
 }
 
-// Made after the put, so that later steps refer to stored rows.
+// Made after the put, so that later steps refer to stored rows; the rows move into it.
 template <class Row>
-QHash<QString, Row> mapOf(const std::vector<Row> &rows)
+QHash<QString, Row> mapOf(std::vector<Row> rows)
 {
     QHash<QString, Row> map;
-    for (const Row &row : rows)
-        enterFirst(map, row.serverId, row);
+    map.reserve(qsizetype(rows.size()));
+    for (Row &row : rows) {
+        QString key = serverIdOf(row.serverId);
+        if (!map.contains(key))
+            map.insert(std::move(key), std::move(row));
+    }
     return map;
 }
 
