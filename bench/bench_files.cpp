@@ -327,6 +327,25 @@ void checkSamePages()
     sqlite3_finalize(select);
 }
 
+// The resident memory of the process in its two kinds: its own (heap, stacks) and pages of
+// files it maps, which are the page cache's and shared with every other reader of the file.
+std::pair<qint64, qint64> residentKinds()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 anonymous = 0;
+    qint64 file = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const qint64 kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+            if (line.startsWith("RssAnon:"))
+                anonymous = kib * 1024;
+            else if (line.startsWith("RssFile:"))
+                file = kib * 1024;
+        }
+    }
+    return {anonymous, file};
+}
+
 // The full check a start after an abnormal end runs, in its child process.
 void measureStoreCheck()
 {
@@ -336,6 +355,8 @@ void measureStoreCheck()
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::printf("store_check files=%d ms=%.0f %s\n", g_count, ms, result.sound ? "sound" : "damaged");
     g_hub->closeOrReopen(true);
+    const auto [anonymous, file] = residentKinds();
+    std::printf("resident_memory after reopening: own_mib=%.1f mapped_file_mib=%.1f\n", mebibytes(anonymous), mebibytes(file));
 }
 
 void setUp()
@@ -350,11 +371,14 @@ void setUp()
     const qint64 before = residentBytes();
     ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
     const qint64 loaded = residentBytes();
+    const auto [ownLoaded, fileLoaded] = residentKinds();
     openSqlite(g_folder->path() + QStringLiteral("/files.sqlite"));
     insertSqlite(files);
     std::printf("resident_memory after loading %d files: ours_mib=%.1f (of which the load added %.1f), "
                 "with SQLite loaded too %.1f\n",
                 g_count, mebibytes(loaded), mebibytes(loaded - before), mebibytes(residentBytes()));
+    std::printf("resident_memory after loading, ours: own_mib=%.1f mapped_file_mib=%.1f (the store's pages, shared with "
+                "the page cache)\n", mebibytes(ownLoaded), mebibytes(fileLoaded));
     std::printf("size_on_disk ours_mib=%.1f sqlite_mib=%.1f\n", mebibytes(bytesOf(localStoreFolder() + QStringLiteral("/data.mdb"))),
                 mebibytes(bytesOf(g_folder->path() + QStringLiteral("/files.sqlite"))
                           + bytesOf(g_folder->path() + QStringLiteral("/files.sqlite-wal"))));

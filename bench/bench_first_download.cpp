@@ -8,7 +8,8 @@
 // thread while the interface thread receives every progress message as the screen does
 // and a 1 ms timer records the longest gap between its ticks. Every page is fetched once
 // before, so the server replays the kept texts to the download instead of serialising
-// them again, and those texts are parsed with Boost.JSON alone: that is the comparison.
+// them again, and those texts are parsed with Boost.JSON alone, into a pool per page as the
+// download parses them: that is the comparison (the default allocator's figure is printed too).
 // Goals: the whole download within 2x of the parse alone, and no gap above one frame (16 ms).
 //
 // Prints the figures, then: first_download ratio=<whole / parse alone> stall_ms=<gap>.
@@ -23,6 +24,7 @@
 #include "sync/InitialDownloadWorker.h"
 
 #include <boost/json.hpp>
+#include <boost/json/monotonic_resource.hpp>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -34,6 +36,8 @@
 #include <QtNetwork/QNetworkReply>
 
 #include <cstdio>
+
+#include <time.h>
 
 namespace json = boost::json;
 using namespace dv;
@@ -54,6 +58,15 @@ QByteArray fetch(QNetworkAccessManager &network, const QString &url, const QByte
     const QByteArray answer = reply->readAll();
     reply->deleteLater();
     return answer;
+}
+
+// The CPU time of every thread of this process (the server is a process of its own). On a
+// busy machine it says more than the wall time, which includes the waits for a core.
+qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + qint64(now.tv_nsec);
 }
 
 const char *const kPaths[] = {"agent", "note", "task", "contact", "district", "hashtag", "dravonel",
@@ -132,6 +145,7 @@ int main(int argc, char **argv)
         sinceTick.restart();
     });
     QString last;
+    const qint64 cpuBefore = processCpuNs();
     QElapsedTimer whole;
     whole.start();
     sinceTick.start();
@@ -151,14 +165,30 @@ int main(int argc, char **argv)
     }, Qt::QueuedConnection);
     done.exec();
     const qint64 wholeNs = whole.nsecsElapsed();
+    const qint64 wholeCpuNs = processCpuNs() - cpuBefore;
     ticker.stop();
 
+    // Parsed as the download parses a page: into a pool of its own that goes with the page.
+    const qint64 parseCpuBefore = processCpuNs();
     QElapsedTimer parse;
     parse.start();
     std::size_t checksum = 0;
-    for (const QByteArray &text : pages)
-        checksum += json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
+    for (const QByteArray &text : pages) {
+        checksum += json::parse(std::string_view(text.constData(), size_t(text.size())),
+                                json::make_shared_resource<json::monotonic_resource>())
+                        .at("data")
+                        .as_array()
+                        .size();
+    }
     const qint64 parseNs = parse.nsecsElapsed();
+    const qint64 parseCpuNs = processCpuNs() - parseCpuBefore;
+    // And with the default allocator, value by value, for comparison.
+    QElapsedTimer plainParse;
+    plainParse.start();
+    std::size_t plainChecksum = 0;
+    for (const QByteArray &text : pages)
+        plainChecksum += json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
+    const qint64 plainParseNs = plainParse.nsecsElapsed();
 
     std::size_t stored = 0;
     {
@@ -173,8 +203,11 @@ int main(int argc, char **argv)
     const double stallMs = double(longestGapNs) / 1e6;
     std::printf("files=%d pages=%zu bytes=%lld records=%zu stored_files=%zu progress_messages=%lld\n", files,
                 pages.size(), static_cast<long long>(bytes), checksum, stored, static_cast<long long>(progressMessages));
-    std::printf("whole_download_ms=%.1f parse_alone_ms=%.1f end=%s\n", double(wholeNs) / 1e6, double(parseNs) / 1e6,
+    std::printf("whole_download_ms=%.1f parse_alone_ms=%.1f (default allocator %.1f, %zu records) end=%s\n",
+                double(wholeNs) / 1e6, double(parseNs) / 1e6, double(plainParseNs) / 1e6, plainChecksum,
                 last.toUtf8().constData());
+    std::printf("cpu: whole_download_ms=%.1f parse_alone_ms=%.1f ratio=%.2f\n", double(wholeCpuNs) / 1e6,
+                double(parseCpuNs) / 1e6, double(wholeCpuNs) / double(std::max<qint64>(parseCpuNs, 1)));
     std::printf("first_download ratio=%.2f stall_ms=%.2f\n", ratio, stallMs);
     std::printf("goal ratio<=2: %s; goal stall<=16ms: %s\n", ratio <= 2 ? "met" : "missed", stallMs <= 16 ? "met" : "missed");
     std::fflush(stdout);

@@ -6,7 +6,9 @@
 #include "objectdb/RecordView.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace dv::detail {
 
@@ -438,6 +440,43 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
 
 namespace {
 
+quint64 sortKeyOf(quint64 key) { return key; }
+quint64 sortKeyOf(const OrderKey &key) { return key.value; }   // a null's value is 0
+bool isNullKey(quint64) { return false; }
+bool isNullKey(const OrderKey &key) { return key.null; }
+
+// Sorts entries by key, then id. Entries held back in id order, as a put of new objects
+// holds them, are sorted stably by key alone, a byte at a time from the lowest (a byte
+// every key shares costs one counting pass); that does not compare, so it does not branch
+// on every pair as a comparison sort does. Nulls go first, in id order.
+template <class Entry>
+void sortByKeyThenId(std::vector<Entry> &entries)
+{
+    const bool idsInOrder = std::is_sorted(entries.begin(), entries.end(),
+                                           [](const Entry &a, const Entry &b) { return a.id < b.id; });
+    if (!idsInOrder || entries.size() < 64) {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    std::vector<Entry> buffer(entries.size());
+    for (int byte = 0; byte < 8; ++byte) {
+        const int shift = 8 * byte;
+        std::array<std::size_t, 256> counts{};
+        for (const Entry &entry : entries)
+            ++counts[(sortKeyOf(entry.key) >> shift) & 0xff];
+        if (std::find(counts.begin(), counts.end(), entries.size()) != counts.end())
+            continue;
+        std::size_t at = 0;
+        for (std::size_t &count : counts)
+            at += std::exchange(count, at);
+        for (const Entry &entry : entries)
+            buffer[counts[(sortKeyOf(entry.key) >> shift) & 0xff]++] = entry;
+        entries.swap(buffer);
+    }
+    if (std::any_of(entries.begin(), entries.end(), [](const Entry &entry) { return isNullKey(entry.key); }))
+        std::stable_partition(entries.begin(), entries.end(), [](const Entry &entry) { return isNullKey(entry.key); });
+}
+
 // The held-back entries of each index apart, so that each sort compares plain numbers.
 // Counted first: growing the buckets entry by entry would copy them over and over.
 template <class Index, class Entry, class Pending, class Take>
@@ -467,7 +506,7 @@ std::vector<std::pair<const Index *, std::vector<Entry>>> byIndex(const std::vec
         buckets[last].second.push_back(take(entry));
     }
     for (auto &[index, entries] : buckets)
-        std::sort(entries.begin(), entries.end());
+        sortByKeyThenId(entries);
     return buckets;
 }
 
@@ -500,6 +539,29 @@ public:
         int rc = mdb_cursor_put(m_cursor.handle(), &key, &id, flags);
         if (rc == MDB_KEYEXIST && flags != 0)
             rc = mdb_cursor_put(m_cursor.handle(), &key, &id, 0);
+        check(rc, m_what, &m_txn);
+    }
+
+    // Writes the ids (8 bytes each, in order) of one key that no earlier put of this writer
+    // used, in one call: LMDB places every further id next to the one before it.
+    void putRun(MDB_val key, const char *ids, std::size_t count)
+    {
+        if (count == 1) {
+            put(key, MDB_val{8, const_cast<char *>(ids)}, false);
+            return;
+        }
+        if (!m_appending && m_appendable) {
+            MDB_val last{m_lastSize, m_last};
+            m_appending = mdb_cmp(m_txn.txn, m_dbi, &key, &last) > 0;
+        }
+        const unsigned flags = MDB_MULTIPLE | (m_appending ? unsigned(MDB_APPEND | MDB_APPENDDUP) : 0u);
+        MDB_val data[2] = {MDB_val{8, const_cast<char *>(ids)}, MDB_val{count, nullptr}};
+        int rc = mdb_cursor_put(m_cursor.handle(), &key, data, flags);
+        if (rc == MDB_KEYEXIST && flags != MDB_MULTIPLE) {
+            const std::size_t done = data[1].mv_size;
+            MDB_val rest[2] = {MDB_val{8, const_cast<char *>(ids) + 8 * done}, MDB_val{count - done, nullptr}};
+            rc = mdb_cursor_put(m_cursor.handle(), &key, rest, MDB_MULTIPLE);
+        }
         check(rc, m_what, &m_txn);
     }
 
@@ -542,24 +604,35 @@ void flushIndexes(Txn &txn, OpLog &log)
         return Entry{entry.key, entry.id, entry.entity};
     });
     log.pendingIndexes.clear();
+    std::vector<char> run;   // the ids of one key, as the index holds them
     for (const auto &[index, entries] : values) {
         SortedWriter writer(txn, index->dbi, "update an index");
-        std::size_t sameKeyFrom = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const Entry &entry = entries[i];
-            if (entries[sameKeyFrom].key != entry.key)
-                sameKeyFrom = i;
+        for (std::size_t from = 0; from < entries.size();) {
+            std::size_t to = from + 1;
+            while (to < entries.size() && entries[to].key == entries[from].key)
+                ++to;
             if (index->unique) {
                 // Objects of this put with one key clash; for a hash, when the texts are equal.
-                for (std::size_t other = sameKeyFrom; other < i; ++other) {
-                    if (entries[other].id != entry.id
-                        && (!index->hashed || sameText(txn, *entry.entity, *index, entry.id, entries[other].id)))
-                        uniqueViolation(*entry.entity, *index);
+                for (std::size_t i = from + 1; i < to; ++i) {
+                    for (std::size_t other = from; other < i; ++other) {
+                        if (entries[other].id != entries[i].id
+                            && (!index->hashed || sameText(txn, *entries[i].entity, *index, entries[i].id, entries[other].id)))
+                            uniqueViolation(*entries[i].entity, *index);
+                    }
                 }
             }
-            IdKey idKey{quint64(entry.id)};
-            IdKey keyBytes{entry.key};
-            writer.put(keyBytes.val(), idKey.val(), i > 0 && entries[i - 1].key == entry.key);
+            // The same object twice in one put holds its entry twice; the index keeps one.
+            run.clear();
+            for (std::size_t i = from; i < to; ++i) {
+                if (i > from && entries[i].id == entries[i - 1].id)
+                    continue;
+                char bytes[8];
+                writeBigEndian(quint64(entries[i].id), bytes);
+                run.insert(run.end(), bytes, bytes + 8);
+            }
+            IdKey keyBytes{entries[from].key};
+            writer.putRun(keyBytes.val(), run.data(), run.size() / 8);
+            from = to;
         }
     }
 

@@ -310,6 +310,8 @@ struct Access {
     IndexKey high;
     quint64 estimate = 0;           // how many ids it gives, once counted; a range's is not known
     bool counted = false;
+    std::optional<quint64> rangeEstimate;   // a range's, when its keys are few
+    bool rangeCounted = false;
 };
 
 struct Run {
@@ -529,8 +531,8 @@ quint64 countKey(Txn &txn, MDB_dbi dbi, IndexKey key)
     return quint64(entries);
 }
 
-// Appends the ids under the keys from low to high, both included; gives up and returns false
-// once more than cap ids came (cap 0: no cap).
+// Appends the ids under the keys from low to high, both included, a page of ids at a time;
+// gives up and returns false once more than cap ids came (cap 0: no cap).
 bool collectRange(Txn &txn, MDB_dbi dbi, IndexKey low, const IndexKey &high, std::size_t cap, std::vector<ObjectId> &out)
 {
     Cursor cursor(txn, dbi);
@@ -539,18 +541,136 @@ bool collectRange(Txn &txn, MDB_dbi dbi, IndexKey low, const IndexKey &high, std
     const QByteArrayView last(high.bytes, qsizetype(high.size));
     bool more = cursor.get(k, d, MDB_SET_RANGE);
     while (more && viewOf(k) <= last) {
-        out.push_back(ObjectId(readBigEndian(d.mv_data)));
+        std::size_t entries = 0;
+        check(mdb_cursor_count(cursor.handle(), &entries), "count an index key");
+        // A key with one id has no page of duplicates; LMDB 0.9 may then hand back the page
+        // of the key visited before.
+        if (entries == 1) {
+            out.push_back(ObjectId(readBigEndian(d.mv_data)));
+        } else {
+            bool page = cursor.get(k, d, MDB_GET_MULTIPLE);
+            while (page) {
+                const auto *p = static_cast<const char *>(d.mv_data);
+                for (std::size_t i = 0; i + 8 <= d.mv_size; i += 8)
+                    out.push_back(ObjectId(readBigEndian(p + i)));
+                page = cursor.get(k, d, MDB_NEXT_MULTIPLE);
+            }
+        }
         if (cap != 0 && out.size() > cap)
             return false;
-        more = cursor.get(k, d, MDB_NEXT);
+        more = cursor.get(k, d, MDB_NEXT_NODUP);
     }
     return true;
 }
 
+// How many ids the keys from low to high hold, when they are at most maxKeys keys; a range
+// over more keys than that is left uncounted (nullopt).
+std::optional<quint64> countRange(Txn &txn, MDB_dbi dbi, IndexKey low, const IndexKey &high, std::size_t maxKeys)
+{
+    Cursor cursor(txn, dbi);
+    MDB_val k = low.val();
+    MDB_val d;
+    const QByteArrayView last(high.bytes, qsizetype(high.size));
+    quint64 total = 0;
+    std::size_t keys = 0;
+    bool more = cursor.get(k, d, MDB_SET_RANGE);
+    while (more && viewOf(k) <= last) {
+        if (++keys > maxKeys)
+            return std::nullopt;
+        std::size_t entries = 0;
+        check(mdb_cursor_count(cursor.handle(), &entries), "count an index key");
+        total += entries;
+        more = cursor.get(k, d, MDB_NEXT_NODUP);
+    }
+    return total;
+}
+
+// Ids are mostly dense, so a bitmap over their span sorts and intersects them in one pass
+// where a comparison sort or a merge would branch on every id. It is used when the span is
+// small beside the number of ids.
+class IdBitmap {
+public:
+    // Covers first … last; false when that span is too wide for count ids.
+    bool cover(ObjectId first, ObjectId last, std::size_t count)
+    {
+        if (last < first || (quint64(last) - quint64(first)) / 64 > 4 * quint64(count) + 64)
+            return false;
+        m_first = first;
+        m_words.assign(std::size_t((quint64(last) - quint64(first)) / 64 + 1), 0);
+        return true;
+    }
+    void mark(ObjectId id)
+    {
+        if (id < m_first)
+            return;
+        const quint64 at = quint64(id) - quint64(m_first);
+        if (at / 64 < m_words.size())
+            m_words[std::size_t(at / 64)] |= quint64(1) << (at % 64);
+    }
+    bool marked(ObjectId id) const
+    {
+        if (id < m_first)
+            return false;
+        const quint64 at = quint64(id) - quint64(m_first);
+        return at / 64 < m_words.size() && (m_words[std::size_t(at / 64)] >> (at % 64)) & 1;
+    }
+    // The marked ids, in order.
+    void appendMarked(std::vector<ObjectId> &out) const
+    {
+        for (std::size_t w = 0; w < m_words.size(); ++w) {
+            quint64 word = m_words[w];
+            while (word) {
+                out.push_back(ObjectId(quint64(m_first) + w * 64 + quint64(__builtin_ctzll(word))));
+                word &= word - 1;
+            }
+        }
+    }
+
+private:
+    ObjectId m_first = 0;
+    std::vector<quint64> m_words;
+};
+
 void sortUnique(std::vector<ObjectId> &ids)
 {
+    if (ids.size() > 64) {
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        IdBitmap bitmap;
+        if (bitmap.cover(*low, *high, ids.size())) {
+            for (ObjectId id : ids)
+                bitmap.mark(id);
+            ids.clear();
+            bitmap.appendMarked(ids);
+            return;
+        }
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+// The ids of set (sorted, unique) that ids holds too; ids in any order, repeats allowed.
+std::vector<ObjectId> keepListed(const std::vector<ObjectId> &set, std::vector<ObjectId> ids, bool idsSorted)
+{
+    std::vector<ObjectId> out;
+    if (set.empty() || ids.empty())
+        return out;
+    IdBitmap bitmap;
+    if (bitmap.cover(set.front(), set.back(), set.size() + ids.size())) {
+        for (ObjectId id : ids)
+            bitmap.mark(id);
+        out.resize(set.size());
+        std::size_t n = 0;
+        for (ObjectId id : set) {
+            out[n] = id;
+            n += bitmap.marked(id) ? 1 : 0;
+        }
+        out.resize(n);
+        return out;
+    }
+    if (!idsSorted)
+        sortUnique(ids);
+    std::set_intersection(set.begin(), set.end(), ids.begin(), ids.end(), std::back_inserter(out));
+    return out;
 }
 
 // The integer bounds of a comparison, both included; false when nothing can match.
@@ -718,6 +838,17 @@ quint64 estimateOf(Txn &txn, Access &access)
     return access.estimate;
 }
 
+// How many ids a range gives, when its keys are few enough to count cheaply.
+std::optional<quint64> rangeEstimateOf(Txn &txn, Access &access)
+{
+    constexpr std::size_t kCountedKeys = 256;
+    if (!access.rangeCounted) {
+        access.rangeCounted = true;
+        access.rangeEstimate = countRange(txn, access.dbi, access.low, access.high, kCountedKeys);
+    }
+    return access.rangeEstimate;
+}
+
 // The parts of the condition that an AND joins, each with how an index can narrow it.
 std::vector<Access> &accessesOf(Run &run)
 {
@@ -741,8 +872,12 @@ double candidateEstimate(Run &run, double entries)
 {
     double estimate = entries;
     for (Access &access : accessesOf(run)) {
-        if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys)
+        if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys) {
             estimate *= entries > 0 ? std::min(1.0, double(estimateOf(run.txn, access)) / entries) : 0.0;
+        } else if (access.kind == Access::Kind::range) {
+            if (const auto counted = rangeEstimateOf(run.txn, access))
+                estimate *= entries > 0 ? std::min(1.0, double(*counted) / entries) : 0.0;
+        }
     }
     return estimate;
 }
@@ -752,13 +887,6 @@ quint64 entryCount(Txn &txn, const EntityInfo &entity)
     MDB_stat stat;
     check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
     return quint64(stat.ms_entries);
-}
-
-std::vector<ObjectId> intersect(const std::vector<ObjectId> &a, const std::vector<ObjectId> &b)
-{
-    std::vector<ObjectId> out;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-    return out;
 }
 
 // Keeps the ids that one of the keys holds, looking each (key, id) pair up.
@@ -819,6 +947,7 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
         const std::size_t cheap = 4 * have + 256;
         std::vector<ObjectId> ids;
         bool used = true;
+        bool sorted = true;   // ids in order, each once
         switch (access->kind) {
         case Access::Kind::ids:
             ids = std::move(access->ids);
@@ -834,12 +963,11 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
             }
             for (const IndexKey &key : access->keys)
                 collectKey(run.txn, access->dbi, key, ids);
-            if (access->keys.size() > 1)
-                sortUnique(ids);
+            sorted = access->keys.size() <= 1;
             break;
         case Access::Kind::range:
             used = collectRange(run.txn, access->dbi, access->low, access->high, set ? cheap : 0, ids);
-            sortUnique(ids);
+            sorted = false;
             break;
         case Access::Kind::none:
             break;
@@ -849,7 +977,13 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
             recordsNeeded = true;
             continue;
         }
-        set = set ? intersect(*set, ids) : std::move(ids);
+        if (set) {
+            set = keepListed(*set, std::move(ids), sorted);
+        } else {
+            if (!sorted)
+                sortUnique(ids);
+            set = std::move(ids);
+        }
     }
     exact = allUsed && !recordsNeeded;
     return set;
@@ -1147,7 +1281,8 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
                 group.add(Row{id, bytes});
             }
         }
-        if (budget > 0 && examined % kWalkProbe == 0) {
+        // Early looks cost little and end a hopeless walk soon; later ones are spaced out.
+        if (budget > 0 && (examined % kWalkProbe == 0 || (examined >= 32 && (examined & (examined - 1)) == 0))) {
             const double projected = double(wanted) * double(examined) / double(std::max<quint64>(matched, 1));
             if (double(examined) > budget || projected > budget) {
                 gaveUp = true;

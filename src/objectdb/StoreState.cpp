@@ -6,6 +6,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <set>
@@ -691,6 +695,51 @@ void StoreState::noteMap()
         }
     }
     m_dataEnd.store((quint64(info.me_last_pgno) + 1) * stat.ms_psize, std::memory_order_relaxed);
+    // A new map holds no page yet.
+    m_populatedEnd.store(0, std::memory_order_relaxed);
+    populateMap();
+}
+
+void StoreState::populateMap()
+{
+#ifndef MADV_POPULATE_READ
+    constexpr int MADV_POPULATE_READ = 22;   // Linux 5.14; older kernels refuse it, harmlessly
+#endif
+    if (!m_mapBase || !m_env)
+        return;
+    mdb_filehandle_t fd = -1;
+    struct stat file;
+    if (mdb_env_get_fd(m_env, &fd) != MDB_SUCCESS || fstat(fd, &file) != 0)
+        return;
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const quint64 from = m_populatedEnd.load(std::memory_order_relaxed) / page * page;
+    // Only what the file holds: a page of the map past its end cannot be read.
+    const quint64 end = std::min<quint64>({m_dataEnd.load(std::memory_order_relaxed), quint64(file.st_size),
+                                           quint64(m_mapLength)}) / page * page;
+    if (end <= from)
+        return;
+    // Pages the page cache lacks stay out: a store on a cold disk opens without reading its
+    // whole file, and those pages are read when a read first needs them.
+    const std::size_t pages = std::size_t((end - from) / page);
+    std::vector<unsigned char> resident(pages);
+    char *base = const_cast<char *>(m_mapBase) + from;
+    if (mincore(base, end - from, resident.data()) != 0)
+        return;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < pages && runs < 4096;) {
+        if (!(resident[i] & 1)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < pages && (resident[j] & 1))
+            ++j;
+        if (madvise(base + i * page, (j - i) * page, MADV_POPULATE_READ) != 0 && errno == EINVAL)
+            return;   // a kernel without it
+        ++runs;
+        i = j;
+    }
+    m_populatedEnd.store(end, std::memory_order_relaxed);
 }
 
 void StoreState::checkInFileAgain(quint64 end)
@@ -742,6 +791,19 @@ void StoreState::commit(Txn &txn)
     const int rc = mdb_txn_commit(handle);
     if (rc != MDB_SUCCESS)
         throwMdb(rc, "commit a transaction");
+    // A commit that made the file much longer wrote its pages through the page cache;
+    // mapping them now spares the reads that follow a fault per page.
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(m_env, &info);
+    mdb_env_stat(m_env, &stat);
+    const quint64 end = (quint64(info.me_last_pgno) + 1) * stat.ms_psize;
+    if (end >= m_populatedEnd.load(std::memory_order_relaxed) + kPopulateStep) {
+        quint64 seen = m_dataEnd.load(std::memory_order_relaxed);
+        while (seen < end && !m_dataEnd.compare_exchange_weak(seen, end, std::memory_order_relaxed)) {
+        }
+        populateMap();
+    }
 }
 
 void StoreState::ensureRoom()

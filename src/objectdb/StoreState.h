@@ -299,6 +299,8 @@ private:
     MDB_txn *beginWrite(std::shared_lock<LifecycleLock> &lock);
     void adoptMapSize();
     void noteMap();
+    // Maps in the pages of the file past m_populatedEnd that the page cache holds.
+    void populateMap();
     void checkInFileAgain(quint64 end);
     void endRead(MDB_txn *txn);
     void commit(Txn &txn);
@@ -323,6 +325,9 @@ private:
     const char *m_mapBase = nullptr;
     std::size_t m_mapLength = 0;
     std::atomic<quint64> m_dataEnd{0};
+    // How far the map's pages were mapped in; a commit that adds kPopulateStep maps more.
+    std::atomic<quint64> m_populatedEnd{0};
+    static constexpr quint64 kPopulateStep = 1 << 20;
     std::atomic<bool> m_closed{true};
     bool m_registered = false;
 

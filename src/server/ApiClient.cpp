@@ -54,12 +54,12 @@ bool failedInTransport(QNetworkReply::NetworkError error)
     return !fromStatus;
 }
 
-json::value parseBody(const QByteArray &body)
+json::value parseBody(const QByteArray &body, json::storage_ptr storage = {})
 {
     const QByteArray trimmed = body.trimmed();
     if (trimmed.isEmpty())
         return nullptr;
-    return json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())));
+    return json::parse(std::string_view(trimmed.constData(), static_cast<size_t>(trimmed.size())), std::move(storage));
 }
 
 QString textOfQueryValue(const json::value &value)
@@ -129,6 +129,7 @@ struct ApiClient::Call {
     bool needsAuthorization = true;
     bool ungated = false;
     quint64 session = 0;
+    json::storage_ptr answerStorage;
 };
 
 struct ApiClient::HttpAnswer {
@@ -267,6 +268,7 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
     call.needsAuthorization = needsAuthorization(call.path);
     call.ungated = isUngated(call.path);
     call.session = sessionTag ? sessionTag() : 0;
+    call.answerStorage = std::move(given.answerStorage);
 
     if (!call.ungated && call.needsAuthorization && !(m_realtime && m_realtime->isJoined())) {
         showMessage(kOfflineText.toString());
@@ -302,7 +304,7 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
 std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer &answer)
 {
     const bool quiet = call.path == kRefreshPath;
-    json::value parsed = parseBody(answer.body);
+    json::value parsed = parseBody(answer.body, call.answerStorage);
     if (parsed.is_null()) {
         if (!quiet)
             showMessage(kConnectionErrorText.toString());

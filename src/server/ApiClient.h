@@ -61,6 +61,13 @@ struct ApiRequest {
         query = std::move(value);
         return std::move(*this);
     }
+    // The memory the answer is parsed into, for a large answer that is read once and
+    // dropped whole (a pool frees it at once instead of value by value).
+    ApiRequest withAnswerStorage(boost::json::storage_ptr value) &&
+    {
+        answerStorage = std::move(value);
+        return std::move(*this);
+    }
 
     QString path;
     int version = 1;
@@ -68,6 +75,7 @@ struct ApiRequest {
     boost::json::object data;
     boost::json::object query;
     TokenPair tokens;
+    boost::json::storage_ptr answerStorage;
 };
 
 // The one road to the agency server's REST interface. A call gets the envelope or

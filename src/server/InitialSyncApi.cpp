@@ -17,12 +17,15 @@ QCoro::Task<std::optional<Envelope>> InitialSyncApi::count(TokenPair tokens)
         ApiRequest(QStringLiteral("initial/count"), std::move(tokens)).withMethod(QStringLiteral("GET")));
 }
 
-QCoro::Task<std::optional<Envelope>> InitialSyncApi::page(TokenPair tokens, QString path, qint64 n)
+QCoro::Task<std::optional<Envelope>> InitialSyncApi::page(TokenPair tokens, QString path, qint64 n,
+                                                          boost::json::storage_ptr answerStorage)
 {
     boost::json::object query;
     query["page"] = n;
-    co_return co_await m_client.request(
-        ApiRequest(std::move(path), std::move(tokens)).withMethod(QStringLiteral("GET")).withQuery(std::move(query)));
+    co_return co_await m_client.request(ApiRequest(std::move(path), std::move(tokens))
+                                            .withMethod(QStringLiteral("GET"))
+                                            .withQuery(std::move(query))
+                                            .withAnswerStorage(std::move(answerStorage)));
 }
 
 } // namespace dv

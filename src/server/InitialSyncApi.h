@@ -19,8 +19,10 @@ public:
     // The first download. The envelope of "initial/count" carries the total in
     // "data"."count" and the server's time of the download's start in "timestamp".
     QCoro::Task<std::optional<Envelope>> count(TokenPair tokens);
-    // Page n (from 1) of one of the paged paths, such as "initial/agent".
-    QCoro::Task<std::optional<Envelope>> page(TokenPair tokens, QString path, qint64 n);
+    // Page n (from 1) of one of the paged paths, such as "initial/agent"; the answer is
+    // parsed into answerStorage when one is given.
+    QCoro::Task<std::optional<Envelope>> page(TokenPair tokens, QString path, qint64 n,
+                                              boost::json::storage_ptr answerStorage = {});
 
 private:
     ApiClient &m_client;

@@ -12,6 +12,8 @@
 #include "server/JsonFields.h"
 #include "store/entities/DravonelPosition.h"
 
+#include <iterator>
+
 namespace json = boost::json;
 
 namespace dv {
@@ -39,6 +41,16 @@ void readKnownReferences(const json::array &items, const QHash<QString, Row> &kn
     }
 }
 
+// A stored contact is referred to by its id: a copy of it for every file would only be
+// made and freed again.
+void pointAt(ToOne<Contact> &relation, const Contact &contact)
+{
+    if (contact.id != 0)
+        relation.setTargetId(contact.id);
+    else
+        relation.setTarget(contact);
+}
+
 const Contact *knownContact(const json::object &record, std::string_view key, const InitialSyncMaps &maps)
 {
     const auto id = jsonStringOrNull(record, key);
@@ -50,14 +62,34 @@ const Contact *knownContact(const json::object &record, std::string_view key, co
 
 } // namespace
 
-std::optional<City> PageCityCache::find(const QString &serverId)
+std::shared_ptr<City> PageCityCache::find(const QString &serverId)
 {
     if (const auto cached = m_cities.constFind(serverId); cached != m_cities.constEnd())
         return *cached;
     auto city = m_lookup(serverId);
-    if (city)
-        m_cities.insert(serverId, *city);
-    return city;
+    if (!city)
+        return nullptr;
+    auto row = std::make_shared<City>(std::move(*city));
+    m_cities.insert(serverId, row);
+    return row;
+}
+
+const std::shared_ptr<User> &PageCityCache::accountRow(const User &account)
+{
+    if (!m_account || m_account->id != account.id)
+        m_account = std::make_shared<User>(account);
+    return m_account;
+}
+
+std::shared_ptr<User> PageAuthorCache::find(const QString &serverId, UserType type)
+{
+    auto &known = type == UserType::agent ? m_agents : m_users;
+    if (const auto found = known.constFind(serverId); found != known.constEnd())
+        return *found;
+    auto user = ServiceLocator::get<FileNoteRepository>(m_hub)->findUser(serverId, type);
+    auto row = user ? std::make_shared<User>(std::move(*user)) : nullptr;
+    known.insert(serverId, row);
+    return row;
 }
 
 InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &record,
@@ -65,7 +97,14 @@ InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &r
                                           PageCityCache &cities)
 {
     InitialSyncFileResult result;
-    File &file = result.file;
+    fileFromInitialJson(hub, record, account, maps, cities, result.file, result.matchTags);
+    return result;
+}
+
+void fileFromInitialJson(LocalStore &hub, const json::object &record, const std::optional<User> &account,
+                         const InitialSyncMaps &maps, PageCityCache &cities, File &file,
+                         std::vector<MatchTag> &matchTags)
+{
     file.serverId = jsonString(record, "_id");
     file.propertyType = jsonInt(record, "type");
     file.label = jsonIntOrNull(record, "label").value_or(3);
@@ -78,7 +117,7 @@ InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &r
 
     const auto owner = jsonStringOrNull(record, "user_ref");
     if (account && (!owner || *owner == account->serverId)) {
-        file.user.setTarget(*account);
+        file.user.setTarget(cities.accountRow(*account));
     } else {
         const auto users = ServiceLocator::get<UserRepository>(hub);
         if (auto user = users->findUser(owner.value_or(QString()), UserType::user))
@@ -87,19 +126,19 @@ InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &r
 
     if (const auto cityId = jsonStringOrNull(record, "city_ref")) {
         if (auto city = cities.find(*cityId))
-            file.city.setTarget(std::move(*city));
+            file.city.setTarget(std::move(city));
     }
 
     if (const json::object *status = jsonMapOrNull(record, "status"))
         fileStatusFromJson(file, *status);
 
     if (const Contact *customer = knownContact(record, "customer_ref", maps)) {
-        file.customer.setTarget(*customer);
+        pointAt(file.customer, *customer);
         file.customerName = customer->fullName;
         file.customerMobile = customer->mobile;
     }
     if (const Contact *guard = knownContact(record, "guard", maps))
-        file.guard.setTarget(*guard);
+        pointAt(file.guard, *guard);
 
     if (const json::object *visitHour = jsonMapOrNull(record, "visit_hour"))
         fileVisitHoursFromJson(file, *visitHour);
@@ -119,12 +158,12 @@ InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const json::object &r
         readKnownReferences(*hashtags, maps.hashtagsByServerId, file.hashtags, file.hashtagNames);
 
     fileDetailGroupsFromJson(file, record);
-    result.matchTags = fileMatchTagsFromJson(file, record);
+    std::vector<MatchTag> tags = fileMatchTagsFromJson(file, record);
+    matchTags.insert(matchTags.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
     fileLocationFromJson(file, record);
     fileFeaturesFromJson(file, record);
     fileMediaLinksFromJson(file, record);
     filePinsFromJson(file, record);
-    return result;
 }
 
 Contact contactFromInitialJson(LocalStore &hub, const json::object &record)
@@ -204,6 +243,12 @@ Note noteFromInitialJson(LocalStore &hub, const json::object &record)
 
 FileNote fileNoteFromInitialJson(LocalStore &hub, const json::object &record)
 {
+    PageAuthorCache authors(hub);
+    return fileNoteFromInitialJson(hub, record, authors);
+}
+
+FileNote fileNoteFromInitialJson(LocalStore &hub, const json::object &record, PageAuthorCache &authors)
+{
     const auto notes = ServiceLocator::get<FileNoteRepository>(hub);
     const QString serverId = jsonString(record, "_id");
     const QString ownerRef = jsonString(record, "owner_ref");
@@ -220,8 +265,8 @@ FileNote fileNoteFromInitialJson(LocalStore &hub, const json::object &record)
     note.serverId = serverId;
     // An agent writes for the account he works in; the account holder writes as himself.
     const UserType authorType = ownerRef != userRef ? UserType::agent : UserType::user;
-    if (auto author = notes->findUser(userRef, authorType))
-        note.user.setTarget(std::move(*author));
+    if (auto author = authors.find(userRef, authorType))
+        note.user.setTarget(std::move(author));
     else
         note.user.clear();
     note.message = message;

@@ -19,6 +19,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,18 +41,34 @@ struct InitialSyncMaps {
     QHash<QString, Dravonel> bindersByServerId;
 };
 
-// The cities met on one page of files, so that a page asks the store once per city.
+// What the files of one page share: each city asked of the store once, and one row of the
+// account that all the files it owns point at (a copy per file would be made and freed again).
 class PageCityCache {
 public:
     using Lookup = std::function<std::optional<City>(const QString &serverId)>;
     explicit PageCityCache(Lookup lookup) : m_lookup(std::move(lookup)) {}
 
     // A city that is not stored is asked for again: it may be a city the page does not know.
-    std::optional<City> find(const QString &serverId);
+    std::shared_ptr<City> find(const QString &serverId);
+    const std::shared_ptr<User> &accountRow(const User &account);
 
 private:
     Lookup m_lookup;
-    QHash<QString, City> m_cities;
+    QHash<QString, std::shared_ptr<City>> m_cities;
+    std::shared_ptr<User> m_account;
+};
+
+// The authors met on one page of file notes, so that a page asks the store once per author;
+// one who is not stored is remembered as none.
+class PageAuthorCache {
+public:
+    explicit PageAuthorCache(LocalStore &hub) : m_hub(hub) {}
+    std::shared_ptr<User> find(const QString &serverId, UserType type);
+
+private:
+    LocalStore &m_hub;
+    QHash<QString, std::shared_ptr<User>> m_agents;
+    QHash<QString, std::shared_ptr<User>> m_users;
 };
 
 struct InitialSyncFileResult {
@@ -65,6 +82,11 @@ struct InitialSyncFileResult {
 InitialSyncFileResult fileFromInitialJson(LocalStore &hub, const boost::json::object &record,
                                           const std::optional<User> &account, const InitialSyncMaps &maps,
                                           PageCityCache &cities);
+// The same into a new file that the caller made (in place in its page's list), with the
+// file's match tags appended to matchTags.
+void fileFromInitialJson(LocalStore &hub, const boost::json::object &record, const std::optional<User> &account,
+                         const InitialSyncMaps &maps, PageCityCache &cities, File &file,
+                         std::vector<MatchTag> &matchTags);
 
 Contact contactFromInitialJson(LocalStore &hub, const boost::json::object &record);
 District districtFromInitialJson(const boost::json::object &record, const std::optional<User> &account);
@@ -78,5 +100,6 @@ Task taskFromInitialJson(LocalStore &hub, const boost::json::object &record);
 Note noteFromInitialJson(LocalStore &hub, const boost::json::object &record);
 // The message of a file's thread; one found by its server id keeps its earlier documents.
 FileNote fileNoteFromInitialJson(LocalStore &hub, const boost::json::object &record);
+FileNote fileNoteFromInitialJson(LocalStore &hub, const boost::json::object &record, PageAuthorCache &authors);
 
 } // namespace dv

@@ -74,28 +74,43 @@ void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
 
 // Maps every record of the page, keeps the first of each server id, and stores them with one
 // put; earlier, when given, gives the rows of earlier pages their stored ids.
+// mapped hears the number of rows kept, before they are stored.
 template <class Row, class Map>
 std::vector<Row> storeRows(LocalRepository &repository, const json::array &records, Map map,
-                           const QHash<QString, Row> *earlier = nullptr)
+                           const QHash<QString, Row> *earlier, const std::function<void(qint64)> &mapped)
 {
     std::vector<Row> rows;
     rows.reserve(records.size());
     for (const json::value &value : records)
         rows.push_back(map(recordAt(value)));
     keepFirstOfEachServerId(rows);
+    if (mapped)
+        mapped(qint64(rows.size()));
     if (earlier)
         takeStoredIds(rows, *earlier);
     repository.putMany(rows);
     return rows;
 }
 
-// Made after the put, so that later steps refer to stored rows.
+// For a step whose count is its page's number of records, whatever it keeps.
+std::function<void(qint64)> countOfRecords(const json::array &records, const PageMapped &mapped)
+{
+    if (!mapped)
+        return {};
+    return [&records, &mapped](qint64) { mapped(qint64(records.size())); };
+}
+
+// Made after the put, so that later steps refer to stored rows; the rows move into it.
 template <class Row>
-QHash<QString, Row> mapOf(const std::vector<Row> &rows)
+QHash<QString, Row> mapOf(std::vector<Row> rows)
 {
     QHash<QString, Row> map;
-    for (const Row &row : rows)
-        enterFirst(map, row.serverId, row);
+    map.reserve(qsizetype(rows.size()));
+    for (Row &row : rows) {
+        QString key = serverIdOf(row.serverId);
+        if (!map.contains(key))
+            map.insert(std::move(key), std::move(row));
+    }
     return map;
 }
 
@@ -162,81 +177,94 @@ QHash<QString, ObjectId> InitialSyncLocalWriter::writeAgents(const json::object 
     });
 }
 
-qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeNotes(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
-    users->inWriteTransaction(
-        [&] { storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }); });
+    users->inWriteTransaction([&] {
+        storeRows<Note>(*users, records, [&](const json::object &r) { return noteFromInitialJson(m_hub, r); }, nullptr,
+                        countOfRecords(records, mapped));
+    });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeTasks(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
-    users->inWriteTransaction(
-        [&] { storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }); });
+    users->inWriteTransaction([&] {
+        storeRows<Task>(*users, records, [&](const json::object &r) { return taskFromInitialJson(m_hub, r); }, nullptr,
+                        countOfRecords(records, mapped));
+    });
     return qint64(records.size());
 }
 
-QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object &answer)
+QHash<QString, Contact> InitialSyncLocalWriter::writeContacts(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     return users->inWriteTransaction([&] {
-        return mapOf(storeRows<Contact>(*users, records,
-                                        [&](const json::object &r) { return contactFromInitialJson(m_hub, r); }));
+        return mapOf(storeRows<Contact>(
+            *users, records, [&](const json::object &r) { return contactFromInitialJson(m_hub, r); }, nullptr, mapped));
     });
 }
 
 QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::object &answer,
-                                                                const QHash<QString, District> &earlier)
+                                                                const QHash<QString, District> &earlier,
+                                                                const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
         return mapOf(storeRows<District>(
-            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier));
+            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier,
+            mapped));
     });
 }
 
 QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object &answer,
-                                                              const QHash<QString, Hashtag> &earlier)
+                                                              const QHash<QString, Hashtag> &earlier,
+                                                              const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
         return mapOf(storeRows<Hashtag>(
-            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier));
+            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier,
+            mapped));
     });
 }
 
-QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object &answer)
+QHash<QString, Dravonel> InitialSyncLocalWriter::writeBinders(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     // The filter rows go with their binders through the relation.
     return users->inWriteTransaction([&] {
-        return mapOf(storeRows<Dravonel>(*users, records,
-                                         [&](const json::object &r) { return binderFromInitialJson(m_hub, r); }));
+        return mapOf(storeRows<Dravonel>(
+            *users, records, [&](const json::object &r) { return binderFromInitialJson(m_hub, r); }, nullptr, mapped));
     });
 }
 
-qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QHash<QString, Dravonel> &bindersByServerId)
+qint64 InitialSyncLocalWriter::writeShelves(const json::object &answer, const QHash<QString, Dravonel> &bindersByServerId,
+                                            const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     users->inWriteTransaction([&] {
         for (const json::value &value : records)
             shelfFromInitialJson(m_hub, recordAt(value), bindersByServerId);
+        // A wardrobe stores itself as it is read: the page is whole only here.
+        if (mapped)
+            mapped(qint64(records.size()));
     });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const InitialSyncMaps &maps)
+qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const InitialSyncMaps &maps,
+                                               const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
@@ -244,15 +272,17 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
     const auto account = files->currentAccount();
     files->inWriteTransaction([&] {
         PageCityCache cities([&](const QString &id) { return cityRepository->findByServerId(id); });
-        std::vector<File> pageFiles;
-        std::vector<MatchTag> tags;
+        // The lists of the writer, emptied: the files are made in place in memory that the
+        // pages before have used already.
+        std::vector<File> &pageFiles = m_pageFiles;
+        std::vector<MatchTag> &tags = m_pageTags;
+        pageFiles.clear();
+        tags.clear();
         pageFiles.reserve(records.size());
-        for (const json::value &value : records) {
-            InitialSyncFileResult mapped = fileFromInitialJson(m_hub, recordAt(value), account, maps, cities);
-            pageFiles.push_back(std::move(mapped.file));
-            tags.insert(tags.end(), std::make_move_iterator(mapped.matchTags.begin()),
-                        std::make_move_iterator(mapped.matchTags.end()));
-        }
+        for (const json::value &value : records)
+            fileFromInitialJson(m_hub, recordAt(value), account, maps, cities, pageFiles.emplace_back(), tags);
+        if (mapped)
+            mapped(qint64(records.size()));
         keepFirstOfEachServerId(pageFiles);
         QSet<QString> repeated;
         for (File &file : pageFiles) {
@@ -267,16 +297,20 @@ qint64 InitialSyncLocalWriter::writeProperties(const json::object &answer, const
         files->putMany(tags);
         for (const File &file : pageFiles)
             m_storedFileIds.insert(serverIdOf(file.serverId), file.id);
+        pageFiles.clear();
+        tags.clear();
     });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
-        std::vector<File> seen;
+        std::vector<File> &seen = m_pageFiles;
+        seen.clear();
+        seen.reserve(records.size());
         // Several records of one file all land in the same object: two copies of the file
         // in one put would keep only the last user.
         QHash<qint64, std::size_t> collected;
@@ -298,18 +332,24 @@ qint64 InitialSyncLocalWriter::writeSeen(const json::object &answer)
                 target.notSeen = QStringList();
             target.notSeen->append(userRef);
         }
+        if (mapped)
+            mapped(qint64(records.size()));
         files->putMany(seen);
+        seen.clear();
     });
     return qint64(records.size());
 }
 
-qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer)
+qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer, const PageMapped &mapped)
 {
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
-        std::vector<File> touched;
+        std::vector<File> &touched = m_pageFiles;
+        touched.clear();
+        touched.reserve(records.size());
         QHash<QString, std::size_t> metOnPage;
+        PageAuthorCache authors(m_hub);
         for (const json::value &value : records) {
             const json::object &record = recordAt(value);
             const auto fileRef = jsonStringOrNull(record, "file_ref");
@@ -317,18 +357,32 @@ qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer)
                 continue;
             auto met = metOnPage.constFind(*fileRef);
             if (met == metOnPage.constEnd()) {
-                auto file = files->findByServerId(*fileRef);
+                auto file = storedFile(*files, *fileRef);
                 if (!file)
                     continue;
                 touched.push_back(std::move(*file));
                 met = metOnPage.insert(*fileRef, touched.size() - 1);
             }
-            touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record));
+            touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record, authors));
         }
+        if (mapped)
+            mapped(qint64(records.size()));
         // The new notes are stored with their files through the relation.
         files->putMany(touched);
+        touched.clear();
     });
     return qint64(records.size());
+}
+
+std::optional<File> InitialSyncLocalWriter::storedFile(const FileRepository &files, const QString &serverId) const
+{
+    // Server ids are unique among files: one this download stored is read by its id, without
+    // a query.
+    if (const auto stored = m_storedFileIds.constFind(serverId); stored != m_storedFileIds.constEnd()) {
+        if (auto file = files.getById<File>(ObjectId(*stored)))
+            return file;
+    }
+    return files.findByServerId(serverId);
 }
 
 void InitialSyncLocalWriter::finish(qint64 timestamp)

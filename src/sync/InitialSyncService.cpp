@@ -6,7 +6,11 @@
 
 #include "objectdb/StoreError.h"
 
+#include <boost/json/monotonic_resource.hpp>
+
 #include <QtCore/QDebug>
+
+#include <iterator>
 
 namespace json = boost::json;
 
@@ -22,13 +26,6 @@ void mergeInto(QHash<QString, Row> &run, const QHash<QString, Row> &page)
 }
 
 } // namespace
-
-struct InitialSyncService::PageResult {
-    bool ok = false;
-    QString error;
-    qint64 count = 0;
-    std::optional<qint64> timestamp;
-};
 
 InitialSyncService::InitialSyncService(ApiSession &session, LocalStore &hub,
                                        InitialSyncLocalWriter::AgentUpsert upsertAgent)
@@ -69,27 +66,6 @@ double InitialSyncService::progressOf(qint64 sum, qint64 total)
     return double(sum) / double(total) * 100.0;
 }
 
-template <class Write>
-QCoro::Task<InitialSyncService::PageResult> InitialSyncService::page(const QString &path, qint64 n, Write write)
-{
-    const auto answer = co_await m_api.page(tokens(), path, n);
-    PageResult result;
-    if (!answer) {
-        result.error = kPageFailedText.toString();
-        co_return result;
-    }
-    // The server marks a refused page with "ok" and its reason.
-    if (answer->contains("ok")) {
-        result.error = jsonStringOrNull(*answer, "error").value_or(QString());
-        co_return result;
-    }
-    result.count = write(*answer);
-    result.ok = true;
-    if (const json::value *stamp = answer->if_contains("timestamp"))
-        result.timestamp = integerOf(*stamp);
-    co_return result;
-}
-
 QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progress)
 {
     try {
@@ -100,7 +76,9 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
         const qint64 total = counted->total;
         progress(0.0);
 
-        using Writer = std::function<qint64(const Envelope &)>;
+        // mapped: called with the page's count once the page has mapped whole, before it is
+        // stored, so that the request of the page after it is on its way meanwhile.
+        using Writer = std::function<qint64(const Envelope &, const PageMapped &mapped)>;
         struct Step {
             QString path;
             Writer write;
@@ -109,57 +87,97 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
         InitialSyncLocalWriter &writer = m_writer;
         const Step steps[] = {
             {QStringLiteral("initial/agent"),
-             [&](const Envelope &a) {
+             [&](const Envelope &a, const PageMapped &) {
                  const auto page = writer.writeAgents(a);
                  mergeInto(maps.agentLocalIds, page);
                  return qint64(page.size());
              }},
-            {QStringLiteral("initial/note"), [&](const Envelope &a) { return writer.writeNotes(a); }},
-            {QStringLiteral("initial/task"), [&](const Envelope &a) { return writer.writeTasks(a); }},
+            {QStringLiteral("initial/note"), [&](const Envelope &a, const PageMapped &m) { return writer.writeNotes(a, m); }},
+            {QStringLiteral("initial/task"), [&](const Envelope &a, const PageMapped &m) { return writer.writeTasks(a, m); }},
             {QStringLiteral("initial/contact"),
-             [&](const Envelope &a) {
-                 const auto page = writer.writeContacts(a);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeContacts(a, m);
                  mergeInto(maps.contactsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/district"),
-             [&](const Envelope &a) {
-                 const auto page = writer.writeDistricts(a, maps.districtsByServerId);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeDistricts(a, maps.districtsByServerId, m);
                  mergeInto(maps.districtsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/hashtag"),
-             [&](const Envelope &a) {
-                 const auto page = writer.writeHashtags(a, maps.hashtagsByServerId);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeHashtags(a, maps.hashtagsByServerId, m);
                  mergeInto(maps.hashtagsByServerId, page);
                  return qint64(page.size());
              }},
             {QStringLiteral("initial/dravonel"),
-             [&](const Envelope &a) {
-                 const auto page = writer.writeBinders(a);
+             [&](const Envelope &a, const PageMapped &m) {
+                 const auto page = writer.writeBinders(a, m);
                  mergeInto(maps.bindersByServerId, page);
                  return qint64(page.size());
              }},
-            {QStringLiteral("initial/shelf"), [&](const Envelope &a) { return writer.writeShelves(a, maps.bindersByServerId); }},
-            {QStringLiteral("initial/property"), [&](const Envelope &a) { return writer.writeProperties(a, maps); }},
-            {QStringLiteral("initial/property_seen"), [&](const Envelope &a) { return writer.writeSeen(a); }},
-            {QStringLiteral("initial/property_activity"), [&](const Envelope &a) { return writer.writeActivities(a); }},
+            {QStringLiteral("initial/shelf"),
+             [&](const Envelope &a, const PageMapped &m) { return writer.writeShelves(a, maps.bindersByServerId, m); }},
+            {QStringLiteral("initial/property"),
+             [&](const Envelope &a, const PageMapped &m) { return writer.writeProperties(a, maps, m); }},
+            {QStringLiteral("initial/property_seen"), [&](const Envelope &a, const PageMapped &m) { return writer.writeSeen(a, m); }},
+            {QStringLiteral("initial/property_activity"),
+             [&](const Envelope &a, const PageMapped &m) { return writer.writeActivities(a, m); }},
         };
+        constexpr std::size_t stepCount = std::size(steps);
+
+        // A page's request on its way. Each answer is parsed into a pool of its own, which
+        // goes whole with the answer instead of value by value.
+        struct Request {
+            std::size_t step = 0;
+            qint64 n = 0;
+            QCoro::Task<std::optional<Envelope>> answer;
+        };
+        const auto ask = [&](std::size_t step, qint64 n) {
+            return Request{step, n,
+                           m_api.page(tokens(), steps[step].path, n, json::make_shared_resource<json::monotonic_resource>())};
+        };
+        // The request of the page that comes next, sent while the page before it is stored.
+        std::optional<Request> ahead;
 
         qint64 sum = 0;
         std::optional<qint64> lastActivityTime;
-        for (const Step &step : steps) {
+        for (std::size_t s = 0; s < stepCount; ++s) {
+            const Step &step = steps[s];
             for (qint64 n = 1;; ++n) {
-                const PageResult result = co_await page(step.path, n, step.write);
-                if (!result.ok)
-                    co_return result.error;
+                std::optional<Request> request;
+                if (ahead && ahead->step == s && ahead->n == n)
+                    request.emplace(std::move(*ahead));
+                else
+                    request.emplace(ask(s, n));
+                ahead.reset();
+                const std::optional<Envelope> answer = co_await request->answer;
+                if (!answer)
+                    co_return kPageFailedText.toString();
+                // The server marks a refused page with "ok" and its reason.
+                if (answer->contains("ok"))
+                    co_return jsonStringOrNull(*answer, "error").value_or(QString());
+                // With the page's count the next request is known before the page is stored.
+                // It may be told twice, when the transaction runs again.
+                const PageMapped askNext = [&](qint64 count) {
+                    if (ahead)
+                        return;
+                    if (count >= kPageSize)
+                        ahead.emplace(ask(s, n + 1));
+                    else if (s + 1 < stepCount)
+                        ahead.emplace(ask(s + 1, 1));
+                };
+                const qint64 count = step.write(*answer, askNext);
                 if (step.path == u"initial/property_activity") {
-                    lastActivityTime = result.timestamp;
-                    qDebug().noquote() << QStringLiteral("FINALTIMESTAMP++++++++") << result.timestamp.value_or(0);
+                    const json::value *stamp = answer->if_contains("timestamp");
+                    lastActivityTime = stamp ? integerOf(*stamp) : std::nullopt;
+                    qDebug().noquote() << QStringLiteral("FINALTIMESTAMP++++++++") << lastActivityTime.value_or(0);
                 }
-                sum += result.count;
+                sum += count;
                 progress(progressOf(sum, total));
-                if (result.count < kPageSize)
+                if (count < kPageSize)
                     break;
             }
         }

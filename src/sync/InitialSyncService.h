@@ -51,9 +51,6 @@ public:
     static double progressOf(qint64 sum, qint64 total);
 
 private:
-    struct PageResult;
-    template <class Write>
-    QCoro::Task<PageResult> page(const QString &path, qint64 n, Write write);
     TokenPair tokens() const;
 
     InitialSyncApi m_api;
