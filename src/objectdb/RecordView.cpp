@@ -179,8 +179,17 @@ QString textFromUtf8(std::string_view bytes)
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        if (p[i] < 0x80) {
-            *out++ = p[i++];
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            *out++ = c;
+            ++i;
+            continue;
+        }
+        // Persian and Arabic letters take two bytes; from 0xc2 on, a lead byte cannot make
+        // an overlong form.
+        if (c >= 0xc2 && c <= 0xdf && i + 1 < n && (p[i + 1] & 0xc0) == 0x80) {
+            *out++ = char16_t(((c & 0x1f) << 6) | (p[i + 1] & 0x3f));
+            i += 2;
             continue;
         }
         char32_t code = 0;

@@ -168,6 +168,30 @@ TEST_F(PlannerTest, CountsAndFindsWithoutOrderMatchTheReference)
     }
 }
 
+// Ids far apart (given by a server, say) leave too wide a span for a bitmap of candidates;
+// dense ones use it. Both must find what the reference finds, in id order.
+TEST_F(PlannerTest, CandidatesOfFarApartIdsMatchTheReference)
+{
+    std::vector<Sample> rows = makeSamples(300);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].id = ObjectId(1000 + i * 7919 + (i % 3) * 1000000000000LL);
+    std::vector<Sample> copies = rows;
+    samples().putMany(rows);
+    reference().putMany(copies);
+    const Condition<Sample> conditions[] = {
+        Sample_::rank.oneOf({0, 2}) & Sample_::number.between(2, 9),
+        Sample_::number.between(0, 6) & Sample_::maybeNumber.between(-10, 10),
+        Sample_::maybeReal.greaterThan(-3.0) & Sample_::rank.equals(0) & Sample_::flag.equals(true),
+    };
+    for (std::size_t i = 0; i < std::size(conditions); ++i) {
+        SCOPED_TRACE(i);
+        const Ids expected = reference().query(conditions[i]).build().findIds();
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(samples().query(conditions[i]).build().findIds(), expected);
+        EXPECT_EQ(samples().query(conditions[i]).build().count(), expected.size());
+    }
+}
+
 TEST_F(PlannerTest, OrderIndexFollowsEveryChange)
 {
     const auto check = [&](const char *step) {

@@ -272,6 +272,11 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
         {"stray continuation", "\x80", false},
         {"broken continuation", "\xd9\x20", false},
         {"five-byte lead", "\xf8\x88\x80\x80\x80", false},
+        {"first two-byte", "\xc2\x80", true},
+        {"last two-byte", "\xdf\xbf", true},
+        {"overlong two from 0xc1", "\xc1\xbf", false},
+        {"two-byte lead at the end", "a\xd9", false},
+        {"two-byte lead before ascii", "\xd9a", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
