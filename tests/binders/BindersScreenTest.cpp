@@ -181,7 +181,7 @@ TEST_F(BindersScreenTest, ColourModeShowsThePickerAChoiceRecoloursAndTheCheckLea
     const QRectF cell = g.slotRect(19);
     const QPoint at(int(picker->width() - cell.center().x()), int(cell.center().y()));
     ASSERT_EQ(picker->lookAt(at), 20);
-    QTest::mouseClick(picker->findChild<QWidget *>(u"numbers"_qs), Qt::LeftButton, {}, at);
+    QTest::mouseClick(picker->findChild<QWidget *>(u"ShelfSlotNumbersLayer"_qs), Qt::LeftButton, {}, at);
     ASSERT_TRUE(serverSaw("dravonel/b1", "PUT"));
     EXPECT_EQ(bodyOf(requests("dravonel/b1", "PUT").front()), R"({"color":20,"name":""})");
     ASSERT_TRUE(waitFor([&] { return state().status == DravonelStatus::normal; }));
