@@ -1,6 +1,7 @@
 #include "binders/BinderOnShelf.h"
 
 #include "binders/BinderDialogs.h"
+#include "binders/BinderFormPage.h"
 #include "binders/BinderLabel.h"
 #include "binders/BinderTexts.h"
 #include "binders/BindersBloc.h"
@@ -541,14 +542,10 @@ void BinderOnShelf::onAction(int code)
                 bloc->add(ReloadBinders{});
         });
     } else if (code == AddSlotActionCode::createNew) {
-        pushRouteForResult(this, u"dravonel_create"_s, arguments, [bloc](const QVariant &value) {
-            if (!bloc)
-                return;
-            // The create screen hands back the new binder's view model (or its entity).
-            if (value.metaType() == QMetaType::fromType<BinderViewModel>())
-                bloc->add(BinderCreated{*static_cast<const BinderViewModel *>(value.constData())});
-            else if (value.metaType() == QMetaType::fromType<Dravonel>())
-                bloc->add(BinderCreated{BinderViewModel(*static_cast<const Dravonel *>(value.constData()))});
+        // The create screen hands the new binder back through the result slot.
+        openBinderForm(this, m_inputs.shelfId, [bloc](const BinderViewModel &made) {
+            if (bloc)
+                bloc->add(BinderCreated{made});
         });
     }
 }
