@@ -2,6 +2,7 @@
 
 #include "binders/ShelfSignColor.h"
 #include "common/assets/AssetImage.h"
+#include "common/assets/AssetPictures.h"
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
@@ -42,8 +43,6 @@ namespace {
 
 constexpr int kDesignWidth = 400;
 constexpr int kButtonHeight = 75;
-
-QString twoDigits(qint64 number) { return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')); }
 
 // The body colour of a design, for a door whose picture is missing.
 QColor designBodyColor(qint64 design)
@@ -226,8 +225,8 @@ QSizeF WardrobeDesignPage::boxSize() const
 
 void WardrobeDesignPage::loadPictures()
 {
-    // The sign's name as the wall's pictures name it ("sign/img_sign_03").
-    const QString signName = u"sign/img_sign_"_s + twoDigits(m_color);
+    // The same sign picture the wall shows for this colour.
+    const QString signName = shelfSignImageAsset(int(m_color));
     if (signName != m_signName) {
         m_signName = signName;
         m_sign = QPixmap();
