@@ -3,6 +3,7 @@
 #include "TestClock.h"
 
 #include <QtTest/QTest>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -142,6 +143,35 @@ TEST_F(ReorderableGridTest, AnAcceptedMoveKeepsTheNewOrder)
     EXPECT_EQ(order, (QStringList{u"3"_qs, u"0"_qs, u"1"_qs, u"2"_qs, u"4"_qs}));
     for (int i = 0; i < grid->count(); ++i)
         EXPECT_EQ(grid->cellAt(i)->geometry(), grid->cellRect(i)) << i;
+}
+
+// Through the window, as a real pointer comes: the cell under it takes the press and
+// is hidden when it lifts, yet the moves and the release must still reach the grid.
+TEST_F(ReorderableGridTest, ADragThroughTheWindowFollowsThePointerAfterThePressedCellHides)
+{
+    auto *grid = makeGrid(4, {.columns = 1, .cellHeight = 50});
+    grid->resize(300, grid->heightForWidth(300));
+    host.resize(300, 200);
+    host.show();
+    QWindow *window = host.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QObject::connect(grid, &ReorderableGrid::moved, grid, &ReorderableGrid::moveCell);
+    const QPoint from = grid->mapTo(&host, centre(grid, 3));
+    const QPoint to = grid->mapTo(&host, centre(grid, 0));
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(window, from + (to - from) * step / 4);
+        clock.advance(16);
+    }
+    ASSERT_TRUE(grid->isDragging());
+    EXPECT_EQ(grid->proxy()->geometry().center().y(), to.y()) << "the proxy follows the pointer to the top";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    clock.advance(200);
+    EXPECT_FALSE(grid->isDragging());
+    QStringList order;
+    for (int i = 0; i < grid->count(); ++i)
+        order << grid->cellAt(i)->objectName();
+    EXPECT_EQ(order, (QStringList{u"3"_qs, u"0"_qs, u"1"_qs, u"2"_qs}));
 }
 
 TEST_F(ReorderableGridTest, ReleasingBelowTheLastCellDropsAtTheEndAndTheProxyComesFromTheBuilder)

@@ -45,6 +45,7 @@ void ReorderableGrid::setCells(std::vector<QWidget *> cells)
     cancelPress();
     if (isDragging()) {
         m_dragFrom = m_dropAt = -1;
+        releaseMouse();
         delete m_proxy;
         m_proxy = nullptr;
     }
@@ -258,6 +259,9 @@ void ReorderableGrid::lift()
     m_proxy->show();
     m_proxy->raise();
     cell->hide();
+    // The pressed cell held the pointer; hidden, it no longer gets the moves and the
+    // release, so the grid takes them until the drop.
+    grabMouse();
     m_scaleNow = 1;
     delete m_grow;
     m_grow = new QVariantAnimation(this);
@@ -322,6 +326,7 @@ void ReorderableGrid::drop()
     const int to = m_dropAt;
     const QRect landed = m_proxy ? m_proxy->geometry() : QRect();
     m_dragFrom = m_dropAt = -1;
+    releaseMouse();
     m_edgeScroll->stop();
     delete m_grow;
     m_grow = nullptr;
