@@ -104,7 +104,7 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
   }
 
   const dravonel = [
-    { _id: id('b', 1), name: 'فروش ونک', trade_ref: 1, property_ref: 50, color: 3, filter: [{ key: 'district', value: { value_1: 'd-000001' } }], access: agents },
+    { _id: id('b', 1), name: 'فروش ونک', trade_ref: 1, property_ref: 50, color: 3, filter: [{ key: 'district_ref', value: { value_1: 'd-000001' } }], access: agents },
     { _id: id('b', 2), name: 'اجاره زیر ۵۰ متر', trade_ref: 2, property_ref: 50, color: 12, filter: [{ key: 'meter.area', value: { value_1: 0, value_2: 50 } }], access: [] },
     { _id: id('b', 3), name: 'پیش‌فروش', trade_ref: 4, property_ref: null, color: 25, filter: [], access: agents },
   ];
