@@ -81,6 +81,9 @@ function(dv_add_library name)
     dv_apply_common(${name} "${ARG_GUI}" UNITY_BATCH "${ARG_UNITY_BATCH}")
 endfunction()
 
+# ON registers every test case with CTest on its own (slower: a program start per case).
+option(DV_TEST_PER_CASE "One CTest test per test case instead of per suite" OFF)
+
 set(DV_TEST_ENV "QT_QPA_PLATFORM=offscreen;TZ=Asia/Tehran;DV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 function(dv_add_test name)
@@ -97,10 +100,30 @@ function(dv_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${DV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+    if(DV_TEST_PER_CASE)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "${DV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+    else()
+        dv_add_suite_tests(${name} ${ARG_TIMEOUT})
+    endif()
+endfunction()
+
+# One CTest test per GoogleTest suite of the program, found when the tests run
+# (cmake/DvSuiteTests.cmake says why).
+function(dv_add_suite_tests target case_timeout)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(dv_program [==[$<TARGET_FILE:${target}>]==])
+set(dv_target [==[${target}]==])
+set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(dv_environment [==[${DV_TEST_ENV}]==])
+set(dv_case_timeout ${case_timeout})
+set(dv_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/DvSuiteTests.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # Adds a sub-folder once it has a CMakeLists.txt. Its parent folder is watched, so a
