@@ -77,6 +77,22 @@ std::vector<Record> accountRows(LocalStore &hub, const Owner &owner)
     return files->box<Record>().query(owner.equals(accountId)).build().find();
 }
 
+// A list of records by their names; the chosen one becomes the criterion that the field
+// key refers to it.
+template <class Record>
+AppDialog *pickBinderReference(QWidget *context, const QString &title, std::vector<Record> records, const QString &key,
+                               std::optional<QString> Record::*name, BinderCriterionReceiver receive)
+{
+    const auto shown = std::make_shared<std::vector<Record>>(std::move(records));
+    QStringList titles;
+    for (const Record &record : *shown)
+        titles << recordTitle(record.*name);
+    return showPickList(context, title, titles, [shown, key, name, receive](int position) {
+        const Record &record = (*shown)[std::size_t(position)];
+        receive(binderReferenceCriterion(key, record.serverId.value_or(QString()), recordTitle(record.*name)));
+    });
+}
+
 } // namespace
 
 // ---- CriterionValueDialog
@@ -260,53 +276,30 @@ void CriterionValueDialog::pickInto(AppTextField *field)
 
 AppDialog *pickBinderDistrict(QWidget *context, SessionManager &session, BinderCriterionReceiver receive)
 {
-    const auto districts = std::make_shared<std::vector<District>>(accountRows<District>(session.store(), District_::userId));
-    QStringList titles;
-    for (const District &district : *districts)
-        titles << recordTitle(district.title);
-    return showPickList(context, u"انتخاب محله"_s, titles, [districts, receive](int position) {
-        const District &district = (*districts)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"district_ref"_s, district.serverId.value_or(QString()), recordTitle(district.title)));
-    });
+    return pickBinderReference(context, u"انتخاب محله"_s, accountRows<District>(session.store(), District_::userId),
+                               u"district_ref"_s, &District::title, std::move(receive));
 }
 
 AppDialog *pickBinderCity(QWidget *context, SessionManager &session, BinderCriterionReceiver receive)
 {
-    const auto cities = std::make_shared<std::vector<City>>(AccountRepository(session.apiSession(), session.store()).loadCities());
-    QStringList titles;
-    for (const City &city : *cities)
-        titles << recordTitle(city.title);
-    return showPickList(context, u"انتخاب شهر"_s, titles, [cities, receive](int position) {
-        const City &city = (*cities)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"city_ref"_s, city.serverId.value_or(QString()), recordTitle(city.title)));
-    });
+    return pickBinderReference(context, u"انتخاب شهر"_s,
+                               AccountRepository(session.apiSession(), session.store()).loadCities(), u"city_ref"_s,
+                               &City::title, std::move(receive));
 }
 
 AppDialog *pickBinderHashtag(QWidget *context, SessionManager &session, BinderCriterionReceiver receive)
 {
     const HashtagService service(session.apiSession(), session.store(), FileService::signedInUserTokens(session.store()));
-    const auto hashtags = std::make_shared<std::vector<Hashtag>>(service.getAll());
-    QStringList titles;
-    for (const Hashtag &hashtag : *hashtags)
-        titles << recordTitle(hashtag.title);
-    return showPickList(context, u"انتخاب برچسب"_s, titles, [hashtags, receive](int position) {
-        const Hashtag &hashtag = (*hashtags)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"hashtag_ref"_s, hashtag.serverId.value_or(QString()), recordTitle(hashtag.title)));
-    });
+    return pickBinderReference(context, u"انتخاب برچسب"_s, service.getAll(), u"hashtag_ref"_s, &Hashtag::title,
+                               std::move(receive));
 }
 
 AppDialog *pickBinderAgent(QWidget *context, SessionManager &session, BinderCriterionReceiver receive)
 {
     const AccountRepository accounts(session.apiSession(), session.store());
     const AccessRights rights = accounts.accessRights();
-    const auto members = std::make_shared<std::vector<User>>(accounts.agencyMembers(rights.accountOwner()));
-    QStringList titles;
-    for (const User &member : *members)
-        titles << recordTitle(member.fullName);
-    return showPickList(context, u"کاربر بنگاه من"_s, titles, [members, receive](int position) {
-        const User &member = (*members)[std::size_t(position)];
-        receive(binderReferenceCriterion(u"agent_ref"_s, member.serverId.value_or(QString()), recordTitle(member.fullName)));
-    });
+    return pickBinderReference(context, u"کاربر بنگاه من"_s, accounts.agencyMembers(rights.accountOwner()),
+                               u"agent_ref"_s, &User::fullName, std::move(receive));
 }
 
 AppDialog *pickBinderDate(QWidget *context, SessionManager &session, BinderCriterionReceiver receive)

@@ -59,17 +59,6 @@ bool runBinderCommand(QWidget *context, const QString &text, const std::optional
     return false;
 }
 
-BindersGrid bindersGrid(QSizeF size, qint64 listSize, int binders)
-{
-    BindersGrid grid;
-    const double width = std::max(100.0, size.width());
-    grid.columns = wardrobeWallColumns(width, int(listSize));
-    grid.columnWidth = width / grid.columns;
-    grid.rowHeight = 2.2 * grid.columnWidth;
-    grid.slots = wardrobeWallSlots(grid.columns, size.height(), grid.rowHeight, binders);
-    return grid;
-}
-
 namespace {
 
 // The board picture of a wardrobe design: the back wall's numbering.
@@ -116,16 +105,6 @@ private:
     std::function<void(QPainter &, const QWidget &)> m_paint;
 };
 
-// A compartment without its picture: a frame and the board the binders stand on.
-void paintBoard(QPainter &painter, const QRectF &cell)
-{
-    const QColor wood = isDarkMode() ? QColor(0x4E, 0x34, 0x2E) : QColor(0x8D, 0x6E, 0x63);
-    painter.setPen(QPen(wood.darker(130), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(cell.adjusted(1, 1, -1, -1));
-    painter.fillRect(QRectF(cell.left(), cell.bottom() - 8, cell.width(), 8), wood);
-}
-
 } // namespace
 
 BindersScreenBody::BindersScreenBody(LocalStore &hub, BindersBloc *bloc, QWidget *parent)
@@ -144,14 +123,14 @@ BindersScreenBody::BindersScreenBody(LocalStore &hub, BindersBloc *bloc, QWidget
     m_wallScroll->setWidget(m_wall);
     m_wall->setAutoFillBackground(false);
     m_boards = new Painted([this](QPainter &painter, const QWidget &canvas) {
-        const BindersGrid g = grid();
+        const WallGrid g = grid();
         for (int i = 0; i < g.slots; ++i) {
             const int row = i / g.columns;
             const int column = i % g.columns;
             // Slots stand from the right.
-            const QRectF cell(canvas.width() - (column + 1) * g.columnWidth, row * g.rowHeight, g.columnWidth, g.rowHeight);
+            const QRectF cell(canvas.width() - (column + 1) * g.slotWidth, row * g.slotHeight, g.slotWidth, g.slotHeight);
             if (m_boardTile.isNull())
-                paintBoard(painter, cell);
+                paintWardrobeCompartment(painter, cell, 8);
             else
                 painter.drawPixmap(cell.toRect(), m_boardTile);
         }
@@ -164,31 +143,12 @@ BindersScreenBody::BindersScreenBody(LocalStore &hub, BindersBloc *bloc, QWidget
         m_wallScroll->verticalScrollBar()->setValue(value);
         m_boardScroll->verticalScrollBar()->setValue(value);
     });
-    if (!AppGlobals::multiWindowMode()) {
-        m_quickBar = new QuickActionBar({{u"ملک"_s, AppIcon::mdi(u"notePlus"_s)},
-                                         {u"متقاضی"_s, AppIcon::mdi(u"accountPlus"_s)},
-                                         {u"جستجو"_s, AppIcon::mdi(u"magnify"_s)},
-                                         {u"نقشه"_s, AppIcon::mdi(u"map"_s)}},
-                                        this);
-        connect(m_quickBar, &QuickActionBar::actionTriggered, this, [this](int index) {
-            switch (index) {
-            case 0: case 1: openNewFileForm(this, m_state.accessRights, index, false); break;
-            case 2: showFileCodeSearchDialog(this); break;
-            case 3: openMapPage(this, false); break;
-            default: break;
-            }
-        });
-        connect(m_quickBar, &QuickActionBar::submitted, this, [this](const QString &text) {
-            if (!text.isEmpty())
-                openQuickSearchResults(this, text, false);
-        });
-    }
+    m_quickBar = makeWardrobeQuickBar(this, [this] { return m_state.accessRights; });
 }
 
-BindersGrid BindersScreenBody::grid() const
+WallGrid BindersScreenBody::grid() const
 {
-    const QSize viewport = size();
-    return bindersGrid(viewport, m_state.listSize, int(m_state.binders.size()));
+    return wardrobeWallGrid(QSizeF(size()), int(m_state.listSize), int(m_state.binders.size()));
 }
 
 void BindersScreenBody::setState(const BindersState &state)
@@ -240,7 +200,7 @@ void BindersScreenBody::rebuild()
     QWidget *old = m_binderScroll->takeWidget();
     m_reorder = nullptr;
     if (reorder) {
-        const BindersGrid g = grid();
+        const WallGrid g = grid();
         m_reorder = new ReorderableGrid({.columns = g.columns,
                                          .heightPerWidth = 2.2,
                                          .proxyScale = 1.1,
@@ -266,7 +226,7 @@ void BindersScreenBody::rebuild()
     m_layer->setAutoFillBackground(false);
     delete old;
     if (reorder && !m_confirm) {
-        m_confirm = new AppButton({.height = 45, .label = u"تایید"_s, .radii = CornerRadii::all(22.5)}, this);
+        m_confirm = makeWardrobeConfirmButton(this);
         m_confirm->setObjectName(u"reorderConfirm"_s);
         connect(m_confirm, &TapArea::tapped, this, [this] {
             if (m_bloc)
@@ -290,14 +250,14 @@ void BindersScreenBody::rebuild()
 
 void BindersScreenBody::place()
 {
-    const BindersGrid g = grid();
+    const WallGrid g = grid();
     const QRect area = rect();
     for (QScrollArea *scroll : {m_wallScroll, m_boardScroll, m_binderScroll})
         scroll->setGeometry(area);
     // The layers are as wide as the binder layer's viewport, so a scroll bar never shifts
     // the binders off their boards.
     const int width = std::max(100, area.width());
-    const int height = int(std::ceil(g.rows() * g.rowHeight));
+    const int height = int(std::ceil(g.rows() * g.slotHeight));
     m_wall->resize(width, std::max(height, area.height()));
     m_boards->resize(width, height);
     if (m_layer) {
@@ -306,27 +266,17 @@ void BindersScreenBody::place()
             for (int i = 0; i < int(m_binders.size()); ++i) {
                 const int row = i / g.columns;
                 const int column = i % g.columns;
-                const int left = int(std::lround(width - (column + 1) * g.columnWidth));
-                const int right = int(std::lround(width - column * g.columnWidth));
-                const int top = int(std::lround(row * g.rowHeight));
-                const int bottom = int(std::lround((row + 1) * g.rowHeight));
+                const int left = int(std::lround(width - (column + 1) * g.slotWidth));
+                const int right = int(std::lround(width - column * g.slotWidth));
+                const int top = int(std::lround(row * g.slotHeight));
+                const int bottom = int(std::lround((row + 1) * g.slotHeight));
                 m_binders[size_t(i)]->setGeometry(left, top, right - left, bottom - top);
             }
         }
     }
     m_wallScroll->lower();
     m_binderScroll->raise();
-    if (m_confirm) {
-        const int side = width > 700 ? (width - 700) / 2 : 40;
-        m_confirm->setGeometry(side, area.height() - 15 - 45, width - 2 * side, 45);
-        m_confirm->raise();
-    }
-    if (m_quickBar) {
-        const QSize hint = m_quickBar->sizeHint();
-        const int w = std::min(area.width() - 20, hint.width());
-        m_quickBar->setGeometry(area.width() - 10 - w, area.height() - 10 - hint.height(), w, hint.height());
-        m_quickBar->raise();
-    }
+    placeWardrobeControls(area.size(), width, m_confirm, m_quickBar);
     m_boards->update();
 }
 

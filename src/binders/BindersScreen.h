@@ -26,21 +26,12 @@ class ReorderableGrid;
 class SessionManager;
 class UiRefreshNotifier;
 struct RouteRequest;
+struct WallGrid;
 
 // What a command typed on the binders screen does: opens a file by its code, a new file or
 // request form, the filter page, the code search, the map or the phone book; anything else
 // does nothing. Answers whether it did something.
 bool runBinderCommand(QWidget *context, const QString &text, const std::optional<AccessRights> &rights);
-
-// The grid of a binders screen for its size and the state.
-struct BindersGrid {
-    int columns = 1;
-    double columnWidth = 0;
-    double rowHeight = 0;
-    int slots = 0;
-    int rows() const { return columns > 0 ? (slots + columns - 1) / columns : 0; }
-};
-BindersGrid bindersGrid(QSizeF size, qint64 listSize, int binders);
 
 // The inside of one wardrobe: its back wall, a board per slot and its binders, scrolled
 // together (the binders lead); in the reorder mode the binders stand in a grid whose cells
@@ -52,7 +43,7 @@ public:
     BindersScreenBody(LocalStore &hub, BindersBloc *bloc, QWidget *parent = nullptr);
 
     void setState(const BindersState &state);
-    BindersGrid grid() const;
+    WallGrid grid() const;
 
     QScrollArea *binderScroll() const { return m_binderScroll; }
     QScrollArea *wallScroll() const { return m_wallScroll; }

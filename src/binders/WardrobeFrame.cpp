@@ -69,6 +69,23 @@ void WardrobePressArea::mouseReleaseEvent(QMouseEvent *event)
         m_onTap();
 }
 
+// ---- both looks
+
+WardrobeFrameBase::WardrobeFrameBase(ShelfViewModel shelf, std::function<void()> onTap,
+                                     std::function<void()> onLongPress, bool tallBinders, double signParts,
+                                     QWidget *parent)
+    : WardrobePressArea(std::move(onTap), std::move(onLongPress), parent), m_shelf(std::move(shelf)),
+      m_tall(tallBinders), m_signParts(signParts)
+{
+}
+
+QRectF WardrobeFrameBase::signRect() const { return QRectF(0, 0, width(), height() / m_signParts); }
+
+QRectF WardrobeFrameBase::bodyRect() const
+{
+    return QRectF(0, height() / m_signParts, width(), height() * (m_signParts - 1) / m_signParts);
+}
+
 // ---- the title
 
 QStringList wardrobeTitleLines(const QString &title, double frameWidth, double lineWidth)
@@ -193,7 +210,7 @@ private:
 
 WardrobeFrame::WardrobeFrame(ShelfViewModel shelf, std::function<void()> onTap, std::function<void()> onLongPress,
                              bool tallBinders, QWidget *parent)
-    : WardrobePressArea(std::move(onTap), std::move(onLongPress), parent), m_shelf(std::move(shelf)), m_tall(tallBinders)
+    : WardrobeFrameBase(std::move(shelf), std::move(onTap), std::move(onLongPress), tallBinders, 6, parent)
 {
     setObjectName(u"wardrobeFrame"_s);
     const qint64 type = m_shelf.shelf.type.value_or(0);
@@ -207,10 +224,6 @@ WardrobeFrame::WardrobeFrame(ShelfViewModel shelf, std::function<void()> onTap, 
         update();
     });
 }
-
-QRectF WardrobeFrame::signRect() const { return QRectF(0, 0, width(), height() / 6.0); }
-
-QRectF WardrobeFrame::bodyRect() const { return QRectF(0, height() / 6.0, width(), height() * 5.0 / 6.0); }
 
 void WardrobeFrame::resizeEvent(QResizeEvent *event)
 {
@@ -301,7 +314,7 @@ void WardrobeBinderGridAlt::openBinder(int index)
 
 WardrobeFrameAlt::WardrobeFrameAlt(ShelfViewModel shelf, std::function<void()> onTap, std::function<void()> onLongPress,
                                    bool tallBinders, QWidget *parent)
-    : WardrobePressArea(std::move(onTap), std::move(onLongPress), parent), m_shelf(std::move(shelf)), m_tall(tallBinders)
+    : WardrobeFrameBase(std::move(shelf), std::move(onTap), std::move(onLongPress), tallBinders, 13, parent)
 {
     setObjectName(u"wardrobeFrameAlt"_s);
 }
@@ -314,10 +327,6 @@ QColor WardrobeFrameAlt::signColor() const
 }
 
 QColor WardrobeFrameAlt::bodyColor() const { return shelfBodyColor(m_shelf.shelf.type.value_or(0)).resolve(); }
-
-QRectF WardrobeFrameAlt::signRect() const { return QRectF(0, 0, width(), height() / 13.0); }
-
-QRectF WardrobeFrameAlt::bodyRect() const { return QRectF(0, height() / 13.0, width(), height() * 12.0 / 13.0); }
 
 void WardrobeFrameAlt::resizeEvent(QResizeEvent *event)
 {

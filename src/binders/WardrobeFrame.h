@@ -80,17 +80,36 @@ private:
     std::vector<QWidget *> m_tiles;
 };
 
+// What both looks of a wardrobe on the home wall share: the press, the wardrobe shown, whether
+// its binders stand tall, and its height split between the sign on top and the body.
+class WardrobeFrameBase : public WardrobePressArea {
+    Q_OBJECT
+public:
+    const ShelfViewModel &shelf() const { return m_shelf; }
+    QRectF signRect() const;
+    QRectF bodyRect() const;
+
+protected:
+    // The sign takes one part of the height in signParts.
+    WardrobeFrameBase(ShelfViewModel shelf, std::function<void()> onTap, std::function<void()> onLongPress,
+                      bool tallBinders, double signParts, QWidget *parent);
+
+    ShelfViewModel m_shelf;
+    bool m_tall;
+
+private:
+    double m_signParts;
+};
+
 // A wardrobe of the home wall in the picture look: its sign with the name over the wardrobe
 // picture with its binders on boards, behind its door.
-class WardrobeFrame : public WardrobePressArea {
+class WardrobeFrame : public WardrobeFrameBase {
     Q_OBJECT
 public:
     WardrobeFrame(ShelfViewModel shelf, std::function<void()> onTap, std::function<void()> onLongPress,
                   bool tallBinders, QWidget *parent = nullptr);
 
     WardrobeBinderGrid *grid() const { return m_grid; }
-    QRectF signRect() const;
-    QRectF bodyRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -98,8 +117,6 @@ protected:
 
 private:
     class Door;
-    ShelfViewModel m_shelf;
-    bool m_tall;
     QPixmap m_sign;
     QPixmap m_body;
     WardrobeBinderGrid *m_grid = nullptr;
@@ -108,7 +125,7 @@ private:
 
 // The same wardrobe in the drawn look: a sign in its colour over a body in the colour of its
 // design, holding drawn binders.
-class WardrobeFrameAlt : public WardrobePressArea {
+class WardrobeFrameAlt : public WardrobeFrameBase {
     Q_OBJECT
 public:
     WardrobeFrameAlt(ShelfViewModel shelf, std::function<void()> onTap, std::function<void()> onLongPress,
@@ -117,16 +134,12 @@ public:
     WardrobeBinderGridAlt *grid() const { return m_grid; }
     QColor signColor() const;
     QColor bodyColor() const;
-    QRectF signRect() const;
-    QRectF bodyRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    ShelfViewModel m_shelf;
-    bool m_tall;
     WardrobeBinderGridAlt *m_grid = nullptr;
 };
 

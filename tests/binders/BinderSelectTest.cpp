@@ -202,8 +202,8 @@ TEST_F(BinderSelectTest, AMissingWardrobeSendsNothingAndStays)
     open(u"abc"_s);
     EXPECT_TRUE(state().allBinders.empty());
     bloc->add(SaveShelfBinders{});
+    // A save ends only once the server has answered its PUT: one sent would be in the log by now.
     ASSERT_TRUE(waitFor([&] { return !bloc->saving(); }));
-    QTest::qWait(50);
     for (const auto &request : server.requests())
         EXPECT_FALSE(request.as_object().at("path").as_string().starts_with("dravonel/shelf")) << "no empty id";
     EXPECT_EQ(state().status, DravonelSelectStatus::normal);
@@ -239,11 +239,11 @@ TEST_F(BinderSelectTest, ThePageTicksSavesAndIsDrawnInBothThemes)
         EXPECT_EQ(page.wall()->columns(), 10);
         Q_EMIT page.wall()->tiles()[1]->toggled();
         ASSERT_TRUE(waitFor([&] { return page.wall()->tiles()[1]->showsTick(); }));
-        QTest::qWait(300); // the pictures are decoded off the interface thread
+        ASSERT_TRUE(test::waitForAssetPictures());
         test::saveScreen(&page, u"binder_select"_s);
         page.tabs()->select(3);
         ASSERT_TRUE(waitFor([&] { return page.wall()->tiles().size() == 1; }));
-        QTest::qWait(300);
+        ASSERT_TRUE(test::waitForAssetPictures());
         test::saveScreen(&page, u"binder_select_personal"_s);
     }
     test::useAppearance(false);

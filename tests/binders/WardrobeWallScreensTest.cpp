@@ -17,6 +17,9 @@
 #include "ScreenPictures.h"
 #include "StandInAssets.h"
 
+#include <QtCore/QPointer>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,7 +80,7 @@ protected:
         host->resize(1200, 800);
         wall->resize(1200, 800);
         host->show();
-        QTest::qWait(100);
+        ASSERT_TRUE(test::waitForAssetPictures());
     }
     QList<HomeWallItem *> items() const { return wall->findChildren<HomeWallItem *>(); }
     void setDrawnLook(bool drawn)
@@ -160,11 +163,20 @@ TEST_F(WardrobeWallScreensTest, ThePickerOverTheWallInBothThemes)
     for (const bool dark : {false, true}) {
         test::useAppearance(dark);
         openWall();
-        SheetRoute *route = WallpaperPicker::open(wall.get(), list, 2, 3, {}, {});
-        QTest::qWait(700);
-        test::saveScreen(wall.get(), u"wardrobe_wallpapers"_s);
+        const QPointer<SheetRoute> route = WallpaperPicker::open(wall.get(), list, 2, 3, {}, {});
+        auto *picker = qobject_cast<WallpaperPicker *>(route->content());
+        ASSERT_NE(picker, nullptr);
+        // Drawn once the sheet is up and the cards have risen to their places.
+        ASSERT_TRUE(waitFor([&] {
+            return route->progress() == 1 && picker->slideOffset() == 0 &&
+                   std::all_of(picker->cards().begin(), picker->cards().end(),
+                               [](const WallpaperCard *card) { return card->slide() == 0; });
+        }));
+        ASSERT_TRUE(test::waitForAssetPictures());
+        // The sheet stands over the window, not inside the wall.
+        test::saveScreen(host.get(), u"wardrobe_wallpapers"_s);
         route->close();
-        QTest::qWait(300);
+        ASSERT_TRUE(waitFor([&] { return route.isNull(); })) << "the sheet leaves and goes away";
         wall.reset();
         bloc.reset();
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/assets/AssetImage.h"
 #include "common/theme/AppPalette.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,22 @@ inline bool saveScreen(QWidget *widget, const QString &name, bool dark)
         picture.save(QDir(folder).filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
     }
     return !picture.isNull();
+}
+
+// Waits until every asset picture the widgets asked for has reached them (they decode off
+// the interface thread), also those that a pending paint or layout, or a picture that has
+// just arrived, asks for. False when they do not come.
+inline bool waitForAssetPictures()
+{
+    for (int round = 0; round < 20; ++round) {
+        // What is already posted (a first paint, a layout) may ask for pictures of its own.
+        QCoreApplication::processEvents();
+        if (assetImagesLoading() == 0)
+            return true;
+        if (!QTest::qWaitFor([] { return assetImagesLoading() == 0; }, 20000))
+            return false;
+    }
+    return false;
 }
 
 // The same in the palette's current mode, as a test expectation.

@@ -19,4 +19,8 @@ QString assetImage(const QString &name, bool allowNight = true);
 // thread, and not at all once context is gone.
 void loadAssetImage(const QString &name, bool allowNight, QObject *context, std::function<void(const QPixmap &)> done);
 
+// How many pictures asked of loadAssetImage have not yet reached their callers (nor been
+// dropped with their context): none means every asset picture asked for is drawn.
+int assetImagesLoading();
+
 } // namespace dv

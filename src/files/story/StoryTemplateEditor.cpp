@@ -20,6 +20,10 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -28,6 +32,39 @@ namespace dv {
 namespace {
 
 const QString kSaveTitle = u"ذخیره تصویر"_s;
+
+// One toggle of the editor: its label and the flags it sets; it shows on while they all are
+// (the extra field of the tall designs sets both extra rows).
+struct StoryFlagToggle {
+    QStringView label;
+    std::vector<bool StoryFlags::*> flags;
+
+    bool read(const StoryFlags &from) const
+    {
+        return std::all_of(flags.begin(), flags.end(), [&](bool StoryFlags::*flag) { return from.*flag; });
+    }
+    void write(StoryFlags &to, bool on) const
+    {
+        for (bool StoryFlags::*flag : flags)
+            to.*flag = on;
+    }
+};
+
+// The two rows of toggles: the first by the design, the second the same for all.
+std::array<std::vector<StoryFlagToggle>, 2> storyToggleRows(int design)
+{
+    using F = StoryFlags;
+    std::vector<StoryFlagToggle> first;
+    if (design == 1)
+        first = {{u"ردیف سوم", {&F::thirdRow}}, {u"ردیف چهارم", {&F::fourthRow}}, {u"متن دلخواه", {&F::customText}}};
+    else
+        first = {{u"فیلد اضافه", {&F::thirdRow, &F::fourthRow}},
+                 {u"متن دلخواه", {&F::customText}},
+                 {u"لایه تاریک", {&F::darkLayer}}};
+    return {std::move(first),
+            std::vector<StoryFlagToggle>{
+                {u"تصاویر فایل", {&F::fileImages}}, {u"قیمت", {&F::price}}, {u"کد فایل", {&F::fileCode}}}};
+}
 
 QWidget *controlRow(QWidget *parent)
 {
@@ -114,65 +151,23 @@ void StoryTemplateEditor::composeTexts()
 void StoryTemplateEditor::buildControls()
 {
     auto *column = static_cast<QVBoxLayout *>(m_scroll->widget()->layout());
-    const auto toggle = [this](QWidget *row, const QString &label) {
-        auto *box = new LabeledCheckbox({.label = label, .value = false}, row);
-        row->layout()->addWidget(box);
-        static_cast<QHBoxLayout *>(row->layout())->setStretchFactor(box, 1);
-        m_toggles.append(box);
-        return box;
-    };
-    m_rowA = controlRow(m_scroll->widget());
-    if (m_template == 1) {
-        connect(toggle(m_rowA, u"ردیف سوم"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-            StoryFlags next = m_flags;
-            next.thirdRow = on;
-            setFlags(next);
-        });
-        connect(toggle(m_rowA, u"ردیف چهارم"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-            StoryFlags next = m_flags;
-            next.fourthRow = on;
-            setFlags(next);
-        });
-        connect(toggle(m_rowA, u"متن دلخواه"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-            StoryFlags next = m_flags;
-            next.customText = on;
-            setFlags(next);
-        });
-    } else {
-        connect(toggle(m_rowA, u"فیلد اضافه"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-            StoryFlags next = m_flags;
-            next.thirdRow = next.fourthRow = on;
-            setFlags(next);
-        });
-        connect(toggle(m_rowA, u"متن دلخواه"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-            StoryFlags next = m_flags;
-            next.customText = on;
-            setFlags(next);
-        });
-        connect(toggle(m_rowA, u"لایه تاریک"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-            StoryFlags next = m_flags;
-            next.darkLayer = on;
-            setFlags(next);
-        });
+    for (const std::vector<StoryFlagToggle> &toggles : storyToggleRows(m_template)) {
+        QWidget *row = controlRow(m_scroll->widget());
+        for (const StoryFlagToggle &toggle : toggles) {
+            auto *box = new LabeledCheckbox({.label = toggle.label.toString(), .value = false}, row);
+            row->layout()->addWidget(box);
+            static_cast<QHBoxLayout *>(row->layout())->setStretchFactor(box, 1);
+            m_toggles.append(box);
+            connect(box, &LabeledCheckbox::changed, this, [this, toggle](bool on) {
+                StoryFlags next = m_flags;
+                toggle.write(next, on);
+                setFlags(next);
+            });
+        }
+        column->addWidget(row);
+        if (!m_rowA)
+            m_rowA = row;
     }
-    column->addWidget(m_rowA);
-    QWidget *rowB = controlRow(m_scroll->widget());
-    connect(toggle(rowB, u"تصاویر فایل"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-        StoryFlags next = m_flags;
-        next.fileImages = on;
-        setFlags(next);
-    });
-    connect(toggle(rowB, u"قیمت"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-        StoryFlags next = m_flags;
-        next.price = on;
-        setFlags(next);
-    });
-    connect(toggle(rowB, u"کد فایل"_s), &LabeledCheckbox::changed, this, [this](bool on) {
-        StoryFlags next = m_flags;
-        next.fileCode = on;
-        setFlags(next);
-    });
-    column->addWidget(rowB);
 
     QWidget *palettes = controlRow(m_scroll->widget());
     const auto &all = storyPalettes();
@@ -234,13 +229,12 @@ void StoryTemplateEditor::rebuild()
     if (m_rights && m_rights->user())
         input.avatarUrl = m_rights->user()->image.value_or(QString());
     m_area->build(input);
-    // The toggles show the flags; the extra field reads both extra rows.
-    const bool rowA[] = {m_template == 1 ? m_flags.thirdRow : m_flags.extraField(),
-                         m_template == 1 ? m_flags.fourthRow : m_flags.customText,
-                         m_template == 1 ? m_flags.customText : m_flags.darkLayer};
-    const bool rowB[] = {m_flags.fileImages, m_flags.price, m_flags.fileCode};
-    for (int i = 0; i < m_toggles.size(); ++i) {
-        const bool value = i < 3 ? rowA[i] : rowB[i - 3];
+    // The toggles show the flags, in the order they were built.
+    std::vector<StoryFlagToggle> toggles;
+    for (const std::vector<StoryFlagToggle> &row : storyToggleRows(m_template))
+        toggles.insert(toggles.end(), row.begin(), row.end());
+    for (int i = 0; i < m_toggles.size() && i < int(toggles.size()); ++i) {
+        const bool value = toggles[size_t(i)].read(m_flags);
         if (m_toggles[i]->value() != value)
             m_toggles[i]->setConfiguration({.label = m_toggles[i]->labelText()->text(), .value = value});
     }

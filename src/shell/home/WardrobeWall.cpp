@@ -62,6 +62,68 @@ QString wardrobeBackgroundAsset(qint64 wardrobeType)
     return u"shelves_back/img_back0"_s + QString::number(picture);
 }
 
+WallGrid wardrobeWallGrid(QSizeF size, int listSize, int binderCount)
+{
+    WallGrid g;
+    const double w = std::max(100.0, size.width());
+    g.columns = wardrobeWallColumns(w, listSize);
+    g.slotWidth = w / g.columns;
+    g.slotHeight = 2.2 * g.slotWidth;
+    g.slots = wardrobeWallSlots(g.columns, size.height(), g.slotHeight, binderCount);
+    return g;
+}
+
+void paintWardrobeCompartment(QPainter &painter, const QRectF &slot, double boardHeight)
+{
+    const QColor wood = isDarkMode() ? QColor(0x4E, 0x34, 0x2E) : QColor(0x8D, 0x6E, 0x63);
+    painter.setPen(QPen(wood.darker(130), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(slot.adjusted(1, 1, -1, -1));
+    painter.fillRect(QRectF(slot.left(), slot.bottom() - boardHeight, slot.width(), boardHeight), wood);
+}
+
+AppButton *makeWardrobeConfirmButton(QWidget *owner)
+{
+    return new AppButton({.height = 45, .label = u"تایید"_s, .radii = CornerRadii::all(22.5)}, owner);
+}
+
+QuickActionBar *makeWardrobeQuickBar(QWidget *owner, std::function<std::optional<AccessRights>()> rights)
+{
+    if (AppGlobals::multiWindowMode())
+        return nullptr;
+    auto *bar = new QuickActionBar({{u"ملک"_s, AppIcon::mdi(u"notePlus"_s)},
+                                    {u"متقاضی"_s, AppIcon::mdi(u"accountPlus"_s)},
+                                    {u"جستجو"_s, AppIcon::mdi(u"magnify"_s)},
+                                    {u"نقشه"_s, AppIcon::mdi(u"map"_s)}},
+                                   owner);
+    QObject::connect(bar, &QuickActionBar::actionTriggered, owner, [owner, rights = std::move(rights)](int index) {
+        switch (index) {
+        case 0: case 1: openNewFileForm(owner, rights(), index, false); break;
+        case 2: showFileCodeSearchDialog(owner); break;
+        case 3: openMapPage(owner, false); break;
+        default: break;
+        }
+    });
+    QObject::connect(bar, &QuickActionBar::submitted, owner,
+                     [owner](const QString &text) { openQuickSearchResults(owner, text, false); });
+    return bar;
+}
+
+void placeWardrobeControls(QSize area, int layerWidth, QWidget *confirm, QuickActionBar *quickBar)
+{
+    if (confirm) {
+        const int side = layerWidth > 700 ? (layerWidth - 700) / 2 : 40;
+        confirm->setGeometry(side, area.height() - 15 - 45, layerWidth - 2 * side, 45);
+        confirm->raise();
+    }
+    if (quickBar) {
+        const QSize hint = quickBar->sizeHint();
+        const int w = std::min(area.width() - 20, hint.width());
+        quickBar->setGeometry(area.width() - 10 - w, area.height() - 10 - hint.height(), w, hint.height());
+        quickBar->raise();
+    }
+}
+
 QRectF WallGrid::slotRect(int index) const
 {
     const int row = index / columns;
@@ -119,16 +181,6 @@ QRectF visualSlot(const WallGrid &grid, int index, double width)
 int visualSlotAt(const WallGrid &grid, QPointF point, double width)
 {
     return grid.slotAt(QPointF(width - point.x(), point.y()));
-}
-
-void paintCompartment(QPainter &painter, const QRectF &slot)
-{
-    const QColor wood = isDarkMode() ? QColor(0x4E, 0x34, 0x2E) : QColor(0x8D, 0x6E, 0x63);
-    painter.setPen(QPen(wood.darker(130), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(slot.adjusted(1, 1, -1, -1));
-    // The board the binders stand on.
-    painter.fillRect(QRectF(slot.left(), slot.bottom() - 10, slot.width(), 10), wood);
 }
 
 void paintBinder(QPainter &painter, const QRectF &slot, const QPixmap &look, const QString &title)
@@ -230,7 +282,7 @@ WardrobeWall::WardrobeWall(WardrobeWallState state, QWidget *parent)
     auto *compartments = new Layer(u"compartments"_s, [this](QPainter &painter, Layer &layer) {
         const WallGrid g = grid();
         for (int i = 0; i < g.slots; ++i)
-            paintCompartment(painter, visualSlot(g, i, layer.width()));
+            paintWardrobeCompartment(painter, visualSlot(g, i, layer.width()), 10);
     }, m_canvas);
     m_canvas->layers = {back, compartments};
 
@@ -282,38 +334,16 @@ WardrobeWall::WardrobeWall(WardrobeWallState state, QWidget *parent)
     (reorder ? m_reorder : m_binders) = binders;
 
     if (reorder) {
-        auto *confirm = new AppButton({.height = 45, .label = u"تایید"_s, .radii = CornerRadii::all(22.5)}, this);
+        auto *confirm = makeWardrobeConfirmButton(this);
         connect(confirm, &TapArea::tapped, this, &WardrobeWall::reorderConfirmed);
         m_confirm = confirm;
     }
-    if (!AppGlobals::multiWindowMode()) {
-        m_quickBar = new QuickActionBar({{u"ملک"_s, AppIcon::mdi(u"notePlus"_s)},
-                                         {u"متقاضی"_s, AppIcon::mdi(u"accountPlus"_s)},
-                                         {u"جستجو"_s, AppIcon::mdi(u"magnify"_s)},
-                                         {u"نقشه"_s, AppIcon::mdi(u"map"_s)}},
-                                        this);
-        connect(m_quickBar, &QuickActionBar::actionTriggered, this, [this](int index) {
-            switch (index) {
-            case 0: case 1: openNewFileForm(this, m_state.rights, index, false); break;
-            case 2: showFileCodeSearchDialog(this); break;
-            case 3: openMapPage(this, false); break;
-            default: break;
-            }
-        });
-        connect(m_quickBar, &QuickActionBar::submitted, this,
-                [this](const QString &text) { openQuickSearchResults(this, text, false); });
-    }
+    m_quickBar = makeWardrobeQuickBar(this, [this] { return m_state.rights; });
 }
 
 WallGrid WardrobeWall::grid() const
 {
-    WallGrid g;
-    const double w = std::max(width(), 100);
-    g.columns = wardrobeWallColumns(w, m_state.listSize);
-    g.slotWidth = w / g.columns;
-    g.slotHeight = 2.2 * g.slotWidth;
-    g.slots = wardrobeWallSlots(g.columns, height(), g.slotHeight, int(m_state.binders.size()));
-    return g;
+    return wardrobeWallGrid(QSizeF(size()), m_state.listSize, int(m_state.binders.size()));
 }
 
 bool WardrobeWall::event(QEvent *event)
@@ -335,17 +365,7 @@ void WardrobeWall::place()
     const WallGrid g = grid();
     m_scroll->setGeometry(rect());
     m_canvas->resize(width(), int(std::ceil(g.slots / g.columns * g.slotHeight)));
-    if (m_confirm) {
-        const int side = width() > 700 ? (width() - 700) / 2 : 40;
-        m_confirm->setGeometry(side, height() - 15 - 45, width() - 2 * side, 45);
-        m_confirm->raise();
-    }
-    if (m_quickBar) {
-        const QSize hint = m_quickBar->sizeHint();
-        const int w = std::min(width() - 20, hint.width());
-        m_quickBar->setGeometry(width() - 10 - w, height() - 10 - hint.height(), w, hint.height());
-        m_quickBar->raise();
-    }
+    placeWardrobeControls(size(), width(), m_confirm, m_quickBar);
 }
 
 BinderColorPicker::BinderColorPicker(std::function<void(int)> picked, QWidget *parent)
@@ -371,7 +391,7 @@ BinderColorPicker::BinderColorPicker(std::function<void(int)> picked, QWidget *p
         for (int i = 0; i < g.slots; ++i) {
             const QRectF slot = visualSlot(g, i, layer.width());
             if (picture.isNull())
-                paintCompartment(painter, slot);
+                paintWardrobeCompartment(painter, slot, 10);
             else
                 painter.drawPixmap(slot.toRect(), picture);
         }

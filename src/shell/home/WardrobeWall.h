@@ -9,10 +9,12 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
 class QScrollArea;
 
 namespace dv {
 
+class AppButton;
 class QuickActionBar;
 
 // How many binders stand in one row of a wardrobe for the wall's width: up to 10, 8
@@ -31,9 +33,24 @@ struct WallGrid {
     double slotWidth = 0;
     double slotHeight = 0;
     int slots = 0;
+    int rows() const { return columns > 0 ? (slots + columns - 1) / columns : 0; }
     QRectF slotRect(int index) const;
     int slotAt(QPointF point) const; // -1 outside every slot
 };
+// The grid of a wardrobe's inside for its size (at least 100 wide), list size and binders.
+WallGrid wardrobeWallGrid(QSizeF size, int listSize, int binderCount);
+
+// A compartment without its picture: a frame, and the board of that height the binders
+// stand on.
+void paintWardrobeCompartment(QPainter &painter, const QRectF &slot, double boardHeight);
+
+// What the inside of a wardrobe shows over its binders: the reorder mode's confirm button,
+// and, without the multi-window mode, the quick action bar (new file or request with the
+// rights it is given then, the code search, the map, and a typed search); placed at the
+// bottom of the owner's area, the button across the layer's width.
+AppButton *makeWardrobeConfirmButton(QWidget *owner);
+QuickActionBar *makeWardrobeQuickBar(QWidget *owner, std::function<std::optional<AccessRights>()> rights);
+void placeWardrobeControls(QSize area, int layerWidth, QWidget *confirm, QuickActionBar *quickBar);
 
 // One binder on a wardrobe as the wall draws it.
 struct WallBinder {

@@ -184,7 +184,9 @@ TEST_F(MediaCacheTest, AnExistingFileWithoutForceIsTakenAsItIs)
     start(outcome, name, false, mediaAddress(name));
     ASSERT_TRUE(outcome.done) << "answered at once";
     EXPECT_EQ(*outcome.done, folder + u"/short.mp4");
-    QTest::qWait(200);
+    // Every request goes out from a download job: none runs, and none is on the way.
+    EXPECT_EQ(MediaDownloadJob::runningFor(pathOf(name)), nullptr);
+    EXPECT_TRUE(noMediaRequestOpen());
     EXPECT_TRUE(methods().empty());
     EXPECT_EQ(fileContent(pathOf(name)), QByteArrayLiteral("short"));
 }

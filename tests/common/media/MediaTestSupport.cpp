@@ -1,8 +1,12 @@
 #include "MediaTestSupport.h"
 
+#include "common/media/MediaCache.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 
 namespace dv::test {
 
@@ -39,6 +43,11 @@ void MediaServerTest::setMedia(boost::json::object options) const
 void MediaServerTest::setFile(const QString &name, boost::json::object options) const
 {
     setMedia({{"files", boost::json::object{{name.toStdString(), std::move(options)}}}});
+}
+
+bool MediaServerTest::noMediaRequestOpen()
+{
+    return MediaCache::network().findChildren<QNetworkReply *>().isEmpty();
 }
 
 std::vector<boost::json::object> MediaServerTest::mediaRequests() const

@@ -26,6 +26,10 @@ protected:
     void setFile(const QString &name, boost::json::object options) const;
     std::vector<boost::json::object> mediaRequests() const;
     static QString header(const boost::json::object &request, const char *name);
+    // Whether no media request is on the way: every reply has been answered and taken in
+    // (the replies of the media manager live until then), so whatever a request sent is in
+    // the server's log, and whatever its answer set going has started.
+    static bool noMediaRequestOpen();
 };
 
 } // namespace dv::test

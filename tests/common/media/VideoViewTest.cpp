@@ -119,7 +119,9 @@ TEST_F(VideoViewTest, WithoutALengthTheStreamGoesOn)
     writeFile(cachedPath(), QByteArrayLiteral("stale"));
     const auto view = makeView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return openedCount(1) && methods().size() == 2; }, kPatience));
-    QTest::qWait(100);
+    // The copy has ended on its HEAD's answer: a download it started would still be open.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return noMediaRequestOpen() && !MediaDownloadJob::runningFor(cachedPath()); }, kPatience));
     EXPECT_EQ(calls->sources, QStringList{mediaAddress(name)});
     EXPECT_EQ(methods(), (std::vector<QString>{QStringLiteral("HEAD"), QStringLiteral("HEAD")}));
     EXPECT_FALSE(view->state().playsCachedCopy());
@@ -144,7 +146,7 @@ TEST_F(VideoViewTest, RemovalStopsOnlyAPlayerThatWasOpened)
     EXPECT_EQ(calls->stops, 0);
     // The answer to the HEAD still arrives; the removed view must ignore it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !mediaRequests().empty(); }, kPatience));
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noMediaRequestOpen(); }, kPatience)) << "the answer has been taken in";
     EXPECT_TRUE(calls->sources.isEmpty());
 
     {

@@ -61,7 +61,10 @@ TEST_F(SocketIoClientTest, StaysConnectedAcrossHeartbeats)
     SocketIoRecorder recorder(*client);
     const QString sid = client->sid();
     // Five ping rounds: the server closes a client that does not answer its pings.
-    QTest::qWait(1000);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto pongs = call(*client, QStringLiteral("test-pongs"));
+        return pongs && !pongs->values.empty() && pongs->values.at(0).to_number<int>() >= 5;
+    }));
     EXPECT_TRUE(client->isConnected());
     EXPECT_EQ(client->sid(), sid);
     EXPECT_TRUE(recorder.records().empty());
@@ -188,7 +191,9 @@ TEST_F(SocketIoClientTest, RefusesReservedNamesAndEmitsOnlyWhileConnected)
     ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }));
     for (const char *name : {"connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"})
         EXPECT_EQ(client.emit(QString::fromLatin1(name)), EmitResult::reservedName) << name;
-    QTest::qWait(50);
+    // A refused emit's callback, had it been kept, would have run by the time a later
+    // request has been to the server and back.
+    EXPECT_TRUE(call(client, QStringLiteral("test-echo")));
     EXPECT_FALSE(answered);
 }
 
@@ -206,7 +211,8 @@ TEST_F(SocketIoClientTest, AcknowledgementTimesOut)
     ASSERT_TRUE(answered->answer);
     EXPECT_EQ(answered->answer->values, (boost::json::array{"late"}));
     EXPECT_TRUE(client->isConnected());
-    QTest::qWait(100);
+    // The end of the connection fails every request still waiting: not one that timed out.
+    client->close();
     EXPECT_EQ(result->calls, 1);
 }
 

@@ -55,6 +55,13 @@ function testHandlers(socket) {
     if (ack) setTimeout(() => ack(...args), ms);
   });
   socket.on('test-never-ack', () => {});
+  // How many of the server's pings this connection has answered.
+  let pongs = 0;
+  socket.conn.on('packet', (packet) => { if (packet.type === 'pong') pongs += 1; });
+  socket.on('test-pongs', (...args) => {
+    const ack = splitAck(args);
+    if (ack) ack(pongs);
+  });
   // {event, args}: the server emits event with args and asks for an acknowledgement; the
   // client's answer comes back described as "test-answer".
   socket.on('test-ask', (request, ...rest) => {
