@@ -109,7 +109,7 @@ QHash<QString, Row> mapOf(std::vector<Row> rows)
     for (Row &row : rows) {
         QString key = serverIdOf(row.serverId);
         if (!map.contains(key))
-            map.insert(std::move(key), std::move(row));
+            map.emplace(std::move(key), std::move(row));   // insert would copy the row
     }
     return map;
 }
