@@ -49,6 +49,23 @@ public:
         detail::putMany(*m_state, *m_binding, pointers, mode);
     }
 
+    // Writes only the pending changes of the objects' to-many relations and backlinks: new
+    // targets are stored and the entries added or removed, while the objects' own records and
+    // index entries stay as they are. So an owner needs no more than its id and the changes
+    // of its lists; every owner must be stored, or nothing is written (invalidArgument).
+    // One write transaction, or the one that is open. Lists that were not attached load
+    // afresh on their next access.
+    void putRelations(std::span<T> objects)
+    {
+        std::vector<void *> pointers;
+        pointers.reserve(objects.size());
+        for (auto &object : objects)
+            pointers.push_back(&object);
+        detail::putRelations(*m_state, *m_binding, pointers);
+    }
+    void putRelations(std::vector<T> &objects) { putRelations(std::span<T>(objects)); }
+    void putRelations(T &object) { putRelations(std::span<T>(&object, 1)); }
+
     // The object stored under id, or nothing (also for id 0).
     std::optional<T> get(ObjectId id) const
     {

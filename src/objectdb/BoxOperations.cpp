@@ -139,6 +139,7 @@ void OpLog::restore()
     assigned.clear();
     touched.clear();
     attachments.clear();
+    relinks.clear();
     inProgress.clear();
 }
 
@@ -149,11 +150,17 @@ void OpLog::finish(const StoreLink &link)
         if (!list->isAttached())
             list->attachLoaded(link, key);
     }
+    for (auto &[list, key] : relinks) {
+        list->applied();
+        if (!list->isAttached())
+            list->attachLink(link, key);
+    }
     for (ToManyBase *list : touched)
         list->applied();
     assigned.clear();
     touched.clear();
     attachments.clear();
+    relinks.clear();
 }
 
 bool OpLog::isInProgress(const void *object) const
@@ -236,6 +243,8 @@ bool isFresh(const OpLog &log, const void *object)
 }
 
 } // namespace
+
+void writeRelations(Txn &txn, EntityInfo &entity, void *object, ObjectId id, OpLog &log, bool listsAreWhole);
 
 ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog &log)
 {
@@ -385,6 +394,22 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         check(rc, "write a record", &txn);
     }
 
+    writeRelations(txn, entity, object, id, log, /*listsAreWhole=*/true);
+    if (!entity.toOnes.empty()) {
+        const StoreLink link = state.self;
+        for (const auto &toOne : entity.toOnes)
+            toOne.property->toOne->relation(object).attachLink(link);
+    }
+
+    log.inProgress.erase(std::find(log.inProgress.begin(), log.inProgress.end(), object));
+    return id;
+}
+
+// Writes the pending changes of the object's to-many relations and backlinks; new targets are
+// put first. listsAreWhole: the lists in memory are all the owner has stored, as after a put
+// of its whole object; otherwise they load afresh on their next access.
+void writeRelations(Txn &txn, EntityInfo &entity, void *object, ObjectId id, OpLog &log, bool listsAreWhole)
+{
     for (RelationInfo *relation : entity.ownRelations) {
         ToManyBase &list = relation->binding->toMany->relation(object);
         const EntityBindingBase &targetBinding = *relation->target->binding;
@@ -405,7 +430,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         key.kind = RelationKey::Kind::toMany;
         key.relationId = relation->model->relation.id;
         key.ownerId = id;
-        log.attachments.emplace_back(&list, key);
+        (listsAreWhole ? log.attachments : log.relinks).emplace_back(&list, key);
     }
     for (const BacklinkInfo &backlink : entity.backlinks) {
         ToManyBase &list = backlink.binding->toMany->relation(object);
@@ -426,16 +451,24 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         key.relationId = backlink.sourcePropertyId;
         key.sourceEntityId = backlink.source->id;
         key.ownerId = id;
-        log.attachments.emplace_back(&list, key);
+        (listsAreWhole ? log.attachments : log.relinks).emplace_back(&list, key);
     }
-    if (!entity.toOnes.empty()) {
-        const StoreLink link = state.self;
-        for (const auto &toOne : entity.toOnes)
-            toOne.property->toOne->relation(object).attachLink(link);
-    }
+}
 
+void putRelationsOne(Txn &txn, EntityInfo &entity, void *object, OpLog &log)
+{
+    const EntityBindingBase &binding = *entity.binding;
+    const ObjectId id = binding.idOf(object);
+    // Entries of an owner that is not stored would point at nothing and outlive any remove.
+    if (id <= 0 || !txn.state.getRecord(txn, entity, id)) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("the relations of a %1 that is not stored (id %2) cannot be written")
+                             .arg(binding.entity().name)
+                             .arg(id));
+    }
+    log.inProgress.push_back(object);
+    writeRelations(txn, entity, object, id, log, /*listsAreWhole=*/false);
     log.inProgress.erase(std::find(log.inProgress.begin(), log.inProgress.end(), object));
-    return id;
 }
 
 namespace {
@@ -939,6 +972,22 @@ void putMany(StoreState &state, const EntityBindingBase &binding, const std::vec
         }
         for (void *object : objects)
             putOne(txn, entity, object, mode, log);
+        flushIndexes(txn, log);
+        return 0;
+    });
+}
+
+void putRelations(StoreState &state, const EntityBindingBase &binding, const std::vector<void *> &objects)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    putOperation(state, [&](Txn &txn, OpLog &log) {
+        log.pendingIndexes.clear();
+        log.pendingOrders.clear();
+        // New targets of many owners: their index entries go in sorted, as in a put of many.
+        log.deferIndexes = objects.size() > 1;
+        log.relinks.reserve(objects.size() * (entity.ownRelations.size() + entity.backlinks.size()));
+        for (void *object : objects)
+            putRelationsOne(txn, entity, object, log);
         flushIndexes(txn, log);
         return 0;
     });

@@ -24,6 +24,8 @@ struct OpLog {
     std::vector<const void *> inProgress;   // objects whose put has begun and not ended
     std::vector<ToManyBase *> touched;
     std::vector<std::pair<ToManyBase *, RelationKey>> attachments;
+    // Lists written without their owner's record, which may hold more than is in memory.
+    std::vector<std::pair<ToManyBase *, RelationKey>> relinks;
 
     // A put of many objects writes its new index entries at the end, sorted, which touches
     // far fewer pages than writing each where it falls.
@@ -60,6 +62,8 @@ void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, cha
                  const RecordView &record);
 
 ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog &log);
+// Writes only the pending changes of a stored object's to-many relations and backlinks.
+void putRelationsOne(Txn &txn, EntityInfo &entity, void *object, OpLog &log);
 // Writes the index entries a put of many objects held back, checking unique ones among themselves.
 void flushIndexes(Txn &txn, OpLog &log);
 bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id);

@@ -46,5 +46,6 @@ bool ObjectStore::isClosed() const { return m_state->isClosed(); }
 QString ObjectStore::folder() const { return m_state->folder(); }
 const Model &ObjectStore::model() const { return m_state->model(); }
 qint64 ObjectStore::mapSize() const { return m_state->currentMapSize(); }
+void ObjectStore::setMetaSyncDeferred(bool deferred) { m_state->setMetaSyncDeferred(deferred); }
 
 } // namespace dv

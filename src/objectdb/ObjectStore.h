@@ -95,6 +95,11 @@ public:
     const Model &model() const;
     // The current size of the memory map in bytes.
     qint64 mapSize() const;
+    // For a bulk write of data that can be fetched again, as the first download is: a commit
+    // then waits for its pages to reach the disk but not for the page that names them. The
+    // store stays whole through a system crash or power cut, which may only undo its last
+    // commits; a crash of the process loses nothing. close() flushes what is left first.
+    void setMetaSyncDeferred(bool deferred);
 
     template <class T>
     Box<T> box() const

@@ -36,6 +36,7 @@ void runInTransaction(StoreState &state, TxMode mode, const std::function<void()
 
 ObjectId put(StoreState &state, const EntityBindingBase &binding, void *object, PutMode mode);
 void putMany(StoreState &state, const EntityBindingBase &binding, const std::vector<void *> &objects, PutMode mode);
+void putRelations(StoreState &state, const EntityBindingBase &binding, const std::vector<void *> &objects);
 bool get(StoreState &state, const EntityBindingBase &binding, ObjectId id, const RecordVisitor &visit);
 // Visits the record of each id in order; an id that is not stored gives an empty view.
 void getMany(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids,

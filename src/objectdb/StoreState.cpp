@@ -845,12 +845,34 @@ void StoreState::grow(qint64 seenSize)
     noteMap();
 }
 
+void StoreState::setMetaSyncDeferred(bool deferred)
+{
+    if (currentTxn()) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("the way of syncing cannot change inside a transaction"));
+    }
+    // LMDB reads the flag at each commit: change it with no commit under way.
+    std::unique_lock lock(m_lifecycle);
+    ensureOpen();
+    if (deferred == m_metaSyncDeferred)
+        return;
+    check(mdb_env_set_flags(m_env, MDB_NOMETASYNC, deferred ? 1 : 0), "change the way of syncing");
+    // What was committed while deferred reaches the disk before commits wait for it again.
+    if (!deferred && m_options.syncEveryCommit)
+        check(mdb_env_sync(m_env, 1), "flush to disk");
+    m_metaSyncDeferred = deferred;
+}
+
 void StoreState::close()
 {
     if (currentTxn())
         throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the store cannot close inside a transaction"));
     std::unique_lock lock(m_lifecycle);
     if (m_env) {
+        // Commits that left their meta page unsynced become durable now; a failure here
+        // still closes the store: its data is whole, only the last commits may be lost.
+        if (m_metaSyncDeferred && m_options.syncEveryCommit)
+            mdb_env_sync(m_env, 1);
         m_closed = true;
         freeReaders();
         mdb_env_close(m_env);

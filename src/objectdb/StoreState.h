@@ -245,6 +245,8 @@ public:
     qint64 mapSize() const;
     // The same, for callers outside any transaction.
     qint64 currentMapSize();
+    // Waits for the transactions under way; raises StoreError inside one.
+    void setMetaSyncDeferred(bool deferred);
 
     const QString &folder() const { return m_folder; }
     const Model &model() const { return m_model; }
@@ -319,6 +321,7 @@ private:
     Model m_model;
     StoreOptions m_options;
     MDB_env *m_env = nullptr;
+    bool m_metaSyncDeferred = false;   // guarded by m_lifecycle
     MDB_dbi m_meta = 0;
     // Where the map lies (changed only while the lifecycle lock is held alone) and how many
     // of its bytes the database file is known to hold.

@@ -54,7 +54,7 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
 
         if (!listed || listed->isEmpty()) {
             shelf.dravonels.clear();
-            put(shelf);
+            box<Shelves>().putRelations(shelf);
             positions.removeAllOfShelf(shelf.id);
             return shelf;
         }
@@ -109,7 +109,8 @@ Shelves ShelfRepository::upsertFromJson(const json::object &record)
         }
         putMany(renumbered);
 
-        put(shelf);
+        // The record was put above; the binders it lists are the relation's entries alone.
+        box<Shelves>().putRelations(shelf);
         return shelf;
     });
 }
@@ -139,7 +140,7 @@ void ShelfRepository::detachBinder(const Dravonel &binder)
         for (Shelves &shelf : holding) {
             while (shelf.dravonels.removeId(binder.id)) {
             }
-            put(shelf);
+            box<Shelves>().putRelations(shelf);
         }
         m_positions->removePositions(binder.id);
     });

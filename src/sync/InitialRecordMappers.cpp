@@ -227,7 +227,8 @@ Shelves shelfFromInitialJson(LocalStore &hub, const json::object &record,
         positions.push_back(std::move(position));
     }
     shelves->putMany(positions);
-    shelves->put(shelf);
+    // The record is stored above: only the binders' entries are left to write.
+    shelves->box<Shelves>().putRelations(shelf);
     return shelf;
 }
 

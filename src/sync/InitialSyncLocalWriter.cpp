@@ -109,7 +109,7 @@ QHash<QString, Row> mapOf(std::vector<Row> rows)
     for (Row &row : rows) {
         QString key = serverIdOf(row.serverId);
         if (!map.contains(key))
-            map.insert(std::move(key), std::move(row));
+            map.emplace(std::move(key), std::move(row));   // insert would copy the row
     }
     return map;
 }
@@ -345,6 +345,8 @@ qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer, const
     const json::array &records = pageRecords(answer);
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     files->inWriteTransaction([&] {
+        // Only the files' ids and their new notes: the notes are linked to the stored files
+        // without reading or writing the files' own records.
         std::vector<File> &touched = m_pageFiles;
         touched.clear();
         touched.reserve(records.size());
@@ -357,32 +359,33 @@ qint64 InitialSyncLocalWriter::writeActivities(const json::object &answer, const
                 continue;
             auto met = metOnPage.constFind(*fileRef);
             if (met == metOnPage.constEnd()) {
-                auto file = storedFile(*files, *fileRef);
-                if (!file)
+                const ObjectId fileId = storedFileId(*files, *fileRef);
+                if (fileId == 0)
                     continue;
-                touched.push_back(std::move(*file));
+                touched.emplace_back().id = fileId;
                 met = metOnPage.insert(*fileRef, touched.size() - 1);
             }
             touched[*met].notes.add(fileNoteFromInitialJson(m_hub, record, authors));
         }
         if (mapped)
             mapped(qint64(records.size()));
-        // The new notes are stored with their files through the relation.
-        files->putMany(touched);
+        if (!touched.empty())
+            files->box<File>().putRelations(touched);
         touched.clear();
     });
     return qint64(records.size());
 }
 
-std::optional<File> InitialSyncLocalWriter::storedFile(const FileRepository &files, const QString &serverId) const
+ObjectId InitialSyncLocalWriter::storedFileId(const FileRepository &files, const QString &serverId) const
 {
-    // Server ids are unique among files: one this download stored is read by its id, without
+    // Server ids are unique among files: one this download stored is known by its id, without
     // a query.
     if (const auto stored = m_storedFileIds.constFind(serverId); stored != m_storedFileIds.constEnd()) {
-        if (auto file = files.getById<File>(ObjectId(*stored)))
-            return file;
+        if (files.box<File>().contains(ObjectId(*stored)))
+            return ObjectId(*stored);
     }
-    return files.findByServerId(serverId);
+    const auto ids = files.box<File>().query(File_::serverId.equals(serverId)).build().limit(1).findIds();
+    return ids.empty() ? ObjectId(0) : ids.front();
 }
 
 void InitialSyncLocalWriter::finish(qint64 timestamp)

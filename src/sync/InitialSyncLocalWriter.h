@@ -58,8 +58,8 @@ public:
     void finish(qint64 timestamp);
 
 private:
-    // The stored file with the server id.
-    std::optional<File> storedFile(const FileRepository &files, const QString &serverId) const;
+    // The id of the stored file with the server id, or 0.
+    ObjectId storedFileId(const FileRepository &files, const QString &serverId) const;
 
     LocalStore &m_hub;
     AgentUpsert m_upsertAgent;

@@ -18,11 +18,15 @@ namespace dv {
 
 namespace {
 
+// The page's rows move over: a copy of each row costs as much as mapping it did. Gives the
+// page's number of rows.
 template <class Row>
-void mergeInto(QHash<QString, Row> &run, const QHash<QString, Row> &page)
+qint64 mergeInto(QHash<QString, Row> &run, QHash<QString, Row> page)
 {
-    for (auto it = page.constBegin(); it != page.constEnd(); ++it)
-        run.insert(it.key(), it.value());
+    const qint64 count = page.size();
+    for (auto it = page.begin(); it != page.end(); ++it)
+        run.emplace(it.key(), std::move(it.value()));
+    return count;
 }
 
 } // namespace
@@ -88,35 +92,25 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
         const Step steps[] = {
             {QStringLiteral("initial/agent"),
              [&](const Envelope &a, const PageMapped &) {
-                 const auto page = writer.writeAgents(a);
-                 mergeInto(maps.agentLocalIds, page);
-                 return qint64(page.size());
+                 return mergeInto(maps.agentLocalIds, writer.writeAgents(a));
              }},
             {QStringLiteral("initial/note"), [&](const Envelope &a, const PageMapped &m) { return writer.writeNotes(a, m); }},
             {QStringLiteral("initial/task"), [&](const Envelope &a, const PageMapped &m) { return writer.writeTasks(a, m); }},
             {QStringLiteral("initial/contact"),
              [&](const Envelope &a, const PageMapped &m) {
-                 const auto page = writer.writeContacts(a, m);
-                 mergeInto(maps.contactsByServerId, page);
-                 return qint64(page.size());
+                 return mergeInto(maps.contactsByServerId, writer.writeContacts(a, m));
              }},
             {QStringLiteral("initial/district"),
              [&](const Envelope &a, const PageMapped &m) {
-                 const auto page = writer.writeDistricts(a, maps.districtsByServerId, m);
-                 mergeInto(maps.districtsByServerId, page);
-                 return qint64(page.size());
+                 return mergeInto(maps.districtsByServerId, writer.writeDistricts(a, maps.districtsByServerId, m));
              }},
             {QStringLiteral("initial/hashtag"),
              [&](const Envelope &a, const PageMapped &m) {
-                 const auto page = writer.writeHashtags(a, maps.hashtagsByServerId, m);
-                 mergeInto(maps.hashtagsByServerId, page);
-                 return qint64(page.size());
+                 return mergeInto(maps.hashtagsByServerId, writer.writeHashtags(a, maps.hashtagsByServerId, m));
              }},
             {QStringLiteral("initial/dravonel"),
              [&](const Envelope &a, const PageMapped &m) {
-                 const auto page = writer.writeBinders(a, m);
-                 mergeInto(maps.bindersByServerId, page);
-                 return qint64(page.size());
+                 return mergeInto(maps.bindersByServerId, writer.writeBinders(a, m));
              }},
             {QStringLiteral("initial/shelf"),
              [&](const Envelope &a, const PageMapped &m) { return writer.writeShelves(a, maps.bindersByServerId, m); }},

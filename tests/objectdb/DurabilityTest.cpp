@@ -14,10 +14,11 @@ namespace {
 QString dataFile(const QString &folder) { return folder + QStringLiteral("/data.mdb"); }
 
 // Writes transactions in a loop and reports each id once its commit has returned.
-[[noreturn]] void runCrashChild(const QString &folder, int reportFd)
+[[noreturn]] void runCrashChild(const QString &folder, int reportFd, bool deferMetaSync)
 {
     try {
         ObjectStore store(folder, testModel());
+        store.setMetaSyncDeferred(deferMetaSync);
         auto samples = store.box<Sample>();
         auto notes = store.box<Note>();
         const QString filler(300, QLatin1Char('f'));
@@ -54,7 +55,8 @@ TEST(StoreDurability, CommittedTransactionsSurviveSigkill)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            runCrashChild(folder, fds[1]);
+            // The last round as the first download writes: a process crash loses nothing then either.
+            runCrashChild(folder, fds[1], /*deferMetaSync=*/kill == 2);
         }
         ::close(fds[1]);
         std::vector<qint64> committed;
@@ -91,6 +93,28 @@ TEST(StoreDurability, CommittedTransactionsSurviveSigkill)
         EXPECT_GE(all.size(), committed.size());
         EXPECT_EQ(store.box<Note>().count(), all.size());
     }
+}
+
+TEST(StoreDurability, DeferredMetaSyncKeepsEveryCommitAcrossAReopen)
+{
+    const QString folder = applicationSupportFolder() + QStringLiteral("/deferred");
+    {
+        ObjectStore store(folder, testModel());
+        store.setMetaSyncDeferred(true);
+        auto samples = store.box<Sample>();
+        for (int i = 0; i < 3; ++i) {
+            Sample sample;
+            samples.put(sample);
+        }
+        // The way of syncing is the store's, not a transaction's.
+        EXPECT_THROW(store.write([&] { store.setMetaSyncDeferred(false); }), StoreError);
+        store.setMetaSyncDeferred(false);
+        store.setMetaSyncDeferred(true);
+        Sample last;
+        samples.put(last);
+    }
+    ObjectStore store(folder, testModel());
+    EXPECT_EQ(store.box<Sample>().count(), 4u);
 }
 
 TEST(StoreDurability, DamagedRecordOnDiskIsAStoreError)
