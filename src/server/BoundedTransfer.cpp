@@ -30,6 +30,14 @@ void startBounded(QNetworkReply &reply, qint64 readBufferBytes)
     // already, the size still follows at once.
     QCoreApplication::sendPostedEvents(&reply, QEvent::MetaCall);
     reply.setReadBufferSize(readBufferBytes);
+    // A redirect is a new request on the network thread, which knows nothing of the
+    // size: Qt has queued it by the time it tells of the redirect, so it is taken up
+    // the same way.
+    QNetworkReply *const bounded = &reply;
+    QObject::connect(bounded, &QNetworkReply::redirected, bounded, [bounded, readBufferBytes] {
+        QCoreApplication::sendPostedEvents(bounded, QEvent::MetaCall);
+        bounded->setReadBufferSize(readBufferBytes);
+    });
 }
 
 QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,

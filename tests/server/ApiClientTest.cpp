@@ -537,6 +537,9 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
         {"test/endless", "{}", "POST", Held::asTheReplyIsMade, false},
         {"test/endless", "{}", "GET", Held::asTheHeadersCome, false},
         {"test/endless", "{}", "POST", Held::asTheHeadersCome, false},
+        // A redirect is a new request on the network side: bounded as well.
+        {"test/moved", "{}", "GET", Held::asTheHeadersCome, false},
+        {"test/moved", "{}", "POST", Held::asTheHeadersCome, false},
         {"test/sized", R"({"bytes":1048576})", "GET", Held::asTheReplyIsMade, true},
     };
     for (const auto &c : cases) {
@@ -556,8 +559,12 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
         EXPECT_EQ(answer.has_value(), c.answered);
         EXPECT_EQ(messages, c.answered ? QStringList{} : QStringList{kConnection});
         const auto log = server.requests();
-        ASSERT_EQ(log.size(), 1u);
+        const bool redirected = u8(c.path) == u"test/moved";
+        ASSERT_EQ(log.size(), redirected ? 2u : 1u);
         EXPECT_EQ(log[0].as_object().at("method"), c.method);
+        if (redirected) {
+            EXPECT_EQ(log[1].as_object().at("path"), "test/endless");
+        }
         if (!c.answered) {
             const auto state = server.send("GET", QStringLiteral("__control/state")).json();
             EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
