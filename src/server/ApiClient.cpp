@@ -1,6 +1,7 @@
 #include "ApiClient.h"
 
 #include "platform/EnvConfig.h"
+#include "server/BoundedTransfer.h"
 #include "server/DeleteLater.h"
 #include "server/JsonFields.h"
 #include "server/RealtimeChannel.h"
@@ -341,19 +342,15 @@ QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, Q
         request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + call.tokens.accessToken.toUtf8());
     request.setTransferTimeout(m_limits.transferTimeoutMs);
     const QByteArray method = call.method;
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        method == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, method, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(makeHeldTransfer(m_network, request, method, body));
+    if (afterReplyMade)
+        afterReplyMade(*reply);
 
     // The body is taken as it comes, so an answer that never ends is cut at the cap.
     // A bounded read buffer makes the network side wait for us: unbounded, it keeps
-    // reading while a busy interface thread has not yet been told of the data. Set
-    // again once the headers are in, as the network side may not have had the
-    // transfer yet the first time.
+    // reading while a busy interface thread has not yet been told of the data.
     QNetworkReply *const raw = reply.get();
-    raw->setReadBufferSize(kReadBufferBytes);
-    const ScopedConnection bounding{QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw] {
-        raw->setReadBufferSize(kReadBufferBytes);
-    })};
+    startBounded(*raw, kReadBufferBytes);
     QByteArray received;
     bool tooLarge = false;
     const qint64 cap = m_limits.maxAnswerBytes;

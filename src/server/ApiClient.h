@@ -161,6 +161,10 @@ public:
     // answer's timestamp, so that the owner can drop the answer of a session that has
     // ended meanwhile. Unset: every call belongs to session 0.
     std::function<quint64()> sessionTag;
+    // Tests only: runs as each transfer's reply is made, before it starts, so that a test
+    // can hold the interface thread there or at the reply's signals and see the bounds of
+    // the answer hold however late this thread runs on.
+    std::function<void(QNetworkReply &reply)> afterReplyMade;
 
 private:
     struct Call;

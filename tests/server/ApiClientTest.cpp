@@ -6,6 +6,8 @@
 #include "server/JsonFields.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
@@ -65,6 +67,11 @@ TEST_F(ApiServerTest, AddressAndQueryReachTheServerAsBuilt)
         EXPECT_EQ(request.at("version"), c.version);
         EXPECT_EQ(request.at("query"), json::parse(c.decoded));
         EXPECT_EQ(request.at("method"), "GET");
+        // A plain GET: no body, at most an empty length.
+        EXPECT_TRUE(request.at("body").is_null());
+        EXPECT_EQ(header(request, "transfer-encoding"), QStringLiteral("<none>"));
+        const QString length = header(request, "content-length");
+        EXPECT_TRUE(length == u"<none>" || length == u"0") << length.toStdString();
     }
 }
 
@@ -510,6 +517,59 @@ TEST_F(ApiServerTest, AnAnswerPastTheSizeCapEndsAsAConnectionFailure)
     // the server could send until the cap was noticed.
     const auto state = server.send("GET", QStringLiteral("__control/state")).json();
     EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
+}
+
+TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
+{
+    ApiClient::Limits limits;
+    limits.maxAnswerBytes = 1 << 20;
+    client->setLimits(limits);
+    enum class Held { asTheReplyIsMade, asTheHeadersCome };
+    struct Case {
+        const char *path;
+        const char *query;
+        const char *method;
+        Held held;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"test/endless", "{}", "GET", Held::asTheReplyIsMade, false},
+        {"test/endless", "{}", "POST", Held::asTheReplyIsMade, false},
+        {"test/endless", "{}", "GET", Held::asTheHeadersCome, false},
+        {"test/endless", "{}", "POST", Held::asTheHeadersCome, false},
+        // A redirect is a new request on the network side: bounded as well.
+        {"test/moved", "{}", "GET", Held::asTheHeadersCome, false},
+        {"test/moved", "{}", "POST", Held::asTheHeadersCome, false},
+        {"test/sized", R"({"bytes":1048576})", "GET", Held::asTheReplyIsMade, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + c.query + (c.held == Held::asTheReplyIsMade ? " made" : " headers"));
+        // Holding the thread, not waiting for a result: whatever the network side does
+        // meanwhile must already be bounded.
+        client->afterReplyMade = [held = c.held](QNetworkReply &reply) {
+            if (held == Held::asTheReplyIsMade)
+                QThread::msleep(300);
+            else
+                QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [] { QThread::msleep(300); });
+        };
+        messages.clear();
+        ASSERT_TRUE(server.clearRequests());
+        const auto answer = call(u8(c.path), 1, {}, obj(c.query), QStringLiteral("tok-1"), QStringLiteral("ref-1"),
+                                 u8(c.method));
+        EXPECT_EQ(answer.has_value(), c.answered);
+        EXPECT_EQ(messages, c.answered ? QStringList{} : QStringList{kConnection});
+        const auto log = server.requests();
+        const bool redirected = u8(c.path) == u"test/moved";
+        ASSERT_EQ(log.size(), redirected ? 2u : 1u);
+        EXPECT_EQ(log[0].as_object().at("method"), c.method);
+        if (redirected) {
+            EXPECT_EQ(log[1].as_object().at("path"), "test/endless");
+        }
+        if (!c.answered) {
+            const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+            EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
+        }
+    }
 }
 
 TEST_F(ApiServerTest, AStalledAnswerEndsAfterTheTransferTimeOut)

@@ -1,6 +1,6 @@
 'use strict';
-// Answers that misbehave, for the API client's limits: a body that never ends, one
-// that stops halfway and stays silent, and one of an exact size.
+// Answers that misbehave, for the API client's limits: a body that never ends (also
+// behind a redirect), one that stops halfway and stays silent, and one of an exact size.
 
 // data.endlessSent tells a test how much the client let the server send.
 function endless(res, state) {
@@ -25,6 +25,10 @@ function register(app) {
   for (const method of ['GET', 'POST']) {
     // 200, then a JSON text that grows for as long as the client reads.
     app.route(method, 'test/endless', (ctx) => ({ stream: (res) => endless(res, ctx.state) }), { auth: false });
+    // 302 to the endless answer, for a bound that must outlive a redirect.
+    app.route(method, 'test/moved', (ctx) => ({
+      status: 302, body: '', headers: { Location: `/v${ctx.version}/test/endless` },
+    }), { auth: false });
     // 200 and half an envelope, then silence with the connection kept open.
     app.route(method, 'test/stall', () => ({
       stream: (res) => {

@@ -1,0 +1,51 @@
+#include "BoundedTransfer.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+namespace dv {
+
+QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
+                                const QByteArray &body)
+{
+    // Our own device rather than the QByteArray overload: the hold hangs on a device
+    // being there, which that overload does not promise for an empty body. A buffer
+    // is not sequential, so Qt does not copy it first.
+    auto *device = new QBuffer;
+    device->setData(body);
+    device->open(QIODevice::ReadOnly);
+    QNetworkReply *reply = network.sendCustomRequest(request, method, device);
+    device->setParent(reply);
+    return reply;
+}
+
+void startBounded(QNetworkReply &reply, qint64 readBufferBytes)
+{
+    // The start Qt queued for the event loop is this reply's only queued call yet:
+    // run it here, then send the size straight behind it. Had Qt started the transfer
+    // already, the size still follows at once.
+    QCoreApplication::sendPostedEvents(&reply, QEvent::MetaCall);
+    reply.setReadBufferSize(readBufferBytes);
+    // A redirect is a new request on the network thread, which knows nothing of the
+    // size: Qt has queued it by the time it tells of the redirect, so it is taken up
+    // the same way.
+    QNetworkReply *const bounded = &reply;
+    QObject::connect(bounded, &QNetworkReply::redirected, bounded, [bounded, readBufferBytes] {
+        QCoreApplication::sendPostedEvents(bounded, QEvent::MetaCall);
+        bounded->setReadBufferSize(readBufferBytes);
+    });
+}
+
+QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
+                           qint64 readBufferBytes, const QByteArray &body)
+{
+    QNetworkReply *reply = makeHeldTransfer(network, request, method, body);
+    startBounded(*reply, readBufferBytes);
+    return reply;
+}
+
+} // namespace dv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QtGlobal>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace dv {
+
+// Transfers whose answer Qt's network thread holds back at a bounded read buffer from
+// the first byte, however busy this thread is.
+//
+// Why the plain road is not enough: the network thread learns a reply's read buffer
+// size only through a queued call, which it takes into account once it has taken up
+// the request; a size sent before that is dropped, and one sent late leaves the thread
+// reading without a bound meanwhile. It then tells of the data only once this thread
+// has caught up with all that came, so a cap checked on readyRead is seen far too late
+// and the thread takes in all that a broken server sends. get() hands the request over
+// at once, and a caller held before it sets the size loses the race.
+//
+// So a transfer is made with a body device (empty for a GET, which then goes out as a
+// plain GET with "Content-Length: 0"): Qt hands such a request over only from the event
+// loop. startBounded() hands it over itself and sends the size in the same stretch, so
+// the size follows the request onto the network thread with nothing of ours between.
+
+// Made, not yet started. The body device belongs to the reply; the caller owns the reply.
+QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
+                                const QByteArray &body = {});
+// Starts a transfer made by makeHeldTransfer() now, with its read buffer bounded.
+void startBounded(QNetworkReply &reply, qint64 readBufferBytes);
+// Both at once.
+QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
+                           qint64 readBufferBytes, const QByteArray &body = {});
+
+} // namespace dv
