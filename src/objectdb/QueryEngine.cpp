@@ -318,6 +318,7 @@ struct Access {
     // Names the ids of keys (or a union of keys) among the queries of one read transaction;
     // empty when they are not shared.
     std::string shareKey;
+    bool settled = false;           // the candidates meet the part: no record tests it
 };
 
 struct Run {
@@ -1110,8 +1111,10 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     std::vector<Access *> order;
     bool recordsNeeded = false;
     for (Access &access : accesses) {
-        if (access.kind == Access::Kind::all)
+        if (access.kind == Access::Kind::all) {
+            access.settled = true;
             continue;
+        }
         if (access.kind == Access::Kind::none)
             recordsNeeded = true;
         else
@@ -1143,6 +1146,7 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
         const std::size_t cheap = 64 * have + 4096;
         if (SharedIdSet *shared = sharedSet(run, *access, set, cheap)) {
             set = set ? keepShared(std::move(*set), *shared) : shared->ids;
+            access->settled = true;   // shared sets are exact
             continue;
         }
         std::vector<ObjectId> ids;
@@ -1153,6 +1157,7 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
                 used = false;
             } else {
                 set = probe(run.txn, *access, *set);
+                access->settled = true;
                 continue;
             }
         } else {
@@ -1163,6 +1168,7 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
             recordsNeeded = true;
             continue;
         }
+        access->settled = access->exact;
         if (set) {
             set = keepListed(*set, std::move(ids), sorted);
         } else {
@@ -1173,6 +1179,21 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     }
     exact = allUsed && !recordsNeeded;
     return set;
+}
+
+// Tests a candidate's record on the parts of the condition that its being a candidate
+// does not settle.
+bool evaluateUnsettled(Run &run, const RecordView &record, ObjectId id)
+{
+    const CompiledNode &root = run.query.root;
+    if (root.type != CompiledNode::Type::all || !run.accesses)
+        return evaluate(run, root, record, id);
+    const std::vector<Access> &accesses = *run.accesses;
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        if (!accesses[i].settled && !evaluate(run, root.children[i], record, id))
+            return false;
+    }
+    return true;
 }
 
 // Calls sink with every match in id order until it returns false. The record view is
@@ -1210,7 +1231,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                     continue;
                 }
                 const QByteArrayView bytes = viewOf(d);
-                if (!exact && !evaluate(run, query.root, RecordView(bytes), id))
+                if (!exact && !evaluateUnsettled(run, RecordView(bytes), id))
                     continue;
                 if (!sink(id, bytes))
                     return;
