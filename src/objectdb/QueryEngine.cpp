@@ -801,8 +801,7 @@ std::string shareKeyOf(const Access &access)
 {
     if (access.kind != Access::Kind::keys || !access.exact)
         return {};
-    std::string key = "k";
-    key.append(reinterpret_cast<const char *>(&access.dbi), sizeof access.dbi);
+    std::string key = "k" + std::to_string(access.dbi) + ":" + std::to_string(access.keys.size()) + ":";
     for (const IndexKey &part : access.keys) {
         key.push_back(char(part.size));
         key.append(part.bytes, part.size);
@@ -816,7 +815,7 @@ std::string shareKeyOf(const Access &access)
 Access anyOfAccess(Run &run, const CompiledNode &node)
 {
     Access access;
-    std::string shareKey = "(";
+    std::string shareKey = "u" + std::to_string(node.children.size()) + ":";
     for (const auto &child : node.children) {
         Access part = accessOf(run, child);
         if (part.kind == Access::Kind::all)
@@ -826,7 +825,7 @@ Access anyOfAccess(Run &run, const CompiledNode &node)
         if (part.shareKey.empty() || shareKey.empty())
             shareKey.clear();
         else
-            shareKey += part.shareKey + ")";
+            shareKey += std::to_string(part.shareKey.size()) + ":" + part.shareKey;
         access.parts.push_back(std::move(part));
     }
     if (access.parts.empty())
