@@ -4,7 +4,6 @@
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/FileRepository.h"
-#include "repositories/FileSearchQueryBuilder.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
@@ -37,33 +36,12 @@ std::vector<BinderViewModel> BinderService::visibleBindersOfShelf(qint64 shelfId
     std::vector<BinderViewModel> out;
     if (shelfId <= 0)
         return out;
-    const auto files = ServiceLocator::get<FileRepository>(m_hub);
     m_hub.store().read([&] {
         std::vector<Dravonel> list = binders().visibleBinders(ObjectId(shelfId));
-        // The files the user has not seen are read once for the whole wall; each binder's
-        // unseen count is then its matches among them, not a second search of all files.
-        const auto current = files->currentUser();
-        std::vector<ObjectId> unseen = files->box<File>()
-                                           .query(File_::notSeen.containsElement(
-                                               current ? current->serverId.value_or(QString()) : QString()))
-                                           .build()
-                                           .findIds();
-        std::sort(unseen.begin(), unseen.end());
+        ServiceLocator::get<FileRepository>(m_hub)->countBinderFiles(list);
         out.reserve(list.size());
-        for (Dravonel &binder : list) {
-            if (binder.id != 0 && binder.tradeType > 0 && binder.propertyType > 0) {
-                std::vector<FilterCriterion> criteria;
-                for (const DravonelFilter &filter : binder.filters)
-                    criteria.push_back(FilterCriterion::fromBinderFilter(filter));
-                const FileSearchQuery query = files->buildQuery(binder.tradeType, binder.propertyType, criteria);
-                const std::vector<ObjectId> ids = files->box<File>().query(query.linked()).build().findIds();
-                binder.count = qint64(ids.size());
-                binder.unseenCount = qint64(std::count_if(ids.begin(), ids.end(), [&](ObjectId id) {
-                    return std::binary_search(unseen.begin(), unseen.end(), id);
-                }));
-            }
+        for (Dravonel &binder : list)
             out.emplace_back(std::move(binder));
-        }
     });
     return out;
 }

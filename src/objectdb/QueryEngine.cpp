@@ -300,7 +300,9 @@ struct IndexKey {
 
 // How one part of an AND can narrow the candidates before any record is read.
 struct Access {
-    enum class Kind { none, ids, keys, range };
+    // all: every stored object meets the part (such as id > 0); anyOf: an OR of parts that
+    // indexes answer, the union of their ids.
+    enum class Kind { none, all, ids, keys, range, anyOf };
     Kind kind = Kind::none;
     bool exact = false;             // the index answers the part alone
     std::vector<ObjectId> ids;      // ids: known already, sorted
@@ -308,10 +310,15 @@ struct Access {
     std::vector<IndexKey> keys;     // keys: the ids under these keys
     IndexKey low;                   // range: the ids under the keys from low to high
     IndexKey high;
+    std::vector<Access> parts;      // anyOf
     quint64 estimate = 0;           // how many ids it gives, once counted; a range's is not known
     bool counted = false;
     std::optional<quint64> rangeEstimate;   // a range's, when its keys are few
     bool rangeCounted = false;
+    // Names the ids of keys (or a union of keys) among the queries of one read transaction;
+    // empty when they are not shared.
+    std::string shareKey;
+    bool settled = false;           // the candidates meet the part: no record tests it
 };
 
 struct Run {
@@ -728,14 +735,15 @@ Access numberAccess(const CompiledNode &node)
     const bool skipZero = index && index->skipZero;
     access.dbi = index ? index->dbi : order->dbi;
     if (node.type == CompiledNode::Type::real) {
-        // Only an order index holds doubles. The records decide in the end: a stored NaN
-        // sorts among the numbers there but matches no comparison.
+        // Only an order index holds doubles. A stored NaN matches no comparison.
         if (!isRange(node.op))
             return access;
         if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2)))
             return nothingMatches();
-        OrderKey low{false, 0};
-        OrderKey high{false, ~quint64(0)};
+        // A NaN's key lies beyond the infinity of its sign: bounded by the infinities, the
+        // keys of a range hold exactly the values the comparison admits.
+        OrderKey low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
+        OrderKey high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
         switch (node.op) {
         case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
         case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
@@ -746,6 +754,7 @@ Access numberAccess(const CompiledNode &node)
         if (high < low)
             return nothingMatches();
         access.kind = Access::Kind::range;
+        access.exact = true;
         access.low = IndexKey::order(low);
         access.high = IndexKey::order(high);
         return access;
@@ -785,10 +794,74 @@ Access numberAccess(const CompiledNode &node)
     return access;
 }
 
+Access accessOf(Run &run, const CompiledNode &node);
+
+// Names the ids of an exact access by keys among the queries of a read transaction.
+std::string shareKeyOf(const Access &access)
+{
+    if (access.kind != Access::Kind::keys || !access.exact)
+        return {};
+    std::string key = "k" + std::to_string(access.dbi) + ":" + std::to_string(access.keys.size()) + ":";
+    for (const IndexKey &part : access.keys) {
+        key.push_back(char(part.size));
+        key.append(part.bytes, part.size);
+    }
+    return key;
+}
+
+// An OR whose every part an index answers exactly is the union of the parts' ids, as for
+// "label 3, none or 0" or "a price from 0, or none"; one part every object meets makes the
+// whole such a part.
+Access anyOfAccess(Run &run, const CompiledNode &node)
+{
+    Access access;
+    std::string shareKey = "u" + std::to_string(node.children.size()) + ":";
+    for (const auto &child : node.children) {
+        Access part = accessOf(run, child);
+        if (part.kind == Access::Kind::all)
+            return part;
+        if (part.kind == Access::Kind::none || !part.exact)
+            return Access();
+        if (part.shareKey.empty() || shareKey.empty())
+            shareKey.clear();
+        else
+            shareKey += std::to_string(part.shareKey.size()) + ":" + part.shareKey;
+        access.parts.push_back(std::move(part));
+    }
+    if (access.parts.empty())
+        return Access();
+    access.kind = Access::Kind::anyOf;
+    access.exact = true;
+    access.shareKey = std::move(shareKey);
+    return access;
+}
+
 Access accessOf(Run &run, const CompiledNode &node)
 {
     Access access;
-    if (node.type == CompiledNode::Type::linkToMany) {
+    if (node.type == CompiledNode::Type::any) {
+        return anyOfAccess(run, node);
+    } else if (node.type == CompiledNode::Type::null) {
+        // An order index keeps the objects without the field under its null key; a relation
+        // without a target may hold 0 instead, which that key does not cover.
+        if (!node.wantNull || node.isRelation || !node.orderIndex)
+            return access;
+        access.kind = Access::Kind::keys;
+        access.exact = true;
+        access.dbi = node.orderIndex->dbi;
+        access.keys.push_back(IndexKey::order(OrderKey()));
+    } else if (node.isId && node.type == CompiledNode::Type::integer && isRange(node.op)) {
+        // Ids start at 1: a lower bound up to 1 with no upper one holds for every object.
+        qint64 low = 0;
+        qint64 high = 0;
+        if (!integerBounds(node, low, high))
+            return nothingMatches();
+        if (low <= 1 && high == std::numeric_limits<qint64>::max()) {
+            access.kind = Access::Kind::all;
+            access.exact = true;
+        }
+        return access;
+    } else if (node.type == CompiledNode::Type::linkToMany) {
         access.kind = Access::Kind::ids;
         access.ids = linkSet(run, node);
         access.exact = true;
@@ -821,12 +894,13 @@ Access accessOf(Run &run, const CompiledNode &node)
         access.kind = Access::Kind::keys;   // hashes: the records decide
     } else if (node.type == CompiledNode::Type::integer || node.type == CompiledNode::Type::boolean
                || node.type == CompiledNode::Type::real) {
-        return numberAccess(node);
+        access = numberAccess(node);
     }
+    access.shareKey = shareKeyOf(access);
     return access;
 }
 
-// How many ids the part gives; counted only when a plan compares parts.
+// How many ids the part gives (a union: at most); counted only when a plan compares parts.
 quint64 estimateOf(Txn &txn, Access &access)
 {
     if (!access.counted) {
@@ -834,8 +908,18 @@ quint64 estimateOf(Txn &txn, Access &access)
         access.estimate = access.ids.size();
         for (const IndexKey &key : access.keys)
             access.estimate += countKey(txn, access.dbi, key);
+        for (Access &part : access.parts)
+            access.estimate += estimateOf(txn, part);
     }
     return access.estimate;
+}
+
+// Whether estimateOf knows the size: not for a range, nor a union with one.
+bool sizeKnown(const Access &access)
+{
+    if (access.kind == Access::Kind::range)
+        return false;
+    return std::all_of(access.parts.begin(), access.parts.end(), sizeKnown);
 }
 
 // How many ids a range gives, when its keys are few enough to count cheaply.
@@ -872,7 +956,8 @@ double candidateEstimate(Run &run, double entries)
 {
     double estimate = entries;
     for (Access &access : accessesOf(run)) {
-        if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys) {
+        if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys
+            || (access.kind == Access::Kind::anyOf && sizeKnown(access))) {
             estimate *= entries > 0 ? std::min(1.0, double(estimateOf(run.txn, access)) / entries) : 0.0;
         } else if (access.kind == Access::Kind::range) {
             if (const auto counted = rangeEstimateOf(run.txn, access))
@@ -908,6 +993,113 @@ std::vector<ObjectId> probe(Txn &txn, Access &access, const std::vector<ObjectId
     return out;
 }
 
+// Appends the ids the part gives, false when a range passed cap ids in all (cap 0: no cap);
+// sorted stays true while out holds each id once, in order.
+bool collectAccess(Txn &txn, Access &access, std::size_t cap, std::vector<ObjectId> &out, bool &sorted)
+{
+    const bool wasEmpty = out.empty();
+    switch (access.kind) {
+    case Access::Kind::ids:
+        if (wasEmpty)
+            out = std::move(access.ids);
+        else
+            out.insert(out.end(), access.ids.begin(), access.ids.end());
+        break;
+    case Access::Kind::keys:
+        for (const IndexKey &key : access.keys)
+            collectKey(txn, access.dbi, key, out);
+        if (access.keys.size() > 1)
+            sorted = false;
+        break;
+    case Access::Kind::range:
+        sorted = false;
+        return collectRange(txn, access.dbi, access.low, access.high, cap, out);
+    case Access::Kind::anyOf:
+        for (Access &part : access.parts) {
+            if (!collectAccess(txn, part, cap, out, sorted))
+                return false;
+        }
+        break;
+    case Access::Kind::none:
+    case Access::Kind::all:
+        break;
+    }
+    if (!wasEmpty)
+        sorted = false;
+    return true;
+}
+
+} // namespace
+
+// The ids of index keys that the queries of one read transaction read, by their share key:
+// the counts of a wall of binders all ask for the account's files, out of the recycle bin,
+// of a few trades and types. Small sets are read again instead; the whole is bounded.
+struct SharedIdSet {
+    std::vector<ObjectId> ids;   // sorted, each once
+    IdBitmap bitmap;             // the same, for tests of membership, when dense enough
+    bool bitmapTried = false;
+    bool hasBitmap = false;
+};
+
+struct SharedIdSets {
+    std::unordered_map<std::string, std::unique_ptr<SharedIdSet>> sets;
+    std::size_t ids = 0;
+};
+
+namespace {
+
+constexpr quint64 kSharedAtLeast = 1024;
+constexpr quint64 kSharedAtMost = quint64(1) << 21;
+
+// The shared ids of the part: kept from an earlier query of the transaction, or read now
+// when that is worth it here too; nothing when the part is not shared.
+SharedIdSet *sharedSet(Run &run, Access &access, const std::optional<std::vector<ObjectId>> &set, std::size_t cheap)
+{
+    Txn &txn = run.txn;
+    if (access.shareKey.empty() || !txn.shareIdSets || txn.write)
+        return nullptr;
+    if (!txn.idSets)
+        txn.idSets = std::make_shared<SharedIdSets>();
+    SharedIdSets &shared = *txn.idSets;
+    if (const auto it = shared.sets.find(access.shareKey); it != shared.sets.end())
+        return it->second.get();
+    const quint64 estimate = estimateOf(txn, access);
+    if (estimate < kSharedAtLeast || shared.ids + estimate > kSharedAtMost || (set && estimate > cheap))
+        return nullptr;
+    auto kept = std::make_unique<SharedIdSet>();
+    bool sorted = true;
+    collectAccess(txn, access, 0, kept->ids, sorted);
+    if (!sorted)
+        sortUnique(kept->ids);
+    shared.ids += kept->ids.size();
+    return shared.sets.emplace(access.shareKey, std::move(kept)).first->second.get();
+}
+
+// The ids of set (sorted, unique) that the shared set holds too.
+std::vector<ObjectId> keepShared(std::vector<ObjectId> set, SharedIdSet &shared)
+{
+    if (!shared.bitmapTried) {
+        shared.bitmapTried = true;
+        if (!shared.ids.empty() && shared.bitmap.cover(shared.ids.front(), shared.ids.back(), shared.ids.size())) {
+            for (ObjectId id : shared.ids)
+                shared.bitmap.mark(id);
+            shared.hasBitmap = true;
+        }
+    }
+    if (shared.hasBitmap) {
+        std::size_t n = 0;
+        for (ObjectId id : set) {
+            set[n] = id;
+            n += shared.bitmap.marked(id) ? 1 : 0;
+        }
+        set.resize(n);
+        return set;
+    }
+    std::vector<ObjectId> out;
+    std::set_intersection(set.begin(), set.end(), shared.ids.begin(), shared.ids.end(), std::back_inserter(out));
+    return out;
+}
+
 // The candidates of the whole condition, in id order, or nothing when it needs a full scan.
 // exact: no record needs testing. The smallest narrowing part goes first; a part that would
 // read far more ids than the candidates hold is looked up per candidate when no record is
@@ -918,6 +1110,10 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     std::vector<Access *> order;
     bool recordsNeeded = false;
     for (Access &access : accesses) {
+        if (access.kind == Access::Kind::all) {
+            access.settled = true;
+            continue;
+        }
         if (access.kind == Access::Kind::none)
             recordsNeeded = true;
         else
@@ -932,10 +1128,10 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     }
     // A range's size is not known: after the parts whose size is.
     std::stable_sort(order.begin(), order.end(), [](const Access *a, const Access *b) {
-        const bool aRange = a->kind == Access::Kind::range;
-        const bool bRange = b->kind == Access::Kind::range;
-        if (aRange != bRange)
-            return bRange;
+        const bool aKnown = sizeKnown(*a);
+        const bool bKnown = sizeKnown(*b);
+        if (aKnown != bKnown)
+            return aKnown;
         return a->estimate < b->estimate;
     });
     std::optional<std::vector<ObjectId>> set;
@@ -944,39 +1140,34 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
         if (set && set->empty())
             break;
         const std::size_t have = set ? set->size() : 0;
-        const std::size_t cheap = 4 * have + 256;
+        // An id read from an index costs a small part of a record read: a part is read
+        // unless it holds many times the candidates.
+        const std::size_t cheap = 64 * have + 4096;
+        if (SharedIdSet *shared = sharedSet(run, *access, set, cheap)) {
+            set = set ? keepShared(std::move(*set), *shared) : shared->ids;
+            access->settled = true;   // shared sets are exact
+            continue;
+        }
         std::vector<ObjectId> ids;
         bool used = true;
         bool sorted = true;   // ids in order, each once
-        switch (access->kind) {
-        case Access::Kind::ids:
-            ids = std::move(access->ids);
-            break;
-        case Access::Kind::keys:
-            if (set && access->estimate > cheap) {
-                if (recordsNeeded || !access->exact) {
-                    used = false;
-                    break;
-                }
+        if (set && sizeKnown(*access) && access->estimate > cheap) {
+            if (recordsNeeded || access->kind != Access::Kind::keys) {
+                used = false;
+            } else {
                 set = probe(run.txn, *access, *set);
+                access->settled = true;
                 continue;
             }
-            for (const IndexKey &key : access->keys)
-                collectKey(run.txn, access->dbi, key, ids);
-            sorted = access->keys.size() <= 1;
-            break;
-        case Access::Kind::range:
-            used = collectRange(run.txn, access->dbi, access->low, access->high, set ? cheap : 0, ids);
-            sorted = false;
-            break;
-        case Access::Kind::none:
-            break;
+        } else {
+            used = collectAccess(run.txn, *access, set ? cheap : 0, ids, sorted);
         }
         if (!used) {
             allUsed = false;
             recordsNeeded = true;
             continue;
         }
+        access->settled = access->exact;
         if (set) {
             set = keepListed(*set, std::move(ids), sorted);
         } else {
@@ -987,6 +1178,21 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     }
     exact = allUsed && !recordsNeeded;
     return set;
+}
+
+// Tests a candidate's record on the parts of the condition that its being a candidate
+// does not settle.
+bool evaluateUnsettled(Run &run, const RecordView &record, ObjectId id)
+{
+    const CompiledNode &root = run.query.root;
+    if (root.type != CompiledNode::Type::all || !run.accesses)
+        return evaluate(run, root, record, id);
+    const std::vector<Access> &accesses = *run.accesses;
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        if (!accesses[i].settled && !evaluate(run, root.children[i], record, id))
+            return false;
+    }
+    return true;
 }
 
 // Calls sink with every match in id order until it returns false. The record view is
@@ -1024,7 +1230,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                     continue;
                 }
                 const QByteArrayView bytes = viewOf(d);
-                if (!exact && !evaluate(run, query.root, RecordView(bytes), id))
+                if (!exact && !evaluateUnsettled(run, RecordView(bytes), id))
                     continue;
                 if (!sink(id, bytes))
                     return;

@@ -597,7 +597,13 @@ void StoreState::syncOrderIndexes(Txn &txn)
 void StoreState::runInTransaction(TxMode mode, const std::function<void()> &work)
 {
     if (mode == TxMode::read) {
-        withRead([&](Txn &) { work(); });
+        withRead([&](Txn &txn) {
+            // Many queries in one read, such as the counts of a wall of binders, ask for the
+            // same keys; a single query gains nothing from keeping them.
+            if (!txn.write)
+                txn.shareIdSets = true;
+            work();
+        });
         return;
     }
     withWrite([&](Txn &) { work(); });

@@ -138,6 +138,7 @@ struct EntityInfo {
 struct MapFullSignal {};
 
 class StoreState;
+struct SharedIdSets;
 
 // Transactions hold it shared; growing the map and closing hold it alone. A thread waiting
 // to hold it alone keeps new transactions back, so a steady stream of readers cannot starve
@@ -172,6 +173,10 @@ public:
     std::optional<StoreError> failure;    // the first failure inside the transaction
     std::map<quint32, quint64> sequences;  // entity id -> last id given
     std::vector<quint32> dirtySequences;
+    // An explicit read transaction: its queries keep the ids of the index keys they read for
+    // the queries after them (the snapshot does not change under them).
+    bool shareIdSets = false;
+    std::shared_ptr<SharedIdSets> idSets;
 };
 
 // Id keys are big-endian, so LMDB's byte order is the numeric order.

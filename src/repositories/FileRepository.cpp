@@ -12,7 +12,9 @@
 #include "store/entities/Shelves.h"
 #include "store/entities/TradeTypes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -110,6 +112,38 @@ quint64 FileRepository::countFiles(const std::vector<FilterCriterion> &criteria,
         query.condition &= File_::notSeen.containsElement(current ? current->serverId.value_or(QString()) : QString());
     }
     return box<File>().query(query.linked()).build().count();
+}
+
+void FileRepository::countBinderFiles(std::vector<Dravonel> &binders) const
+{
+    hub().store().read([&] {
+        // The files the user has not seen are read once for the whole wall; each binder's
+        // unseen count is then its matches among them, not a second search of all files.
+        std::optional<std::vector<ObjectId>> unseen;
+        for (Dravonel &binder : binders) {
+            if (binder.id == 0 || binder.tradeType <= 0 || binder.propertyType <= 0)
+                continue;
+            if (!unseen) {
+                const auto current = currentUser();
+                unseen = box<File>()
+                             .query(File_::notSeen.containsElement(current ? current->serverId.value_or(QString())
+                                                                           : QString()))
+                             .build()
+                             .findIds();
+            }
+            std::vector<FilterCriterion> criteria;
+            for (const DravonelFilter &filter : binder.filters)
+                criteria.push_back(FilterCriterion::fromBinderFilter(filter));
+            const FileSearchQuery query = buildQuery(binder.tradeType, binder.propertyType, criteria);
+            // Ids only: the indexes answer most binders without reading a file.
+            const std::vector<ObjectId> ids = box<File>().query(query.linked()).build().findIds();
+            binder.count = qint64(ids.size());
+            // Both lists are in id order.
+            std::vector<ObjectId> both;
+            std::set_intersection(ids.begin(), ids.end(), unseen->begin(), unseen->end(), std::back_inserter(both));
+            binder.unseenCount = qint64(both.size());
+        }
+    });
 }
 
 qint64 FileRepository::countMatchingRequests(File &file) const

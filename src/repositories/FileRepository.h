@@ -20,6 +20,7 @@
 namespace dv {
 
 class CityRepository;
+struct Dravonel;
 class ContactRepository;
 class DistrictRepository;
 class FileNameCopies;
@@ -85,6 +86,10 @@ public:
                                const std::vector<FilterCriterion> &criteria) const;
     quint64 countFiles(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType,
                        std::optional<qint64> tradeType, bool notSeenOnly = false) const;
+    // Sets count and unseenCount (the files whose notSeen holds the current user) of every
+    // stored binder with a trade and a property type, as countFiles gives them, in one read
+    // transaction whose searches share what they read; other binders keep theirs. Not stored.
+    void countBinderFiles(std::vector<Dravonel> &binders) const;
     // The stored files on the other side (requests for an offer, offers for a request)
     // whose prices and districts fit the file; kept in the file object once counted.
     qint64 countMatchingRequests(File &file) const;

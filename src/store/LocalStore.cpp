@@ -358,7 +358,13 @@ std::unique_ptr<ObjectStore> openObjectBoxStore(const QString &directory)
         .orderIndex(File_::area)
         .orderIndex(File_::room)
         .orderIndex(File_::price2)
-        .orderIndex(File_::price1);
+        .orderIndex(File_::price1)
+        // The rules every file search applies and the binders' label criterion: with them a
+        // count of a binder without district or text criteria reads no file record.
+        .orderIndex(File_::recycleBin)
+        .orderIndex(File_::draft)
+        .orderIndex(File_::isPrivate)
+        .orderIndex(File_::label);
     return std::make_unique<ObjectStore>(directory, model);
 }
 

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include <limits>
 #include <random>
 
 namespace dv::test {
@@ -190,6 +191,109 @@ TEST_F(PlannerTest, CandidatesOfFarApartIdsMatchTheReference)
         EXPECT_EQ(samples().query(conditions[i]).build().findIds(), expected);
         EXPECT_EQ(samples().query(conditions[i]).build().count(), expected.size());
     }
+}
+
+// Searches the indexes answer alone, or with a test of the records for what they leave
+// open, against the reference, which tests every record. Inside one read transaction the
+// searches share the ids of their large keys: each case runs twice there, the second time on
+// what the first read.
+TEST_F(PlannerTest, IndexAnsweredSearchesMatchTheReferenceAloneAndInOneReadTransaction)
+{
+    std::vector<Sample> rows = makeSamples(3000);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {nan, -nan, inf, -inf};
+    for (std::size_t i = 0; i < 80; ++i)
+        rows[i * 31].maybeReal = specials[i % 4];
+    std::vector<Sample> copies = rows;
+    samples().putMany(rows);
+    reference().putMany(copies);
+
+    const QString t2 = QStringLiteral("t2");
+    struct Case {
+        const char *name;
+        Condition<Sample> condition;
+    };
+    const Case cases[] = {
+        {"everything", {}},
+        {"id above 0", Sample_::id.greaterThan(0)},
+        {"id above 0 and a key", Sample_::id.greaterThan(0) & Sample_::rank.equals(3)},
+        {"id from 100 and a key", Sample_::id.greaterOrEqual(100) & Sample_::flag.equals(true)},
+        {"id below 0", Sample_::id.lessThan(0) & Sample_::rank.equals(0)},
+        {"two large keys", Sample_::rank.equals(0) & Sample_::flag.equals(true)},
+        {"large keys and a record test", Sample_::rank.equals(0) & Sample_::flag.equals(false) & Sample_::tags.containsElement(t2)},
+        {"large keys and a range", Sample_::id.greaterThan(0) & Sample_::rank.equals(0) & Sample_::flag.equals(true)
+                                        & Sample_::number.between(2, 8)},
+        {"null of an order index", Sample_::maybeNumber.isNull()},
+        {"null and a large key", Sample_::maybeNumber.isNull() & Sample_::rank.equals(0)},
+        {"not null", Sample_::maybeNumber.notNull() & Sample_::flag.equals(true)},
+        {"a relation without target", Sample_::owner.isNull() & Sample_::flag.equals(true)},
+        {"value, none or 0", (Sample_::maybeNumber.equals(3) | Sample_::maybeNumber.isNull() | Sample_::maybeNumber.equals(0))
+                                 & Sample_::rank.equals(0)},
+        {"from 0 or none", (Sample_::maybeNumber.between(0, 10) | Sample_::maybeNumber.isNull()) & Sample_::flag.equals(false)},
+        {"an OR of keys of two indexes", Sample_::rank.equals(4) | Sample_::number.equals(3)},
+        {"an OR with a record test", (Sample_::rank.equals(2) | Sample_::tags.containsElement(t2)) & Sample_::flag.equals(true)},
+        {"an OR with id above 0", (Sample_::id.greaterThan(0) | Sample_::rank.equals(2)) & Sample_::number.equals(5)},
+        {"an OR of nothing matching", (Sample_::number.equals(99) | Sample_::rank.equals(99)) & Sample_::flag.equals(true)},
+        {"doubles between", Sample_::maybeReal.between(-1.0, 1.0) & Sample_::rank.equals(0)},
+        {"doubles above", Sample_::maybeReal.greaterThan(2.0)},
+        {"doubles below", Sample_::maybeReal.lessThan(-2.0)},
+        {"doubles from minus infinity", Sample_::maybeReal.greaterOrEqual(-inf)},
+        {"doubles up to infinity", Sample_::maybeReal.lessOrEqual(inf) & Sample_::flag.equals(true)},
+        {"doubles above infinity", Sample_::maybeReal.greaterThan(inf)},
+        {"doubles from infinity", Sample_::maybeReal.greaterOrEqual(inf)},
+        {"doubles below minus infinity", Sample_::maybeReal.lessThan(-inf)},
+        {"doubles between the infinities", Sample_::maybeReal.between(-inf, inf)},
+        {"doubles between NaN", Sample_::maybeReal.between(nan, 1.0)},
+        {"a small key beside large ones", Sample_::maybeNumber.equals(7) & Sample_::rank.equals(0) & Sample_::flag.equals(true)},
+        {"nothing matches first", Sample_::number.equals(99) & Sample_::rank.equals(0)},
+    };
+    const auto checkAll = [&](const char *where) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << where);
+            const Ids expected = reference().query(c.condition).build().findIds();
+            EXPECT_EQ(samples().query(c.condition).build().findIds(), expected);
+            EXPECT_EQ(samples().query(c.condition).build().count(), expected.size());
+        }
+    };
+    checkAll("alone");
+    store().read([&] {
+        checkAll("in a read transaction");
+        checkAll("in the same read transaction again");
+    });
+}
+
+// Shared ids live as long as their read transaction: the next one reads what was written
+// in between, and a write transaction shares nothing, so its own puts count at once.
+TEST_F(PlannerTest, SharedIdsLastOneReadTransaction)
+{
+    std::vector<Sample> rows = makeSamples(3000);
+    samples().putMany(rows);
+    const Condition<Sample> condition = Sample_::rank.equals(0) & Sample_::flag.equals(true);
+    const auto count = [&] { return samples().query(condition).build().count(); };
+    const auto fresh = [] {
+        Sample sample;
+        sample.rank = 0;
+        sample.flag = true;
+        return sample;
+    };
+    const quint64 before = store().read(count);
+    ASSERT_GT(before, 1024u);
+    Sample added = fresh();
+    samples().put(added);
+    EXPECT_EQ(store().read(count), before + 1);
+    store().write([&] {
+        EXPECT_EQ(count(), before + 1);
+        Sample another = fresh();
+        samples().put(another);
+        EXPECT_EQ(count(), before + 2);
+        samples().remove(added.id);
+        EXPECT_EQ(count(), before + 1);
+    });
+    store().read([&] {
+        EXPECT_EQ(count(), before + 1);
+        EXPECT_EQ(store().read(count), before + 1);
+    });
 }
 
 TEST_F(PlannerTest, OrderIndexFollowsEveryChange)

@@ -1,15 +1,19 @@
 #include "RepositoryFixture.h"
 
+#include "repositories/BinderRepository.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/DistrictRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/HashtagRepository.h"
 #include "store/entities/City.h"
 #include "store/entities/Contact.h"
+#include "store/entities/Dravonel.h"
+#include "store/entities/DravonelFilter.h"
 #include "store/entities/FileInfo.h"
 
 #include <QtCore/QDateTime>
 
+#include <random>
 #include <set>
 
 using namespace dv;
@@ -341,4 +345,138 @@ TEST(NumericText, IntegersAndDecimalsInAsciiDigits)
                           {"", false},   {"1e5", false}, {"۱۲۵", false}, {" 12", false}, {"12a", false}, {".", false}};
     for (const auto &testCase : cases)
         EXPECT_EQ(isNumericText(text(testCase.text)), testCase.numeric) << testCase.text;
+}
+
+namespace {
+
+// Enough files of the owner's account that the wall's searches share their large keys,
+// with every value the binders' criteria look at missing from some.
+class BinderCountTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        makeAgency();
+        otherOwner = makeUser("u-baran", "مشاور املاک باران", UserType::user);
+        files = repo<FileRepository>();
+        std::mt19937 random(3);
+        const auto pick = [&](unsigned below) { return qint64(random() % below); };
+        std::vector<File> made(2500);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            File &file = made[i];
+            file.tradeType = 1 + pick(3);
+            file.propertyType = 1 + pick(3);
+            file.user.setTargetId(pick(40) == 0 ? otherOwner.id : owner.id);
+            file.date = 1700000000000 + pick(1000) * 86400000;
+            file.recycleBin = pick(20) == 0;
+            file.draft = pick(50) == 0;
+            file.isPrivate = pick(8) == 0;
+            if (pick(2) == 0)
+                file.agent.setTargetId(agent.id);
+            file.label = pick(7);
+            if (pick(10) != 0)
+                file.price1 = (1 + pick(40)) * 1000000000;
+            if (pick(6) != 0)
+                file.room = pick(6);
+            if (pick(8) != 0)
+                file.area = double(40 + pick(300)) + 0.5;
+            if (pick(10) != 0) {
+                file.districts = QStringList{QStringLiteral("d-%1").arg(pick(6))};
+                if (pick(4) == 0)
+                    file.districts->append(QStringLiteral("d-%1").arg(pick(6)));
+            }
+            if (pick(5) == 0)
+                file.notSeen = QStringList{pick(3) == 0 ? text("a-reza") : text("u-aftab")};
+        }
+        files->putMany(made);
+    }
+
+    Dravonel addBinder(int n, qint64 trade, qint64 property, const std::string &filter)
+    {
+        return repo<BinderRepository>()->upsertFromJson(parseObject(
+            R"({"_id":"b-)" + std::to_string(n) + R"(","trade_ref":)" + std::to_string(trade) + R"(,"property_ref":)"
+            + std::to_string(property) + R"(,"color":3,"filter":[)" + filter + R"(],"access":[]})"));
+    }
+
+    static std::string item(const char *key, const char *v1, const char *v2 = nullptr)
+    {
+        std::string out = std::string(R"({"key":")") + key + R"(","value":{"value_1":")" + v1 + "\"";
+        if (v2)
+            out += std::string(R"(,"value_2":")") + v2 + "\"";
+        return out + "}}";
+    }
+
+    User otherOwner;
+    std::shared_ptr<FileRepository> files;
+};
+
+} // namespace
+
+// The wall's counts, in one read transaction, against each binder counted alone as the
+// file list would count it.
+TEST_F(BinderCountTest, WallCountsAgreeWithEachBinderCountedAlone)
+{
+    struct Case {
+        const char *name;
+        qint64 trade;
+        qint64 property;
+        std::string filter;
+    };
+    const std::string price = item("price.price_1", "5000000000", "25000000000");
+    const Case cases[] = {
+        {"no criteria", 1, 1, ""},
+        {"no criteria, another type", 2, 3, ""},
+        {"a price range", 1, 1, price},
+        {"a price from nothing, files without a price too", 1, 2, item("price.price_1", "", "12000000000")},
+        {"a price no file has", 1, 1, item("price.price_1", "900000000000", "990000000000")},
+        {"two districts", 2, 1, item("district_array", "d-1#,#,#,#d-4")},
+        {"districts or none", 2, 1, item("district_match", "d-2")},
+        {"label 3, none or 0", 3, 1, item("label", "3")},
+        {"label 2", 1, 3, item("label", "2")},
+        {"rooms", 1, 1, item("info.room", "2", "4")},
+        {"rooms from 3 up", 1, 1, item("info.room", "3")},
+        {"area", 2, 2, item("meter.area", "100", "200.5")},
+        {"dates", 1, 1, item("date", "1720000000000", "1740000000000")},
+        {"registered up to now", 1, 2, item("date.register", "1710000000000")},
+        {"trades 1 to 2", 1, 1, item("trade_ref", "1", "2")},
+        {"the recycle bin", 1, 1, item("status.delete", "true")},
+        {"deleted or not", 2, 2, item("ignore_delete", "true")},
+        {"five criteria", 1, 1,
+         price + "," + item("district_array", "d-3") + "," + item("label", "3") + "," + item("info.room", "1", "3") + ","
+             + item("meter.area", "60", "300")},
+        {"the same criteria again", 1, 1, price},
+    };
+    std::vector<Dravonel> wall;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        wall.push_back(addBinder(int(i), cases[i].trade, cases[i].property, cases[i].filter));
+    // Entries that are not counted keep their values.
+    Dravonel pseudo;
+    pseudo.color = -2000;
+    pseudo.count = 7;
+    wall.push_back(pseudo);
+    Dravonel noType = addBinder(99, 0, 1, "");
+    noType.count = 5;
+    wall.push_back(noType);
+
+    for (User *viewer : {&owner, &agent}) {
+        signIn(*viewer);
+        hub().reloadCurrentUser();
+        std::vector<Dravonel> counted = wall;
+        files->countBinderFiles(counted);
+        quint64 total = 0;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(testing::Message() << cases[i].name << " for " << viewer->serverId->toStdString());
+            std::vector<FilterCriterion> criteria;
+            for (const DravonelFilter &filter : counted[i].filters)
+                criteria.push_back(FilterCriterion::fromBinderFilter(filter));
+            const quint64 alone = files->countFiles(criteria, cases[i].property, cases[i].trade);
+            EXPECT_EQ(counted[i].count, qint64(alone));
+            EXPECT_EQ(counted[i].unseenCount, qint64(files->countFiles(criteria, cases[i].property, cases[i].trade, true)));
+            total += alone;
+        }
+        EXPECT_GT(total, 1000u) << "the cases count files";
+        EXPECT_EQ(counted[std::size(cases)].count, 7);
+        EXPECT_FALSE(counted[std::size(cases)].unseenCount);
+        EXPECT_EQ(counted[std::size(cases) + 1].count, 5);
+    }
 }
