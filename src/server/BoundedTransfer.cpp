@@ -3,15 +3,31 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 namespace dv {
 
+namespace {
+
+// Only HTTP has the network thread. Other schemes (a file, data) are read here and know
+// no custom GET, so they go the plain road and their replies' queued calls are left to
+// the event loop, after the caller has connected to them.
+bool overHttp(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+} // namespace
+
 QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                                 const QByteArray &body)
 {
+    if (!overHttp(request.url()) && method == "GET")
+        return network.get(request);
     // Our own device rather than the QByteArray overload: the hold hangs on a device
     // being there, which that overload does not promise for an empty body. A buffer
     // is not sequential, so Qt does not copy it first.
@@ -25,6 +41,10 @@ QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRe
 
 void startBounded(QNetworkReply &reply, qint64 readBufferBytes)
 {
+    if (!overHttp(reply.request().url())) {
+        reply.setReadBufferSize(readBufferBytes);
+        return;
+    }
     // The start Qt queued for the event loop is this reply's only queued call yet:
     // run it here, then send the size straight behind it. Had Qt started the transfer
     // already, the size still follows at once.

@@ -2,6 +2,7 @@
 
 #include "common/media/MediaSaver.h"
 #include "platform/KnownFolders.h"
+#include "server/BoundedTransfer.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
@@ -235,8 +236,9 @@ QCoro::Task<void> MediaDownloadJob::transfer(qint64 total)
     if (start < total) {
         QNetworkRequest request = mediaRequest(m_address);
         request.setRawHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(start) + '-');
-        ReplyHandle reply(MediaCache::network().get(request));
-        reply->setReadBufferSize(kPartSize);
+        // The read buffer holds a part at most from the first byte: a longer body is
+        // refused as it comes instead of being taken in whole first.
+        ReplyHandle reply(sendBounded(MediaCache::network(), request, QByteArrayLiteral("GET"), kPartSize));
         co_await DataOrEnd(reply.get(), 1);
         const int status = statusOf(*reply);
         if (status == 200)

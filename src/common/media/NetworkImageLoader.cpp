@@ -4,6 +4,7 @@
 #include "common/media/ImageEdit.h"
 #include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
+#include "server/BoundedTransfer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -19,11 +20,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace dv {
 
 namespace {
 constexpr qint64 kLargestPicture = 32 * 1024 * 1024;
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 // One picture may not push a whole screenful of tiles out of memory.
 constexpr qsizetype kLargestKept = NetworkImageLoader::kMemoryBudget / 4;
 
@@ -179,15 +182,24 @@ void NetworkImageLoader::send(const QString &address)
     ++found->tries;
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(30000);
-    auto *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kLargestPicture)
+    // Taken as it comes through a bounded buffer, so that a picture past the largest
+    // is cut there: unbounded, the network thread reads on while this thread, busy with
+    // a screenful of decodes, has not yet been told of the data.
+    auto *reply = sendBounded(*m_network, request, QByteArrayLiteral("GET"), kReadBufferBytes);
+    const auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        *body += reply->readAll();
+        if (body->size() > kLargestPicture)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, address, body] {
         reply->deleteLater();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        fetched(address, ok ? reply->readAll() : QByteArray(), ok);
+        bool ok = reply->error() == QNetworkReply::NoError;
+        if (ok) {
+            *body += reply->readAll();
+            ok = body->size() <= kLargestPicture;
+        }
+        fetched(address, ok ? *body : QByteArray(), ok);
     });
 }
 
