@@ -1226,6 +1226,7 @@ constexpr double kMarkCost = 1.0 / 256;
 struct WalkFilter {
     Access *access = nullptr;
     double ids = 0;
+    double share = 1;   // of every object
     IdBitmap bits;
 };
 
@@ -1354,6 +1355,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     std::vector<WalkFilter> filters;
     double budget = 0;
     double spent = 0;
+    bool filtersReady = true;
     if (query.hasCondition && (t_forcedPlan == OrderPlan::chosen || t_forcedPlan == OrderPlan::walkIndexFiltered)) {
         const double entries = double(entryCount(txn, *query.entity));
         const double candidates = candidateEstimate(run, entries);
@@ -1362,28 +1364,39 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
             return false;
         const double walked = entries > 0 && candidates >= 1 ? double(wanted) * entries / candidates : 0;
         double passing = 1;
+        double marking = 0;
         for (Access &access : accessesOf(run)) {
             const auto ids = exactCount(txn, access);
             if (!ids)
                 continue;
             const double share = entries > 0 ? std::min(1.0, *ids / entries) : 0.0;
             if (!chosen || (share < 0.9 && *ids * kMarkCost < walked * (1 - share))) {
-                filters.push_back(WalkFilter{&access, *ids, {}});
+                filters.push_back(WalkFilter{&access, *ids, share, {}});
                 passing *= share;
-                spent += *ids * kMarkCost;
+                marking += *ids * kMarkCost;
             }
         }
-        const double walkCost = spent + walked * kEntryCost + walked * passing;
+        const double walkCost = marking + walked * kEntryCost + walked * passing;
         if (chosen && walkCost > candidates)
             return false;
         budget = chosen ? candidates : 0;
+        // The estimate knows nothing of the parts no index answers: the walk first reads a
+        // few records to see that it meets matches at all before it marks any ids.
+        filtersReady = !chosen || filters.empty();
     }
-    for (auto it = filters.begin(); it != filters.end();) {
-        if (markAccess(txn, *it->access, it->bits))
-            ++it;
-        else
-            it = filters.erase(it);   // too far apart: the records decide
-    }
+    const auto markFilters = [&]() {
+        filtersReady = true;
+        for (auto it = filters.begin(); it != filters.end();) {
+            if (markAccess(txn, *it->access, it->bits)) {
+                spent += it->ids * kMarkCost;
+                ++it;
+            } else {
+                it = filters.erase(it);   // too far apart: the records decide
+            }
+        }
+    };
+    if (filtersReady)
+        markFilters();
 
     const bool descending = first.flags & unsigned(OrderFlag::descending);
     const bool nullsLast = first.flags & unsigned(OrderFlag::nullsLast);
@@ -1407,8 +1420,10 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     Cursor records(txn, query.entity->data);
     const auto visit = [&](ObjectId id) {
         ++stepped;
-        for (const WalkFilter &filter : filters) {
-            if (!filter.bits.marked(id)) {
+        if (filtersReady) {
+            for (const WalkFilter &filter : filters) {
+                if (filter.bits.marked(id))
+                    continue;
                 if (budget > 0 && stepped % 4096 == 0 && hopeless()) {
                     gaveUp = true;
                     return false;
@@ -1435,10 +1450,18 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
                 group.add(Row{id, bytes});
             }
         }
-        if (budget > 0 && (examined % kWalkProbe == 0 || (examined >= 32 && (examined & (examined - 1)) == 0))
-            && hopeless()) {
-            gaveUp = true;
-            return false;
+        if (budget > 0 && (examined % kWalkProbe == 0 || (examined >= 32 && (examined & (examined - 1)) == 0))) {
+            if (hopeless()) {
+                gaveUp = true;
+                return false;
+            }
+            if (!filtersReady) {
+                // Worth marking a part's ids when that costs less than the records it would
+                // turn away over the rest of the walk, as long as the matches so far suggest.
+                const double rest = matched == 0 ? 0 : double(wanted - matched) * double(stepped) / double(matched);
+                std::erase_if(filters, [&](const WalkFilter &filter) { return filter.ids * kMarkCost >= rest * (1 - filter.share); });
+                markFilters();
+            }
         }
         return true;
     };
