@@ -607,6 +607,33 @@ public:
         if (at / 64 < m_words.size())
             m_words[std::size_t(at / 64)] |= quint64(1) << (at % 64);
     }
+    // Marks count ids stored as 8 big-endian bytes each, as an index holds them. In
+    // ascending order, as they are there, the ids of one word gather in a register: marking
+    // them one by one in memory would wait on the store of the one before.
+    void markStored(const char *ids, std::size_t count)
+    {
+        if (m_words.empty())
+            return;
+        quint64 *words = m_words.data();
+        const quint64 span = quint64(m_words.size()) * 64;
+        const quint64 first = quint64(m_first);
+        std::size_t word = 0;
+        quint64 bits = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const quint64 at = readBigEndian(ids + 8 * i) - first;
+            if (at >= span)
+                continue;
+            const std::size_t w = std::size_t(at / 64);
+            if (w != word) {
+                words[word] |= bits;
+                word = w;
+                bits = 0;
+            }
+            bits |= quint64(1) << (at % 64);
+        }
+        if (bits != 0)
+            words[word] |= bits;
+    }
     bool marked(ObjectId id) const
     {
         if (id < m_first)
@@ -1259,9 +1286,7 @@ void markKey(Cursor &cursor, MDB_val &d, IdBitmap &bits)
     }
     bool more = cursor.get(k, d, MDB_GET_MULTIPLE);
     while (more) {
-        const auto *p = static_cast<const char *>(d.mv_data);
-        for (std::size_t i = 0; i + 8 <= d.mv_size; i += 8)
-            bits.mark(ObjectId(readBigEndian(p + i)));
+        bits.markStored(static_cast<const char *>(d.mv_data), d.mv_size / 8);
         more = cursor.get(k, d, MDB_NEXT_MULTIPLE);
     }
 }
