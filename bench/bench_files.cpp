@@ -8,7 +8,8 @@
 // recycle bin) asks for the first page of 100, newest edit first. Ours goes through the file
 // repository's query builder; SQLite runs the same conditions with the same indexes
 // (trade type, property type, owner, server id) as one prepared statement and reads the
-// same columns. Both databases are warm: the files are inserted before measuring.
+// same columns. Both databases are warm: the files are inserted, and each case is run once,
+// before measuring.
 //
 // A broad list (every file of one trade type, newest edit first) shows the first page read
 // in order from the order index. Before measuring it prints the resident memory after the
@@ -148,16 +149,23 @@ std::vector<FilterCriterion> criteriaOf(const Filter &filter)
             FilterCriterion::make(QStringLiteral("label"), QString::number(filter.label))};
 }
 
-void pageOurs(benchmark::State &state)
+void pagesOurs()
 {
     const auto files = ServiceLocator::get<FileRepository>(*g_hub);
-    for (auto _ : state) {
-        for (const Filter &filter : g_filters) {
-            const auto page = files->querySortedFiles(criteriaOf(filter), std::nullopt, QStringLiteral("_id"),
-                                                      QStringLiteral("desc"), 1, filter.propertyType, filter.tradeType);
-            g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
-        }
+    for (const Filter &filter : g_filters) {
+        const auto page = files->querySortedFiles(criteriaOf(filter), std::nullopt, QStringLiteral("_id"),
+                                                  QStringLiteral("desc"), 1, filter.propertyType, filter.tradeType);
+        g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
     }
+}
+
+// SQLite's side runs each case a few times while its fastest plan is chosen; ours is run once
+// before measuring, so that both are measured warm.
+void pageOurs(benchmark::State &state)
+{
+    pagesOurs();
+    for (auto _ : state)
+        pagesOurs();
     state.counters["ops"] = double(g_filters.size());
 }
 
@@ -208,16 +216,21 @@ void pageSqlite(benchmark::State &state)
 }
 
 // A list over a fifth or more of the files: every file of one trade type, newest edit first.
-void broadPageOurs(benchmark::State &state)
+void broadPagesOurs()
 {
     const auto files = ServiceLocator::get<FileRepository>(*g_hub);
-    for (auto _ : state) {
-        for (qint64 trade : {1, 2}) {
-            const auto page = files->querySortedFiles({}, std::nullopt, QStringLiteral("_id"), QStringLiteral("desc"), 1,
-                                                      std::nullopt, trade);
-            g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
-        }
+    for (qint64 trade : {1, 2}) {
+        const auto page = files->querySortedFiles({}, std::nullopt, QStringLiteral("_id"), QStringLiteral("desc"), 1,
+                                                  std::nullopt, trade);
+        g_checksum += page.size() + std::size_t(page.empty() ? 0 : page.front().autoCode);
     }
+}
+
+void broadPageOurs(benchmark::State &state)
+{
+    broadPagesOurs();
+    for (auto _ : state)
+        broadPagesOurs();
     state.counters["ops"] = 2;
 }
 
@@ -249,13 +262,18 @@ void broadPageSqlite(benchmark::State &state)
 }
 
 // The count that the binder's badge shows, for the same filters.
-void countOurs(benchmark::State &state)
+void countsOurs()
 {
     const auto files = ServiceLocator::get<FileRepository>(*g_hub);
-    for (auto _ : state) {
-        for (const Filter &filter : g_filters)
-            g_checksum += files->countFiles(criteriaOf(filter), filter.propertyType, filter.tradeType);
-    }
+    for (const Filter &filter : g_filters)
+        g_checksum += files->countFiles(criteriaOf(filter), filter.propertyType, filter.tradeType);
+}
+
+void countOurs(benchmark::State &state)
+{
+    countsOurs();
+    for (auto _ : state)
+        countsOurs();
     state.counters["ops"] = double(g_filters.size());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QtCore/QFlags>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -104,6 +105,9 @@ public:
     std::vector<T> find() const
     {
         std::vector<T> out;
+        // A page fills its room without moving the objects decoded so far.
+        if (m_limit != 0)
+            out.reserve(std::size_t(std::min<quint64>(m_limit, 1000)));
         const auto link = detail::linkOf(m_state);
         detail::queryFind(*m_state, *m_compiled, m_offset, m_limit, [&](QByteArrayView record) {
             out.emplace_back();

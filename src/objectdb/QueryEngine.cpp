@@ -614,6 +614,33 @@ public:
         if (at / 64 < m_words.size())
             m_words[std::size_t(at / 64)] |= quint64(1) << (at % 64);
     }
+    // Marks count ids stored as 8 big-endian bytes each, as an index holds them. In
+    // ascending order, as they are there, the ids of one word gather in a register: marking
+    // them one by one in memory would wait on the store of the one before.
+    void markStored(const char *ids, std::size_t count)
+    {
+        if (m_words.empty())
+            return;
+        quint64 *words = m_words.data();
+        const quint64 span = quint64(m_words.size()) * 64;
+        const quint64 first = quint64(m_first);
+        std::size_t word = 0;
+        quint64 bits = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const quint64 at = readBigEndian(ids + 8 * i) - first;
+            if (at >= span)
+                continue;
+            const std::size_t w = std::size_t(at / 64);
+            if (w != word) {
+                words[word] |= bits;
+                word = w;
+                bits = 0;
+            }
+            bits |= quint64(1) << (at % 64);
+        }
+        if (bits != 0)
+            words[word] |= bits;
+    }
     bool marked(ObjectId id) const
     {
         if (id < m_first)
@@ -1421,6 +1448,113 @@ thread_local OrderPlan t_forcedPlan = OrderPlan::chosen;
 // would be cheaper after all.
 constexpr quint64 kWalkProbe = 256;
 
+// What the walk's steps cost beside reading and testing one record, which jumps to a page
+// of its own: stepping to the next entry of the order index, and marking one id in a bitmap.
+// Measured on 100 000 files: about 15 ns, 1 ns and 250 ns.
+constexpr double kEntryCost = 1.0 / 16;
+constexpr double kMarkCost = 1.0 / 256;
+
+// A part of the condition that its index answers alone, as a bitmap of its ids: the walk
+// tests the ids it meets against it and reads the records of those that pass only.
+struct WalkFilter {
+    Access *access = nullptr;
+    double ids = 0;
+    double share = 1;   // of every object
+    IdBitmap bits;
+};
+
+// How many ids an exact part gives, when that is known without reading them.
+std::optional<double> exactCount(Txn &txn, Access &access)
+{
+    if (!access.exact)
+        return std::nullopt;
+    switch (access.kind) {
+    case Access::Kind::ids:
+    case Access::Kind::keys: return double(estimateOf(txn, access));
+    case Access::Kind::range:
+        if (const auto counted = rangeEstimateOf(txn, access))
+            return double(*counted);
+        return std::nullopt;
+    case Access::Kind::none: break;
+    }
+    return std::nullopt;
+}
+
+// Marks the ids of the key under the cursor, a page of ids at a time.
+void markKey(Cursor &cursor, MDB_val &d, IdBitmap &bits)
+{
+    MDB_val k;
+    std::size_t entries = 0;
+    check(mdb_cursor_count(cursor.handle(), &entries), "count an index key");
+    if (entries == 1) {
+        bits.mark(ObjectId(readBigEndian(d.mv_data)));
+        return;
+    }
+    bool more = cursor.get(k, d, MDB_GET_MULTIPLE);
+    while (more) {
+        bits.markStored(static_cast<const char *>(d.mv_data), d.mv_size / 8);
+        more = cursor.get(k, d, MDB_NEXT_MULTIPLE);
+    }
+}
+
+// The bitmap of an exact part's ids; false when they lie too far apart for one.
+bool markAccess(Txn &txn, Access &access, IdBitmap &bits)
+{
+    if (access.kind == Access::Kind::ids) {
+        if (access.ids.empty())
+            return true;   // an empty bitmap: nothing passes
+        if (!bits.cover(access.ids.front(), access.ids.back(), access.ids.size()))
+            return false;
+        for (ObjectId id : access.ids)
+            bits.mark(id);
+        return true;
+    }
+    if (access.kind == Access::Kind::range) {
+        std::vector<ObjectId> ids;
+        collectRange(txn, access.dbi, access.low, access.high, 0, ids);
+        if (ids.empty())
+            return true;
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        if (!bits.cover(*low, *high, ids.size()))
+            return false;
+        for (ObjectId id : ids)
+            bits.mark(id);
+        return true;
+    }
+    // Keys: the span from the first and the last id under each, then every id marked where it
+    // lies in the index.
+    Cursor cursor(txn, access.dbi);
+    ObjectId first = std::numeric_limits<ObjectId>::max();
+    ObjectId last = std::numeric_limits<ObjectId>::min();
+    std::size_t total = 0;
+    bool any = false;
+    for (IndexKey &key : access.keys) {
+        MDB_val k = key.val();
+        MDB_val d;
+        if (!cursor.get(k, d, MDB_SET_KEY))
+            continue;
+        any = true;
+        first = std::min(first, ObjectId(readBigEndian(d.mv_data)));
+        std::size_t entries = 0;
+        check(mdb_cursor_count(cursor.handle(), &entries), "count an index key");
+        total += entries;
+        if (entries > 1)
+            cursor.get(k, d, MDB_LAST_DUP);
+        last = std::max(last, ObjectId(readBigEndian(d.mv_data)));
+    }
+    if (!any)
+        return true;
+    if (!bits.cover(first, last, total))
+        return false;
+    for (IndexKey &key : access.keys) {
+        MDB_val k = key.val();
+        MDB_val d;
+        if (cursor.get(k, d, MDB_SET_KEY))
+            markKey(cursor, d, bits);
+    }
+    return true;
+}
+
 // Walks the order index of the first order, group of equal keys by group, tests
 // each object against the condition and stops once offset + limit matches are in hand.
 // Within a group the index holds the ids in order, which is the order of ties, so with one
@@ -1443,18 +1577,57 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     StoreState &state = txn.state;
     const quint64 wanted = pageEnd(offset, limit);
 
-    // The walk reads about wanted × entries / matches objects, in an order that jumps about
-    // the file; sorting reads the candidates, in file order. Without any measure of the
-    // parts no index answers, the walk starts if it could win and stops once the matches it
-    // met show that it will not.
+    // The walk steps over about wanted × entries / candidates entries of the order index and
+    // reads the record of each, in an order that jumps about the file; sorting reads the
+    // candidates, in file order. A part an index answers alone is worth a bitmap when
+    // marking its ids costs less than reading the records it turns away. Without any
+    // measure of the parts no index answers, the walk starts if it could win and stops once
+    // the matches it met show that it will not.
+    std::vector<WalkFilter> filters;
     double budget = 0;
-    if (query.hasCondition && t_forcedPlan != OrderPlan::walkIndex) {
+    double spent = 0;
+    bool filtersReady = true;
+    if (query.hasCondition && (t_forcedPlan == OrderPlan::chosen || t_forcedPlan == OrderPlan::walkIndexFiltered)) {
         const double entries = double(entryCount(txn, *query.entity));
         const double candidates = candidateEstimate(run, entries);
-        if (candidates < 1 || double(wanted) * entries / candidates > candidates)
+        const bool chosen = t_forcedPlan == OrderPlan::chosen;
+        if (chosen && candidates < 1)
             return false;
-        budget = candidates;
+        const double walked = entries > 0 && candidates >= 1 ? double(wanted) * entries / candidates : 0;
+        double passing = 1;
+        double marking = 0;
+        for (Access &access : accessesOf(run)) {
+            const auto ids = exactCount(txn, access);
+            if (!ids)
+                continue;
+            const double share = entries > 0 ? std::min(1.0, *ids / entries) : 0.0;
+            if (!chosen || (share < 0.9 && *ids * kMarkCost < walked * (1 - share))) {
+                filters.push_back(WalkFilter{&access, *ids, share, {}});
+                passing *= share;
+                marking += *ids * kMarkCost;
+            }
+        }
+        const double walkCost = marking + walked * kEntryCost + walked * passing;
+        if (chosen && walkCost > candidates)
+            return false;
+        budget = chosen ? candidates : 0;
+        // The estimate knows nothing of the parts no index answers: the walk first reads a
+        // few records to see that it meets matches at all before it marks any ids.
+        filtersReady = !chosen || filters.empty();
     }
+    const auto markFilters = [&]() {
+        filtersReady = true;
+        for (auto it = filters.begin(); it != filters.end();) {
+            if (markAccess(txn, *it->access, it->bits)) {
+                spent += it->ids * kMarkCost;
+                ++it;
+            } else {
+                it = filters.erase(it);   // too far apart: the records decide
+            }
+        }
+    };
+    if (filtersReady)
+        markFilters();
 
     const bool descending = first.flags & unsigned(OrderFlag::descending);
     const bool nullsLast = first.flags & unsigned(OrderFlag::nullsLast);
@@ -1462,12 +1635,33 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     RowSorter group(query.orders);
     quint64 matched = 0;
     quint64 examined = 0;
+    quint64 stepped = 0;
     bool gaveUp = false;
     std::vector<Row> rows;
+    if (oneOrder)
+        rows.reserve(std::size_t(std::min<quint64>(limit, 1000)));
 
+    // Early looks cost little and end a hopeless walk soon; later ones are spaced out.
+    const auto hopeless = [&]() {
+        const double work = double(examined) + double(stepped) * kEntryCost + spent;
+        const double projected = double(wanted) * work / double(std::max<quint64>(matched, 1));
+        return work > budget || projected > budget;
+    };
     // Tests one object; false ends the walk.
     Cursor records(txn, query.entity->data);
     const auto visit = [&](ObjectId id) {
+        ++stepped;
+        if (filtersReady) {
+            for (const WalkFilter &filter : filters) {
+                if (filter.bits.marked(id))
+                    continue;
+                if (budget > 0 && stepped % 4096 == 0 && hopeless()) {
+                    gaveUp = true;
+                    return false;
+                }
+                return true;
+            }
+        }
         IdKey key{quint64(id)};
         MDB_val k = key.val();
         MDB_val d;
@@ -1487,36 +1681,45 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
                 group.add(Row{id, bytes});
             }
         }
-        // Early looks cost little and end a hopeless walk soon; later ones are spaced out.
         if (budget > 0 && (examined % kWalkProbe == 0 || (examined >= 32 && (examined & (examined - 1)) == 0))) {
-            const double projected = double(wanted) * double(examined) / double(std::max<quint64>(matched, 1));
-            if (double(examined) > budget || projected > budget) {
+            if (hopeless()) {
                 gaveUp = true;
                 return false;
+            }
+            if (!filtersReady) {
+                // Worth marking a part's ids when that costs less than the records it would
+                // turn away over the rest of the walk, as long as the matches so far suggest.
+                const double rest = matched == 0 ? 0 : double(wanted - matched) * double(stepped) / double(matched);
+                std::erase_if(filters, [&](const WalkFilter &filter) { return filter.ids * kMarkCost >= rest * (1 - filter.share); });
+                markFilters();
             }
         }
         return true;
     };
-    // Reads the group of the cursor's key, a page of ids at a time; false ends the walk.
+    // Reads the group of the cursor's key, whose first or last id d holds, a page of ids at a
+    // time; false ends the walk.
     Cursor cursor(txn, index->dbi);
-    const auto readGroup = [&]() {
+    const auto readGroup = [&](MDB_val d) {
         MDB_val k;
-        MDB_val d;
         group.clear();
         const quint64 before = matched;
-        cursor.get(k, d, MDB_FIRST_DUP);
         std::size_t entries = 0;
         check(mdb_cursor_count(cursor.handle(), &entries), "count an order index key");
-        // A key with one id has no page of duplicates; LMDB 0.9 may then hand back the page
-        // of the key visited before.
-        bool more = entries == 1 || cursor.get(k, d, MDB_GET_MULTIPLE);
-        while (more) {
-            const auto *p = static_cast<const char *>(d.mv_data);
-            for (std::size_t i = 0; i + 8 <= d.mv_size; i += 8) {
-                if (!visit(ObjectId(readBigEndian(p + i))))
-                    return false;
+        if (entries == 1) {
+            // Most keys of an edit date: the one id is in hand already.
+            if (!visit(ObjectId(readBigEndian(d.mv_data))))
+                return false;
+        } else {
+            cursor.get(k, d, MDB_FIRST_DUP);
+            bool more = cursor.get(k, d, MDB_GET_MULTIPLE);
+            while (more) {
+                const auto *p = static_cast<const char *>(d.mv_data);
+                for (std::size_t i = 0; i + 8 <= d.mv_size; i += 8) {
+                    if (!visit(ObjectId(readBigEndian(p + i))))
+                        return false;
+                }
+                more = cursor.get(k, d, MDB_NEXT_MULTIPLE);
             }
-            more = entries > 1 && cursor.get(k, d, MDB_NEXT_MULTIPLE);
         }
         if (!oneOrder && group.size() > 0) {
             // The group's matches are matches before + 1 … matched of the whole.
@@ -1536,7 +1739,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     if (descending) {
         // Values from the largest, then nulls, which hold the smallest key.
         bool more = cursor.get(k, d, MDB_LAST);
-        while (more && readGroup())
+        while (more && readGroup(d))
             more = cursor.get(k, d, MDB_PREV_NODUP);
     } else {
         bool hasNulls = false;
@@ -1545,7 +1748,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
         while (more && going) {
             if (isNull(k) && nullsLast) {
                 hasNulls = true;
-            } else if (!readGroup()) {
+            } else if (!readGroup(d)) {
                 going = false;
                 break;
             }
@@ -1555,7 +1758,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
             IndexKey nullKey = IndexKey::order(OrderKey());
             k = nullKey.val();
             if (cursor.get(k, d, MDB_SET_KEY))
-                readGroup();
+                readGroup(d);
         }
     }
     if (gaveUp)

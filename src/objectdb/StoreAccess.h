@@ -65,8 +65,10 @@ quint64 queryCount(StoreState &state, const CompiledQuery &query);
 quint64 queryRemove(StoreState &state, const CompiledQuery &query);
 
 // How an ordered query with a limit reads its page: the planner's choice, or for tests one
-// of the two plans on the calling thread.
-enum class OrderPlan { chosen, walkIndex, sortCandidates };
+// of the plans on the calling thread: the order index walked testing every record, walked
+// testing the parts an index answers against bitmaps of their ids first, or the candidates
+// sorted.
+enum class OrderPlan { chosen, walkIndex, walkIndexFiltered, sortCandidates };
 void forceOrderPlan(OrderPlan plan);
 
 } // namespace detail

@@ -124,15 +124,23 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
         {"double range excludes both zeros", Sample_::maybeReal.lessThan(0.0), {{&Sample_::maybeReal, OrderFlag::ascending}}},
         {"rare matches", Sample_::number.equals(3) & Sample_::maybeNumber.equals(19), {{&Sample_::maybeReal, OrderFlag::descending}}},
         {"filter matching nothing", Sample_::number.equals(99), {{maybeNumber, OrderFlag::ascending}}},
+        {"key with no ids and a record test", Sample_::rank.equals(99) & Sample_::flag.equals(true),
+         {{number, OrderFlag::descending}}},
+        {"range and key on other indexes, walked in a third", Sample_::number.between(3, 8) & Sample_::rank.equals(0),
+         {{&Sample_::maybeReal, OrderFlag::descending}}},
+        {"two keys, a range and a record test", Sample_::rank.oneOf({0, 4}) & Sample_::maybeNumber.greaterThan(-3)
+                                                    & Sample_::tags.containsElement(QStringLiteral("t1")),
+         {{number, OrderFlag::ascending}, {maybeNumber, OrderFlag::nullsLast}}},
+        {"an OR beside an indexed key", Sample_::rank.equals(0) & (Sample_::number.equals(2) | Sample_::flag.equals(false)),
+         {{maybeNumber, OrderFlag::descending | OrderFlag::nullsLast}}},
     };
     const Page pages[] = {{0, 10}, {10, 10}, {0, 100}, {390, 20}, {400, 10}, {1000, 10}};
     for (const auto &c : cases) {
         for (const Page &page : pages) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << page.offset << "+" << page.limit);
             const Ids expected = pageOf(reference(), c.condition, c.orders, page, OrderPlan::sortCandidates);
-            EXPECT_EQ(pageOf(samples(), c.condition, c.orders, page, OrderPlan::walkIndex), expected);
-            EXPECT_EQ(pageOf(samples(), c.condition, c.orders, page, OrderPlan::sortCandidates), expected);
-            EXPECT_EQ(pageOf(samples(), c.condition, c.orders, page, OrderPlan::chosen), expected);
+            for (OrderPlan plan : {OrderPlan::walkIndex, OrderPlan::walkIndexFiltered, OrderPlan::sortCandidates, OrderPlan::chosen})
+                EXPECT_EQ(pageOf(samples(), c.condition, c.orders, page, plan), expected) << "plan " << int(plan);
         }
         EXPECT_EQ(samples().query(c.condition).build().count(), reference().query(c.condition).build().count()) << c.name;
     }
@@ -190,6 +198,12 @@ TEST_F(PlannerTest, CandidatesOfFarApartIdsMatchTheReference)
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(samples().query(conditions[i]).build().findIds(), expected);
         EXPECT_EQ(samples().query(conditions[i]).build().count(), expected.size());
+        // Too far apart for a bitmap, the walk leaves those parts to the records.
+        const std::vector<std::pair<const QueryProperty<Sample> *, OrderFlags>> orders{
+            {&Sample_::maybeNumber, OrderFlag::descending}};
+        const Ids page = pageOf(reference(), conditions[i], orders, Page{5, 40}, OrderPlan::sortCandidates);
+        EXPECT_EQ(pageOf(samples(), conditions[i], orders, Page{5, 40}, OrderPlan::walkIndexFiltered), page);
+        EXPECT_EQ(pageOf(samples(), conditions[i], orders, Page{5, 40}, OrderPlan::chosen), page);
     }
 }
 
