@@ -121,7 +121,8 @@ function(dv_add_library name)
 endfunction()
 
 # ON registers every test case with CTest on its own (slower: a program start per case).
-option(DV_TEST_PER_CASE "One CTest test per test case instead of per suite" OFF)
+option(DV_TEST_PER_CASE "One CTest test per test case instead of per group of suites" OFF)
+set(DV_TEST_GROUP_CASES 32 CACHE STRING "About how many test cases one CTest test runs (whole suites)")
 
 set(DV_TEST_ENV "QT_QPA_PLATFORM=offscreen;TZ=Asia/Tehran;DV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
@@ -145,21 +146,22 @@ function(dv_add_test name)
             DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "${DV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
     else()
-        dv_add_suite_tests(${name} ${ARG_TIMEOUT})
+        dv_add_suite_groups(${name} ${ARG_TIMEOUT})
     endif()
 endfunction()
 
-# One CTest test per GoogleTest suite of the program, found when the tests run
-# (cmake/DvSuiteTests.cmake says why).
-function(dv_add_suite_tests target case_timeout)
+# A few CTest tests per program, each a group of its GoogleTest suites, found when the
+# tests run (cmake/DvSuiteTests.cmake says why).
+function(dv_add_suite_groups target case_timeout)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(dv_program [==[$<TARGET_FILE:${target}>]==])
 set(dv_target [==[${target}]==])
-set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_groups${DV_TEST_GROUP_CASES}.cmake]==])
 set(dv_environment [==[${DV_TEST_ENV}]==])
 set(dv_case_timeout ${case_timeout})
 set(dv_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(dv_group_cases ${DV_TEST_GROUP_CASES})
 include([==[${CMAKE_SOURCE_DIR}/cmake/DvSuiteTests.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
