@@ -1,12 +1,13 @@
-# Read by CTest, once per test program, when the tests run: registers one test per
-# GoogleTest suite of the program (all its cases in one process) rather than one per
-# case. Starting a test program costs about half a second of processor time (Qt, the
-# fonts, the folders), which a run of every case on its own paid some fifteen hundred
-# times; a suite keeps its cases apart through the fresh folders the test main gives
-# each case.
+# Read by CTest, once per test program, when the tests run: registers the program's
+# GoogleTest suites as a few CTest tests, each one process that runs whole suites of about
+# dv_group_cases cases in all. Starting a test program costs a quarter to half a second of
+# processor time (Qt, the fonts, the folders), and a suite's fixture may start the local
+# server; a process per suite paid that 315 times, which was most of the tests' time on two
+# cores. Groups rather than one process per program keep the longest programs from running
+# alone at the end. A suite stays whole, and the test main gives each case fresh folders.
 #
 # Set by the including file: dv_program, dv_target, dv_list_file, dv_environment,
-# dv_case_timeout, dv_workdir.
+# dv_case_timeout, dv_workdir, dv_group_cases.
 
 if(NOT EXISTS "${dv_program}")
     add_test("${dv_target}_NOT_BUILT" "${dv_target}_NOT_BUILT")
@@ -50,17 +51,52 @@ if(NOT EXISTS "${dv_list_file}" OR "${dv_program}" IS_NEWER_THAN "${dv_list_file
             endif()
         endif()
     endforeach()
-    set(content "")
+    # Suites in the program's order, cut into groups of about dv_group_cases cases; a
+    # suite larger than that is a group of its own.
+    set(groups "")
+    set(group "")
+    set(group_cases 0)
+    set(group_count 0)
     foreach(suite IN LISTS suites)
         set(cases "${cases_${suite}}")
         if(cases EQUAL 0)
             continue()
         endif()
-        # Each case keeps the time-out it had alone, and a suite of many gets a little more for each.
-        math(EXPR timeout "${dv_case_timeout} + 20 * (${cases} - 1)")
+        math(EXPR together "${group_cases} + ${cases}")
+        if(NOT group STREQUAL "" AND together GREATER dv_group_cases)
+            math(EXPR group_count "${group_count} + 1")
+            set("group_${group_count}" "${group}")
+            set("group_${group_count}_cases" ${group_cases})
+            set(group "")
+            set(group_cases 0)
+        endif()
+        if(group STREQUAL "")
+            set(group "${suite}.*")
+        else()
+            string(APPEND group ":${suite}.*")
+        endif()
+        math(EXPR group_cases "${group_cases} + ${cases}")
+    endforeach()
+    if(NOT group STREQUAL "")
+        math(EXPR group_count "${group_count} + 1")
+        set("group_${group_count}" "${group}")
+        set("group_${group_count}_cases" ${group_cases})
+    endif()
+    set(content "")
+    foreach(index RANGE 1 ${group_count})
+        if(group_count EQUAL 0)
+            break()
+        endif()
+        if(group_count EQUAL 1)
+            set(name "${dv_target}")
+        else()
+            set(name "${dv_target}.${index}")
+        endif()
+        # Each case keeps the time-out it had alone, and a group of many gets a little more for each.
+        math(EXPR timeout "${dv_case_timeout} + 20 * (${group_${index}_cases} - 1)")
         string(APPEND content
-            "add_test([==[${suite}]==] [==[${dv_program}]==] [==[--gtest_filter=${suite}.*]==])\n"
-            "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${dv_workdir}]==]"
+            "add_test([==[${name}]==] [==[${dv_program}]==] [==[--gtest_filter=${group_${index}}]==])\n"
+            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${dv_workdir}]==]"
             " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${timeout} LABELS [==[${dv_target}]==])\n")
     endforeach()
     file(WRITE "${dv_list_file}" "${content}")

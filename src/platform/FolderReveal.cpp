@@ -23,7 +23,7 @@ bool systemReveal(const QString &folder)
 #endif
 }
 
-FolderReveal::Launcher &launcher()
+FolderReveal::Launcher &revealLauncher()
 {
     static FolderReveal::Launcher current = systemReveal;
     return current;
@@ -43,12 +43,12 @@ bool FolderReveal::reveal(const QString &path)
         qWarning() << "folder reveal: no such folder:" << path;
         return false;
     }
-    return launcher()(QDir::cleanPath(info.absoluteFilePath()));
+    return revealLauncher()(QDir::cleanPath(info.absoluteFilePath()));
 }
 
 void FolderReveal::setLauncher(Launcher value)
 {
-    launcher() = value ? std::move(value) : Launcher(systemReveal);
+    revealLauncher() = value ? std::move(value) : Launcher(systemReveal);
 }
 
 } // namespace dv

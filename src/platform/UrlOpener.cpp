@@ -40,7 +40,7 @@ QUrl withMessageFieldsOnly(QUrl url)
     return url;
 }
 
-UrlOpener::Launcher &launcher()
+UrlOpener::Launcher &urlLauncher()
 {
     static UrlOpener::Launcher current = systemLaunch;
     return current;
@@ -68,7 +68,7 @@ bool UrlOpener::open(const QString &address)
         return false;
     }
     const QUrl launched = url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0 ? withMessageFieldsOnly(url) : url;
-    if (!launcher()(launched)) {
+    if (!urlLauncher()(launched)) {
         qWarning().noquote() << "url opener: no handler could open the address";
         return false;
     }
@@ -77,7 +77,7 @@ bool UrlOpener::open(const QString &address)
 
 void UrlOpener::setLauncher(Launcher value)
 {
-    launcher() = value ? std::move(value) : Launcher(systemLaunch);
+    urlLauncher() = value ? std::move(value) : Launcher(systemLaunch);
 }
 
 } // namespace dv

@@ -11,8 +11,6 @@ namespace dv::test {
 
 namespace {
 
-QString dataFile(const QString &folder) { return folder + QStringLiteral("/data.mdb"); }
-
 // Writes transactions in a loop and reports each id once its commit has returned.
 [[noreturn]] void runCrashChild(const QString &folder, int reportFd, bool deferMetaSync)
 {

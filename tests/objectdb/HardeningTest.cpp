@@ -14,8 +14,6 @@ namespace dv::test {
 
 namespace {
 
-QString dataFile(const QString &folder) { return folder + QStringLiteral("/data.mdb"); }
-
 // A closed store of 300 samples whose texts span several pages each, so that records lie
 // on overflow pages to the end of the file.
 void writeStore(const QString &folder)

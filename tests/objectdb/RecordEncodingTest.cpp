@@ -276,7 +276,7 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
         {"last two-byte", "\xdf\xbf", true},
         {"overlong two from 0xc1", "\xc1\xbf", false},
         {"two-byte lead at the end", "a\xd9", false},
-        {"two-byte lead before ascii", "\xd9a", false},
+        {"two-byte lead before ascii", "\xd9" "a", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

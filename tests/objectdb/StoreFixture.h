@@ -36,6 +36,9 @@ protected:
     std::unique_ptr<ObjectStore> m_store;
 };
 
+// The store's one data file in its folder.
+inline QString dataFile(const QString &folder) { return folder + QStringLiteral("/data.mdb"); }
+
 inline Owner makeOwner(const char *serverId, const char *name = "")
 {
     Owner owner;

@@ -62,7 +62,7 @@ std::optional<QString> detailLineValue(const FileViewModel &file, const FormInpu
     return value;
 }
 
-bool isSet(const FileViewModel &file, const FormToggle &toggle)
+bool hasDetail(const FileViewModel &file, const FormToggle &toggle)
 {
     return !file.detailValue(QString::number(toggle.key.value_or(0)), toggle.parentKey.value_or(QString())).isEmpty();
 }
@@ -73,7 +73,7 @@ QString cardLine(const FileViewModel &file, const FormCard &card, qint64 trade)
     QString items;
     bool first = true;
     for (const FormToggle &toggle : card.toggles) {
-        if (!isSet(file, toggle))
+        if (!hasDetail(file, toggle))
             continue;
         if (!first)
             items += u',';
