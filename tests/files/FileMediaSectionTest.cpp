@@ -111,8 +111,9 @@ TEST_F(FileMediaSectionTest, OnlyAnUploadedIdleImageOffersTheCoverChoice)
     const bool offers[] = {false, true, false, false};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(section->offersCoverChoice(i), offers[i]) << i;
-        if (!offers[i])
+        if (!offers[i]) {
             EXPECT_FALSE(section->askForCover(i)) << i;
+        }
     }
 
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10));

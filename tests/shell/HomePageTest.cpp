@@ -398,8 +398,9 @@ TEST_F(MainPageTest, DrawerEntriesOpenTheirRoutesAndCloseTheDrawerFirst)
             const auto args = FileListArgs::fromJsonText(query);
             ASSERT_TRUE(args);
             EXPECT_EQ(args->pageTitle, c.title);
-            if (c.code == kDrawerMyFiles)
+            if (c.code == kDrawerMyFiles) {
                 EXPECT_EQ(args->filters.at(0).value.value1, u"-1"_s) << "the holder's own files have no agent";
+            }
         }
         tabs->activateTab(u"desktop"_s);
         clock.advance(400);
@@ -593,7 +594,7 @@ TEST_F(MainPageTest, TheBackKeyAsksBeforeLeavingAndThePageStays)
 {
     open(false);
     bool popped = true;
-    [](MainPage *page, bool &popped) -> QCoro::Task<> { popped = co_await page->willPop(); }(page, popped);
+    [](MainPage *shown, bool &answer) -> QCoro::Task<> { answer = co_await shown->willPop(); }(page, popped);
     clock.advance(400);
     EXPECT_FALSE(popped);
     EXPECT_EQ(root->findChildren<ExitConfirmation *>().size(), 1);
