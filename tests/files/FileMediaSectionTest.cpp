@@ -116,8 +116,9 @@ TEST_F(FileMediaSectionTest, OnlyAnUploadedIdleImageOffersTheCoverChoice)
         }
     }
 
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10));
-    QCoreApplication::sendEvent(section->imageTiles().at(1), &rightClick);
+    QWidget *secondTile = section->imageTiles().at(1);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10), secondTile->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(secondTile, &rightClick);
     auto *sheet = qobject_cast<MessageSheetRoute *>(topRoute());
     ASSERT_TRUE(sheet);
     settle(sheet);
