@@ -356,13 +356,13 @@ void openBinderFilterField(QWidget *context, SessionManager &session, const std:
     auto dialog = std::make_shared<CriterionValueDialog>();
     dialog->formCard = card;
     const FormCard chosenCard = *card;
-    dialog->onDone = [chosenCard, receive](const QString &key, const QString &) {
+    dialog->onDone = [chosenCard, receive](const QString &toggleKey, const QString &) {
         // Nothing chosen, or nothing to choose: no criterion.
-        if (key.isEmpty())
+        if (toggleKey.isEmpty())
             return;
         std::optional<FormToggle> option;
         for (const FormToggle &toggle : chosenCard.toggles) {
-            if (QString::number(toggle.key.value_or(0)) == key) {
+            if (QString::number(toggle.key.value_or(0)) == toggleKey) {
                 option = toggle;
                 break;
             }

@@ -41,6 +41,25 @@ int sideMargin(int width) { return width > kColumnWidth ? (width - kColumnWidth)
 
 QString shownTitle(const std::optional<QString> &title) { return title.value_or(QString()); }
 
+// A list of one card's options; the one chosen goes to the holder as Chosen{key, title}.
+template <class Chosen>
+AppDialog *pickOption(QWidget *context, BinderFormBloc *holder, QString title, std::vector<FormToggle> choices)
+{
+    const auto options = std::make_shared<std::vector<FormToggle>>(std::move(choices));
+    auto dialog = std::make_shared<SearchableListDialog>();
+    dialog->title = std::move(title);
+    for (const FormToggle &option : *options)
+        dialog->entries.append(ListDialogItem{shownTitle(option.title), {}, {}, {}, {}, {}});
+    const QPointer<BinderFormBloc> bloc(holder);
+    dialog->onSelect = [bloc, options](int position) {
+        if (!bloc || position < 0 || position >= int(options->size()))
+            return;
+        const FormToggle &option = (*options)[std::size_t(position)];
+        bloc->add(Chosen{option.key.value_or(0), shownTitle(option.title)});
+    };
+    return SearchableListDialog::show(dialog, context);
+}
+
 AppText *previewText(double size, int maxLines, QWidget *parent)
 {
     AppTextOptions options;
@@ -477,42 +496,19 @@ AppDialog *BinderFormPage::pickTradeType()
 {
     if (!isVisible())
         return nullptr;
-    const auto options = std::make_shared<std::vector<FormToggle>>(binderTradeOptions(m_session.store()));
-    auto dialog = std::make_shared<SearchableListDialog>();
-    dialog->title = u"نوع معامله"_s;
-    for (const FormToggle &option : *options)
-        dialog->entries.append(ListDialogItem{shownTitle(option.title), {}, {}, {}, {}, {}});
-    const QPointer<BinderFormBloc> bloc(m_bloc);
-    dialog->onSelect = [bloc, options](int position) {
-        if (!bloc || position < 0 || position >= int(options->size()))
-            return;
-        const FormToggle &option = (*options)[std::size_t(position)];
-        bloc->add(SelectBinderTradeType{option.key.value_or(0), shownTitle(option.title)});
-    };
-    return SearchableListDialog::show(dialog, this);
+    return pickOption<SelectBinderTradeType>(this, m_bloc, u"نوع معامله"_s, binderTradeOptions(m_session.store()));
 }
 
 AppDialog *BinderFormPage::pickPropertyType()
 {
     if (!isVisible())
         return nullptr;
-    const auto options = std::make_shared<std::vector<FormToggle>>(
-        binderPropertyOptions(m_session.store(), binderTradeCodeOf(m_bloc->state().criteria)));
+    std::vector<FormToggle> options =
+        binderPropertyOptions(m_session.store(), binderTradeCodeOf(m_bloc->state().criteria));
     // No card for the trade: the list does not open.
-    if (options->empty())
+    if (options.empty())
         return nullptr;
-    auto dialog = std::make_shared<SearchableListDialog>();
-    dialog->title = u"نوع ملک"_s;
-    for (const FormToggle &option : *options)
-        dialog->entries.append(ListDialogItem{shownTitle(option.title), {}, {}, {}, {}, {}});
-    const QPointer<BinderFormBloc> bloc(m_bloc);
-    dialog->onSelect = [bloc, options](int position) {
-        if (!bloc || position < 0 || position >= int(options->size()))
-            return;
-        const FormToggle &option = (*options)[std::size_t(position)];
-        bloc->add(SelectBinderPropertyType{option.key.value_or(0), shownTitle(option.title)});
-    };
-    return SearchableListDialog::show(dialog, this);
+    return pickOption<SelectBinderPropertyType>(this, m_bloc, u"نوع ملک"_s, std::move(options));
 }
 
 AppDialog *BinderFormPage::pickFilter()

@@ -30,30 +30,9 @@ namespace dv {
 namespace {
 
 const QString kRefreshPath = QStringLiteral("auth/refresh");
-constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
 // Why a call ends without an answer; caught in request() and turned into its text.
 struct TransportError {};
-
-// Disconnects when the frame that made the connection ends, however it ends.
-struct ScopedConnection {
-    QMetaObject::Connection connection;
-    ~ScopedConnection() { QObject::disconnect(connection); }
-};
-
-// The errors Qt derives from an HTTP status: those answers still count as answers.
-// Every other error (refused, reset, timed out, aborted, broken framing) is a transport
-// failure, even when a status line had already come.
-bool failedInTransport(QNetworkReply::NetworkError error)
-{
-    using E = QNetworkReply;
-    if (error == E::NoError)
-        return false;
-    const bool fromStatus = (error >= E::ContentAccessDenied && error <= E::UnknownContentError)
-        || error == E::ProtocolInvalidOperationError
-        || (error >= E::InternalServerError && error <= E::UnknownServerError);
-    return !fromStatus;
-}
 
 json::value parseBody(const QByteArray &body, json::storage_ptr storage = {})
 {
@@ -349,32 +328,16 @@ QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, Q
     // The body is taken as it comes, so an answer that never ends is cut at the cap.
     // A bounded read buffer makes the network side wait for us: unbounded, it keeps
     // reading while a busy interface thread has not yet been told of the data.
-    QNetworkReply *const raw = reply.get();
-    startBounded(*raw, kReadBufferBytes);
-    QByteArray received;
-    bool tooLarge = false;
-    const qint64 cap = m_limits.maxAnswerBytes;
-    const ScopedConnection reading{QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &tooLarge, cap] {
-        if (tooLarge)
-            return;
-        received += raw->readAll();
-        if (received.size() > cap) {
-            tooLarge = true;
-            raw->abort();
-        }
-    })};
-    co_await reply.get();
-    if (lifetime->closed || tooLarge)
+    startBounded(*reply, kAnswerReadBufferBytes);
+    std::optional<QByteArray> received = co_await receiveCapped(*reply, m_limits.maxAnswerBytes);
+    if (lifetime->closed || !received)
         throw TransportError();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Only the method, the path and the status: bodies and headers carry tokens and codes.
     qCDebug(lcApi).noquote() << QString::fromLatin1(method) << call.path << (status.isValid() ? status.toInt() : -1);
     if (!status.isValid() || failedInTransport(reply->error()))
         throw TransportError();
-    received += reply->readAll();
-    if (received.size() > cap)
-        throw TransportError();
-    co_return HttpAnswer{status.toInt(), std::move(received)};
+    co_return HttpAnswer{status.toInt(), std::move(*received)};
 }
 
 QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair tokens)

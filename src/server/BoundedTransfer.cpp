@@ -8,6 +8,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <QCoro/QCoroNetworkReply>
+
 namespace dv {
 
 namespace {
@@ -20,6 +22,12 @@ bool overHttp(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return scheme == u"http" || scheme == u"https";
 }
+
+// Disconnects when the frame that made the connection ends, however it ends.
+struct ScopedConnection {
+    QMetaObject::Connection connection;
+    ~ScopedConnection() { QObject::disconnect(connection); }
+};
 
 } // namespace
 
@@ -66,6 +74,45 @@ QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest
     QNetworkReply *reply = makeHeldTransfer(network, request, method, body);
     startBounded(*reply, readBufferBytes);
     return reply;
+}
+
+QCoro::Task<std::optional<QByteArray>> receiveCapped(QNetworkReply &reply, qint64 maxBytes)
+{
+    QNetworkReply *const watched = &reply;
+    QByteArray received;
+    bool tooLarge = false;
+    // The abort resumes this frame at once, from inside the handler: nothing of the frame
+    // is touched after it.
+    const ScopedConnection reading{QObject::connect(watched, &QNetworkReply::readyRead, watched,
+                                                    [watched, &received, &tooLarge, maxBytes] {
+        if (tooLarge)
+            return;
+        received += watched->readAll();
+        if (received.size() > maxBytes) {
+            tooLarge = true;
+            watched->abort();
+        }
+    })};
+    co_await watched;
+    if (tooLarge)
+        co_return std::nullopt;
+    // An aborted or timed-out reply is closed, with nothing more to read.
+    if (watched->isOpen())
+        received += watched->readAll();
+    if (received.size() > maxBytes)
+        co_return std::nullopt;
+    co_return received;
+}
+
+bool failedInTransport(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply;
+    if (error == E::NoError)
+        return false;
+    const bool fromStatus = (error >= E::ContentAccessDenied && error <= E::UnknownContentError)
+        || error == E::ProtocolInvalidOperationError
+        || (error >= E::InternalServerError && error <= E::UnknownServerError);
+    return !fromStatus;
 }
 
 } // namespace dv

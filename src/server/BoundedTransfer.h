@@ -2,9 +2,13 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QtGlobal>
+#include <QtNetwork/QNetworkReply>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
 
 namespace dv {
@@ -25,6 +29,10 @@ namespace dv {
 // loop. startBounded() hands it over itself and sends the size in the same stretch, so
 // the size follows the request onto the network thread with nothing of ours between.
 
+// The read buffer of an answer that is read as it comes: the network side holds no more
+// than this beyond what has been taken.
+inline constexpr qint64 kAnswerReadBufferBytes = 1024 * 1024;
+
 // Made, not yet started. The body device belongs to the reply; the caller owns the reply.
 QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                                 const QByteArray &body = {});
@@ -33,5 +41,16 @@ void startBounded(QNetworkReply &reply, qint64 readBufferBytes);
 // Both at once.
 QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                            qint64 readBufferBytes, const QByteArray &body = {});
+
+// Awaits the end of a transfer, taking its body as it comes: the byte past maxBytes
+// aborts it there, so an answer that never ends is cut at the cap (and, started bounded,
+// the network side has taken in no more than its read buffer beyond it). The whole body,
+// or nothing past the cap; the status and the error are the caller's to read.
+QCoro::Task<std::optional<QByteArray>> receiveCapped(QNetworkReply &reply, qint64 maxBytes);
+
+// Whether a reply failed on the way rather than with an HTTP status: refused, reset,
+// timed out, aborted, broken framing, even when a status line had already come. The
+// errors Qt derives from a status still count as answers.
+bool failedInTransport(QNetworkReply::NetworkError error);
 
 } // namespace dv

@@ -14,6 +14,7 @@
 #include "platform/TokenProtection.h"
 #include "server/ApiClient.h"
 #include "server/ApiSession.h"
+#include "server/BoundedTransfer.h"
 #include "shell/AppRoot.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigation.h"
@@ -58,7 +59,18 @@ bool initialiseMediaEngine()
     return *ready;
 }
 
-QNetworkReply *postVersionPing(const QString &apiBaseUrl)
+namespace {
+
+// Takes the ping's answer within the client's bounds and drops it; a failure is not reported.
+QCoro::Task<> dropAnswer(QNetworkReply *reply, qint64 maxAnswerBytes)
+{
+    co_await receiveCapped(*reply, maxAnswerBytes);
+    reply->deleteLater();
+}
+
+} // namespace
+
+QNetworkReply *postVersionPing(const QString &apiBaseUrl, const ApiClient::Limits &limits)
 {
     static QNetworkAccessManager *network = new QNetworkAccessManager(qApp);
     QString base = apiBaseUrl;
@@ -66,9 +78,11 @@ QNetworkReply *postVersionPing(const QString &apiBaseUrl)
         base += u'/';
     QNetworkRequest request(QUrl(base + QStringLiteral("v1/version/check")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = network->post(request, QByteArray());
-    // Nobody waits for the answer; a failure is not reported.
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // Nobody waits for the answer, but a server that stalls or never ends it must not
+    // keep the transfer, or its bytes, for the rest of the run.
+    request.setTransferTimeout(limits.transferTimeoutMs);
+    QNetworkReply *reply = sendBounded(*network, request, QByteArrayLiteral("POST"), kAnswerReadBufferBytes);
+    dropAnswer(reply, limits.maxAnswerBytes);
     return reply;
 }
 

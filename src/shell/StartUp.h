@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QtCore/QUrl>
+#include "server/ApiClient.h"
 
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -25,9 +26,11 @@ bool initialiseMediaEngine();
 QString mediaEngineMissingText();
 
 // Tells the server once that this installation starts: a POST to the API base address
-// + "v1/version/check", not awaited, its answer and any error ignored. The reply is
-// given back only so that a caller may watch it; it deletes itself when it finishes.
-QNetworkReply *postVersionPing(const QString &apiBaseUrl);
+// + "v1/version/check", not awaited, its answer and any error ignored. The answer is
+// held to the API client's bounds: the transfer ends after that much silence or past that
+// size. The reply is given back only so that a caller may watch it; it deletes itself
+// when it finishes.
+QNetworkReply *postVersionPing(const QString &apiBaseUrl, const ApiClient::Limits &limits = {});
 
 // "profile.webp" on the media host of the ".env" setting MEDIA_BASE_URL: the picture
 // every avatar without one of its own shows.

@@ -73,8 +73,9 @@ TEST_F(ProfileTest, TheProfileGoesAsVersionTwoWithItsKeysInOrderAndNulls)
         for (const char *absent : {"email", "whatsapp", "mobile\""})
             EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
         EXPECT_EQ(stored().fullName, QStringLiteral("نام تازه"));
-        if (c.holder)
+        if (c.holder) {
             EXPECT_EQ(stored().location.target()->lat, 35.75);
+        }
         bloc.reset();
     }
 }
@@ -215,10 +216,12 @@ TEST_F(ProfileTest, AFailedPictureChangeReturnsToNormal)
         SCOPED_TRACE(c.name);
         resetStore();
         ASSERT_TRUE(server.seed(json::parse(R"({"data": {"upload": {}}})")));
-        if (c.seed)
+        if (c.seed) {
             ASSERT_TRUE(server.seed(json::parse(c.seed)));
-        if (c.failure)
+        }
+        if (c.failure) {
             ASSERT_TRUE(server.fail(json::parse(c.failure)));
+        }
         toasts.clear();
         const User before = signInManager();
         makeBloc();
@@ -304,8 +307,9 @@ TEST_F(ProfileTest, TheNationalCodeIsCheckedByTheServerOnly)
         SCOPED_TRACE(c.name);
         resetStore();
         ASSERT_TRUE(server.clearRequests());
-        if (c.failure)
+        if (c.failure) {
             ASSERT_TRUE(server.fail(json::parse(c.failure)));
+        }
         signInManager();
         AccountRepository repository(session->apiSession(), session->store());
         const auto verify = [&repository](QString code) -> QCoro::Task<int> {

@@ -86,8 +86,9 @@ TEST_F(ProfileScreensTest, TheRowsFollowTheRole)
         ASSERT_TRUE(form().saveButton());
         EXPECT_FALSE(form().row(QStringLiteral("mobile"))->field()->isEnabled());
         EXPECT_EQ(form().row(QStringLiteral("mobile"))->field()->text(), QString::fromUtf8(c.holder ? "09120000001" : "09120000002"));
-        if (c.holder)
+        if (c.holder) {
             EXPECT_EQ(form().cityTitle(), QStringLiteral("تهران"));
+        }
         page.reset();
     }
 }
@@ -474,8 +475,9 @@ TEST_F(NationalCodeDialogTest, AFailedCheckKeepsTheForm)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
-        if (c.failure)
+        if (c.failure) {
             ASSERT_TRUE(server.fail(json::parse(c.failure)));
+        }
         open();
         check(QStringLiteral("1234"));
         ASSERT_TRUE(until([&] { return !dialog->isLoading(); }));

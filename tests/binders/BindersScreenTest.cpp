@@ -7,6 +7,7 @@
 #include "binders/BindersBloc.h"
 #include "binders/BindersScreen.h"
 #include "common/controls/Buttons.h"
+#include "common/controls/QuickActionBar.h"
 #include "common/controls/ReorderableGrid.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/ListDialogs.h"
@@ -71,9 +72,9 @@ protected:
         settings->largeFileItems = drawn;
         AppGlobals::setAppSettings(settings);
     }
-    void open(QSize size = QSize(1000, 700))
+    void open(QSize size = QSize(1000, 700), bool multiWindow = true)
     {
-        AppGlobals::setMultiWindowMode(true);
+        AppGlobals::setMultiWindowMode(multiWindow);
         DependencyScope::provide(&window, session.get());
         window.setLayoutDirection(Qt::RightToLeft);
         window.resize(size);
@@ -199,6 +200,8 @@ TEST_F(BindersScreenTest, TheReorderLayerDragsABinderToTheFrontAndTheConfirmButt
     ReorderableGrid *grid = screen->body()->reorderLayer();
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(screen->body()->confirmButton(), nullptr);
+    // Across the middle 700 of the 1000 wide wall, 15 above its bottom.
+    EXPECT_EQ(screen->body()->confirmButton()->geometry(), QRect(150, screen->body()->height() - 15 - 45, 700, 45));
     EXPECT_TRUE(binderAt(2)->inputs().inReorderLayer);
     EXPECT_TRUE(binderAt(2)->testAttribute(Qt::WA_TransparentForMouseEvents));
 
@@ -236,6 +239,25 @@ TEST_F(BindersScreenTest, TheReorderLayerDragsABinderToTheFrontAndTheConfirmButt
     clock.advance(50);
     EXPECT_EQ(screen->body()->reorderLayer(), nullptr);
     EXPECT_EQ(headerTitle(), u"کمد فروش");
+}
+
+TEST_F(BindersScreenTest, TheQuickActionBarStandsOnTheWallOnlyOutsideTheMultiWindowMode)
+{
+    makeWardrobe();
+    for (const bool multiWindow : {true, false}) {
+        SCOPED_TRACE(multiWindow ? "multi-window" : "single window");
+        open(QSize(1000, 700), multiWindow);
+        QuickActionBar *bar = screen->body()->quickBar();
+        EXPECT_EQ(bar != nullptr, !multiWindow);
+        if (bar) {
+            EXPECT_FALSE(bar->panel()->findChildren<QWidget *>().isEmpty()) << "its four actions";
+            const QRect placed = bar->geometry();
+            EXPECT_EQ(placed.right(), screen->body()->width() - 10 - 1) << "10 from the start (right) edge";
+            EXPECT_EQ(placed.bottom(), screen->body()->height() - 10 - 1);
+        }
+        delete screen;
+    }
+    AppGlobals::setMultiWindowMode(true);
 }
 
 TEST_F(BindersScreenTest, APopoverBesideTheBinderTheBackActionClosesItAndAnEntryRunsIt)

@@ -594,7 +594,7 @@ TEST_F(FileDetailsPageTest, MenuEntriesReachTheServer)
     for (const auto &c : archives) {
         SCOPED_TRACE(c.sent);
         pager()->jumpTo(c.page);
-        QTest::qWaitFor([&] { return state().index == c.page; }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state().index == c.page; }, 5000));
         FileDetailsCard *card = pager()->cardAt(c.page);
         card->runEntry(u"archive"_s);
         MessageSheetRoute *question = sheet();

@@ -214,16 +214,70 @@ TEST_F(FileFormServerTest, ANewFileGoesToTheOwnersChannelThroughTheRelay)
     }
 }
 
-TEST_F(FileFormServerTest, AnUnreachableRelayLeavesTheRegistrationStanding)
+TEST_F(FileFormServerTest, ARelayWithoutAWholeAnswerIsAFailureWithinItsBounds)
 {
-    EXPECT_FALSE(QCoro::waitFor(PropertyApi::postToChannelRelay(QString(), u8("@c"), {}, u8("t"))))
-        << "no relay address: nothing is sent";
-    EXPECT_TRUE(QCoro::waitFor(PropertyApi::postToChannelRelay(server.baseUrl() + u8("relay/wrong/"), u8("@c"), {},
-                                                               u8("t"))))
-        << "a refusal is an answer too";
-    ASSERT_TRUE(server.fail(json::parse(R"({"path":"channel_api.php","hang":true})")));
-    EXPECT_FALSE(QCoro::waitFor(PropertyApi::postToChannelRelay(server.baseUrl() + u8("v1/"), u8("@c"), {}, u8("t"), 200)))
-        << "a relay that never answers times out";
+    // The relay's own bounds, made small: the same road as its real ones.
+    const ApiClient::Limits limits{.maxAnswerBytes = 1 << 20, .transferTimeoutMs = 200};
+    struct Case {
+        const char *name;
+        const char *base; // after the server's address; nullptr: no relay address
+        const char *plan; // what the relay's path does instead of answering, if anything
+        bool answered;
+    };
+    const Case cases[] = {
+        {"no relay address: nothing is sent", nullptr, nullptr, false},
+        {"a refusal is an answer too", "relay/wrong/", nullptr, true},
+        {"no answer at all: the time-out", "v1/", R"({"path":"channel_api.php","hang":true})", false},
+        {"half an answer, then silence: the time-out", "v1/", R"({"path":"channel_api.php","stream":"stall"})", false},
+        {"an answer that never ends: cut at the cap", "v1/", R"({"path":"channel_api.php","stream":"endless"})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plan) {
+            ASSERT_TRUE(server.fail(json::parse(c.plan)));
+        }
+        const QString base = c.base ? server.baseUrl() + u8(c.base) : QString();
+        EXPECT_EQ(QCoro::waitFor(PropertyApi::postToChannelRelay(base, u8("@c"), {}, u8("t"), limits)), c.answered);
+    }
+    const auto faults = server.send("GET", u8("__control/state")).json().at("data");
+    EXPECT_EQ(faults.at("endlessOpen"), false);
+    EXPECT_LT(faults.at("endlessSent").to_number<std::int64_t>(), 32 << 20)
+        << "the endless answer was held back while it was read, not taken in until the cap was seen";
+}
+
+TEST_F(FileFormServerTest, ARelayThatNeverEndsItsAnswerLeavesTheRegistrationStandingAndIsCut)
+{
+    EnvConfig::instance().set(QString::fromUtf16(kEnvChannelRelayUrl), server.baseUrl() + u8("v1/"));
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"channel_api.php","stream":"endless"})")));
+    PersonalInfo info;
+    info.telegram = u8("aftab_homes");
+    owner.info.setTarget(info);
+    repo<UserRepository>()->save(owner);
+    hub().reloadCurrentUser();
+    open(u8(R"({"page_type":0})"));
+    fill();
+    bloc->add(FileFormOptionsChanged{true, false, false, false});
+    bloc->add(SubmitFileForm{});
+    ASSERT_TRUE(submitted());
+    EXPECT_EQ(state().status, FileStatus::inserted);
+    EXPECT_TRUE(state().savedFileCode);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // The post goes on by itself and ends at the client's cap.
+    const auto faults = [this] { return server.send("GET", u8("__control/state")).json().at("data"); };
+    ASSERT_TRUE(waitFor([&] {
+        const auto data = faults();
+        return data.as_object().contains("endlessOpen") && data.at("endlessOpen") == false;
+    }));
+    EXPECT_LT(faults().at("endlessSent").to_number<std::int64_t>(), PropertyApi::kRelayLimits.maxAnswerBytes + (32 << 20));
+    EXPECT_TRUE(messages.isEmpty()) << "the relay tells the user nothing";
+
+    // And the form registers the next file as before.
+    fill();
+    bloc->add(SubmitFileForm{});
+    ASSERT_TRUE(waitFor([this] { return received("POST", "property").size() == 2u && !state().busy; }));
+    EXPECT_EQ(state().status, FileStatus::inserted);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 // The chips of one title, in the order the page lists them.

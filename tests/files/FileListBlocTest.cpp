@@ -987,8 +987,9 @@ TEST_F(FileListBlocTest, AnEditedBinderClosesItsPageForAnAgentWhoLostAccess)
             std::string(R"({"_id":"b-1","trade_ref":1,"property_ref":50,"color":5,"access":)") + c.access + "}"));
         publishOnBus("dravonel_notify", {{u"type"_s, u"agent_access"_s}, {u"id"_s, u"b-1"_s}});
         EXPECT_EQ(state().status, c.status);
-        if (c.status == FileListStatus::normal)
+        if (c.status == FileListStatus::normal) {
             EXPECT_EQ(state().actionBarSwatch, swatchForColorCode(5));
+        }
     }
     // Another binder's notice is not this page's.
     publishOnBus("dravonel_notify", {{u"type"_s, u"edit"_s}, {u"id"_s, u"b-other"_s}});

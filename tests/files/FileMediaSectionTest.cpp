@@ -111,12 +111,14 @@ TEST_F(FileMediaSectionTest, OnlyAnUploadedIdleImageOffersTheCoverChoice)
     const bool offers[] = {false, true, false, false};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(section->offersCoverChoice(i), offers[i]) << i;
-        if (!offers[i])
+        if (!offers[i]) {
             EXPECT_FALSE(section->askForCover(i)) << i;
+        }
     }
 
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10));
-    QCoreApplication::sendEvent(section->imageTiles().at(1), &rightClick);
+    QWidget *secondTile = section->imageTiles().at(1);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10), secondTile->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(secondTile, &rightClick);
     auto *sheet = qobject_cast<MessageSheetRoute *>(topRoute());
     ASSERT_TRUE(sheet);
     settle(sheet);

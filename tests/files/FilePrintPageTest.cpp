@@ -177,8 +177,9 @@ TEST_F(FilePrintPageTest, PrintOpensADialogThatDoesNotBlock)
     Q_EMIT dialog->accepted(&page->printer());
     dialog->close();
     EXPECT_TRUE(QFile::exists(path));
-    if (const auto info = poppler(u"pdfinfo"_s, {path}))
+    if (const auto info = poppler(u"pdfinfo"_s, {path})) {
         EXPECT_TRUE(info->contains(u"Pages:           1"_s)) << info->toStdString();
+    }
 }
 
 TEST_F(FilePrintPageTest, PdfIsOneA5PageWithEmbeddedFontsAndTheSheetsTexts)

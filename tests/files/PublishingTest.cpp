@@ -357,8 +357,9 @@ protected:
             [this](const PublicDistrict &d) { selected.push_back(d); });
         clock.advance(300);
         picker = topmost<PublicDistrictPicker>();
-        if (picker)
+        if (picker) {
             EXPECT_TRUE(until([&] { return !picker->isBusy(); }));
+        }
         return picker;
     }
     QStringList shownTitles()

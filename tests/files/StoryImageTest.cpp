@@ -165,8 +165,9 @@ TEST_F(StoryImageTest, TheQueryOpensTheChooserOrLeavesThePageWaiting)
         EXPECT_EQ(state.file.has_value(), c.hasFile);
         EXPECT_EQ(state.templateNumber, -1);
         EXPECT_EQ(state.accessRights.has_value(), c.status != InstagramStatus::open);
-        if (c.hasFile)
+        if (c.hasFile) {
             EXPECT_EQ(state.file->file().id, file.id);
+        }
         EXPECT_EQ(page->chooser() != nullptr, c.status == InstagramStatus::selectTemplate);
     }
 }
@@ -365,8 +366,9 @@ TEST_F(StoryImageTest, DesignsHaveTheirSizesAtEachPixelRatio)
 {
     const double ratio = window.devicePixelRatioF();
     // The second run of this test sets the display's ratio to 1.25.
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") == u"1.25"_s)
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == u"1.25"_s) {
         EXPECT_DOUBLE_EQ(ratio, 1.25);
+    }
     for (const int design : {1, 2, 3, 4}) {
         SCOPED_TRACE(design);
         StoryTemplateEditor *editor = openDesign(design);
@@ -412,8 +414,9 @@ TEST_F(StoryImageTest, DesignOneRowsStartAtTheirTops)
         EXPECT_TRUE(pixelIs(image, 697, row.top + 1, over(kPurple500, row.opacity, kBlue50)));
         EXPECT_TRUE(pixelIs(image, 522, row.top + 1, over(kDeepOrange500, row.opacity, kBlue50)));
         EXPECT_TRUE(pixelIs(image, 2, row.top + 1, over(QColor(0xFF, 0xC1, 0x07), row.opacity, kBlue50)));
-        if (row.top == 38 || row.top == 72)
+        if (row.top == 38 || row.top == 72) {
             EXPECT_FALSE(near(image.pixelColor(697, row.top - 1), image.pixelColor(697, row.top + 1), 1));
+        }
     }
     EXPECT_TRUE(pixelIs(image, 697, 131, over(kPurple500, 0.6, kBlue50)));
     EXPECT_TRUE(pixelIs(image, 697, 133, kBlue50));

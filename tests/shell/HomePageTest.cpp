@@ -212,33 +212,6 @@ TEST_F(HomeWidgetsTest, ThePickerShowsThe48LooksAndReportsTheTappedOne)
     }
 }
 
-TEST_F(HomeWidgetsTest, TheReorderModeHasItsLayerAndConfirmButtonInsteadOfTheBinders)
-{
-    AppGlobals::setMultiWindowMode(true);
-    for (const auto status : {WardrobeWallState::Status::normal, WardrobeWallState::Status::reorder}) {
-        WardrobeWallState state;
-        state.status = status;
-        state.binders = {{u"اجاره"_s, 3}, {u"فروش"_s, 7}, {u"رهن"_s, 12}};
-        WardrobeWall wall(state);
-        wall.resize(1000, 800);
-        wall.show();
-        const bool reorder = status == WardrobeWallState::Status::reorder;
-        EXPECT_EQ(wall.bindersLayer() != nullptr, !reorder);
-        EXPECT_EQ(wall.reorderLayer() != nullptr, reorder);
-        EXPECT_EQ(wall.confirmButton() != nullptr, reorder);
-        EXPECT_EQ(wall.quickBar(), nullptr) << "no quick bar in multi-window mode";
-        EXPECT_EQ(wall.grid().columns, 10);
-        EXPECT_EQ(wall.grid().slots, 40) << "800 high holds 3 whole rows of 220, and one more";
-        if (reorder)
-            EXPECT_EQ(wall.confirmButton()->geometry(), QRect(150, 800 - 15 - 45, 700, 45));
-    }
-    AppGlobals::setMultiWindowMode(false);
-    WardrobeWall single(WardrobeWallState{});
-    ASSERT_NE(single.quickBar(), nullptr);
-    EXPECT_EQ(single.quickBar()->panel()->findChildren<QWidget *>().isEmpty(), false);
-    AppGlobals::setMultiWindowMode(true);
-}
-
 } // namespace
 } // namespace dv
 
@@ -398,8 +371,9 @@ TEST_F(MainPageTest, DrawerEntriesOpenTheirRoutesAndCloseTheDrawerFirst)
             const auto args = FileListArgs::fromJsonText(query);
             ASSERT_TRUE(args);
             EXPECT_EQ(args->pageTitle, c.title);
-            if (c.code == kDrawerMyFiles)
+            if (c.code == kDrawerMyFiles) {
                 EXPECT_EQ(args->filters.at(0).value.value1, u"-1"_s) << "the holder's own files have no agent";
+            }
         }
         tabs->activateTab(u"desktop"_s);
         clock.advance(400);
@@ -593,7 +567,7 @@ TEST_F(MainPageTest, TheBackKeyAsksBeforeLeavingAndThePageStays)
 {
     open(false);
     bool popped = true;
-    [](MainPage *page, bool &popped) -> QCoro::Task<> { popped = co_await page->willPop(); }(page, popped);
+    [](MainPage *shown, bool &answer) -> QCoro::Task<> { answer = co_await shown->willPop(); }(page, popped);
     clock.advance(400);
     EXPECT_FALSE(popped);
     EXPECT_EQ(root->findChildren<ExitConfirmation *>().size(), 1);
@@ -634,7 +608,7 @@ TEST_F(MainPageTest, TheAccessDialogListsTheAgentsAndAnswersWhatChanged)
     EXPECT_EQ(added, QStringList{u"a1"_s});
 }
 
-// Pictures of the home page, its drawer, a wardrobe wall and the picker, light and dark.
+// Pictures of the home page, its drawer and the binder picker, light and dark.
 TEST_F(MainPageTest, Pictures)
 {
     for (const bool dark : {false, true}) {
@@ -649,15 +623,6 @@ TEST_F(MainPageTest, Pictures)
         test::saveScreen(root.get(), u"home_drawer"_s);
         home()->scaffold()->closeDrawer();
 
-        WardrobeWallState state;
-        state.wardrobeType = 3;
-        for (int i = 1; i <= 13; ++i)
-            state.binders.push_back({u"پوشه "_s + QString::number(i), i * 3});
-        WardrobeWall wall(state);
-        wall.resize(1000, 700);
-        wall.show();
-        clock.advance(100);
-        test::saveScreen(&wall, u"wardrobe_wall"_s);
         BinderColorPicker picker([](int) {});
         picker.resize(1300, 700);
         picker.show();

@@ -302,8 +302,9 @@ TEST_F(MainPageBlocTest, WithTheAppLockOnTheStatusAfterTheDoorIsLockWithItsSetti
         setLocked(locked);
         open(locked ? MainStatus::lock : MainStatus::loadingData);
         ASSERT_EQ(state().lockSettings.has_value(), locked);
-        if (locked)
+        if (locked) {
             EXPECT_TRUE(state().lockSettings->locked);
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <QtCore/QPointer>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -420,6 +421,33 @@ TEST_F(SessionTest, TheVersionPingIsOnePostWithoutTokens)
     EXPECT_EQ(log[0].at("path"), "version/check");
     EXPECT_EQ(log[0].at("version"), 1);
     EXPECT_FALSE(log[0].at("headers").as_object().contains("authorization"));
+}
+
+TEST_F(SessionTest, AVersionPingThatStallsOrNeverEndsItsAnswerEndsAtTheClientsBounds)
+{
+    struct Case {
+        const char *stream;
+        ApiClient::Limits limits;
+    };
+    const Case cases[] = {
+        {"endless", {.maxAnswerBytes = 1 << 20}},
+        {"stall", {.transferTimeoutMs = 200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stream);
+        json::object plan{{"path", "version/check"}, {"stream", c.stream}};
+        ASSERT_TRUE(server.fail(plan));
+        const QPointer<QNetworkReply> reply = postVersionPing(server.baseUrl(), c.limits);
+        ASSERT_TRUE(reply);
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(test::kPatience));
+        EXPECT_NE(reply->error(), QNetworkReply::NoError);
+        // Gone once ended, with what it had taken of the answer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply.isNull(); }, test::kPatience));
+    }
+    const auto faults = server.send("GET", QStringLiteral("__control/state")).json().at("data");
+    EXPECT_LT(faults.at("endlessSent").to_number<std::int64_t>(), 32 << 20)
+        << "the endless answer was held back while it was read, not taken in until the cap was seen";
 }
 
 } // namespace

@@ -13,12 +13,15 @@
 #include "repositories/UserRepository.h"
 #include "repositories/WallpaperRepository.h"
 #include "shell/SessionManager.h"
+#include "shell/StartUp.h"
 #include "shell/splash/StartupDownloads.h"
 #include "shell/splash/VersionCheckBloc.h"
 #include "store/entities/Wallpapers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -186,6 +189,22 @@ TEST_F(SplashCheckTest, ANextStartWithNothingNewWaitsThreeSecondsAndOpensTheAcco
         EXPECT_EQ(status(), c.expected);
         EXPECT_TRUE(requestsOn("province").empty());
     }
+}
+
+TEST_F(SplashCheckTest, AStalledVersionPingDoesNotHoldTheSplash)
+{
+    // The start-up ping is answered with half an envelope and then silence.
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"version/check","stream":"stall"})")));
+    const QPointer<QNetworkReply> ping = postVersionPing(server.baseUrl());
+    ASSERT_TRUE(waitFor([&] { return requestsOn("version/check").size() == 1u; }));
+    start();
+    ASSERT_TRUE(waitFor([&] { return citiesStored(); }));
+    clock.advance(int(VersionCheckBloc::kReloadWait.count()) + 100);
+    ASSERT_TRUE(waitFor([&] { return status() != SplashStatus::open; }));
+    EXPECT_EQ(status(), SplashStatus::navigateToLogin);
+    EXPECT_EQ(requestsOn("version/check").size(), 2u) << "the splash's own check";
+    ASSERT_TRUE(ping);
+    EXPECT_TRUE(ping->isRunning()) << "the ping waits on by itself, within its own time-out";
 }
 
 TEST_F(SplashCheckTest, ThreeFailedDownloadsShowTheErrorAndKeepTheVersions)

@@ -67,14 +67,14 @@ OptionListSheet::OptionListSheet(QList<ListDialogItem> items, std::function<void
         m_rows.append(row);
         connect(row, &TapArea::tapped, this, [this, i] {
             const int value = m_items[i].value.value_or(i);
-            auto onSelect = m_onSelect;
+            auto chosen = m_onSelect;
             // The sheet goes first (and this row with it); the choice runs once it has
             // started to leave.
             if (auto *route = ModalRoute::of(this))
                 route->close();
-            KitTimer::singleShot(kSelectDelayMs, qApp, [onSelect, value] {
-                if (onSelect)
-                    onSelect(value);
+            KitTimer::singleShot(kSelectDelayMs, qApp, [chosen, value] {
+                if (chosen)
+                    chosen(value);
             });
         });
     }

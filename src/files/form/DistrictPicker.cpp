@@ -299,7 +299,9 @@ void DistrictPickerView::render()
     }
     for (std::size_t i = 0; i < m_shown.size(); ++i) {
         const District &district = m_shown[i];
-        const auto ticked = m_picker->multiSelect ? std::optional<bool>(isSelected(district)) : std::nullopt;
+        std::optional<bool> ticked;
+        if (m_picker->multiSelect)
+            ticked = isSelected(district);
         auto *row = new DistrictRow(district.title.value_or(QString()), ticked, m_list);
         m_rows->insertWidget(int(i), row);
         connect(row, &TapArea::tapped, this, [this, i] { tapRow(int(i)); });

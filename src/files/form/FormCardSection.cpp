@@ -162,8 +162,8 @@ void FormCardSection::build(const FileFormState &state)
         m_stepper = new FormStepper(*input, formInputTitleForTrade(*input, state.tradeType), value.toLongLong(), this);
         m_column->addWidget(m_stepper);
         const FormInput stepperInput = *input;
-        connect(m_stepper, &FormStepper::changed, this, [this, stepperInput](qint64 value) {
-            m_bloc.add(FileFormInputChanged{QString::number(value), stepperInput});
+        connect(m_stepper, &FormStepper::changed, this, [this, stepperInput](qint64 stepped) {
+            m_bloc.add(FileFormInputChanged{QString::number(stepped), stepperInput});
         });
     }
 }

@@ -1,13 +1,12 @@
 #include "files/list/PropertyApi.h"
 
 #include "files/list/FileJson.h"
+#include "server/BoundedTransfer.h"
 
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <boost/json/array.hpp>
 
@@ -153,7 +152,7 @@ PropertyApi::Answer PropertyApi::editFile(TokenPair tokens, QString fileId, json
 }
 
 QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString channel, QStringList pictures,
-                                                  QString text, int timeoutMs)
+                                                  QString text, ApiClient::Limits limits)
 {
     const QUrl base(relayBase);
     if (relayBase.isEmpty() || !base.isValid() || (base.scheme() != u"https" && base.scheme() != u"http"))
@@ -172,14 +171,16 @@ QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString cha
         add("pics[]", picture);
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    request.setTransferTimeout(timeoutMs);
-    // The reply is the client's child. The coroutine goes on inside the reply's finished
-    // signal, so neither may be deleted here: both go once that signal has returned.
+    request.setTransferTimeout(limits.transferTimeoutMs);
+    // The reply is the client's child. The coroutine goes on inside the reply's signals,
+    // so neither may be deleted here: both go once the signal has returned.
     auto *network = new QNetworkAccessManager();
-    QNetworkReply *reply = network->post(request, form);
-    co_await reply;
-    // Any status counts as an answer; a refused connection or a time-out has no status.
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    QNetworkReply *reply = sendBounded(*network, request, QByteArrayLiteral("POST"), kAnswerReadBufferBytes, form);
+    const bool whole = (co_await receiveCapped(*reply, limits.maxAnswerBytes)).has_value();
+    // Any status counts as an answer; a refused connection has none, and a time-out or a
+    // cut may come after the status line.
+    const bool answered = whole && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+                          && !failedInTransport(reply->error());
     network->deleteLater();
     co_return answered;
 }

@@ -46,12 +46,12 @@ public:
     Answer editFile(TokenPair tokens, QString fileId, boost::json::object body);
 
     // The channel relay: an outside script, not the agency's server. Form-encoded, with
-    // its own network manager and none of the client's tokens or messages. True when an
-    // answer text came back, whatever its status; false without a relay address, on a
-    // network failure and after timeoutMs.
+    // its own network manager and none of the client's tokens or messages. True when a
+    // whole answer came back, whatever its status; false without a relay address, on a
+    // network failure, after the limits' silence and past their size.
+    static constexpr ApiClient::Limits kRelayLimits{.transferTimeoutMs = 20 * 1000};
     static QCoro::Task<bool> postToChannelRelay(QString relayBase, QString channel, QStringList pictures, QString text,
-                                                int timeoutMs = kRelayTimeoutMs);
-    static constexpr int kRelayTimeoutMs = 20 * 1000;
+                                                ApiClient::Limits limits = kRelayLimits);
     // The file's history, read only.
     Answer fileLogs(TokenPair tokens, QString fileId);
 

@@ -64,12 +64,12 @@ HomeScreen::HomeScreen(MainPageBloc &bloc, ThemeSwitcher *switcher, LogoutRunner
     m_scaffold = new PageScaffold({.key = u"home"_s, .drawer = m_drawerHost, .background = ThemeColor(PaletteSlot::background),
                                    .body = m_body, .statusColor = ThemeColor(PaletteSlot::header)},
                                   this);
-    m_wall = new HomeWall({}, [this](int index, double, double, bool fits, QWidget *parent) -> QWidget * {
+    m_wall = new HomeWall({}, [this](int index, double, double, bool fits, QWidget *host) -> QWidget * {
         const MainPageState &state = m_bloc.state();
         const ShelfViewModel *entry = state.entryAt(index);
         if (!entry)
             return nullptr;
-        return new HomeWallItem(m_bloc, index, *entry, fits, parent);
+        return new HomeWallItem(m_bloc, index, *entry, fits, host);
     }, m_body);
     m_topBar = new HomeTopBar(QString(), {}, m_body);
     connect(m_topBar, &HomeTopBar::tapped, this, [this](HomeTopBar::Button which) { onTopBar(int(which)); });

@@ -385,8 +385,8 @@ void HomeWallItem::onAnnouncementTap()
     case 1:
         if (announcement.isUpdateArchive()) {
             showToast(u"در حال دریافت نسخه جدید ..."_s, false, true);
-            [](QString url, QString digest, QPointer<QWidget> context) -> QCoro::Task<> {
-                finishDesktopUpdate(co_await downloadAndRunUpdate(url, digest, context));
+            [](QString address, QString digest, QPointer<QWidget> owner) -> QCoro::Task<> {
+                finishDesktopUpdate(co_await downloadAndRunUpdate(address, digest, owner));
             }(url, announcement.sha256.value_or(QString()), context);
         } else {
             openUrl(url);

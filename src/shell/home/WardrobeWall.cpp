@@ -245,8 +245,8 @@ QScrollArea *wallScrollArea(QWidget *parent)
 
 } // namespace
 
-// The scrolled content of a wall: its layers stacked over one height.
-class WardrobeWall::Canvas : public QWidget {
+// The scrolled content of the picker: its layers stacked over one height.
+class BinderColorPicker::Canvas : public QWidget {
 public:
     explicit Canvas(QWidget *parent) : QWidget(parent) {}
     std::vector<QWidget *> layers;
@@ -258,115 +258,6 @@ protected:
             layer->setGeometry(rect());
     }
 };
-
-class BinderColorPicker::Canvas : public WardrobeWall::Canvas {
-public:
-    using WardrobeWall::Canvas::Canvas;
-};
-
-WardrobeWall::WardrobeWall(WardrobeWallState state, QWidget *parent)
-    : QWidget(parent), m_state(std::move(state)), m_scroll(wallScrollArea(this)), m_canvas(new Canvas(m_scroll))
-{
-    setLayoutDirection(Qt::RightToLeft);
-    m_scroll->setWidget(m_canvas);
-    auto background = std::make_shared<AssetPicture>();
-    auto looks = std::make_shared<std::vector<AssetPicture>>(BinderColorPicker::kLookCount);
-    auto *back = new Layer(u"background"_s, [this, background](QPainter &painter, Layer &layer) {
-        const QPixmap &tile = background->get(&layer);
-        if (tile.isNull())
-            painter.fillRect(layer.rect(), isDarkMode() ? QColor(0x3E, 0x27, 0x23) : QColor(0xD7, 0xCC, 0xC8));
-        else
-            painter.drawTiledPixmap(layer.rect(), tile);
-    }, m_canvas);
-    background->load(wardrobeBackgroundAsset(m_state.wardrobeType), back);
-    auto *compartments = new Layer(u"compartments"_s, [this](QPainter &painter, Layer &layer) {
-        const WallGrid g = grid();
-        for (int i = 0; i < g.slots; ++i)
-            paintWardrobeCompartment(painter, visualSlot(g, i, layer.width()), 10);
-    }, m_canvas);
-    m_canvas->layers = {back, compartments};
-
-    const bool reorder = m_state.status == WardrobeWallState::Status::reorder;
-    auto dragFrom = std::make_shared<int>(-1);
-    auto *binders = new Layer(reorder ? u"reorder"_s : u"binders"_s, [this, looks, dragFrom](QPainter &painter, Layer &layer) {
-        const WallGrid g = grid();
-        for (int i = 0; i < int(m_state.binders.size()); ++i) {
-            const WallBinder &binder = m_state.binders[size_t(i)];
-            const int look = std::clamp(binder.look, 1, BinderColorPicker::kLookCount);
-            AssetPicture &picture = (*looks)[size_t(look - 1)];
-            if (picture.get(&layer).isNull())
-                picture.load(u"dravonel/img_dravonel_"_s + QString::number(look).rightJustified(2, u'0'), &layer);
-            if (i == *dragFrom)
-                painter.setOpacity(0.5);
-            paintBinder(painter, visualSlot(g, i, layer.width()), picture.get(&layer), binder.title);
-            painter.setOpacity(1);
-        }
-    }, m_canvas);
-    binders->pressed = [this, binders, dragFrom, reorder](QMouseEvent *event) {
-        const int index = visualSlotAt(grid(), event->position(), binders->width());
-        if (index < 0 || index >= int(m_state.binders.size())) {
-            event->ignore();
-            return;
-        }
-        if (reorder) {
-            *dragFrom = index;
-            binders->update();
-        }
-    };
-    binders->released = [this, binders, dragFrom, reorder](QMouseEvent *event) {
-        const int index = visualSlotAt(grid(), event->position(), binders->width());
-        if (!reorder) {
-            if (index >= 0 && index < int(m_state.binders.size()))
-                Q_EMIT binderTapped(index);
-            return;
-        }
-        const int from = std::exchange(*dragFrom, -1);
-        const int to = std::min(index, int(m_state.binders.size()) - 1);
-        if (from >= 0 && to >= 0 && from != to) {
-            const WallBinder moved = m_state.binders[size_t(from)];
-            m_state.binders.erase(m_state.binders.begin() + from);
-            m_state.binders.insert(m_state.binders.begin() + to, moved);
-            Q_EMIT binderMoved(from, to);
-        }
-        binders->update();
-    };
-    m_canvas->layers.push_back(binders);
-    (reorder ? m_reorder : m_binders) = binders;
-
-    if (reorder) {
-        auto *confirm = makeWardrobeConfirmButton(this);
-        connect(confirm, &TapArea::tapped, this, &WardrobeWall::reorderConfirmed);
-        m_confirm = confirm;
-    }
-    m_quickBar = makeWardrobeQuickBar(this, [this] { return m_state.rights; });
-}
-
-WallGrid WardrobeWall::grid() const
-{
-    return wardrobeWallGrid(QSizeF(size()), m_state.listSize, int(m_state.binders.size()));
-}
-
-bool WardrobeWall::event(QEvent *event)
-{
-    // The quick bar asks for room as it opens.
-    if (event->type() == QEvent::LayoutRequest)
-        place();
-    return QWidget::event(event);
-}
-
-void WardrobeWall::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void WardrobeWall::place()
-{
-    const WallGrid g = grid();
-    m_scroll->setGeometry(rect());
-    m_canvas->resize(width(), int(std::ceil(g.slots / g.columns * g.slotHeight)));
-    placeWardrobeControls(size(), width(), m_confirm, m_quickBar);
-}
 
 BinderColorPicker::BinderColorPicker(std::function<void(int)> picked, QWidget *parent)
     : QWidget(parent), m_picked(std::move(picked)), m_scroll(wallScrollArea(this)), m_canvas(new Canvas(m_scroll))

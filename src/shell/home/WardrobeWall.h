@@ -52,64 +52,6 @@ AppButton *makeWardrobeConfirmButton(QWidget *owner);
 QuickActionBar *makeWardrobeQuickBar(QWidget *owner, std::function<std::optional<AccessRights>()> rights);
 void placeWardrobeControls(QSize area, int layerWidth, QWidget *confirm, QuickActionBar *quickBar);
 
-// One binder on a wardrobe as the wall draws it.
-struct WallBinder {
-    QString title;
-    int look = 1; // 1 to 48
-};
-
-// What the binders page gives the wall of one wardrobe.
-struct WardrobeWallState {
-    enum class Status { open = 0, normal = 1, color = 3, reorder = 4 };
-    Status status = Status::normal;
-    qint64 wardrobeType = 0;
-    std::vector<WallBinder> binders; // in their order on the wardrobe
-    int listSize = 0;
-    std::optional<AccessRights> rights;
-};
-
-// The inside of one wardrobe: its background, one compartment per slot and its binders,
-// scrolling together; in the reorder mode the binders can be dragged to another place and
-// a confirm button stands below them. Without the multi-window mode the quick action bar
-// sits at the bottom.
-class WardrobeWall : public QWidget {
-    Q_OBJECT
-public:
-    explicit WardrobeWall(WardrobeWallState state, QWidget *parent = nullptr);
-
-    const WardrobeWallState &state() const { return m_state; }
-    WallGrid grid() const;
-    QWidget *bindersLayer() const { return m_binders; }
-    QWidget *reorderLayer() const { return m_reorder; }
-    QWidget *confirmButton() const { return m_confirm; }
-    QuickActionBar *quickBar() const { return m_quickBar; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-
-Q_SIGNALS:
-    void binderTapped(int index);
-    // The reorder mode's confirmation.
-    void reorderConfirmed();
-    // A binder dragged from one position to another in the reorder mode.
-    void binderMoved(int from, int to);
-
-protected:
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    friend class BinderColorPicker;
-    class Canvas;
-    void place();
-
-    WardrobeWallState m_state;
-    QScrollArea *m_scroll;
-    Canvas *m_canvas;
-    QWidget *m_binders = nullptr;
-    QWidget *m_reorder = nullptr;
-    QWidget *m_confirm = nullptr;
-    QuickActionBar *m_quickBar = nullptr;
-};
-
 // The 48 binder looks on a brick wall, 12 to a row on a wide page; a tap on one reports it.
 class BinderColorPicker : public QWidget {
     Q_OBJECT

@@ -33,16 +33,16 @@ QCoro::Task<std::optional<T>> withinLimit(QCoro::Task<std::optional<T>> task, st
         std::exception_ptr error;
     };
     auto race = std::make_shared<Race>();
-    [](std::shared_ptr<Race> race, QCoro::Task<std::optional<T>> task) -> QCoro::Task<> {
+    [](std::shared_ptr<Race> shared, QCoro::Task<std::optional<T>> racing) -> QCoro::Task<> {
         try {
-            auto result = co_await std::move(task);
-            if (!race->done.isOpen())
-                race->result = std::move(result);
+            auto result = co_await std::move(racing);
+            if (!shared->done.isOpen())
+                shared->result = std::move(result);
         } catch (...) {
-            if (!race->done.isOpen())
-                race->error = std::current_exception();
+            if (!shared->done.isOpen())
+                shared->error = std::current_exception();
         }
-        race->done.open();
+        shared->done.open();
     }(race, std::move(task));
     KitTimer::singleShot(int(limit.count()), QCoreApplication::instance(), [race] { race->done.open(); });
     co_await race->done.wait();

@@ -45,6 +45,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     io: null,
     socketHandlers: [],  // route modules add their socket event handlers here
     controls: {},        // route modules add POST /__control/<name> handlers here
+    answerStreams: {},   // name -> (res, state) writing a misbehaving answer, for failure plans
     sockets,
     listen: null,
     close: null,
@@ -116,7 +117,8 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       return send(res, 200, { ok: true });
     }
     if (req.method === 'POST' && what === 'fail') {
-      // {path, method?, status, body?, count?, hang?}
+      // {path, method?, status, body?, count?, hang?, stream?}; stream names one of
+      // app.answerStreams (a body that stalls or never ends)
       failures.push({ count: 1, status: 500, ...body });
       return send(res, 200, { ok: true });
     }
@@ -198,6 +200,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     const failure = takeFailure(req.method, path);
     if (failure) {
       if (failure.hang) return; // never answers: for time-out tests
+      if (failure.stream) return app.answerStreams[failure.stream](res, state);
       return send(res, failure.status, failure.body !== undefined ? failure.body : envelope(failure.status, failure.message || 'failure'));
     }
 

@@ -2,14 +2,16 @@
 // Answers that misbehave, for the API client's limits: a body that never ends (also
 // behind a redirect), one that stops halfway and stays silent, and one of an exact size.
 
-// data.endlessSent tells a test how much the client let the server send.
+// data.endlessSent tells a test how much the client let the server send, and
+// data.endlessOpen whether the client still holds the connection.
 function endless(res, state) {
   res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' }); // chunked
   res.write('{"statusCode":200,"data":"');
   const filler = Buffer.alloc(64 * 1024, 'x');
   state.data.endlessSent = 0;
+  state.data.endlessOpen = true;
   let open = true;
-  res.on('close', () => { open = false; });
+  res.on('close', () => { open = false; state.data.endlessOpen = false; });
   const write = () => {
     state.data.endlessSent += filler.length;
     return res.write(filler);
@@ -21,7 +23,17 @@ function endless(res, state) {
   more();
 }
 
+// 200 and half an envelope, then silence with the connection kept open.
+function stall(res) {
+  res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
+  res.write('{"statusCode":200,');
+}
+
 function register(app) {
+  // Also as failure plans, {"path": p, "stream": "endless" | "stall"}, for a path whose
+  // own route answers well (or is no route of this server, as the channel relay's).
+  app.answerStreams.endless = endless;
+  app.answerStreams.stall = stall;
   for (const method of ['GET', 'POST']) {
     // 200, then a JSON text that grows for as long as the client reads.
     app.route(method, 'test/endless', (ctx) => ({ stream: (res) => endless(res, ctx.state) }), { auth: false });
@@ -29,13 +41,7 @@ function register(app) {
     app.route(method, 'test/moved', (ctx) => ({
       status: 302, body: '', headers: { Location: `/v${ctx.version}/test/endless` },
     }), { auth: false });
-    // 200 and half an envelope, then silence with the connection kept open.
-    app.route(method, 'test/stall', () => ({
-      stream: (res) => {
-        res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
-        res.write('{"statusCode":200,');
-      },
-    }), { auth: false });
+    app.route(method, 'test/stall', () => ({ stream: stall }), { auth: false });
     // ?bytes=n: a whole envelope of exactly n bytes (n of at least 28).
     app.route(method, 'test/sized', (ctx) => {
       const head = '{"statusCode":200,"data":"';
