@@ -3,12 +3,15 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <memory>
 
 namespace dv {
 
@@ -22,6 +25,8 @@ bool overHttp(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return scheme == u"http" || scheme == u"https";
 }
+
+constexpr int kCapPollMs = 50;
 
 // Disconnects when the frame that made the connection ends, however it ends.
 struct ScopedConnection {
@@ -83,8 +88,7 @@ QCoro::Task<std::optional<QByteArray>> receiveCapped(QNetworkReply &reply, qint6
     bool tooLarge = false;
     // The abort resumes this frame at once, from inside the handler: nothing of the frame
     // is touched after it.
-    const ScopedConnection reading{QObject::connect(watched, &QNetworkReply::readyRead, watched,
-                                                    [watched, &received, &tooLarge, maxBytes] {
+    const auto take = [watched, &received, &tooLarge, maxBytes] {
         if (tooLarge)
             return;
         received += watched->readAll();
@@ -92,7 +96,21 @@ QCoro::Task<std::optional<QByteArray>> receiveCapped(QNetworkReply &reply, qint6
             tooLarge = true;
             watched->abort();
         }
-    })};
+    };
+    const ScopedConnection reading{QObject::connect(watched, &QNetworkReply::readyRead, watched, take)};
+    // Qt tells of new data only once the interface thread has caught up with every piece
+    // the network thread has handed over, so a network side that outruns a busy interface
+    // thread can hold readyRead back while the answer piles up. The poll takes what has
+    // come meanwhile, so the cap holds without the signal. It belongs to the reply: the
+    // frame may end inside its own time-out.
+    auto *poll = new QTimer(watched);
+    poll->setInterval(kCapPollMs);
+    QObject::connect(poll, &QTimer::timeout, watched, take);
+    poll->start();
+    const std::unique_ptr<QTimer, void (*)(QTimer *)> stopPoll(poll, [](QTimer *timer) {
+        timer->stop();
+        timer->deleteLater();
+    });
     co_await watched;
     if (tooLarge)
         co_return std::nullopt;
