@@ -328,7 +328,10 @@ QCoro::Task<ApiClient::HttpAnswer> ApiClient::send(Call call, QByteArray body, Q
     // The body is taken as it comes, so an answer that never ends is cut at the cap.
     // A bounded read buffer makes the network side wait for us: unbounded, it keeps
     // reading while a busy interface thread has not yet been told of the data.
-    startBounded(*reply, kAnswerReadBufferBytes);
+    startBounded(*reply, kAnswerReadBufferBytes, [this, &reply] {
+        if (afterTransferStarted)
+            afterTransferStarted(*reply);
+    });
     std::optional<QByteArray> received = co_await receiveCapped(*reply, m_limits.maxAnswerBytes);
     if (lifetime->closed || !received)
         throw TransportError();

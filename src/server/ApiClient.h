@@ -165,6 +165,8 @@ public:
     // can hold the interface thread there or at the reply's signals and see the bounds of
     // the answer hold however late this thread runs on.
     std::function<void(QNetworkReply &reply)> afterReplyMade;
+    // Tests only: runs once the transfer has started, before its read buffer is bounded.
+    std::function<void(QNetworkReply &reply)> afterTransferStarted;
 
 private:
     struct Call;

@@ -52,7 +52,7 @@ QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRe
     return reply;
 }
 
-void startBounded(QNetworkReply &reply, qint64 readBufferBytes)
+void startBounded(QNetworkReply &reply, qint64 readBufferBytes, const std::function<void()> &afterStart)
 {
     if (!overHttp(reply.request().url())) {
         reply.setReadBufferSize(readBufferBytes);
@@ -62,6 +62,12 @@ void startBounded(QNetworkReply &reply, qint64 readBufferBytes)
     // run it here, then send the size straight behind it. Had Qt started the transfer
     // already, the size still follows at once.
     QCoreApplication::sendPostedEvents(&reply, QEvent::MetaCall);
+    // Should this thread be held right here, the network side reads without a bound until
+    // the size comes. Qt's reader of a chunked answer then takes in all the socket holds
+    // before it looks at its queue again, so the size arrives once the sender falls behind
+    // the reader for a moment, as any real network does.
+    if (afterStart)
+        afterStart();
     reply.setReadBufferSize(readBufferBytes);
     // A redirect is a new request on the network thread, which knows nothing of the
     // size: Qt has queued it by the time it tells of the redirect, so it is taken up

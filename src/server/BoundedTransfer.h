@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -37,7 +38,9 @@ inline constexpr qint64 kAnswerReadBufferBytes = 1024 * 1024;
 QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                                 const QByteArray &body = {});
 // Starts a transfer made by makeHeldTransfer() now, with its read buffer bounded.
-void startBounded(QNetworkReply &reply, qint64 readBufferBytes);
+// afterStart (tests only) runs between the start and the bound, where a preempted
+// interface thread would leave the network side reading unbounded.
+void startBounded(QNetworkReply &reply, qint64 readBufferBytes, const std::function<void()> &afterStart = {});
 // Both at once.
 QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                            qint64 readBufferBytes, const QByteArray &body = {});

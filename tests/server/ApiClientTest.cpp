@@ -524,7 +524,7 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
     ApiClient::Limits limits;
     limits.maxAnswerBytes = 1 << 20;
     client->setLimits(limits);
-    enum class Held { asTheReplyIsMade, asTheHeadersCome };
+    enum class Held { asTheReplyIsMade, asTheTransferStarts, asTheHeadersCome };
     struct Case {
         const char *path;
         const char *query;
@@ -535,6 +535,9 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
     const Case cases[] = {
         {"test/endless", "{}", "GET", Held::asTheReplyIsMade, false},
         {"test/endless", "{}", "POST", Held::asTheReplyIsMade, false},
+        // Started with no bound yet: the network side reads unbounded until the size comes.
+        {"test/endless", "{}", "GET", Held::asTheTransferStarts, false},
+        {"test/endless", "{}", "POST", Held::asTheTransferStarts, false},
         {"test/endless", "{}", "GET", Held::asTheHeadersCome, false},
         {"test/endless", "{}", "POST", Held::asTheHeadersCome, false},
         // A redirect is a new request on the network side: bounded as well.
@@ -543,14 +546,19 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
         {"test/sized", R"({"bytes":1048576})", "GET", Held::asTheReplyIsMade, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.path + c.query + (c.held == Held::asTheReplyIsMade ? " made" : " headers"));
+        const char *heldAt = c.held == Held::asTheReplyIsMade ? " made" : c.held == Held::asTheTransferStarts ? " started" : " headers";
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + c.query + heldAt);
         // Holding the thread, not waiting for a result: whatever the network side does
         // meanwhile must already be bounded.
         client->afterReplyMade = [held = c.held](QNetworkReply &reply) {
             if (held == Held::asTheReplyIsMade)
                 QThread::msleep(300);
-            else
+            else if (held == Held::asTheHeadersCome)
                 QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [] { QThread::msleep(300); });
+        };
+        client->afterTransferStarted = [held = c.held](QNetworkReply &) {
+            if (held == Held::asTheTransferStarts)
+                QThread::msleep(300);
         };
         messages.clear();
         ASSERT_TRUE(server.clearRequests());

@@ -100,12 +100,13 @@ TEST(ReceiveCapped, TheCapHoldsWithoutReadyRead)
         feed.stop();
         EXPECT_EQ(received.has_value(), c.whole);
         // An answer that ends soon after the cap may end before a poll sees it.
-        if (c.total < 0)
+        if (c.total < 0) {
             EXPECT_TRUE(reply.aborted());
-        if (c.whole)
+        }
+        if (c.whole) {
             EXPECT_FALSE(reply.aborted());
-        if (c.whole)
             EXPECT_EQ(received->size(), c.total);
+        }
         // Cut within a few pieces of the cap, not after all the answer could bring.
         EXPECT_LT(reply.piled(), 8 * kCap);
     }

@@ -16,9 +16,13 @@ function endless(res, state) {
     state.data.endlessSent += filler.length;
     return res.write(filler);
   };
+  // A piece a millisecond at most, as a fast network brings it. A sender on the same
+  // machine that writes as fast as memory goes keeps the client's reader of a chunked
+  // answer in one read for as long as it sends, which no network does.
   const more = () => {
-    while (open && write()) { /* until the socket pushes back */ }
-    if (open) res.once('drain', more);
+    if (!open) return;
+    if (write()) setTimeout(more, 1);
+    else res.once('drain', () => setTimeout(more, 1));
   };
   more();
 }
