@@ -1152,15 +1152,15 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
     if (order.size() > 1) {
         for (Access *access : order)
             estimateOf(run.txn, *access);
+        // A range's size is not known: after the parts whose size is.
+        std::stable_sort(order.begin(), order.end(), [](const Access *a, const Access *b) {
+            const bool aKnown = sizeKnown(*a);
+            const bool bKnown = sizeKnown(*b);
+            if (aKnown != bKnown)
+                return aKnown;
+            return a->estimate < b->estimate;
+        });
     }
-    // A range's size is not known: after the parts whose size is.
-    std::stable_sort(order.begin(), order.end(), [](const Access *a, const Access *b) {
-        const bool aKnown = sizeKnown(*a);
-        const bool bKnown = sizeKnown(*b);
-        if (aKnown != bKnown)
-            return aKnown;
-        return a->estimate < b->estimate;
-    });
     std::optional<std::vector<ObjectId>> set;
     bool allUsed = true;
     for (Access *access : order) {
@@ -1475,7 +1475,10 @@ std::optional<double> exactCount(Txn &txn, Access &access)
         if (const auto counted = rangeEstimateOf(txn, access))
             return double(*counted);
         return std::nullopt;
-    case Access::Kind::none: break;
+    case Access::Kind::none:
+    case Access::Kind::all:
+    case Access::Kind::anyOf:   // the sum of its parts may count an id twice
+        break;
     }
     return std::nullopt;
 }

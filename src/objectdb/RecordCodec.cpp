@@ -2,36 +2,82 @@
 
 #include "objectdb/RecordView.h"
 
-#include <flatbuffers/flatbuffers.h>
+#include "objectdb/StoreError.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dv::detail {
 
 namespace {
 
-// Lets a table's vtable cover every slot of the entity, also the empty ones after the
-// last field written.
-class RecordBuilder : public flatbuffers::FlatBufferBuilder {
+// The record is written front to back into one buffer of the thread, grown and never
+// cleared, in the layout a FlatBuffers builder would produce up to the order of its parts:
+// the root offset, the vtable, the table (eight-byte fields on eight-byte boundaries,
+// then the offsets of texts and lists, then the bools), then the texts and lists the
+// offsets point forward to. The builder wrote back to front and copied each text twice.
+class RecordWriter {
 public:
-    RecordBuilder() : flatbuffers::FlatBufferBuilder(1024) { ForceDefaults(true); }
-    void coverSlots(quint32 lastSlot)
+    char *reserve(std::size_t size)
     {
-        max_voffset_ = std::max<flatbuffers::voffset_t>(max_voffset_,
-                                                         flatbuffers::FieldIndexToOffset(flatbuffers::voffset_t(lastSlot)));
+        if (size > m_capacity) {
+            const std::size_t capacity = std::max(size, 2 * m_capacity);
+            auto grown = std::make_unique<char[]>(capacity);
+            if (m_size > 0)
+                std::memcpy(grown.get(), m_data.get(), m_size);
+            m_data = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_data.get();
     }
+    char *data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    void resize(std::size_t size) { m_size = size; }
+
+    template <class V>
+    void put(std::size_t at, V value)
+    {
+        std::memcpy(m_data.get() + at, &value, sizeof(V));
+    }
+
+    // Appends a text at the next four-byte boundary and points the offset at `from` to it.
+    void appendText(const QString &text, std::size_t from)
+    {
+        const std::size_t at = align4(m_size);
+        reserve(at + 4 + 3 * std::size_t(text.size()) + 1);
+        const std::size_t length = encodeUtf8(text, m_data.get() + at + 4);
+        put<quint32>(at, quint32(length));
+        m_data[at + 4 + length] = 0;
+        put<quint32>(from, quint32(at - from));
+        m_size = at + 4 + length + 1;
+    }
+
+    void appendList(const QStringList &list, std::size_t from)
+    {
+        const std::size_t at = align4(m_size);
+        const std::size_t count = std::size_t(list.size());
+        reserve(at + 4 + 4 * count);
+        put<quint32>(at, quint32(count));
+        put<quint32>(from, quint32(at - from));
+        m_size = at + 4 + 4 * count;
+        for (std::size_t i = 0; i < count; ++i)
+            appendText(list[qsizetype(i)], at + 4 + 4 * i);
+    }
+
+    static std::size_t align4(std::size_t at) { return (at + 3) & ~std::size_t(3); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
 };
 
 struct EncodeScratch {
-    RecordBuilder builder;
-    std::unique_ptr<char[]> utf8;   // grown, never cleared: no fill per text
-    std::size_t utf8Size = 0;
-    std::vector<flatbuffers::uoffset_t> offsets;      // by property index
-    std::vector<flatbuffers::Offset<flatbuffers::String>> elements;
+    RecordWriter writer;
     std::vector<FieldValue> values;
 };
 
@@ -39,17 +85,6 @@ EncodeScratch &scratch()
 {
     thread_local EncodeScratch s;
     return s;
-}
-
-flatbuffers::Offset<flatbuffers::String> writeString(EncodeScratch &s, const QString &text)
-{
-    const std::size_t needed = 3 * std::size_t(text.size()) + 1;
-    if (needed > s.utf8Size) {
-        s.utf8Size = std::max(needed, 2 * s.utf8Size);
-        s.utf8 = std::make_unique<char[]>(s.utf8Size);
-    }
-    const std::size_t length = encodeUtf8(text, s.utf8.get());
-    return s.builder.CreateString(s.utf8.get(), length);
 }
 
 // Forgets a value without the cost of assigning a fresh one: only a computed property
@@ -65,9 +100,22 @@ void forget(FieldValue &value)
         value.list = QStringList();
 }
 
-flatbuffers::voffset_t slotOffset(quint32 propertyId)
+enum class Width { wide, reference, byte };
+
+Width widthOf(PropertyType type)
 {
-    return flatbuffers::FieldIndexToOffset(flatbuffers::voffset_t(propertyId - 1));
+    switch (type) {
+    case PropertyType::Long:
+    case PropertyType::Relation:
+    case PropertyType::Double:
+        return Width::wide;
+    case PropertyType::String:
+    case PropertyType::StringVector:
+        return Width::reference;
+    case PropertyType::Bool:
+        break;
+    }
+    return Width::byte;
 }
 
 } // namespace
@@ -76,70 +124,93 @@ QByteArrayView encodeRecord(const EntityBindingBase &binding, const void *object
 {
     EncodeScratch &s = scratch();
     const auto &properties = binding.properties();
-    s.builder.Clear();
     s.values.resize(properties.size());
-    s.offsets.assign(properties.size(), 0);
 
-    // Texts and lists go before the table.
+    std::size_t wide = 0;
+    std::size_t references = 0;
+    std::size_t bytes = 0;
+    quint32 lastId = binding.entity().lastProperty.id;
     for (std::size_t i = 0; i < properties.size(); ++i) {
         FieldValue &value = s.values[i];
         forget(value);
         properties[i].field->get(object, value);
+        lastId = std::max(lastId, properties[i].model.property.id);
         if (!value.present)
             continue;
-        switch (properties[i].model.type) {
-        case PropertyType::String:
-            s.offsets[i] = writeString(s, value.textValue()).o;
-            break;
-        case PropertyType::StringVector: {
-            s.elements.clear();
-            for (const QString &element : value.listValue())
-                s.elements.push_back(writeString(s, element));
-            s.offsets[i] = s.builder.CreateVector(s.elements).o;
-            break;
-        }
-        default:
-            break;
+        switch (widthOf(properties[i].model.type)) {
+        case Width::wide: ++wide; break;
+        case Width::reference: ++references; break;
+        case Width::byte: ++bytes; break;
         }
     }
 
-    const auto start = s.builder.StartTable();
-    // Widest first, so the table needs no padding between fields.
+    // A slot for every property id up to the last, and one empty after it, as before.
+    const std::size_t slots = std::size_t(lastId) + 1;
+    const std::size_t vtableSize = 4 + 2 * slots;
+    // The table's first field follows its four-byte vtable offset on an eight-byte boundary.
+    std::size_t table = RecordWriter::align4(4 + vtableSize);
+    if (table % 8 == 0)
+        table += 4;
+    const std::size_t tableSize = 4 + 8 * wide + 4 * references + bytes;
+    if (vtableSize > 0xffff || tableSize > 0xffff)
+        throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("a record has too many fields"));
+
+    RecordWriter &w = s.writer;
+    w.resize(0);
+    char *data = w.reserve(table + tableSize);
+    std::memset(data, 0, table + tableSize);
+    w.put<quint32>(0, quint32(table));
+    w.put<quint16>(4, quint16(vtableSize));
+    w.put<quint16>(6, quint16(tableSize));
+    w.put<qint32>(table, qint32(table - 4));
+
+    std::size_t wideAt = table + 4;
+    std::size_t referenceAt = wideAt + 8 * wide;
+    std::size_t byteAt = referenceAt + 4 * references;
     for (std::size_t i = 0; i < properties.size(); ++i) {
         const FieldValue &value = s.values[i];
         if (!value.present)
             continue;
-        const auto slot = slotOffset(properties[i].model.property.id);
-        switch (properties[i].model.type) {
+        const auto &model = properties[i].model;
+        std::size_t at = 0;
+        switch (model.type) {
         case PropertyType::Long:
         case PropertyType::Relation:
-            s.builder.AddElement<int64_t>(slot, value.integer);
+            at = std::exchange(wideAt, wideAt + 8);
+            w.put<qint64>(at, value.integer);
             break;
         case PropertyType::Double:
-            s.builder.AddElement<double>(slot, value.real);
+            at = std::exchange(wideAt, wideAt + 8);
+            w.put<double>(at, value.real);
             break;
-        default:
+        case PropertyType::String:
+        case PropertyType::StringVector:
+            at = std::exchange(referenceAt, referenceAt + 4);
+            break;
+        case PropertyType::Bool:
+            at = std::exchange(byteAt, byteAt + 1);
+            w.put<quint8>(at, value.integer ? 1 : 0);
             break;
         }
+        // The vtable starts at 4; the entry of the property with id n is that of slot n - 1.
+        w.put<quint16>(4 + 4 + 2 * std::size_t(model.property.id - 1), quint16(at - table));
     }
+    w.resize(table + tableSize);
+
+    // Texts and lists after the table, in property order.
+    referenceAt = table + 4 + 8 * wide;
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        if (s.values[i].present && s.offsets[i] != 0)
-            s.builder.AddOffset(slotOffset(properties[i].model.property.id), flatbuffers::Offset<void>(s.offsets[i]));
+        const FieldValue &value = s.values[i];
+        if (!value.present)
+            continue;
+        if (properties[i].model.type == PropertyType::String)
+            w.appendText(value.textValue(), std::exchange(referenceAt, referenceAt + 4));
+        else if (properties[i].model.type == PropertyType::StringVector)
+            w.appendList(value.listValue(), std::exchange(referenceAt, referenceAt + 4));
     }
-    for (std::size_t i = 0; i < properties.size(); ++i) {
-        if (s.values[i].present && properties[i].model.type == PropertyType::Bool)
-            s.builder.AddElement<uint8_t>(slotOffset(properties[i].model.property.id), s.values[i].integer ? 1 : 0);
-    }
-    quint32 lastId = binding.entity().lastProperty.id;
-    for (const auto &property : properties)
-        lastId = std::max(lastId, property.model.property.id);
-    s.builder.coverSlots(lastId);
-    const auto end = s.builder.EndTable(start);
-    s.builder.Finish(flatbuffers::Offset<flatbuffers::Table>(end));
-    // The values may point into the object; drop them.
-    for (auto &value : s.values)
-        forget(value);
-    return QByteArrayView(reinterpret_cast<const char *>(s.builder.GetBufferPointer()), qsizetype(s.builder.GetSize()));
+    // The values may still point into the object: the next encode forgets them before
+    // it reads anything.
+    return QByteArrayView(w.data(), qsizetype(w.size()));
 }
 
 void verifyRecord(const EntityBindingBase &binding, QByteArrayView record)

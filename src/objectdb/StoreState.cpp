@@ -894,6 +894,12 @@ void StoreState::close()
 
 EntityInfo &StoreState::entityOf(const EntityBindingBase &binding) const
 {
+    // Boxes and queries hold the store's own bindings: their address finds the entity
+    // without hashing the type's name, as every query's build would.
+    for (const auto &entity : m_entities) {
+        if (entity->binding == &binding)
+            return *entity;
+    }
     auto found = m_byType.find(std::type_index(binding.type()));
     if (found == m_byType.end())
         throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the type is not an entity of the model"));

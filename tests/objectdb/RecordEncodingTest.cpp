@@ -1,5 +1,6 @@
 #include "TestEntities.h"
 
+#include "objectdb/RecordCodec.h"
 #include "objectdb/RecordView.h"
 
 #include <flatbuffers/flatbuffers.h>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace dv::test {
 
@@ -77,6 +80,98 @@ TEST(RecordEncoding, EveryTypeCodeRoundTrips)
     expectSameStoredValues(sample, back);
     // The same bytes read back the same object, and that object writes the same bytes.
     EXPECT_EQ(sampleBinding().encode(back), record);
+}
+
+// The record is a FlatBuffers table: the library's own verifier accepts it and its own
+// accessors read every field back, for a full sample and one of defaults and nulls.
+TEST(RecordEncoding, RecordsAreTablesTheFlatBuffersLibraryVerifiesAndReads)
+{
+    Sample defaults;
+    defaults.flag = false;
+    defaults.number = 0;
+    defaults.maybeText = QString();
+    defaults.tags = QStringList();
+    for (const Sample &sample : {fullSample(), defaults}) {
+        SCOPED_TRACE(sample.id);
+        const QByteArray record = sampleBinding().encode(sample);
+        // The library checks alignment from the buffer's start: an aligned copy.
+        std::vector<quint64> aligned(std::size_t(record.size()) / 8 + 1);
+        std::memcpy(aligned.data(), record.constData(), std::size_t(record.size()));
+        const auto *bytes = reinterpret_cast<const uint8_t *>(aligned.data());
+        flatbuffers::Verifier verifier(bytes, std::size_t(record.size()));
+        ASSERT_TRUE(verifier.Verify<flatbuffers::uoffset_t>(0));
+        const auto *table = flatbuffers::GetRoot<flatbuffers::Table>(bytes);
+        ASSERT_TRUE(table->VerifyTableStart(verifier));
+        const auto slot = [](int propertyId) { return flatbuffers::voffset_t(flatbuffers::FieldIndexToOffset(flatbuffers::voffset_t(propertyId - 1))); };
+        for (int id : {1, 4, 5, 6, 7, 11, 13, 14})
+            EXPECT_TRUE(table->VerifyField<int64_t>(verifier, slot(id), 8)) << id;
+        for (int id : {2, 3})
+            EXPECT_TRUE(table->VerifyField<uint8_t>(verifier, slot(id), 1)) << id;
+        for (int id : {8, 9})
+            EXPECT_TRUE(table->VerifyOffset(verifier, slot(id)) && verifier.VerifyString(table->GetPointer<const flatbuffers::String *>(slot(id)))) << id;
+        const auto *tags = table->GetPointer<const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>> *>(slot(10));
+        EXPECT_TRUE(table->VerifyOffset(verifier, slot(10)) && verifier.VerifyVector(tags) && verifier.VerifyVectorOfStrings(tags));
+        EXPECT_TRUE(verifier.EndTable());
+
+        const auto text = [&](int id) {
+            const auto *string = table->GetPointer<const flatbuffers::String *>(slot(id));
+            return string ? std::optional<QString>(QString::fromUtf8(string->c_str(), qsizetype(string->size()))) : std::nullopt;
+        };
+        EXPECT_EQ(table->GetField<int64_t>(slot(1), -1), sample.id);
+        EXPECT_EQ(table->GetField<uint8_t>(slot(2), 9) != 0, sample.flag);
+        EXPECT_EQ(table->GetField<int64_t>(slot(4), -1), sample.number);
+        EXPECT_EQ(table->CheckField(slot(5)), sample.maybeNumber.has_value());
+        EXPECT_EQ(table->GetField<double>(slot(6), -1), sample.real);
+        EXPECT_EQ(table->CheckField(slot(7)), sample.maybeReal.has_value());
+        if (sample.maybeReal) {
+            EXPECT_EQ(table->GetField<double>(slot(7), -1), *sample.maybeReal);
+        }
+        EXPECT_EQ(text(8), std::optional<QString>(sample.text));
+        EXPECT_EQ(text(9), sample.maybeText);
+        ASSERT_NE(tags, nullptr);
+        QStringList tagsRead;
+        for (const auto *tag : *tags)
+            tagsRead.append(QString::fromUtf8(tag->c_str(), qsizetype(tag->size())));
+        EXPECT_EQ(tagsRead, sample.tags.value_or(QStringList()));
+        EXPECT_EQ(table->GetField<int64_t>(slot(11), -1), sample.owner.targetId());
+        EXPECT_EQ(table->GetField<int64_t>(slot(14), -1), sample.rank);
+    }
+}
+
+// Records written by the FlatBuffers library's builder, as stores made before hold them,
+// read back as ever.
+TEST(RecordEncoding, RecordsOfTheFlatBuffersBuilderReadBack)
+{
+    const Sample sample = fullSample();
+    flatbuffers::FlatBufferBuilder builder;
+    builder.ForceDefaults(true);
+    const auto slot = [](int propertyId) { return flatbuffers::voffset_t(flatbuffers::FieldIndexToOffset(flatbuffers::voffset_t(propertyId - 1))); };
+    const auto text = builder.CreateString(sample.text.toStdString());
+    const auto maybeText = builder.CreateString(sample.maybeText->toStdString());
+    std::vector<flatbuffers::Offset<flatbuffers::String>> tagOffsets;
+    for (const QString &tag : *sample.tags)
+        tagOffsets.push_back(builder.CreateString(tag.toStdString()));
+    const auto tags = builder.CreateVector(tagOffsets);
+    const auto start = builder.StartTable();
+    builder.AddElement<int64_t>(slot(1), sample.id);
+    builder.AddElement<int64_t>(slot(4), sample.number);
+    builder.AddElement<int64_t>(slot(5), *sample.maybeNumber);
+    builder.AddElement<double>(slot(6), sample.real);
+    builder.AddElement<double>(slot(7), *sample.maybeReal);
+    builder.AddElement<int64_t>(slot(11), sample.owner.targetId());
+    builder.AddElement<int64_t>(slot(13), 20);   // green
+    builder.AddElement<int64_t>(slot(14), sample.rank);
+    builder.AddOffset(slot(8), text);
+    builder.AddOffset(slot(9), maybeText);
+    builder.AddOffset(slot(10), tags);
+    builder.AddElement<uint8_t>(slot(2), 1);
+    builder.AddElement<uint8_t>(slot(3), 1);
+    builder.Finish(flatbuffers::Offset<flatbuffers::Table>(builder.EndTable(start)));
+    const QByteArray record(reinterpret_cast<const char *>(builder.GetBufferPointer()), qsizetype(builder.GetSize()));
+
+    EXPECT_NO_THROW(detail::verifyRecord(sampleBinding(), record));
+    const Sample back = sampleBinding().decode(record);
+    expectSameStoredValues(sample, back);
 }
 
 TEST(RecordEncoding, DefaultsAreWrittenAndNullsAreNot)
