@@ -1615,8 +1615,13 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
             return false;
         budget = chosen ? candidates : 0;
         // The estimate knows nothing of the parts no index answers: the walk first reads a
-        // few records to see that it meets matches at all before it marks any ids.
-        filtersReady = !chosen || filters.empty();
+        // few records to see that it meets matches at all before it marks any ids. Where
+        // indexes answer every part, the estimate is all there is to know.
+        const auto &accesses = accessesOf(run);
+        const bool indexesAnswerAll = std::all_of(accesses.begin(), accesses.end(), [](const Access &access) {
+            return access.exact && access.kind != Access::Kind::none;
+        });
+        filtersReady = !chosen || filters.empty() || indexesAnswerAll;
     }
     const auto markFilters = [&]() {
         filtersReady = true;
