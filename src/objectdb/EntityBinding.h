@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objectdb/Model.h"
+#include "objectdb/RecordView.h"
 #include "objectdb/StoreError.h"
 #include "objectdb/ToMany.h"
 #include "objectdb/ToOne.h"
@@ -46,6 +47,15 @@ public:
     // value.present false sets what a record without the field reads as.
     virtual void set(void *object, FieldValue &value) const = 0;
     virtual bool fits(PropertyType type) const = 0;
+    // Reads the field in the record's slot into the object: false when this accessor
+    // takes the value only through set(), as a computed property or a relation does.
+    virtual bool decodeFrom(void *object, const RecordView &record, quint32 slot) const
+    {
+        (void)object;
+        (void)record;
+        (void)slot;
+        return false;
+    }
 };
 
 class ToOneAccessor {
@@ -139,6 +149,52 @@ struct FieldCodec {
             return std::move(value.list);
     }
 
+    // Straight from the record into the member, with the checks a decode makes.
+    static void decode(M &member, const RecordView &record, quint32 slot)
+    {
+        if constexpr (kIsLong<V>) {
+            qint64 value = 0;
+            const bool present = record.readLong(slot, value);
+            assign(member, present, [&] { return V(value); });
+        } else if constexpr (std::is_same_v<V, bool>) {
+            bool value = false;
+            const bool present = record.readBool(slot, value);
+            assign(member, present, [&] { return value; });
+        } else if constexpr (std::is_floating_point_v<V>) {
+            double value = 0;
+            const bool present = record.readDouble(slot, value);
+            assign(member, present, [&] { return V(value); });
+        } else if constexpr (std::is_same_v<V, QString>) {
+            std::string_view bytes;
+            const bool present = record.readString(slot, bytes);
+            assign(member, present, [&] { return textFromUtf8(bytes); });
+        } else {
+            quint32 count = 0;
+            std::size_t elements = 0;
+            const bool present = record.readVector(slot, count, elements);
+            assign(member, present, [&] {
+                QStringList list;
+                list.reserve(qsizetype(count));
+                for (quint32 i = 0; i < count; ++i)
+                    list.append(textFromUtf8(record.vectorElement(elements, i)));
+                return list;
+            });
+        }
+    }
+
+    template <class Make>
+    static void assign(M &member, bool present, Make &&make)
+    {
+        if constexpr (kNullable) {
+            if (present)
+                member = make();
+            else
+                member.reset();
+        } else {
+            member = present ? make() : V{};
+        }
+    }
+
     static void set(M &member, FieldValue &value)
     {
         if constexpr (kNullable) {
@@ -165,6 +221,11 @@ public:
         FieldCodec<M>::set(static_cast<T *>(object)->*m_member, value);
     }
     bool fits(PropertyType type) const override { return FieldCodec<M>::fits(type); }
+    bool decodeFrom(void *object, const RecordView &record, quint32 slot) const override
+    {
+        FieldCodec<M>::decode(static_cast<T *>(object)->*m_member, record, slot);
+        return true;
+    }
 
 private:
     M T::*m_member;

@@ -264,6 +264,14 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
     ObjectId id = 0;
     for (const auto &property : binding.properties()) {
         const quint32 slot = property.model.property.id - 1;
+        if (property.model.isId()) {
+            qint64 stored = 0;
+            id = view.readLong(slot, stored) ? stored : 0;
+        }
+        // A plain member takes its value straight from the record, without a FieldValue
+        // to move it through.
+        if (property.field->decodeFrom(object, view, slot))
+            continue;
         value.present = false;
         switch (property.model.type) {
         case PropertyType::Long:
@@ -299,8 +307,6 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
             break;
         }
         }
-        if (property.model.isId())
-            id = value.present ? value.integer : 0;
         property.field->set(object, value);
         if (property.toOne && !store.expired())
             property.toOne->relation(object).attachLink(store);
