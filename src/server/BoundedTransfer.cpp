@@ -3,6 +3,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
+#include <utility>
 
 namespace dv {
 
@@ -27,6 +29,70 @@ bool overHttp(const QUrl &url)
 }
 
 constexpr int kCapPollMs = 50;
+
+// How long the network thread waits at most for a size that should follow within
+// microseconds: only a guard against a stall we did not foresee, never a timing.
+constexpr int kGateGuardMs = 30000;
+
+// Holds the network thread at a transfer's first step until its read buffer size is
+// queued behind the start. Qt moves the transfer's worker onto its network thread as it
+// starts; the worker is told of the move just before, on the starting thread, and a call
+// queued to it then moves along and runs there ahead of the start. Should Qt ever start
+// a transfer otherwise, no worker is seen and the transfer runs unheld, as before.
+class NetworkThreadGate {
+public:
+    NetworkThreadGate() : m_outer(std::exchange(t_open, this)) {}
+    // Opens the gate: whatever the network thread finds queued by now, it takes up first.
+    ~NetworkThreadGate()
+    {
+        t_open = m_outer;
+        m_opened->release();
+    }
+    NetworkThreadGate(const NetworkThreadGate &) = delete;
+    NetworkThreadGate &operator=(const NetworkThreadGate &) = delete;
+
+    // Seen for every event Qt delivers, on every thread: application event filters would
+    // see only the main thread's, and the first download starts transfers on its own.
+    static bool onEvent(void **data)
+    {
+        NetworkThreadGate *gate = t_open;
+        if (!gate || gate->m_held)
+            return false;
+        auto *receiver = static_cast<QObject *>(data[0]);
+        const auto *event = static_cast<const QEvent *>(data[1]);
+        if (event->type() == QEvent::ThreadChange
+            && qstrcmp(receiver->metaObject()->className(), "QHttpThreadDelegate") == 0) {
+            gate->m_held = true;
+            QMetaObject::invokeMethod(
+                receiver, [opened = gate->m_opened] { opened->tryAcquire(1, kGateGuardMs); }, Qt::QueuedConnection);
+        }
+        return false; // seen, never taken
+    }
+
+private:
+    static thread_local NetworkThreadGate *t_open;
+    NetworkThreadGate *const m_outer;
+    // Shared: the waiting call may outlive the gate by its last moments.
+    const std::shared_ptr<QSemaphore> m_opened = std::make_shared<QSemaphore>();
+    bool m_held = false;
+};
+
+thread_local NetworkThreadGate *NetworkThreadGate::t_open = nullptr;
+
+// Registered as the library loads, before any thread runs: Qt reads its list of these
+// hooks from every thread without a lock.
+const bool kGateHooked = QInternal::registerCallback(QInternal::EventNotifyCallback, &NetworkThreadGate::onEvent);
+
+// Runs the start Qt queued for the event loop, which is the reply's only queued call
+// yet, with the network thread held until the size is queued straight behind it.
+void startHeld(QNetworkReply &reply, qint64 readBufferBytes, const std::function<void()> &afterStart)
+{
+    NetworkThreadGate gate;
+    QCoreApplication::sendPostedEvents(&reply, QEvent::MetaCall);
+    if (afterStart)
+        afterStart();
+    reply.setReadBufferSize(readBufferBytes);
+}
 
 // Disconnects when the frame that made the connection ends, however it ends.
 struct ScopedConnection {
@@ -58,25 +124,14 @@ void startBounded(QNetworkReply &reply, qint64 readBufferBytes, const std::funct
         reply.setReadBufferSize(readBufferBytes);
         return;
     }
-    // The start Qt queued for the event loop is this reply's only queued call yet:
-    // run it here, then send the size straight behind it. Had Qt started the transfer
-    // already, the size still follows at once.
-    QCoreApplication::sendPostedEvents(&reply, QEvent::MetaCall);
-    // Should this thread be held right here, the network side reads without a bound until
-    // the size comes. Qt's reader of a chunked answer then takes in all the socket holds
-    // before it looks at its queue again, so the size arrives once the sender falls behind
-    // the reader for a moment, as any real network does.
-    if (afterStart)
-        afterStart();
-    reply.setReadBufferSize(readBufferBytes);
+    // Had Qt started the transfer already, the size still follows at once.
+    startHeld(reply, readBufferBytes, afterStart);
     // A redirect is a new request on the network thread, which knows nothing of the
     // size: Qt has queued it by the time it tells of the redirect, so it is taken up
     // the same way.
     QNetworkReply *const bounded = &reply;
-    QObject::connect(bounded, &QNetworkReply::redirected, bounded, [bounded, readBufferBytes] {
-        QCoreApplication::sendPostedEvents(bounded, QEvent::MetaCall);
-        bounded->setReadBufferSize(readBufferBytes);
-    });
+    QObject::connect(bounded, &QNetworkReply::redirected, bounded,
+                     [bounded, readBufferBytes] { startHeld(*bounded, readBufferBytes, {}); });
 }
 
 QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,

@@ -27,8 +27,9 @@ namespace dv {
 //
 // So a transfer is made with a body device (empty for a GET, which then goes out as a
 // plain GET with "Content-Length: 0"): Qt hands such a request over only from the event
-// loop. startBounded() hands it over itself and sends the size in the same stretch, so
-// the size follows the request onto the network thread with nothing of ours between.
+// loop. startBounded() hands it over itself, holds the network thread at the start and
+// sends the size before letting it go, so the request leaves with its bound however long
+// this thread is kept from the size.
 
 // The read buffer of an answer that is read as it comes: the network side holds no more
 // than this beyond what has been taken.
@@ -39,7 +40,7 @@ QNetworkReply *makeHeldTransfer(QNetworkAccessManager &network, const QNetworkRe
                                 const QByteArray &body = {});
 // Starts a transfer made by makeHeldTransfer() now, with its read buffer bounded.
 // afterStart (tests only) runs between the start and the bound, where a preempted
-// interface thread would leave the network side reading unbounded.
+// interface thread holds the request back.
 void startBounded(QNetworkReply &reply, qint64 readBufferBytes, const std::function<void()> &afterStart = {});
 // Both at once.
 QNetworkReply *sendBounded(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,

@@ -3,11 +3,17 @@
 
 #include "platform/EnvConfig.h"
 #include "server/ApiSession.h"
+#include "server/BoundedTransfer.h"
 #include "server/JsonFields.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
@@ -519,6 +525,34 @@ TEST_F(ApiServerTest, AnAnswerPastTheSizeCapEndsAsAConnectionFailure)
     EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
 }
 
+namespace {
+
+// Whether the server logged a request on path within ms, asked over a blocking socket so
+// that no event loop of this thread runs meanwhile.
+bool serverSaw(const test::LocalServer &server, const QByteArray &path, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+        if (socket.waitForConnected(ms)) {
+            socket.write("GET /__control/requests HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            socket.waitForBytesWritten(ms);
+            QByteArray answer;
+            while (socket.waitForReadyRead(ms))
+                answer += socket.readAll();
+            answer += socket.readAll();
+            if (answer.contains(QByteArray("\"path\":\"" + path + "\"")))
+                return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+} // namespace
+
 TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
 {
     ApiClient::Limits limits;
@@ -538,6 +572,9 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
         // Started with no bound yet: the network side reads unbounded until the size comes.
         {"test/endless", "{}", "GET", Held::asTheTransferStarts, false},
         {"test/endless", "{}", "POST", Held::asTheTransferStarts, false},
+        // A sender as fast as memory: nothing to count on but the bound.
+        {"test/flood", "{}", "GET", Held::asTheTransferStarts, false},
+        {"test/flood", "{}", "GET", Held::asTheHeadersCome, false},
         {"test/endless", "{}", "GET", Held::asTheHeadersCome, false},
         {"test/endless", "{}", "POST", Held::asTheHeadersCome, false},
         // A redirect is a new request on the network side: bounded as well.
@@ -556,9 +593,12 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
             else if (held == Held::asTheHeadersCome)
                 QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [] { QThread::msleep(300); });
         };
-        client->afterTransferStarted = [held = c.held](QNetworkReply &) {
+        // Held until the answer is on its way, which must not happen before the bound: the
+        // request waits, and the hold lasts as long as a badly stalled thread might.
+        bool leftUnbounded = false;
+        client->afterTransferStarted = [held = c.held, path = QByteArray(c.path), &leftUnbounded, this](QNetworkReply &) {
             if (held == Held::asTheTransferStarts)
-                QThread::msleep(300);
+                leftUnbounded = serverSaw(server, path, 1000);
         };
         messages.clear();
         ASSERT_TRUE(server.clearRequests());
@@ -566,6 +606,7 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
                                  u8(c.method));
         EXPECT_EQ(answer.has_value(), c.answered);
         EXPECT_EQ(messages, c.answered ? QStringList{} : QStringList{kConnection});
+        EXPECT_FALSE(leftUnbounded);
         const auto log = server.requests();
         const bool redirected = u8(c.path) == u"test/moved";
         ASSERT_EQ(log.size(), redirected ? 2u : 1u);
@@ -578,6 +619,26 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
             EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
         }
     }
+}
+
+// The first download starts its transfers on a thread of its own.
+TEST_F(ApiServerTest, ATransferStartedOffTheMainThreadWaitsForItsBoundToo)
+{
+    bool leftUnbounded = true;
+    std::optional<QByteArray> received = QByteArray("not run");
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        QNetworkAccessManager network;
+        const QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("v1/test/flood")));
+        const std::unique_ptr<QNetworkReply> reply(makeHeldTransfer(network, request, "GET"));
+        startBounded(*reply, kAnswerReadBufferBytes, [&] { leftUnbounded = serverSaw(server, "test/flood", 1000); });
+        received = QCoro::waitFor(receiveCapped(*reply, 1 << 20));
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    EXPECT_FALSE(leftUnbounded);
+    EXPECT_FALSE(received.has_value());
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    EXPECT_LT(state.at("data").at("endlessSent").to_number<std::int64_t>(), 32 << 20);
 }
 
 TEST_F(ApiServerTest, AStalledAnswerEndsAfterTheTransferTimeOut)

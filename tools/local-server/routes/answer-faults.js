@@ -1,10 +1,10 @@
 'use strict';
 // Answers that misbehave, for the API client's limits: a body that never ends (also
-// behind a redirect), one that stops halfway and stays silent, and one of an exact size.
+// behind a redirect, and as a flood), one that stops halfway and stays silent, and one of an exact size.
 
 // data.endlessSent tells a test how much the client let the server send, and
 // data.endlessOpen whether the client still holds the connection.
-function endless(res, state) {
+function endless(res, state, paced = true) {
   res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' }); // chunked
   res.write('{"statusCode":200,"data":"');
   const filler = Buffer.alloc(64 * 1024, 'x');
@@ -19,10 +19,13 @@ function endless(res, state) {
   // A piece a millisecond at most, as a fast network brings it. A sender on the same
   // machine that writes as fast as memory goes keeps the client's reader of a chunked
   // answer in one read for as long as it sends, which no network does.
+  // Unpaced (a flood), it writes until the socket pushes back: a client must bound the
+  // answer before the first byte, not count on a pause to catch up.
+  const next = (then) => (paced ? setTimeout(then, 1) : setImmediate(then));
   const more = () => {
     if (!open) return;
-    if (write()) setTimeout(more, 1);
-    else res.once('drain', () => setTimeout(more, 1));
+    if (write()) next(more);
+    else res.once('drain', () => next(more));
   };
   more();
 }
@@ -41,6 +44,7 @@ function register(app) {
   for (const method of ['GET', 'POST']) {
     // 200, then a JSON text that grows for as long as the client reads.
     app.route(method, 'test/endless', (ctx) => ({ stream: (res) => endless(res, ctx.state) }), { auth: false });
+    app.route(method, 'test/flood', (ctx) => ({ stream: (res) => endless(res, ctx.state, false) }), { auth: false });
     // 302 to the endless answer, for a bound that must outlive a redirect.
     app.route(method, 'test/moved', (ctx) => ({
       status: 302, body: '', headers: { Location: `/v${ctx.version}/test/endless` },
