@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace dv::detail {
@@ -396,7 +398,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
 
     writeRelations(txn, entity, object, id, log, /*listsAreWhole=*/true);
     if (!entity.toOnes.empty()) {
-        const StoreLink link = state.self;
+        const StoreLink link = linkOfSerial(state.linkSerial);
         for (const auto &toOne : entity.toOnes)
             toOne.property->toOne->relation(object).attachLink(link);
     }
@@ -912,8 +914,52 @@ void StoreState::buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &i
 
 // ---- the untyped operations of boxes
 
-StoreLink linkOf(const ObjectStore &store) { return store.state(); }
-StoreLink linkOf(const std::shared_ptr<StoreState> &state) { return state; }
+namespace {
+
+struct OpenStores {
+    std::mutex mutex;
+    std::unordered_map<quint64, std::weak_ptr<StoreState>> bySerial;
+    quint64 last = 0;
+};
+
+// Never destroyed: a store held by a static object may go after it.
+OpenStores &openStores()
+{
+    static auto *stores = new OpenStores;
+    return *stores;
+}
+
+} // namespace
+
+quint64 registerStore(const std::shared_ptr<StoreState> &state)
+{
+    OpenStores &stores = openStores();
+    const std::lock_guard lock(stores.mutex);
+    const quint64 serial = ++stores.last;
+    stores.bySerial.emplace(serial, state);
+    return serial;
+}
+
+void unregisterStore(quint64 serial)
+{
+    OpenStores &stores = openStores();
+    const std::lock_guard lock(stores.mutex);
+    stores.bySerial.erase(serial);
+}
+
+std::shared_ptr<StoreState> StoreLink::lock() const
+{
+    if (m_serial == 0)
+        return nullptr;
+    OpenStores &stores = openStores();
+    const std::lock_guard lock(stores.mutex);
+    const auto it = stores.bySerial.find(m_serial);
+    return it == stores.bySerial.end() ? nullptr : it->second.lock();
+}
+
+StoreLink linkOfSerial(quint64 serial) { return StoreLink(serial); }
+StoreLink linkOf(const std::shared_ptr<StoreState> &state) { return state ? linkOfSerial(state->linkSerial) : StoreLink(); }
+StoreLink linkOf(const ObjectStore &store) { return linkOf(store.state()); }
 
 void ensureOpen(const StoreState &state) { state.ensureOpen(); }
 
@@ -938,7 +984,7 @@ auto putOperation(StoreState &state, Work &&work)
             log.fresh.clear();
             return work(txn, log);
         });
-        log.finish(state.self);
+        log.finish(linkOfSerial(state.linkSerial));
         return result;
     } catch (...) {
         log.restore();

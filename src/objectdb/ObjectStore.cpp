@@ -15,6 +15,7 @@ ObjectStore::ObjectStore(const QString &folder, const ModelDefinition &model, co
     : m_state(std::make_shared<detail::StoreState>())
 {
     m_state->self = m_state;
+    m_state->linkSerial = detail::registerStore(m_state);
     m_state->open(folder, model, options);
 }
 

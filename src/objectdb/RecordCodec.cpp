@@ -308,10 +308,10 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
         }
         }
         property.field->set(object, value);
-        if (property.toOne && !store.expired())
+        if (property.toOne && store.isSet())
             property.toOne->relation(object).attachLink(store);
     }
-    if (store.expired())
+    if (!store.isSet())
         return;
     for (const auto &relation : binding.relations()) {
         RelationKey key;

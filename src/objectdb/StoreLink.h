@@ -13,7 +13,30 @@ class ObjectStore;
 namespace detail {
 
 class StoreState;
-using StoreLink = std::weak_ptr<StoreState>;
+
+// The store a relation holder loads from. Decoded objects carry one per relation and are
+// copied freely, so it is a plain number rather than a weak reference, whose count every
+// copy and every destruction would change atomically: the serial under which the store
+// stands among the open ones, looked up only when a holder loads.
+class StoreLink {
+public:
+    StoreLink() = default;
+    // The store, or nothing once it is gone.
+    std::shared_ptr<StoreState> lock() const;
+    bool expired() const { return !lock(); }
+    // Whether it names a store at all, without looking it up.
+    bool isSet() const { return m_serial != 0; }
+
+private:
+    friend StoreLink linkOfSerial(quint64 serial);
+    explicit StoreLink(quint64 serial) : m_serial(serial) {}
+    quint64 m_serial = 0;
+};
+
+StoreLink linkOfSerial(quint64 serial);
+// A store stands among the open ones from its first use until it is destroyed.
+quint64 registerStore(const std::shared_ptr<StoreState> &state);
+void unregisterStore(quint64 serial);
 
 StoreLink linkOf(const ObjectStore &store);
 

@@ -179,6 +179,8 @@ StoreState::~StoreState()
         close();
     } catch (...) {
     }
+    if (linkSerial != 0)
+        unregisterStore(linkSerial);
 }
 
 Txn *StoreState::currentTxn()

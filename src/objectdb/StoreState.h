@@ -284,6 +284,9 @@ public:
     bool del(Txn &txn, MDB_dbi dbi, MDB_val key, MDB_val *data, const char *what);
 
     std::weak_ptr<StoreState> self;
+    // Its serial among the open stores, for the links of decoded objects; 0 for a state
+    // that no store holds.
+    quint64 linkSerial = 0;
 
     // Raises StoreError (corruptRecord) when a value read from the map runs past the end of
     // the database file: a damaged page can claim more bytes than the file holds, and

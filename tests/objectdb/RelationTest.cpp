@@ -144,4 +144,31 @@ TEST_F(RelationTest, RelationsOfANewObjectAreUsableAfterItsPut)
     EXPECT_EQ(notes().count(), 1u);
 }
 
+// A decoded object may outlive its store; its relations then load from no store at all,
+// not from one opened later in the same folder.
+TEST_F(RelationTest, RelationsOfAnObjectWhoseStoreIsGoneLoadNothing)
+{
+    Sample sample;
+    sample.owner.setTarget(makeOwner("o1", "first"));
+    Note note;
+    note.body = QStringLiteral("n");
+    sample.notes.add(note);
+    samples().put(sample);
+    const auto kept = samples().get(sample.id);
+    ASSERT_TRUE(kept);
+    Sample copy = *kept;   // a copy keeps the link
+    EXPECT_TRUE(copy.owner.isAttached());
+    EXPECT_TRUE(copy.notes.isAttached());
+
+    reopen();
+    for (const Sample *object : std::initializer_list<const Sample *>{&*kept, &copy}) {
+        EXPECT_FALSE(object->owner.isAttached());
+        EXPECT_FALSE(object->notes.isAttached());
+        EXPECT_EQ(object->owner.target(), nullptr);
+        EXPECT_EQ(object->owner.targetId(), 1);
+    }
+    // The reopened store links its own objects again.
+    EXPECT_EQ(samples().get(sample.id)->owner.target()->name, QStringLiteral("first"));
+}
+
 } // namespace dv::test
