@@ -6,6 +6,9 @@
 #include "objectdb/RecordView.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -592,6 +595,71 @@ std::optional<quint64> countRange(Txn &txn, MDB_dbi dbi, IndexKey low, const Ind
     return total;
 }
 
+// Marks ascending ids into a bitmap, gathering the bits of one word in a register.
+struct Marking {
+    quint64 *words;
+    std::size_t size;   // in words
+    quint64 first;
+    std::size_t word = 0;
+    quint64 bits = 0;
+
+    void one(quint64 id)
+    {
+        const quint64 at = id - first;
+        if (at / 64 >= size)
+            return;
+        const std::size_t w = std::size_t(at / 64);
+        if (w != word) {
+            words[word] |= bits;
+            word = w;
+            bits = 0;
+        }
+        bits |= quint64(1) << (at % 64);
+    }
+    void flush()
+    {
+        if (bits != 0)
+            words[word] |= bits;
+        bits = 0;
+    }
+
+#if defined(__x86_64__)
+    // Four stored ids a step while all four fall in one word of the bitmap, as they mostly do
+    // in a broad key; any others one by one. Returns how many ids it took.
+    __attribute__((target("avx2"))) std::size_t fourAtATime(const char *ids, std::size_t count)
+    {
+        const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
+                                                 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+        const __m256i base = _mm256_set1_epi64x(qint64(first));
+        const __m256i oneBit = _mm256_set1_epi64x(1);
+        const __m256i low6 = _mm256_set1_epi64x(63);
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ids + 8 * i));
+            const __m256i at = _mm256_sub_epi64(_mm256_shuffle_epi8(stored, reverse), base);
+            const __m256i w = _mm256_srli_epi64(at, 6);
+            const __m256i w0 = _mm256_permute4x64_epi64(w, 0);
+            const quint64 first4 = quint64(_mm256_extract_epi64(w, 0));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi64(w, w0)) != -1 || first4 >= size) {
+                for (std::size_t j = i; j < i + 4; ++j)
+                    one(readBigEndian(ids + 8 * j));
+                continue;
+            }
+            const __m256i masks = _mm256_sllv_epi64(oneBit, _mm256_and_si256(at, low6));
+            const __m128i halves = _mm_or_si128(_mm256_castsi256_si128(masks), _mm256_extracti128_si256(masks, 1));
+            const quint64 mask = quint64(_mm_cvtsi128_si64(halves)) | quint64(_mm_extract_epi64(halves, 1));
+            if (std::size_t(first4) != word) {
+                words[word] |= bits;
+                word = std::size_t(first4);
+                bits = 0;
+            }
+            bits |= mask;
+        }
+        return i;
+    }
+#endif
+};
+
 // Ids are mostly dense, so a bitmap over their span sorts and intersects them in one pass
 // where a comparison sort or a merge would branch on every id. It is used when the span is
 // small beside the number of ids.
@@ -621,25 +689,17 @@ public:
     {
         if (m_words.empty())
             return;
-        quint64 *words = m_words.data();
-        const quint64 span = quint64(m_words.size()) * 64;
-        const quint64 first = quint64(m_first);
-        std::size_t word = 0;
-        quint64 bits = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const quint64 at = readBigEndian(ids + 8 * i) - first;
-            if (at >= span)
-                continue;
-            const std::size_t w = std::size_t(at / 64);
-            if (w != word) {
-                words[word] |= bits;
-                word = w;
-                bits = 0;
-            }
-            bits |= quint64(1) << (at % 64);
-        }
-        if (bits != 0)
-            words[word] |= bits;
+        Marking marking{m_words.data(), m_words.size(), quint64(m_first)};
+        std::size_t i = 0;
+#if defined(__x86_64__)
+        // A broad key holds tens of thousands of ids; four at a time where the processor can.
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            i = marking.fourAtATime(ids, count);
+#endif
+        for (; i < count; ++i)
+            marking.one(readBigEndian(ids + 8 * i));
+        marking.flush();
     }
     bool marked(ObjectId id) const
     {
