@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace json = boost::json;
 using namespace dv;
 using dv::test::ApiServerTest;
@@ -527,9 +529,14 @@ TEST_F(ApiServerTest, AnAnswerPastTheSizeCapEndsAsAConnectionFailure)
 
 namespace {
 
-// Whether the server logged a request on path within ms, asked over a blocking socket so
-// that no event loop of this thread runs meanwhile.
-bool serverSaw(const test::LocalServer &server, const QByteArray &path, int ms)
+// How long a hold of the interface thread lasts at most: longer than the network side
+// needs to take in far more than the cap, were it unbounded.
+constexpr int kHoldMs = 500;
+
+// Asks the server's control interface over a blocking socket, so that no event loop of this
+// thread runs meanwhile, until its answer at path satisfies holds or ms have passed.
+bool controlAnswerWithin(const test::LocalServer &server, const char *path,
+                         const std::function<bool(const QByteArray &)> &holds, int ms)
 {
     QElapsedTimer clock;
     clock.start();
@@ -537,18 +544,42 @@ bool serverSaw(const test::LocalServer &server, const QByteArray &path, int ms)
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
         if (socket.waitForConnected(ms)) {
-            socket.write("GET /__control/requests HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            socket.write(QByteArray("GET /__control/") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
             socket.waitForBytesWritten(ms);
             QByteArray answer;
             while (socket.waitForReadyRead(ms))
                 answer += socket.readAll();
             answer += socket.readAll();
-            if (answer.contains(QByteArray("\"path\":\"" + path + "\"")))
+            if (holds(answer.mid(answer.indexOf("\r\n\r\n") + 4)))
                 return true;
         }
         QThread::msleep(5);
     }
     return false;
+}
+
+// Whether the server logged a request on path within ms.
+bool serverSaw(const test::LocalServer &server, const QByteArray &path, int ms)
+{
+    const QByteArray logged = "\"path\":\"" + path + '"';
+    return controlAnswerWithin(server, "requests", [&](const QByteArray &body) { return body.contains(logged); }, ms);
+}
+
+// Whether the server sent at least bytes of its endless answer within ms.
+bool serverSentWithin(const test::LocalServer &server, std::int64_t bytes, int ms)
+{
+    return controlAnswerWithin(
+        server, "state",
+        [&](const QByteArray &body) {
+            // The answer comes chunked: the object is what lies between its outer braces.
+            const qsizetype from = body.indexOf('{');
+            const QByteArray object = from < 0 ? QByteArray() : body.mid(from, body.lastIndexOf('}') - from + 1);
+            boost::system::error_code error;
+            const json::value state = json::parse(std::string_view(object.constData(), std::size_t(object.size())), error);
+            const json::value *sent = error ? nullptr : state.find_pointer("/data/endlessSent", error);
+            return sent && sent->is_int64() && sent->as_int64() >= bytes;
+        },
+        ms);
 }
 
 } // namespace
@@ -585,20 +616,22 @@ TEST_F(ApiServerTest, TheSizeCapHoldsWhileTheInterfaceThreadIsHeld)
     for (const auto &c : cases) {
         const char *heldAt = c.held == Held::asTheReplyIsMade ? " made" : c.held == Held::asTheTransferStarts ? " started" : " headers";
         SCOPED_TRACE(std::string(c.method) + " " + c.path + c.query + heldAt);
-        // Holding the thread, not waiting for a result: whatever the network side does
-        // meanwhile must already be bounded.
-        client->afterReplyMade = [held = c.held](QNetworkReply &reply) {
-            if (held == Held::asTheReplyIsMade)
-                QThread::msleep(300);
-            else if (held == Held::asTheHeadersCome)
-                QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, [] { QThread::msleep(300); });
-        };
-        // Held until the answer is on its way, which must not happen before the bound: the
-        // request waits, and the hold lasts as long as a badly stalled thread might.
+        // Each hold lasts until the harm it could let in is there, or for kHoldMs: before the
+        // bound, until the request reaches the server, which it must not; after, until the
+        // server has sent more than the network side may take in.
         bool leftUnbounded = false;
-        client->afterTransferStarted = [held = c.held, path = QByteArray(c.path), &leftUnbounded, this](QNetworkReply &) {
+        const QByteArray path(c.path);
+        client->afterReplyMade = [held = c.held, &path, &leftUnbounded, this](QNetworkReply &reply) {
+            if (held == Held::asTheReplyIsMade) {
+                leftUnbounded = serverSaw(server, path, kHoldMs);
+            } else if (held == Held::asTheHeadersCome) {
+                QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply,
+                                 [this] { serverSentWithin(server, 32 << 20, kHoldMs); });
+            }
+        };
+        client->afterTransferStarted = [held = c.held, &path, &leftUnbounded, this](QNetworkReply &) {
             if (held == Held::asTheTransferStarts)
-                leftUnbounded = serverSaw(server, path, 1000);
+                leftUnbounded = serverSaw(server, path, kHoldMs);
         };
         messages.clear();
         ASSERT_TRUE(server.clearRequests());
@@ -630,7 +663,7 @@ TEST_F(ApiServerTest, ATransferStartedOffTheMainThreadWaitsForItsBoundToo)
         QNetworkAccessManager network;
         const QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("v1/test/flood")));
         const std::unique_ptr<QNetworkReply> reply(makeHeldTransfer(network, request, "GET"));
-        startBounded(*reply, kAnswerReadBufferBytes, [&] { leftUnbounded = serverSaw(server, "test/flood", 1000); });
+        startBounded(*reply, kAnswerReadBufferBytes, [&] { leftUnbounded = serverSaw(server, "test/flood", kHoldMs); });
         received = QCoro::waitFor(receiveCapped(*reply, 1 << 20));
     }));
     thread->start();
