@@ -6,7 +6,6 @@
 #include "server/BoundedTransfer.h"
 #include "server/JsonFields.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostAddress>
@@ -19,8 +18,6 @@
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace json = boost::json;
 using namespace dv;
@@ -533,53 +530,37 @@ namespace {
 // needs to take in far more than the cap, were it unbounded.
 constexpr int kHoldMs = 500;
 
-// Asks the server's control interface over a blocking socket, so that no event loop of this
-// thread runs meanwhile, until its answer at path satisfies holds or ms have passed.
-bool controlAnswerWithin(const test::LocalServer &server, const char *path,
-                         const std::function<bool(const QByteArray &)> &holds, int ms)
+// Waits until the server meets a condition of /__control/await, or for ms, over a blocking
+// socket, so that no event loop of this thread runs meanwhile. Whether it was met.
+bool serverMetWithin(const test::LocalServer &server, json::object condition, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-        if (socket.waitForConnected(ms)) {
-            socket.write(QByteArray("GET /__control/") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-            socket.waitForBytesWritten(ms);
-            QByteArray answer;
-            while (socket.waitForReadyRead(ms))
-                answer += socket.readAll();
-            answer += socket.readAll();
-            if (holds(answer.mid(answer.indexOf("\r\n\r\n") + 4)))
-                return true;
-        }
-        QThread::msleep(5);
-    }
-    return false;
+    condition["ms"] = ms;
+    const QByteArray body = QByteArray::fromStdString(json::serialize(condition));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    if (!socket.waitForConnected(ms + 5000))
+        return false;
+    socket.write("POST /__control/await HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                 "Content-Type: application/json\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    // The server answers when the condition is met or ms have passed; the rest is a guard.
+    QByteArray answer;
+    while (socket.waitForReadyRead(ms + 5000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    return answer.contains("\"met\":true");
 }
 
 // Whether the server logged a request on path within ms.
 bool serverSaw(const test::LocalServer &server, const QByteArray &path, int ms)
 {
-    const QByteArray logged = "\"path\":\"" + path + '"';
-    return controlAnswerWithin(server, "requests", [&](const QByteArray &body) { return body.contains(logged); }, ms);
+    return serverMetWithin(server, {{"path", path.toStdString()}}, ms);
 }
 
 // Whether the server sent at least bytes of its endless answer within ms.
 bool serverSentWithin(const test::LocalServer &server, std::int64_t bytes, int ms)
 {
-    return controlAnswerWithin(
-        server, "state",
-        [&](const QByteArray &body) {
-            // The answer comes chunked: the object is what lies between its outer braces.
-            const qsizetype from = body.indexOf('{');
-            const QByteArray object = from < 0 ? QByteArray() : body.mid(from, body.lastIndexOf('}') - from + 1);
-            boost::system::error_code error;
-            const json::value state = json::parse(std::string_view(object.constData(), std::size_t(object.size())), error);
-            const json::value *sent = error ? nullptr : state.find_pointer("/data/endlessSent", error);
-            return sent && sent->is_int64() && sent->as_int64() >= bytes;
-        },
-        ms);
+    return serverMetWithin(server, {{"key", "data.endlessSent"}, {"atLeast", bytes}}, ms);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
   const requests = [];          // what clients sent, read by tests
   const failures = [];          // planned failures: {path, method, status, body, count}
   const holds = [];             // held paths: {path, until: {path, count}}
-  const arrivals = new EventEmitter(); // 'request' after each logged request
+  const arrivals = new EventEmitter(); // 'request' after each logged request, 'state' after a change a route reports
   arrivals.setMaxListeners(0);
   const sockets = new Set();
 
@@ -42,6 +42,9 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     prefix(method, prefix, handler, options = {}) {
       prefixRoutes.push({ method, prefix, handler, auth: options.auth !== false && !isOpenPath(prefix) });
     },
+    // Route modules call this after changing the state in the middle of an answer, for
+    // /__control/await.
+    stateChanged() { arrivals.emit('state'); },
     io: null,
     socketHandlers: [],  // route modules add their socket event handlers here
     controls: {},        // route modules add POST /__control/<name> handlers here
@@ -128,6 +131,29 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       // made to overlap for certain.
       holds.push(body);
       return send(res, 200, { ok: true });
+    }
+    if (req.method === 'POST' && what === 'await') {
+      // {path} or {key: "data.endlessSent", atLeast}, and ms: answers {met} as soon as a
+      // request on path is logged or the state's number at key reaches atLeast, or after
+      // ms, so that a test can hold a thread on the condition itself.
+      const valueAt = (key) => key.split('.').reduce((v, part) => (v == null ? v : v[part]), state);
+      const met = () => (body.path !== undefined && requests.some((r) => r.path === body.path))
+        || (body.key !== undefined && Number(valueAt(body.key)) >= Number(body.atLeast));
+      if (met()) return send(res, 200, { met: true });
+      let timer = null;
+      const check = () => {
+        if (met()) finish();
+      };
+      const finish = () => {
+        arrivals.off('request', check);
+        arrivals.off('state', check);
+        clearTimeout(timer);
+        send(res, 200, { met: met() });
+      };
+      arrivals.on('request', check);
+      arrivals.on('state', check);
+      timer = setTimeout(finish, Number(body.ms) || 0);
+      return undefined;
     }
     if (req.method === 'GET' && what === 'requests') return send(res, 200, requests);
     if (req.method === 'DELETE' && what === 'requests') {

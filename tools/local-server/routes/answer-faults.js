@@ -2,6 +2,9 @@
 // Answers that misbehave, for the API client's limits: a body that never ends (also
 // behind a redirect, and as a flood), one that stops halfway and stays silent, and one of an exact size.
 
+// Set by register(): tells /__control/await of each piece sent.
+let stateChanged = () => {};
+
 // data.endlessSent tells a test how much the client let the server send, and
 // data.endlessOpen whether the client still holds the connection.
 function endless(res, state, paced = true) {
@@ -14,6 +17,7 @@ function endless(res, state, paced = true) {
   res.on('close', () => { open = false; state.data.endlessOpen = false; });
   const write = () => {
     state.data.endlessSent += filler.length;
+    stateChanged();
     return res.write(filler);
   };
   // A piece a millisecond at most, as a fast network brings it. A sender on the same
@@ -37,6 +41,7 @@ function stall(res) {
 }
 
 function register(app) {
+  stateChanged = () => app.stateChanged();
   // Also as failure plans, {"path": p, "stream": "endless" | "stall"}, for a path whose
   // own route answers well (or is no route of this server, as the channel relay's).
   app.answerStreams.endless = endless;
