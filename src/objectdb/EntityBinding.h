@@ -49,11 +49,13 @@ public:
     virtual bool fits(PropertyType type) const = 0;
     // Reads the field in the record's slot into the object: false when this accessor
     // takes the value only through set(), as a computed property or a relation does.
-    virtual bool decodeFrom(void *object, const RecordView &record, quint32 slot) const
+    // Texts go through texts, which sets them once the record is read.
+    virtual bool decodeFrom(void *object, const RecordView &record, quint32 slot, TextBlock &texts) const
     {
         (void)object;
         (void)record;
         (void)slot;
+        (void)texts;
         return false;
     }
 };
@@ -150,7 +152,7 @@ struct FieldCodec {
     }
 
     // Straight from the record into the member, with the checks a decode makes.
-    static void decode(M &member, const RecordView &record, quint32 slot)
+    static void decode(M &member, const RecordView &record, quint32 slot, TextBlock &texts)
     {
         if constexpr (kIsLong<V>) {
             qint64 value = 0;
@@ -167,19 +169,31 @@ struct FieldCodec {
         } else if constexpr (std::is_same_v<V, QString>) {
             std::string_view bytes;
             const bool present = record.readString(slot, bytes);
-            assign(member, present, [&] { return textFromUtf8(bytes); });
+            assign(member, present, [] { return QString(); });
+            if (present)
+                texts.add(bytes, value(member));
         } else {
             quint32 count = 0;
             std::size_t elements = 0;
             const bool present = record.readVector(slot, count, elements);
-            assign(member, present, [&] {
-                QStringList list;
+            assign(member, present, [] { return QStringList(); });
+            if (present && count > 0) {
+                QStringList &list = value(member);
                 list.reserve(qsizetype(count));
+                list.resize(qsizetype(count));
+                QString *items = list.data();
                 for (quint32 i = 0; i < count; ++i)
-                    list.append(textFromUtf8(record.vectorElement(elements, i)));
-                return list;
-            });
+                    texts.add(record.vectorElement(elements, i), items[i]);
+            }
         }
+    }
+
+    static V &value(M &member)
+    {
+        if constexpr (kNullable)
+            return *member;
+        else
+            return member;
     }
 
     template <class Make>
@@ -221,9 +235,9 @@ public:
         FieldCodec<M>::set(static_cast<T *>(object)->*m_member, value);
     }
     bool fits(PropertyType type) const override { return FieldCodec<M>::fits(type); }
-    bool decodeFrom(void *object, const RecordView &record, quint32 slot) const override
+    bool decodeFrom(void *object, const RecordView &record, quint32 slot, TextBlock &texts) const override
     {
-        FieldCodec<M>::decode(static_cast<T *>(object)->*m_member, record, slot);
+        FieldCodec<M>::decode(static_cast<T *>(object)->*m_member, record, slot, texts);
         return true;
     }
 

@@ -262,6 +262,11 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
     const RecordView view(record);
     FieldValue value;
     ObjectId id = 0;
+    // One block per thread, reused: its buffers keep their room from record to record. A
+    // decode never starts another, so the block is never in use twice.
+    thread_local TextBlock t_texts;
+    TextBlock &texts = t_texts;
+    texts.clear();   // what a decode that raised left
     for (const auto &property : binding.properties()) {
         const quint32 slot = property.model.property.id - 1;
         if (property.model.isId()) {
@@ -270,7 +275,7 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
         }
         // A plain member takes its value straight from the record, without a FieldValue
         // to move it through.
-        if (property.field->decodeFrom(object, view, slot))
+        if (property.field->decodeFrom(object, view, slot, texts))
             continue;
         value.present = false;
         switch (property.model.type) {
@@ -311,6 +316,7 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
         if (property.toOne && store.isSet())
             property.toOne->relation(object).attachLink(store);
     }
+    texts.finish();
     if (!store.isSet())
         return;
     for (const auto &relation : binding.relations()) {

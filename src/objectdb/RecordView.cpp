@@ -168,17 +168,25 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
-QString textFromUtf8(std::string_view bytes)
+std::size_t utf16FromUtf8(std::string_view bytes, char16_t *out)
 {
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    // Checked and converted in one pass: a text never has more UTF-16 units than bytes.
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const begin = out;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a step: ids, codes and phone numbers are all ASCII.
+        if (i + 8 <= n) {
+            quint64 word = 0;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                for (int k = 0; k < 8; ++k)
+                    out[k] = p[i + k];
+                out += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
         if (c < 0x80) {
             *out++ = c;
@@ -201,8 +209,58 @@ QString textFromUtf8(std::string_view bytes)
         }
         *out++ = char16_t(code);
     }
-    text.truncate(qsizetype(out - reinterpret_cast<char16_t *>(text.data())));
+    return std::size_t(out - begin);
+}
+
+QString textFromUtf8(std::string_view bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    // Checked and converted in one pass: a text never has more UTF-16 units than bytes.
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    const std::size_t units = utf16FromUtf8(bytes, reinterpret_cast<char16_t *>(text.data()));
+    text.truncate(qsizetype(units));
     return text;
+}
+
+void TextBlock::add(std::string_view bytes, QString &target)
+{
+    if (bytes.empty()) {
+        target = textFromUtf8(bytes);   // empty, not null, as a text read alone is
+        return;
+    }
+    const std::size_t at = m_units.size();
+    m_units.resize(at + bytes.size() + 1);
+    const std::size_t units = utf16FromUtf8(bytes, m_units.data() + at);
+    m_units.resize(at + units + 1);
+    m_units[at + units] = 0;   // each text ends in a null, as QString's own do
+    m_pending.push_back(Pending{&target, at, units});
+}
+
+void TextBlock::finish()
+{
+    if (m_pending.empty())
+        return;
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(m_units.size()));
+    if (!header)
+        qBadAlloc();
+    std::memcpy(data, m_units.data(), m_units.size() * sizeof(char16_t));
+    // Every text holds a reference to the block; the last one gone frees it. A text that
+    // changes while another still holds the block copies itself out first, as any shared
+    // QString does.
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        if (i > 0)
+            header->ref();
+        const Pending &pending = m_pending[i];
+        *pending.target = QString(QStringPrivate(header, data + pending.offset, qsizetype(pending.length)));
+    }
+    clear();
+}
+
+void TextBlock::clear()
+{
+    m_units.clear();
+    m_pending.clear();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace dv::detail {
 
@@ -81,6 +82,28 @@ bool isAscii(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 // Strict: raises StoreError (corruptRecord) for invalid UTF-8.
 QString textFromUtf8(std::string_view bytes);
+// The same conversion into out, which has room for bytes.size() units; returns the units written.
+std::size_t utf16FromUtf8(std::string_view bytes, char16_t *out);
+
+// The texts of one decoded record, made in one allocation that they share: a record's texts
+// are made and freed together, and a page of a list decodes a hundred records at a time.
+// add() converts a text and notes where it goes; finish() allocates the block and sets
+// every noted text. The targets must stay where they are until finish().
+class TextBlock {
+public:
+    void add(std::string_view bytes, QString &target);
+    void finish();
+    void clear();
+
+private:
+    struct Pending {
+        QString *target;
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::vector<char16_t> m_units;
+    std::vector<Pending> m_pending;
+};
 // The number of UTF-8 bytes of text, and the encoding into a buffer of that size.
 std::size_t utf8Length(const QString &text);
 // Writes at most 3 bytes per UTF-16 unit; returns the number written.

@@ -292,7 +292,45 @@ TEST(RecordEncoding, DamagedRecordsAreStoreErrors)
         } catch (const StoreError &error) {
             EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
         }
+        // A decode that raised halfway leaves nothing behind for the next one.
+        expectSameStoredValues(fullSample(), sampleBinding().decode(good));
     }
+}
+
+// The texts of one decoded record share one allocation; each must still behave as a text of
+// its own: changed, copied out or outliving the others.
+TEST(RecordEncoding, DecodedTextsStayIndependentOfEachOther)
+{
+    const QByteArray record = sampleBinding().encode(fullSample());
+    const QString longer = QStringLiteral("متن فارسی ۱۲۳").repeated(20);
+
+    Sample changed = sampleBinding().decode(record);
+    changed.text[0] = u'P';
+    changed.text.append(longer);
+    (*changed.tags)[1].prepend(QStringLiteral("پیش "));
+    (*changed.tags)[0].append(longer);
+    EXPECT_EQ(changed.text, QStringLiteral("Plain ascii") + longer);
+    EXPECT_EQ(changed.maybeText, QStringLiteral("متن فارسی ۱۲۳"));
+    EXPECT_EQ(changed.tags, (QStringList{QStringLiteral("a") + longer, QStringLiteral("پیش تگ"), QString()}));
+
+    QString kept;
+    QStringList keptTags;
+    {
+        const Sample gone = sampleBinding().decode(record);
+        kept = *gone.maybeText;
+        keptTags = *gone.tags;
+    }
+    EXPECT_EQ(kept, QStringLiteral("متن فارسی ۱۲۳"));
+    EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
+    // The last holder of the block may grow in place over the texts that are gone.
+    keptTags = QStringList();
+    kept.append(longer);
+    EXPECT_EQ(kept, QStringLiteral("متن فارسی ۱۲۳") + longer);
+
+    Sample replaced = sampleBinding().decode(record);
+    replaced.maybeText = QStringLiteral("نو");
+    replaced.tags.reset();
+    EXPECT_EQ(replaced.text, QStringLiteral("plain ascii"));
 }
 
 // Reads check every offset and length themselves: no change of one byte may make a read
