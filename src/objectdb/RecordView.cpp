@@ -2,6 +2,9 @@
 
 #include "objectdb/StoreError.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace dv::detail {
 
 void throwCorrupt(const char *what)
@@ -175,22 +178,22 @@ std::size_t utf16FromUtf8(std::string_view bytes, char16_t *out)
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a step: ids, codes and phone numbers are all ASCII.
-        if (i + 8 <= n) {
-            quint64 word = 0;
-            std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ull)) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            // Eight ASCII bytes at a step while they last: ids, codes and phone numbers are
+            // all ASCII. Tried only from an ASCII byte, so a Persian run pays nothing for it.
+            while (i + 8 <= n) {
+                quint64 word = 0;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
                 for (int k = 0; k < 8; ++k)
                     out[k] = p[i + k];
                 out += 8;
                 i += 8;
-                continue;
             }
-        }
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            *out++ = c;
-            ++i;
+            while (i < n && p[i] < 0x80)
+                *out++ = p[i++];
             continue;
         }
         // Persian and Arabic letters take two bytes; from 0xc2 on, a lead byte cannot make
@@ -229,11 +232,20 @@ void TextBlock::add(std::string_view bytes, QString &target)
         target = textFromUtf8(bytes);   // empty, not null, as a text read alone is
         return;
     }
-    const std::size_t at = m_units.size();
-    m_units.resize(at + bytes.size() + 1);
-    const std::size_t units = utf16FromUtf8(bytes, m_units.data() + at);
-    m_units.resize(at + units + 1);
+    // Room for the most units the bytes can make and a null; the buffer only grows.
+    const std::size_t room = m_used + bytes.size() + 1;
+    if (room > m_capacity) {
+        const std::size_t capacity = std::max(room, 2 * m_capacity);
+        auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
+        if (m_used > 0)
+            std::memcpy(grown.get(), m_units.get(), m_used * sizeof(char16_t));
+        m_units = std::move(grown);
+        m_capacity = capacity;
+    }
+    const std::size_t at = m_used;
+    const std::size_t units = utf16FromUtf8(bytes, m_units.get() + at);
     m_units[at + units] = 0;   // each text ends in a null, as QString's own do
+    m_used = at + units + 1;
     m_pending.push_back(Pending{&target, at, units});
 }
 
@@ -241,25 +253,22 @@ void TextBlock::finish()
 {
     if (m_pending.empty())
         return;
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(m_units.size()));
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(m_used));
     if (!header)
         qBadAlloc();
-    std::memcpy(data, m_units.data(), m_units.size() * sizeof(char16_t));
+    std::memcpy(data, m_units.get(), m_used * sizeof(char16_t));
     // Every text holds a reference to the block; the last one gone frees it. A text that
     // changes while another still holds the block copies itself out first, as any shared
-    // QString does.
-    for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        if (i > 0)
-            header->ref();
-        const Pending &pending = m_pending[i];
+    // QString does. Nobody else sees the block yet, so its count is set, not counted up.
+    header->ref_.storeRelaxed(int(m_pending.size()));
+    for (const Pending &pending : m_pending)
         *pending.target = QString(QStringPrivate(header, data + pending.offset, qsizetype(pending.length)));
-    }
     clear();
 }
 
 void TextBlock::clear()
 {
-    m_units.clear();
+    m_used = 0;
     m_pending.clear();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -101,7 +102,9 @@ private:
         std::size_t offset;
         std::size_t length;
     };
-    std::vector<char16_t> m_units;
+    std::unique_ptr<char16_t[]> m_units;
+    std::size_t m_used = 0;
+    std::size_t m_capacity = 0;
     std::vector<Pending> m_pending;
 };
 // The number of UTF-8 bytes of text, and the encoding into a buffer of that size.
