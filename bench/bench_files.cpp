@@ -414,22 +414,27 @@ int main(int argc, char **argv)
     g_quick = initializeBenchmark(argc, argv);
     setUp();
 
+    // A round of the binder cases is twenty filters, tens of milliseconds; one of the broad
+    // page is two pages, well under one. Each case gets rounds enough to last about as long,
+    // or a handful of broad rounds would measure little but the caches the last case left.
     struct Case {
         const char *name;
         void (*ours)(benchmark::State &);
         void (*sqlite)(benchmark::State &);
         double goal;   // the ratio it should reach
+        int quickRounds;
+        int rounds;
     };
     const Case cases[] = {
-        {"binder_first_page", pageOurs, pageSqlite, 4},
-        {"binder_count", countOurs, countSqlite, 3},
-        {"broad_first_page", broadPageOurs, broadPageSqlite, 4},
+        {"binder_first_page", pageOurs, pageSqlite, 4, 3, 10},
+        {"binder_count", countOurs, countSqlite, 3, 3, 10},
+        {"broad_first_page", broadPageOurs, broadPageSqlite, 4, 300, 1000},
     };
     for (const Case &c : cases) {
         for (bool ours : {true, false}) {
             const std::string name = std::string(c.name) + (ours ? "/ours" : "/sqlite");
             auto *benchmark = benchmark::RegisterBenchmark(name.c_str(), ours ? c.ours : c.sqlite);
-            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(g_quick ? 3 : 10);
+            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(g_quick ? c.quickRounds : c.rounds);
         }
     }
     SummaryReporter reporter;
