@@ -264,8 +264,7 @@ void decodeRecord(const EntityBindingBase &binding, void *object, QByteArrayView
     ObjectId id = 0;
     // One block per thread, reused: its buffers keep their room from record to record. A
     // decode never starts another, so the block is never in use twice.
-    thread_local TextBlock t_texts;
-    TextBlock &texts = t_texts;
+    thread_local TextBlock texts;
     texts.clear();   // what a decode that raised left
     for (const auto &property : binding.properties()) {
         const quint32 slot = property.model.property.id - 1;
