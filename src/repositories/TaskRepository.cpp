@@ -3,6 +3,8 @@
 #include "server/JsonFields.h"
 #include "store/entities/User.h"
 
+#include <algorithm>
+
 namespace dv {
 
 std::optional<Task> TaskRepository::findByServerId(const QString &serverId) const
@@ -49,10 +51,20 @@ Task TaskRepository::taskFromJson(const boost::json::object &record, bool create
         }
     }
     task.completedBy.setTargetId(completer);
+    // The record's list is the whole list: an agent taken off the task leaves it here too.
+    std::vector<User> agents;
+    std::vector<ObjectId> agentIds;
     for (const QString &agentId : *assigned) {
         const auto agent = findUser(agentId, UserType::agent);
-        if (agent && !task.assignedTo.containsId(agent->id))
-            task.assignedTo.add(*agent);
+        if (agent && std::find(agentIds.begin(), agentIds.end(), agent->id) == agentIds.end()) {
+            agentIds.push_back(agent->id);
+            agents.push_back(*agent);
+        }
+    }
+    if (task.assignedTo.ids() != agentIds) {
+        task.assignedTo.clear();
+        for (const User &agent : agents)
+            task.assignedTo.add(agent);
     }
     return task;
 }
