@@ -88,4 +88,20 @@ qint64 TaskRepository::countTasks(bool done) const
     return qint64(box<Task>().query(condition).build().count());
 }
 
+std::vector<Task> TaskRepository::tasksForPage(bool done, const std::optional<QString> &search) const
+{
+    const auto account = currentAccount();
+    Condition<Task> condition = Task_::isDone.equals(done) & Task_::userId.equals(account ? account->id : 0);
+    if (search && !search->isEmpty()) {
+        const QString text = normaliseDigits(*search);
+        condition = condition & (Task_::title.contains(text) | Task_::body.contains(text));
+    }
+    const auto &cached = hub().currentUser();
+    if (cached && cached->userType == UserType::agent && cached->agentType != AgentType::viceManager)
+        condition = condition & Task_::assignedTo.link(User_::id.equals(cached->id));
+    auto query = box<Task>().query(condition).order(Task_::create, OrderFlag::descending).build();
+    query.limit(kPageLimit);
+    return query.find();
+}
+
 } // namespace dv

@@ -6,6 +6,7 @@
 #include <boost/json/object.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -28,6 +29,13 @@ public:
     // The current account's tasks that are (not) done; for an agent only those assigned
     // to him. 0 with nobody signed in.
     qint64 countTasks(bool done) const;
+    // The notes page's list: the current account's tasks that are (not) done, with a
+    // search text those whose title or body holds it (Persian digits typed count as ASCII
+    // ones; case-sensitive). An agent who is not a vice-manager gets only those assigned
+    // to him. The newest first, at most kPageLimit.
+    std::vector<Task> tasksForPage(bool done, const std::optional<QString> &search) const;
+
+    static constexpr quint64 kPageLimit = 100;
 };
 
 } // namespace dv
