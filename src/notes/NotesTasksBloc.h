@@ -74,6 +74,7 @@ public:
     explicit NotesTasksBloc(SessionManager &session, NotesClock clock = &currentMillis, QObject *parent = nullptr);
 
     const NoteService &notes() const { return m_notes; }
+    SessionManager &session() const { return m_session; }
 
 protected:
     void handlerFailed(const std::exception_ptr &error) override;
