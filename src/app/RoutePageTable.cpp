@@ -20,6 +20,9 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "notes/NoteFormPage.h"
+#include "notes/NotesTasksPage.h"
+#include "notes/TaskFormPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -58,6 +61,9 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"notes", &buildNotesPage);
+    RoutePages::add(u"note_create", &buildNoteFormPage);
+    RoutePages::add(u"task_create", &buildTaskFormPage);
 }
 
 } // namespace dv
