@@ -92,33 +92,39 @@ CardParagraph::CardParagraph(const QList<FileCodeRun> &runs, const QFont &font) 
 
 void CardParagraph::layOut(double width)
 {
-    if (m_layout && std::abs(width - m_width) < 0.5)
+    if (m_laid[0].layout && std::abs(width - m_laid[0].width) < 0.5)
         return;
-    m_width = width;
-    m_layout = std::make_shared<QTextLayout>(m_text, m_font);
+    // The page switches between two widths, the grid's and the list's: the other one's
+    // layout is kept too.
+    std::swap(m_laid[0], m_laid[1]);
+    if (m_laid[0].layout && std::abs(width - m_laid[0].width) < 0.5)
+        return;
+    Laid &laid = m_laid[0];
+    laid.width = width;
+    laid.layout = std::make_shared<QTextLayout>(m_text, m_font);
     QTextOption option(Qt::AlignRight | Qt::AlignAbsolute);
     option.setTextDirection(Qt::RightToLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    m_layout->beginLayout();
+    laid.layout->setTextOption(option);
+    laid.layout->setCacheEnabled(true);
+    laid.layout->beginLayout();
     double y = 0;
     for (;;) {
-        QTextLine line = m_layout->createLine();
+        QTextLine line = laid.layout->createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(std::max(1.0, width));
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    m_layout->endLayout();
-    m_height = m_text.isEmpty() ? 0 : std::ceil(y);
+    laid.layout->endLayout();
+    laid.height = m_text.isEmpty() ? 0 : std::ceil(y);
 }
 
 double CardParagraph::heightAt(double width)
 {
     layOut(width);
-    return m_height;
+    return m_laid[0].height;
 }
 
 void CardParagraph::draw(QPainter &painter, const QPointF &topLeft, double width, const QColor &color,
@@ -136,7 +142,7 @@ void CardParagraph::draw(QPainter &painter, const QPointF &topLeft, double width
         formats.append(range);
     }
     painter.setPen(color);
-    m_layout->draw(&painter, topLeft, formats);
+    m_laid[0].layout->draw(&painter, topLeft, formats);
 }
 
 QString CardParagraph::linkAt(const QPointF &point, double width)
@@ -144,8 +150,9 @@ QString CardParagraph::linkAt(const QPointF &point, double width)
     if (m_links.isEmpty())
         return QString();
     layOut(width);
-    for (int i = 0; i < m_layout->lineCount(); ++i) {
-        const QTextLine line = m_layout->lineAt(i);
+    const QTextLayout &layout = *m_laid[0].layout;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
         if (!line.naturalTextRect().contains(point))
             continue;
         const int at = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);

@@ -6,6 +6,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QTextLayout>
 
+#include <array>
 #include <memory>
 
 class QPainter;
@@ -31,8 +32,9 @@ QList<FileCodeRun> linkifyFileCodes(const QString &text);
 bool openFileCodeLink(QWidget *context, LocalStore &hub, const QString &linkText);
 
 // A paragraph of a card drawn by hand: right to left, wrapped at the width it is laid
-// out for, line breaks kept, file codes in the link colour. The layout is kept until the
-// width changes, so a card's height and its painting share one layout.
+// out for, line breaks kept, file codes in the link colour. The layouts of the last two
+// widths are kept, so a card's height and its painting share one layout, and a page that
+// goes from grid to list and back lays nothing out again.
 class CardParagraph {
 public:
     CardParagraph() = default;
@@ -58,9 +60,13 @@ private:
     QString m_text;
     QFont m_font;
     QList<Link> m_links;
-    std::shared_ptr<QTextLayout> m_layout;
-    double m_width = -1;
-    double m_height = 0;
+    struct Laid {
+        double width = -1;
+        std::shared_ptr<QTextLayout> layout;
+        double height = 0;
+    };
+    // The latest width first.
+    std::array<Laid, 2> m_laid;
 };
 
 } // namespace dv
