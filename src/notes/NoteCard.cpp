@@ -64,6 +64,11 @@ QSize NoteCard::sizeHint() const { return QSize(300, heightForWidth(300)); }
 void NoteCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintFace(painter);
+}
+
+void NoteCard::paintFace(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const CardColors c = colors();
     paintCardSurface(painter, QRectF(rect()).adjusted(1, 1, -1, -2), c.background);

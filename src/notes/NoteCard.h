@@ -42,6 +42,9 @@ public:
     // The file-code link under a point of the card, or "".
     QString linkAt(const QPoint &point) const;
 
+    // The card's own drawing, without its child widgets, at the painter's origin.
+    void paintFace(QPainter &painter) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -245,8 +245,10 @@ void NotesTasksPage::draw(const NotesTasksState &state)
 {
     const int key = int(std::pow(10, state.mainTab)) + state.subTab + state.viewMode;
     QPixmap before;
+    // The fade still running lets go of the board's picture, which is drawn again here.
+    delete m_fade;
     if (m_wide && m_listKey >= 0 && key != m_listKey && m_scroll->isVisible())
-        before = m_scroll->grab();
+        before = m_board->picture(QRect(-m_board->pos(), m_scroll->viewport()->size()), AppPalette::background());
     m_listKey = key;
 
     const qint64 counts[] = {state.todayNotesCount, state.allNotesCount, state.openTasksCount, state.doneTasksCount};
@@ -291,7 +293,7 @@ void NotesTasksPage::fadeFrom(const QPixmap &before)
 {
     delete m_fade;
     auto *fade = new FadeOver(before, m_body);
-    fade->setGeometry(m_scroll->geometry());
+    fade->setGeometry(QRect(m_scroll->viewport()->mapTo(m_body, QPoint(0, 0)), m_scroll->viewport()->size()));
     fade->show();
     fade->raise();
     m_fade = fade;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/controls/TapArea.h"
+#include "common/icons/AppIcon.h"
 #include "notes/NotesTasksBloc.h"
 
 #include <QtCore/QPointer>

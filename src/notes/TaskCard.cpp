@@ -254,6 +254,11 @@ void TaskCard::placeChildren()
 void TaskCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintFace(painter);
+}
+
+void TaskCard::paintFace(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const CardColors c = colors();
     paintCardSurface(painter, QRectF(rect()).adjusted(1, 1, -1, -2), c.background);

@@ -72,6 +72,9 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+    // The card's own drawing, without its child widgets, at the painter's origin.
+    void paintFace(QPainter &painter) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

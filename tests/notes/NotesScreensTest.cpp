@@ -171,6 +171,57 @@ TEST_F(NotesScreensTest, FromNineHundredWideTheTabsStandBesideTheListAndTheButto
     }
 }
 
+TEST_F(NotesScreensTest, ALongListIsPlacedASliceAtATimeAndItsCardsAreKept)
+{
+    signIn();
+    seed();
+    for (int i = 0; i < 120; ++i) {
+        Note note;
+        note.serverId = u"many-"_s + QString::number(i);
+        note.userServerId = u"acc-owner"_s;
+        note.title = u8("یادداشت ") + QString::number(i);
+        note.body = QString(u8("تماس با مالک درباره بازدید ")).repeated(1 + i % 5);
+        note.color = u"#afccdc"_s;
+        repo<NoteRepository>()->put(note);
+    }
+    openPage(QSize(1600, 900));
+    page->bloc().add(NotesTasksTabChosen{0, 1});
+    ASSERT_EQ(page->bloc().state().notes.size(), 126u);
+    NotesBoard *board = page->board();
+    const int viewBottom = page->scroll()->viewport()->height();
+    EXPECT_FALSE(board->isComplete()) << "only what the view shows is placed at once";
+    EXPECT_LT(board->noteCards().size(), 126u);
+    for (const NoteCard *card : board->noteCards())
+        EXPECT_LE(card->y(), viewBottom + 100);
+
+    ASSERT_TRUE(clock.advanceUntil([&] { return board->isComplete(); }));
+    ASSERT_EQ(board->noteCards().size(), 126u);
+    EXPECT_GT(board->height(), viewBottom);
+    // Four columns, each a stack 10 apart, each card in the shortest column when it came.
+    std::map<int, std::vector<const NoteCard *>> columns;
+    for (const NoteCard *card : board->noteCards()) {
+        EXPECT_TRUE(card->isVisibleTo(board));
+        columns[card->x()].push_back(card);
+    }
+    ASSERT_EQ(columns.size(), 4u);
+    for (auto &[x, stack] : columns) {
+        std::sort(stack.begin(), stack.end(), [](const NoteCard *a, const NoteCard *b) { return a->y() < b->y(); });
+        for (std::size_t i = 1; i < stack.size(); ++i)
+            EXPECT_EQ(stack[i]->y(), stack[i - 1]->geometry().bottom() + 1 + 10);
+    }
+
+    // The cards wait hidden while another tab shows, and come back as they were.
+    const NoteCard *first = board->noteCards().front();
+    choose(1, 0);
+    EXPECT_TRUE(board->noteCards().empty());
+    EXPECT_FALSE(first->isVisibleTo(board));
+    choose(0, 1);
+    ASSERT_TRUE(clock.advanceUntil([&] { return board->isComplete(); }));
+    ASSERT_FALSE(board->noteCards().empty());
+    EXPECT_EQ(board->noteCards().front(), first);
+    EXPECT_TRUE(first->isVisibleTo(board));
+}
+
 TEST_F(NotesScreensTest, AnAgentGetsNoTaskButtonsAndTheTabsFollowTheTaps)
 {
     signIn(Who::agent);
