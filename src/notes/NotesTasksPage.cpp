@@ -280,6 +280,12 @@ void NotesTasksPage::draw(const NotesTasksState &state)
         : QStringList{notes_texts::kTodayNotes.toString(), notes_texts::kAllNotes.toString()};
     m_subBar->setOptions({.labels = subLabels, .selectedIndex = state.subTab, .width = m_subBar->options().width});
 
+    // Another tab's list starts at its top.
+    const int tab = rowOf(state.mainTab, state.subTab);
+    if (tab != m_tabShown) {
+        m_tabShown = tab;
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
     if (state.mainTab == 1)
         m_board->setTasks(state.tasks, state.accessRights);
     else

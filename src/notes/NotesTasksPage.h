@@ -108,6 +108,7 @@ private:
     AppIconButton *m_plus = nullptr;
     QPointer<QWidget> m_fade; // deletes itself when its fade ends
     int m_listKey = -1;
+    int m_tabShown = -1;
     int m_boardColumns = 0;
     int m_boardMargin = 0;
 };

@@ -20,6 +20,7 @@
 #include "repositories/TaskRepository.h"
 
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace dv;
 using namespace dv::test;
@@ -210,9 +211,13 @@ TEST_F(NotesScreensTest, ALongListIsPlacedASliceAtATimeAndItsCardsAreKept)
             EXPECT_EQ(stack[i]->y(), stack[i - 1]->geometry().bottom() + 1 + 10);
     }
 
-    // The cards wait hidden while another tab shows, and come back as they were.
+    // The cards wait hidden while another tab shows, and come back as they were; each
+    // list starts at its top.
     const NoteCard *first = board->noteCards().front();
+    page->scroll()->verticalScrollBar()->setValue(600);
+    ASSERT_EQ(page->scroll()->verticalScrollBar()->value(), 600);
     choose(1, 0);
+    EXPECT_EQ(page->scroll()->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(board->noteCards().empty());
     EXPECT_FALSE(first->isVisibleTo(board));
     choose(0, 1);
