@@ -20,6 +20,7 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "filter/FilterPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -58,6 +59,7 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"filter", &buildFilterPage);
 }
 
 } // namespace dv
