@@ -22,6 +22,7 @@
 #include "filter/FilterRows.h"
 #include "objectdb/StoreError.h"
 #include "repositories/AccessRights.h"
+#include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
@@ -194,8 +195,22 @@ void FilterPage::resizeEvent(QResizeEvent *event)
     placeMargins();
 }
 
+void FilterPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeMargins();
+}
+
 void FilterPage::placeMargins()
 {
+    // The desktop's taskbar lies over the bottom of the window: the bar stays above it.
+    int covered = 0;
+    if (auto *taskbar = window()->findChild<DesktopTaskbar *>(); taskbar && taskbar->isVisible() && isVisible()) {
+        const QRect bar(taskbar->mapTo(window(), QPoint(0, 0)), taskbar->size());
+        const QRect mine(mapTo(window(), QPoint(0, 0)), size());
+        covered = mine.intersected(bar).height();
+    }
+    layout()->setContentsMargins(0, 0, 0, covered);
     const int side = sideMargin();
     m_rows->setContentsMargins(10 + side, 10, 10 + side, 10);
     m_bar->layout()->setContentsMargins(10 + side, 7, 10 + side, 8);
