@@ -47,15 +47,19 @@ std::vector<FormToggle> cardToggles(const FormCard &card)
 }
 
 // What a bound field admits: the digits of any script become ASCII, then the input type
-// decides: 2 whole numbers, 3 a signed decimal; an amount only digits, grouped by thousands.
+// decides: 2 whole numbers, 3 a signed decimal; an amount only digits, grouped by thousands,
+// its length counted in digits so that the separators take none of it.
 InputFormatter boundFormatter(const FormInput &input)
 {
     const qint64 type = input.inputType.value_or(0);
     const bool digitsOnly = input.currency || type == 2;
-    return [digitsOnly, type](const EditValue &old, const EditValue &edited) {
+    const qsizetype maxDigits = input.currency && input.maxLength.value_or(0) > 0 ? *input.maxLength : -1;
+    return [digitsOnly, type, maxDigits](const EditValue &old, const EditValue &edited) {
         QString text = normaliseDigits(edited.text);
         if (digitsOnly) {
             text.removeIf([](QChar c) { return !c.isDigit() || c.unicode() > 0x7F; });
+            if (maxDigits >= 0 && text.size() > maxDigits)
+                text.truncate(maxDigits);
         } else if (type == 3) {
             static const QRegularExpression decimal(u"^[+-]?((\\d+(\\.\\d*)?)|(\\.\\d+))$"_s);
             if (!text.isEmpty() && !decimal.match(text).hasMatch())
@@ -202,7 +206,8 @@ QString FilterRangeField::title() const { return m_title->text(); }
 AppTextField *FilterRangeField::makeField(bool lower, QWidget *parent)
 {
     AppTextField::Options options;
-    if (m_input.maxLength && *m_input.maxLength > 0)
+    // An amount's length counts its digits (boundFormatter), not its separators.
+    if (m_input.maxLength && *m_input.maxLength > 0 && !m_input.currency)
         options.maxLength = int(*m_input.maxLength);
     options.keyboard = m_input.inputType == 2 ? KeyboardType::number : KeyboardType::phone;
     options.textSize = 20;

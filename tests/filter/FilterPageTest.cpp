@@ -323,6 +323,9 @@ TEST_F(FilterPageTest, FieldsAdmitWhatTheirInputTypeAllows)
     const Case cases[] = {
         {"price.price_1", "۱۰۰۰۰۰۰", "1,000,000", "1000000"},
         {"price.price_1", "12a3", "123", "123"},
+        // An amount of 15 digits at most: its separators take none of the length.
+        {"price.price_1", "۱۲۳۴۵۶۷۸۹۰۱۲۳", "1,234,567,890,123", "1234567890123"},
+        {"price.price_1", "1234567890123456", "123,456,789,012,345", "123456789012345"},
         {"meter.area", "۱۲.۵", "12.5", "12.5"},
         {"meter.area", "1x", "1", "1"},
         {"info.build_year", "۱۳۹۵.", "1395", "1395"},
