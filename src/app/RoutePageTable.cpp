@@ -21,6 +21,7 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "filter/FilterPage.h"
 #include "home/MainPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
@@ -63,6 +64,7 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"filter", &buildFilterPage);
 }
 
 } // namespace dv
