@@ -21,7 +21,9 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "filter/FilterPage.h"
 #include "home/MainPage.h"
+#include "messages/filenotes/FileNotesPage.h"
 #include "notes/NoteFormPage.h"
 #include "notes/NotesTasksPage.h"
 #include "notes/TaskFormPage.h"
@@ -58,6 +60,7 @@ void registerRoutePages()
     RoutePages::add(u"map", &buildMapPickPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
+    RoutePages::add(u"file_note", &buildFileNotesPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
@@ -69,6 +72,7 @@ void registerRoutePages()
     RoutePages::add(u"notes", &buildNotesPage);
     RoutePages::add(u"note_create", &buildNoteFormPage);
     RoutePages::add(u"task_create", &buildTaskFormPage);
+    RoutePages::add(u"filter", &buildFilterPage);
 }
 
 } // namespace dv
