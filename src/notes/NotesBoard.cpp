@@ -155,18 +155,24 @@ QWidget *NotesBoard::cardFor(const Item &item, std::size_t index)
     if (item.isNote) {
         const Note &note = m_notes[index];
         NoteCard *&card = m_notePool[item.id];
-        if (!card)
+        if (!card) {
             card = new NoteCard(note, m_bloc, this);
-        else if (!sameNote(card->note(), note))
+            // Made while the page is covered, a child counts as shown: it waits hidden
+            // for its place like the others.
+            card->hide();
+        } else if (!sameNote(card->note(), note)) {
             card->setNote(note);
+        }
         return card;
     }
     const Task &task = m_tasks[index];
     TaskCard *&card = m_taskPool[item.id];
-    if (!card)
+    if (!card) {
         card = new TaskCard(task, m_rights, m_bloc, this);
-    else if (!sameTask(card->task(), task))
+        card->hide();
+    } else if (!sameTask(card->task(), task)) {
         card->setTask(task, m_rights);
+    }
     return card;
 }
 

@@ -282,9 +282,10 @@ TEST_F(NotesScreensTest, TheNewButtonsOpenTheFormsAndASavedNoteComesBackToTheLis
     EXPECT_FALSE(pushed.argument.contains(u"note_id"_s));
 
     // The form, as the router builds it, takes the page's callback as it opens; its saved
-    // note joins today's list and the form closes.
+    // note joins today's list and the form closes. The form covers the page meanwhile.
     const QString argument = QString::fromUtf8(QJsonDocument(pushed.argument).toJson(QJsonDocument::Compact));
     auto *form = new NoteFormPage(*session, argument, navigator, [] { return at(kNow); });
+    page->hide();
     form->show();
     const std::size_t before = page->bloc().state().notes.size();
     QTest::keyClicks(form->titleField(), u"Visit the file"_s);
@@ -295,6 +296,30 @@ TEST_F(NotesScreensTest, TheNewButtonsOpenTheFormsAndASavedNoteComesBackToTheLis
     EXPECT_EQ(requests("note", "POST").size(), 1u);
     ASSERT_TRUE(waitFor([&] { return navigator->stack.size() == 1; })) << "the form closed";
     delete form;
+
+    // Back on the page, the new card heads the first column at the right and no card
+    // lies over another.
+    page->show();
+    NotesBoard *board = page->board();
+    ASSERT_TRUE(clock.advanceUntil([&] { return board->isComplete(); }));
+    ASSERT_EQ(board->noteCards().size(), before + 1);
+    const NoteCard *added = board->noteCards().front();
+    EXPECT_EQ(added->note().title, u"Visit the file"_s);
+    EXPECT_TRUE(added->isVisibleTo(board));
+    for (const NoteCard *card : board->noteCards()) {
+        EXPECT_LE(card->geometry().right(), added->geometry().right());
+        EXPECT_GE(card->y(), added->y());
+    }
+    for (const QObject *child : board->children()) {
+        const auto *card = qobject_cast<const NoteCard *>(child);
+        if (!card || !card->isVisibleTo(board))
+            continue;
+        EXPECT_NE(std::find(board->noteCards().begin(), board->noteCards().end(), card), board->noteCards().end())
+            << "a card shown but not placed";
+        for (const NoteCard *other : board->noteCards())
+            if (other != card)
+                EXPECT_FALSE(other->geometry().intersects(card->geometry())) << card->note().title.value_or(QString()).toStdString();
+    }
 }
 
 TEST_F(NotesScreensTest, TheTaskFormsButtonsAreAManagersOnAnOpenTask)
