@@ -2,6 +2,7 @@
 
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/frames/PageFrame.h"
@@ -181,6 +182,7 @@ NotesTasksPage::NotesTasksPage(SessionManager &session, QWidget *parent, NotesCl
     m_scroll = new QScrollArea(m_body);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleKitScrollBars(m_scroll);
     fillBackground(m_scroll->viewport(), PaletteSlot::background);
     m_board = new NotesBoard(m_bloc);
     m_scroll->setWidget(m_board);
