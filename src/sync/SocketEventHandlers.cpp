@@ -118,6 +118,15 @@ bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
     const Handler handler = handlerOf(event);
     if (!handler)
         return false;
+    // Checked before any handler writes: an event whose time cannot become the sync time
+    // would otherwise commit its change and still count as not handled.
+    const json::value *stamp = message.if_contains("timestamp");
+    const std::optional<qint64> timestamp = stamp ? integerOf(*stamp) : std::nullopt;
+    if (!timestamp) {
+        logDropped(event, "the payload has no integer \"timestamp\"");
+        holdSyncTime(message);
+        return false;
+    }
     const json::object *dataObject = content.if_contains("data") ? content.at("data").if_object() : nullptr;
     const json::object data = dataObject ? *dataObject : json::object();
 
@@ -126,7 +135,7 @@ bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
     try {
         handled = (this->*handler)(content, data);
         if (handled)
-            AccountLocalSource(m_hub).saveLastSyncTime(jsonInt(message, "timestamp"));
+            AccountLocalSource(m_hub).saveLastSyncTime(*timestamp);
         else
             holdSyncTime(message);
     } catch (const std::exception &error) {

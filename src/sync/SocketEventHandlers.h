@@ -47,7 +47,8 @@ public:
 
     // One decoded payload: a JSON object with the object "content" and the integer
     // "timestamp". True when a handler took it and the sync time was stored; events
-    // without a handler and broken payloads give false.
+    // without a handler and broken payloads give false. A payload without an integer
+    // "timestamp" reaches no handler.
     bool dispatch(const QString &text, SocketEvent event);
 
     // The handlers, by event; each yields whether the event was handled.

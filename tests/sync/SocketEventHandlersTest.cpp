@@ -10,6 +10,8 @@
 #include "sync/GzipInflate.h"
 #include "sync/SocketEventHandlers.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QVariantMap>
 
 #include <boost/json/parse.hpp>
@@ -342,16 +344,55 @@ TEST_F(SocketEventHandlersTest, DispatchRoutesByEventAndRefusesBrokenPayloads)
         EXPECT_EQ(published.size(), c.published ? 1u : 0u);
     }
     EXPECT_EQ(hub.currentUser()->mobile, u8("۰۹۱۲"));
+}
 
-    // A handled event without its timestamp keeps its store change and the old sync time.
-    User reset = *users().getById<User>(ObjectId(owner.id));
-    reset.updatedDate = 1;
-    users().save(reset);
-    published.clear();
-    EXPECT_FALSE(handlers->dispatch(QStringLiteral(R"({"content":{"type":"account","data":{"_id":"o1","profile_image":"x"}}})"),
-                                    SocketEvent::account));
+TEST_F(SocketEventHandlersTest, AnEventWithoutAnIntegerTimestampChangesNothing)
+{
+    signIn(owner);
+    const auto storeHash = [] {
+        QFile file(localStoreFolder() + QStringLiteral("/data.mdb"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    struct Case {
+        const char *name;
+        SocketEvent event;
+        const char *content;
+    };
+    const Case contents[] = {
+        {"account edit", SocketEvent::account, R"({"type":"account","data":{"_id":"o1","profile_image":"x"}})"},
+        {"agent create", SocketEvent::account, R"({"type":"agent_create","data":{"agent_ref":{"_id":"g5","mobile":"0935"},"access":0}})"},
+        {"note", SocketEvent::note,
+         R"({"type":"create","data":{"_id":"n1","user_ref":"o1","title":"t","body":"","color":"#fff","date":{"alarm":null},"updated_at":7}})"},
+        {"chat", SocketEvent::chat, R"({"type":"new"})"},
+    };
+    const char *stamps[] = {"", R"(,"timestamp":"1800000000")", R"(,"timestamp":1.5)", R"(,"timestamp":1.8e9)",
+                            R"(,"timestamp":null)", R"(,"timestamp":[1800000000])"};
+    for (const auto &c : contents) {
+        for (const char *stamp : stamps) {
+            SCOPED_TRACE(std::string(c.name) + stamp);
+            const QByteArray before = storeHash();
+            const qint64 syncBefore = syncTime();
+            published.clear();
+            syncsAsked = 0;
+            const std::string text = std::string(R"({"content":)") + c.content + stamp + "}";
+            EXPECT_FALSE(handlers->dispatch(QString::fromStdString(text), c.event));
+            EXPECT_EQ(storeHash(), before);
+            EXPECT_EQ(syncTime(), syncBefore);
+            EXPECT_TRUE(published.empty());
+            EXPECT_LE(syncsAsked, 1);   // the sync brings the change; asked once until it runs
+        }
+    }
+    EXPECT_NE(hub.currentUser()->image, u8("x"));
+    EXPECT_FALSE(find("g5"));
+
+    // The same event with its time is taken.
+    EXPECT_TRUE(send(contents[0].content, SocketEvent::account, 1800000000));
     EXPECT_EQ(hub.currentUser()->image, u8("x"));
-    EXPECT_EQ(syncTime(), 1);
+    EXPECT_EQ(syncTime(), 0);   // held before the refused events until the sync brings them
+    const QByteArray beforeNote = storeHash();
+    EXPECT_TRUE(send(contents[2].content, SocketEvent::note, 1800000001));
+    EXPECT_NE(storeHash(), beforeNote);
 }
 
 TEST_F(SocketEventHandlersTest, WhileTheStoreIsClosedEventsFailWithoutThrowing)
