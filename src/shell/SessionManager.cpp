@@ -69,6 +69,9 @@ QCoro::Task<> SessionManager::start(DeviceRecord device)
     try {
         openLocalStore(*m_hub);
         qDebug().noquote() << "✅ ObjectBox store initialized";
+    } catch (const StoreError &error) {
+        m_storeHeldElsewhere = error.kind() == StoreError::Kind::alreadyOpen;
+        qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + QString::fromUtf8(error.what());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + errorText(std::current_exception());
     }

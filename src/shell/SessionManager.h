@@ -60,6 +60,9 @@ public:
     // fails: an error is written to the log and start-up goes on. A store found damaged
     // and set aside starts the run as after a reset (storeReset, onAfterReset).
     QCoro::Task<> start(DeviceRecord device);
+    // Set when start found the store held by another running program: this run can do
+    // nothing but say so (storeInUseMessage()).
+    bool storeHeldElsewhere() const { return m_storeHeldElsewhere; }
 
     // The session generation of the store hub, and a stamp to compare after a wait.
     quint64 generation() const { return m_hub->sessionGeneration(); }
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<SessionSync> m_sync;
     std::unique_ptr<RealtimeService> m_realtime;
     std::optional<boost::json::object> m_agentChannel;
+    bool m_storeHeldElsewhere = false;
 };
 
 } // namespace dv

@@ -121,11 +121,11 @@ void SplashPanel::render(const VersionCheckState &state)
     const bool error = state.status == SplashStatus::error;
     m_errorIcon->setVisible(error);
     m_spinner->setVisible(!error);
-    m_text->setText(error ? errorText() : busyText());
+    m_text->setText(!error ? busyText() : state.errorText.isEmpty() ? errorText() : state.errorText);
     m_text->setSize(error ? kAppTextSize : 12);
     m_bar->setVisible(state.progressCurrent != 0);
     m_bar->setProgress(state.progressTotal, state.progressCurrent);
-    m_retry->setVisible(error);
+    m_retry->setVisible(error && state.canRetry);
 }
 
 void SplashPanel::paintEvent(QPaintEvent *)
