@@ -49,4 +49,9 @@ const Model &ObjectStore::model() const { return m_state->model(); }
 qint64 ObjectStore::mapSize() const { return m_state->currentMapSize(); }
 void ObjectStore::setMetaSyncDeferred(bool deferred) { m_state->setMetaSyncDeferred(deferred); }
 
+void ObjectStore::setDamageObserver(std::function<void(const QString &reason)> observer)
+{
+    m_state->setDamageObserver(std::move(observer));
+}
+
 } // namespace dv

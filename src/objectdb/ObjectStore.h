@@ -54,6 +54,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -100,6 +101,9 @@ public:
     // store stays whole through a system crash or power cut, which may only undo its last
     // commits; a crash of the process loses nothing. close() flushes what is left first.
     void setMetaSyncDeferred(bool deferred);
+    // Called once, on the thread that met it, when a transaction fails on damage in the file
+    // (a damaged page or record, StoreError corruptRecord); no more once the store is closed.
+    void setDamageObserver(std::function<void(const QString &reason)> observer);
 
     template <class T>
     Box<T> box() const
