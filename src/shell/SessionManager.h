@@ -41,6 +41,8 @@ public:
         std::function<void()> onKicked;      // the account was signed out by the server
         std::function<void()> onRefreshUi;   // tell the screens to read the store again
         std::function<void()> onAfterReset;  // the local data was reset: back to the splash
+        // The store met damage in use and was set aside (after onAfterReset): tell the user.
+        std::function<void()> onStoreSetAside;
         std::function<void(const std::shared_ptr<Settings> &settings)> onSettingsChanged;
     };
 
@@ -119,6 +121,8 @@ Q_SIGNALS:
 
 private:
     void afterReset();
+    // The road of a store found damaged at start, taken when damage is met in use.
+    void setAsideDamagedStore(const QString &reason);
 
     // Until the realtime service is attached, nobody is joined.
     struct RealtimeGate final : RealtimeChannel {
