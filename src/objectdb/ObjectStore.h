@@ -96,6 +96,9 @@ public:
     const Model &model() const;
     // The current size of the memory map in bytes.
     qint64 mapSize() const;
+    // A number that changes with every committed write, of any thread or process. Read
+    // inside a write transaction, it is the commit that transaction builds on.
+    quint64 lastCommitted() const;
     // For a bulk write of data that can be fetched again, as the first download is: a commit
     // then waits for its pages to reach the disk but not for the page that names them. The
     // store stays whole through a system crash or power cut, which may only undo its last

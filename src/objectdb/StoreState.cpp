@@ -208,6 +208,20 @@ qint64 StoreState::mapSize() const
     return qint64(info.me_mapsize);
 }
 
+quint64 StoreState::lastCommitted()
+{
+    const auto read = [this] {
+        MDB_envinfo info;
+        mdb_env_info(m_env, &info);
+        return quint64(info.me_last_txnid);
+    };
+    if (currentTxn())
+        return read();
+    std::shared_lock lock(m_lifecycle);
+    ensureOpen();
+    return read();
+}
+
 qint64 StoreState::currentMapSize()
 {
     if (currentTxn())

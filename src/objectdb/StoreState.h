@@ -253,6 +253,8 @@ public:
     // The size of the map; callers hold m_lifecycle or a transaction.
     qint64 mapSize() const;
     // The same, for callers outside any transaction.
+    // The id of the last committed write transaction (see ObjectStore::lastCommitted).
+    quint64 lastCommitted();
     qint64 currentMapSize();
     // Waits for the transactions under way; raises StoreError inside one.
     void setMetaSyncDeferred(bool deferred);
