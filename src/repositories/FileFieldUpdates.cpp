@@ -63,7 +63,7 @@ bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array
     inWriteTransaction([&] {
         std::vector<File> changed;
         QHash<QString, std::size_t> positionOf;   // a file named twice keeps both changes
-        std::vector<std::size_t> removed;
+        std::vector<bool> removed;   // by position in changed
         const std::optional<User> current = currentUser();
         for (const json::value &entry : updates) {
             if (!entry.is_object())
@@ -88,16 +88,23 @@ bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array
                 }
                 continue;
             }
-            if (key == u"die"_s)
-                removed.push_back(std::size_t(file - changed.data()));
-            else
+            if (key == u"die"_s) {
+                const auto position = std::size_t(file - changed.data());
+                removed.resize(std::max(removed.size(), position + 1), false);
+                removed[position] = true;
+            } else {
                 applyOneUpdate(*file, key, update, current);
+            }
+        }
+        if (removed.empty()) {
+            putMany(changed);
+            return;
         }
         // A removed file takes its detail rows and notes along, which nothing else reaches.
         std::vector<File> dying;
         std::vector<File> kept;
         for (std::size_t i = 0; i < changed.size(); ++i) {
-            if (std::find(removed.begin(), removed.end(), i) != removed.end())
+            if (i < removed.size() && removed[i])
                 dying.push_back(std::move(changed[i]));
             else
                 kept.push_back(std::move(changed[i]));

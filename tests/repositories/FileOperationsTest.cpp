@@ -309,6 +309,28 @@ TEST_F(FileOperationsTest, SeenMarksAreRemovedOnceForVisibleFiles)
     EXPECT_EQ(stored("hidden").notSeen, QStringList{text("a-reza")}) << "the agent may not see it";
 }
 
+// A die batch removes each file it names once, also one named twice, and no other.
+TEST_F(FileOperationsTest, DieOfManyFilesRemovesEachOnce)
+{
+    std::vector<File> batch;
+    std::string updates = "[";
+    for (int i = 0; i < 300; ++i) {
+        File file;
+        file.serverId = QStringLiteral("f-%1").arg(i);
+        file.tradeType = 1;
+        file.user.setTargetId(owner.id);
+        batch.push_back(file);
+        if (i % 3 != 0)
+            updates += (updates.size() > 1 ? "," : "") + std::string(R"({"file_id":"f-)") + std::to_string(i) + R"("})";
+    }
+    updates += R"(,{"file_id":"f-1"}])";
+    files->putMany(batch);
+    EXPECT_TRUE(apply("die", updates.c_str()));
+    EXPECT_EQ(files->box<File>().count(), 100u);
+    EXPECT_TRUE(files->findByServerId(text("f-0")));
+    EXPECT_FALSE(files->findByServerId(text("f-1")));
+}
+
 TEST_F(FileOperationsTest, DraftsBelongToTheAccount)
 {
     File byOwner;
