@@ -79,6 +79,15 @@ const json::array &requiredList(const json::object &data, std::string_view key)
     return *list;
 }
 
+// A list of files no agency could hold is refused before anything is looked up.
+const json::array &boundedFileList(const json::object &data, std::string_view key)
+{
+    const json::array &list = requiredList(data, key);
+    if (list.size() > SocketEventHandlers::kMaxListEntries)
+        throw JsonTypeError(std::string("\"") + std::string(key) + "\" names more files than any agency holds");
+    return list;
+}
+
 template <class T>
 T &repository(LocalStore &hub)
 {
@@ -135,7 +144,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
         });
     } else if (type == u"action"_s) {
         const QString updateKey = jsonString(data, "key");
-        const json::array &updates = requiredList(data, "action");
+        const json::array &updates = boundedFileList(data, "action");
         inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates); });
     } else if (type == u"clean"_s) {
         const qint64 trade = jsonInt(data, "trade_id");
@@ -151,7 +160,9 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
         inOneWrite([&] { files.updateFileHashtags(added, fileId, removed); });
     } else if (type == u"seen"_s) {
         std::vector<qint64> codes;
-        for (const json::value &code : requiredList(data, "code")) {
+        const json::array &list = boundedFileList(data, "code");
+        codes.reserve(list.size());
+        for (const json::value &code : list) {
             const auto number = integerOf(code);
             if (!number)
                 throw JsonTypeError("a seen file code is not an integer");

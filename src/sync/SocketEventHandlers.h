@@ -38,6 +38,10 @@ public:
     // event (a field update over every file of a large agency, about 10 MB of JSON), and a
     // bound on what a runaway or a gzip bomb costs.
     static constexpr qint64 kMaxInflatedBytes = qint64(32) << 20;
+    // A list of files in one event longer than this ("seen" codes, field updates) is refused
+    // unread: two and a half times the files of the largest agency (100 000), so no real
+    // event comes near it. The next sync brings what it meant.
+    static constexpr std::size_t kMaxListEntries = 250'000;
 
     SocketEventHandlers(LocalStore &hub, PageEventRegistry &bus, Callbacks callbacks);
 

@@ -3,9 +3,11 @@
 #include "common/state/PageEventRegistry.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
+#include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"
+#include "store/entities/File.h"
 #include "store/entities/FormToggle.h"
 #include "sync/GzipInflate.h"
 #include "sync/SocketEventHandlers.h"
@@ -471,3 +473,100 @@ TEST_F(SocketEventHandlersTest, PayloadsAreInflatedWithinTheirCap)
 }
 
 } // namespace
+
+namespace {
+
+// The agency's files f1 (code 101) and f2 (code 102), neither seen by the owner, and the
+// file events as the bus carries them.
+class LongFileListsTest : public SocketEventHandlersTest {
+public:
+    void SetUp() override
+    {
+        SocketEventHandlersTest::SetUp();
+        signIn(owner);
+        hub.reloadCurrentUser();
+        for (const auto &[id, code] : {std::pair{"f1", 101}, std::pair{"f2", 102}}) {
+            File file;
+            file.serverId = u8(id);
+            file.autoCode = code;
+            file.tradeType = 1;
+            file.user.setTargetId(owner.id);
+            file.notSeen = QStringList{u8("o1")};
+            files().put(file);
+        }
+        for (const char *name : {"property_notify", "note_notify"}) {
+            const QString event = QString::fromUtf8(name);
+            bus.subscribe(event,
+                          makeEventCallback([this, event](const QVariant &value, const EventReply &) {
+                              fileEvents.push_back(event + u' ' + value.toMap().value(QStringLiteral("type")).toString());
+                          }),
+                          QStringLiteral("test"));
+        }
+    }
+
+    FileRepository &files() { return *ServiceLocator::get<FileRepository>(hub); }
+    QStringList notSeen(const char *id) { return files().findByServerId(u8(id))->notSeen.value_or(QStringList()); }
+    QByteArray storeHash()
+    {
+        QFile file(localStoreFolder() + QStringLiteral("/data.mdb"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // "seen" of count codes: 101 first, 102 last, codes no file has between.
+    static std::string seenOf(std::size_t count)
+    {
+        std::string codes = "101";
+        for (std::size_t i = 2; i < count; ++i)
+            codes += "," + std::to_string(100000 + i);
+        codes += count > 1 ? ",102" : "";
+        return R"({"type":"seen","data":{"code":[)" + codes + "]}}";
+    }
+    // A pin of count files: f1 first, f2 last, ids no file has between.
+    static std::string pinsOf(std::size_t count)
+    {
+        std::string updates = R"({"file_id":"f1","value":true})";
+        for (std::size_t i = 2; i < count; ++i)
+            updates += R"(,{"file_id":"x)" + std::to_string(i) + R"(","value":true})";
+        updates += count > 1 ? R"(,{"file_id":"f2","value":true})" : "";
+        return R"({"type":"action","data":{"key":"status.pin","action":[)" + updates + "]}}";
+    }
+    QStringList fileEvents;
+};
+
+} // namespace
+
+// A list longer than any agency's files is refused before anything is looked up: the store
+// stays as it was and the sync is asked for; a list within the bound is taken.
+TEST_F(LongFileListsTest, AListOverTheBoundChangesNothing)
+{
+    const std::size_t bound = SocketEventHandlers::kMaxListEntries;
+    struct Case {
+        const char *name;
+        std::string content;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"seen of one code more than the bound", seenOf(bound + 1), false},
+        {"pins of one file more than the bound", pinsOf(bound + 1), false},
+        {"a short seen beside them", seenOf(1), true},
+    };
+    EXPECT_FALSE(users().syncTimeHeldAt());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = storeHash();
+        fileEvents.clear();
+        syncsAsked = 0;
+        const std::string text = R"({"content":)" + c.content + R"(,"timestamp":1800000000})";
+        EXPECT_EQ(handlers->dispatch(QString::fromStdString(text), SocketEvent::file), c.handled);
+        if (c.handled) {
+            EXPECT_EQ(notSeen("f1"), QStringList());
+            EXPECT_EQ(fileEvents, QStringList{u8("property_notify seen")});
+        } else {
+            EXPECT_EQ(storeHash(), before);
+            EXPECT_TRUE(fileEvents.isEmpty());
+            EXPECT_TRUE(users().syncTimeHeldAt()) << "the sync brings what it meant";
+            EXPECT_LE(syncsAsked, 1);
+        }
+    }
+}
