@@ -31,11 +31,7 @@ namespace json = boost::json;
 
 namespace dv {
 
-namespace {
-
-// A JSON value as the bus carries it: objects as maps, arrays as lists, null as an
-// invalid variant.
-QVariant toVariant(const json::value &value)
+QVariant SocketEventHandlers::toVariant(const json::value &value)
 {
     switch (value.kind()) {
     case json::kind::null:
@@ -65,6 +61,8 @@ QVariant toVariant(const json::value &value)
     }
     return {};
 }
+
+namespace {
 
 QStringList stringListOr(const json::object &data, std::string_view key)
 {
@@ -145,7 +143,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
     } else if (type == u"action"_s) {
         const QString updateKey = jsonString(data, "key");
         const json::array &updates = boundedFileList(data, "action");
-        inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates); });
+        inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates, m_ahead.get()); });
     } else if (type == u"clean"_s) {
         const qint64 trade = jsonInt(data, "trade_id");
         const qint64 property = jsonInt(data, "property_id");
@@ -168,7 +166,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
                 throw JsonTypeError("a seen file code is not an integer");
             codes.push_back(*number);
         }
-        inOneWrite([&] { files.markFilesSeen(codes); });
+        inOneWrite([&] { files.markFilesSeen(codes, m_ahead.get()); });
     } else if (type == u"tag"_s) {
         const QString fileId = jsonString(data, "id");
         const QString taggedId = jsonString(data, "tag_for");
@@ -179,7 +177,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
     m_bus.publish(u"property_notify"_s,
                   QVariantMap{{u"type"_s, type},
                               {u"key"_s, key ? QVariant(*key) : QVariant()},
-                              {u"action"_s, action ? toVariant(*action) : QVariant()},
+                              {u"action"_s, !action ? QVariant() : m_actionAhead ? *m_actionAhead : toVariant(*action)},
                               {u"id"_s, id ? QVariant(*id) : QVariant()}});
     return true;
 }

@@ -12,14 +12,19 @@
 #include "sync/GzipInflate.h"
 #include "sync/SocketEventHandlers.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <zlib.h>
+
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -531,6 +536,14 @@ public:
         updates += count > 1 ? R"(,{"file_id":"f2","value":true})" : "";
         return R"({"type":"action","data":{"key":"status.pin","action":[)" + updates + "]}}";
     }
+    static QByteArray payload(const std::string &content, qint64 timestamp)
+    {
+        return gzipped(QByteArray::fromStdString(R"({"content":)" + content + R"(,"timestamp":)" +
+                                                 std::to_string(timestamp) + "}"));
+    }
+    static constexpr const char *kNote =
+        R"({"type":"create","data":{"_id":"n1","user_ref":"o1","title":"t","body":"","color":"#fff","date":{"alarm":null},"updated_at":7}})";
+
     QStringList fileEvents;
 };
 
@@ -568,5 +581,89 @@ TEST_F(LongFileListsTest, AListOverTheBoundChangesNothing)
             EXPECT_TRUE(users().syncTimeHeldAt()) << "the sync brings what it meant";
             EXPECT_LE(syncsAsked, 1);
         }
+    }
+}
+
+// Lists at the bound, received from the socket: their files are looked up in slices with
+// the event loop running between them, each event is one write and one notice, and the
+// events apply in the order they came.
+TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
+{
+    const std::size_t bound = SocketEventHandlers::kMaxListEntries;
+    int turnsWhileLookingUp = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileLookingUp += handlers->isLookingUp(); });
+    ticker.start();
+    handlers->receive(payload(seenOf(bound), 1800000000), SocketEvent::file);
+    handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
+    handlers->receive(payload(pinsOf(bound), 1800000002), SocketEvent::file);
+    EXPECT_TRUE(handlers->isBusy());
+    EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is applied inside receive";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+    ticker.stop();
+
+    EXPECT_GE(turnsWhileLookingUp, 4) << "the event loop ran between the slices of both lists";
+    EXPECT_GT(handlers->longestSliceMs(), 0);
+    EXPECT_EQ(fileEvents, (QStringList{u8("property_notify seen"), u8("note_notify create"), u8("property_notify action")}));
+    EXPECT_EQ(notSeen("f1"), QStringList());
+    EXPECT_EQ(notSeen("f2"), QStringList());
+    EXPECT_EQ(files().findByServerId(u8("f1"))->pin, QStringList{u8("o1")});
+    EXPECT_EQ(files().findByServerId(u8("f2"))->pin, QStringList{u8("o1")});
+    EXPECT_EQ(syncTime(), 1800000002);
+}
+
+// A change the user makes while a list is looked up is kept: the write looks the files up
+// again when anything was committed since the lookups began.
+TEST_F(LongFileListsTest, AWriteBetweenTheSlicesIsKept)
+{
+    bool changed = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (changed || !handlers->isLookingUp())
+            return;
+        File file = *files().findByServerId(u8("f2"));
+        file.description = u8("نوشته شد");
+        files().put(file);
+        changed = true;
+    });
+    ticker.start();
+    handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+    ticker.stop();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(files().findByServerId(u8("f2"))->description, u8("نوشته شد"));
+    EXPECT_EQ(notSeen("f1"), QStringList());
+    EXPECT_EQ(notSeen("f2"), QStringList());
+}
+
+// Events whose session ends while they wait, or whose handlers go, change nothing.
+TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
+{
+    struct Case {
+        const char *name;
+        bool handlersGo;
+    };
+    for (const Case &c : {Case{"the session ended", false}, Case{"the handlers went", true}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = storeHash();
+        fileEvents.clear();
+        handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
+        handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
+        if (c.handlersGo) {
+            handlers.reset();
+        } else {
+            hub.advanceSessionGeneration();
+        }
+        // Whatever the queue waits for ends: the worker's reading, then the slices' turns.
+        QThreadPool::globalInstance()->waitForDone();
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        if (handlers)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+        EXPECT_EQ(storeHash(), before);
+        EXPECT_TRUE(fileEvents.isEmpty());
+        EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});
     }
 }
