@@ -158,6 +158,10 @@ TEST_F(StartUpTest, ASecondProgramOnTheSameFolderSaysTheStoreIsInUse)
     SplashPanel *panel = splash.screen()->panel();
     EXPECT_EQ(panel->message()->text(), storeInUseMessage());
     EXPECT_FALSE(panel->retryButton()->isVisible());
+    // The message wraps within the panel, none of it cut off.
+    const QRect message(panel->message()->mapTo(panel, QPoint(0, 0)), panel->message()->size());
+    EXPECT_TRUE(panel->rect().contains(message));
+    EXPECT_GE(panel->message()->height(), panel->message()->heightForWidth(panel->message()->width()));
     splash.bloc().add(RetrySplash{});
     test::settle();
     EXPECT_EQ(checks, 0) << "nothing is tried";

@@ -185,8 +185,11 @@ void SplashScreen::place()
         m_roll->setGeometry(centre);
     }
     const int margin = SplashPanel::sideMargin(width());
-    const int panelHeight = std::max(SplashPanel::kHeight, m_panel->sizeHint().height());
-    m_panel->setGeometry(margin, height() - SplashPanel::kBottomGap - panelHeight, width() - 2 * margin, panelHeight);
+    const int panelWidth = width() - 2 * margin;
+    // A message longer than a line wraps: the panel grows with it.
+    const int needed = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth) : m_panel->sizeHint().height();
+    const int panelHeight = std::max(SplashPanel::kHeight, needed);
+    m_panel->setGeometry(margin, height() - SplashPanel::kBottomGap - panelHeight, panelWidth, panelHeight);
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *)
