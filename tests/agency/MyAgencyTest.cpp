@@ -316,3 +316,41 @@ TEST_F(MyAgencyTest, ANoticeFromTheServerReadsTheListAgainWithSearchAndSortKept)
     delete page;
     EXPECT_FALSE(bus.hasEvent(u"account_notify"_s));
 }
+
+TEST_F(MyAgencyTest, TheAddDialogRefusesMembersAndTheOwnNumberWithoutACallAndOpensTheFormForAFoundUser)
+{
+    open();
+    page->bloc().add(NewAgentRequested{});
+    const std::shared_ptr<ColleagueAddDialog> dialog = page->addDialog();
+    ASSERT_TRUE(dialog);
+    // A search while the dialog is open does not open a second one.
+    page->bloc().add(AgentSearchChanged{QString()});
+    EXPECT_EQ(state().status, MyAgencyStatus::normal);
+    EXPECT_EQ(page->addDialog(), dialog);
+    struct Case { QString typed; QStringView refusal; };
+    const Case cases[] = {
+        {u"09120000002"_s, ColleagueAddDialog::kListedText},
+        // The vice-manager is a member too.
+        {u"09120000004"_s, ColleagueAddDialog::kListedText},
+        {u"09120000001"_s, ColleagueAddDialog::kOwnNumberText},
+        {u"9120000002"_s, ColleagueAddDialog::kInvalidText},
+        {u"۰۹۳۵۰۰۰۰۰۰۹"_s, ColleagueAddDialog::kInvalidText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QCoro::waitFor(dialog->searchByMobile(c.typed));
+        ASSERT_FALSE(toastTexts().isEmpty());
+        EXPECT_EQ(toastTexts().last(), c.refusal.toString());
+        EXPECT_FALSE(dialog->found());
+    }
+    EXPECT_EQ(agencyCalls(), 0u);
+
+    QCoro::waitFor(dialog->searchByMobile(u"09350000009"_s));
+    ASSERT_TRUE(dialog->found());
+    EXPECT_EQ(requestsTo("agency/find/09350000009", "GET").size(), 1u);
+    dialog->confirm();
+    ASSERT_EQ(window.pushed.size(), 1);
+    EXPECT_EQ(json::serialize(queryOf(window.pushed[0])),
+              R"({"is_editing":false,"type":0,"access":960,"agent_id":"u-nima","full_name":"نیما کاظمی","mobile":"09350000009","image":""})");
+    EXPECT_TRUE(pendingRouteResult().has_value());
+}
