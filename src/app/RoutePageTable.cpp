@@ -4,6 +4,10 @@
 #include "account/Logout.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
+#include "agency/ActivityReportPage.h"
+#include "agency/AgencyUserFormPage.h"
+#include "agency/DevicesPage.h"
+#include "agency/MyAgencyPage.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
 #include "binders/BindersScreen.h"
@@ -58,6 +62,10 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"my_agency", &buildMyAgencyPage);
+    RoutePages::add(u"agent", &buildAgencyUserFormPage);
+    RoutePages::add(u"device_list", &buildDevicesPage);
+    RoutePages::add(u"report", &buildActivityReportPage);
 }
 
 } // namespace dv
