@@ -37,8 +37,6 @@ namespace dv {
 
 namespace {
 
-constexpr int kMemberColumnsLead = AgencyMemberRow::kBarWidth + 10 + AgencyMemberRow::kPictureSize + 10;
-
 // A header column: its title and, while it is the sort, the arrow of the direction.
 TapArea *headerColumn(QStringView title, IconView *&arrow, QWidget *parent)
 {
@@ -136,10 +134,12 @@ MyAgencyPage::MyAgencyPage(AgencyRepository agency, PageEventRegistry &events, Q
 
     auto *header = new QWidget(column);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(kMemberColumnsLead, 0, 10, 0);
+    // The rows' margins and a gap the width of their pictures: each title stands over its texts.
+    headerRow->setContentsMargins(AgencyMemberRow::kBarWidth + 10, 0, 10, 0);
     headerRow->setSpacing(10);
     m_nameColumn = headerColumn(kNameColumn, m_nameArrow, header);
     m_typeColumn = headerColumn(kTypeColumn, m_typeArrow, header);
+    headerRow->addSpacing(AgencyMemberRow::kPictureSize);
     headerRow->addWidget(m_nameColumn, 2);
     headerRow->addWidget(m_typeColumn, 1);
     column->column()->addWidget(header);
