@@ -56,14 +56,14 @@ std::optional<std::vector<AccountDevice>> devicesOfAnswer(const Envelope &answer
     std::vector<AccountDevice> devices;
     for (const json::value &entry : data->get_array()) {
         if (entry.is_object())
-            devices.push_back(AccountDevice::fromJson(entry.get_object()));
+            devices.push_back(listedDeviceOf(entry.get_object()));
     }
     return devices;
 }
 
 } // namespace
 
-AccountDevice AccountDevice::fromJson(const json::object &record)
+AccountDevice listedDeviceOf(const json::object &record)
 {
     AccountDevice device;
     device.id = deviceText(record, "_id");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/AccountRecords.h"
 #include "server/ApiClient.h"
 #include "server/TokenPair.h"
 
@@ -12,24 +13,10 @@
 
 namespace dv {
 
-// One device an account is signed in on, as the server lists it. The server also sends
-// the device's session and push tokens: they are other sessions' secrets and are dropped
-// as the record is read.
-struct AccountDevice {
-    std::optional<QString> id;
-    std::optional<QString> app;
-    std::optional<QString> model;
-    std::optional<QString> os;
-    std::optional<QString> ip;
-    std::optional<QString> currentVersion;
-    std::optional<qint64> lastSeen;
-    // 64 desktop, 128 Android, 256 iOS.
-    std::optional<qint64> platform;
-
-    // Every key may be absent; a value of another type counts as absent.
-    static AccountDevice fromJson(const boost::json::object &record);
-    bool operator==(const AccountDevice &) const = default;
-};
+// One device of a device list as the server sends it. Every key may be absent, and a value
+// of another type counts as absent. The device's session and push tokens are other
+// sessions' secrets: they are not kept.
+AccountDevice listedDeviceOf(const boost::json::object &record);
 
 // The devices of the signed-in account or of a member of its agency, and signing out of one.
 class AccountDeviceApi {

@@ -127,14 +127,16 @@ TEST(DeviceCardIcons, ThePlatformGivesTheIconAnUnknownOneTheAccount)
 
 TEST(AccountDeviceRecords, SessionTokensAreNotKeptAndMistypedKeysReadAsAbsent)
 {
-    const AccountDevice device = AccountDevice::fromJson(parseObject(
+    const AccountDevice device = listedDeviceOf(parseObject(
         R"({"_id":"d","app":5,"model":"m","token":"secret","notification_token":"push","platform":"64","last_seen":true})"));
     EXPECT_EQ(device.id, u"d"_s);
     EXPECT_FALSE(device.app);
     EXPECT_EQ(device.model, u"m"_s);
     EXPECT_FALSE(device.platform);
     EXPECT_FALSE(device.lastSeen);
+    EXPECT_FALSE(device.token);
+    EXPECT_FALSE(device.notificationToken);
     // The record holds nothing but what it shows.
-    const AccountDevice same = AccountDevice::fromJson(parseObject(R"({"_id":"d","model":"m"})"));
+    const AccountDevice same = listedDeviceOf(parseObject(R"({"_id":"d","model":"m"})"));
     EXPECT_EQ(device, same);
 }
