@@ -22,6 +22,7 @@
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormCardRepository.h"
+#include "server/ApiSession.h"
 #include "store/entities/FormToggle.h"
 
 #include <QtCore/QCoreApplication>
@@ -47,6 +48,7 @@ constexpr qint64 kNow = 1735000000000;
 
 QTemporaryDir *g_folder = nullptr;
 std::unique_ptr<LocalStore> g_hub;
+std::unique_ptr<ApiSession> g_session;
 std::vector<User> g_agents;
 std::size_t g_checksum = 0;
 sqlite3_stmt *g_all = nullptr;
@@ -111,7 +113,7 @@ Report sqliteReport(sqlite3_stmt *statement, qint64 start, qint64 end, ObjectId 
 
 std::unique_ptr<ActivityReportBloc> reportHolder(const QString &query)
 {
-    auto bloc = std::make_unique<ActivityReportBloc>(*g_hub, [] { return QDateTime::fromMSecsSinceEpoch(kNow); });
+    auto bloc = std::make_unique<ActivityReportBloc>(*g_session, *g_hub, [] { return QDateTime::fromMSecsSinceEpoch(kNow); });
     bloc->add(ReportRequested{query});
     return bloc;
 }
@@ -161,6 +163,7 @@ void setUp()
     KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, g_folder->path() + QStringLiteral("/support"));
     g_hub = std::make_unique<LocalStore>(makeRepositories);
     g_hub->open();
+    g_session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     const ObjectId owner = storeOwner(*g_hub);
     const auto users = ServiceLocator::get<UserRepository>(*g_hub);
     for (int i = 0; i < kAgents; ++i) {
@@ -238,6 +241,7 @@ int main(int argc, char **argv)
     sqlite3_finalize(g_all);
     sqlite3_finalize(g_ofAgent);
     sqlite3_close(g_sqlite);
+    g_session.reset();
     g_hub.reset();
     delete g_folder;
     benchmark::Shutdown();

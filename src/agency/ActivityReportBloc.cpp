@@ -1,6 +1,6 @@
 #include "agency/ActivityReportBloc.h"
 
-#include "agency/AgencyLocalSource.h"
+#include "repositories/AccountRepository.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/messages/AppToast.h"
 #include "common/text/NumberTexts.h"
@@ -58,8 +58,9 @@ bool restrictedToAgent(const std::optional<User> &user)
 
 } // namespace
 
-ActivityReportBloc::ActivityReportBloc(LocalStore &hub, Clock clock, QObject *parent)
+ActivityReportBloc::ActivityReportBloc(ApiSession &session, LocalStore &hub, Clock clock, QObject *parent)
     : Bloc(ActivityReportState{}, u"report"_s, parent)
+    , m_session(session)
     , m_hub(hub)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
@@ -205,9 +206,7 @@ void ActivityReportBloc::publishStatus(ReportStatus status)
 
 QCoro::Task<> ActivityReportBloc::onRequested(ReportRequested event)
 {
-    const AgencyLocalSource local(m_hub);
-    const std::optional<qint64> userId = reportUserIdOf(event.query);
-    const std::optional<User> user = userId ? local.userById(*userId) : local.accessRights().user();
+    const std::optional<User> user = AccountRepository(m_session, m_hub).userById(reportUserIdOf(event.query));
     const QDateTime now = m_clock();
     recompute(quickRangeStart(0, now), now.toMSecsSinceEpoch(), -1, user);
     co_return;

@@ -17,6 +17,8 @@
 
 namespace dv {
 
+class ApiSession;
+
 // One property type of the report's table.
 struct ActivityReportRow {
     QString title;
@@ -63,7 +65,7 @@ public:
     static constexpr QStringView kTitle = u"گزارش فعالیت";
 
     // clock: the local time now; the system's when none is given.
-    explicit ActivityReportBloc(LocalStore &hub, Clock clock = {}, QObject *parent = nullptr);
+    ActivityReportBloc(ApiSession &session, LocalStore &hub, Clock clock = {}, QObject *parent = nullptr);
 
     // The quick ranges' labels, by index, and the label of none.
     static const QStringList &quickRangeLabels();
@@ -103,6 +105,7 @@ private:
     void publishStatus(ReportStatus status);
     quint64 count(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType) const;
 
+    ApiSession &m_session;
     LocalStore &m_hub;
     Clock m_clock;
 };

@@ -140,7 +140,7 @@ TapArea *totalTile(QStringView label, AppText *&number, QWidget *parent)
 
 } // namespace
 
-ActivityReportPage::ActivityReportPage(LocalStore &hub, const QString &query, ActivityReportBloc::Clock clock,
+ActivityReportPage::ActivityReportPage(ApiSession &session, LocalStore &hub, const QString &query, ActivityReportBloc::Clock clock,
                                        QWidget *parent)
     : QWidget(parent)
 {
@@ -219,7 +219,7 @@ ActivityReportPage::ActivityReportPage(LocalStore &hub, const QString &query, Ac
     layout->addWidget(m_frame);
     fillBackground(this, PaletteSlot::background);
 
-    m_bloc = new ActivityReportBloc(hub, std::move(clock), this);
+    m_bloc = new ActivityReportBloc(session, hub, std::move(clock), this);
     connect(m_quick, &TapArea::tapped, this, [this] { m_bloc->add(QuickRangeRequested{}); });
     connect(m_startField, &TapArea::tapped, this, [this] { m_bloc->add(StartDateRequested{}); });
     connect(m_endField, &TapArea::tapped, this, [this] { m_bloc->add(EndDateRequested{}); });
@@ -342,7 +342,7 @@ QWidget *buildActivityReportPage(const RouteRequest &request, QWidget *parent)
     auto *session = DependencyScope::find<SessionManager>(parent);
     if (!session)
         return new QWidget(parent);
-    return new ActivityReportPage(session->store(), routeText(request.value), {}, parent);
+    return new ActivityReportPage(session->apiSession(), session->store(), routeText(request.value), {}, parent);
 }
 
 } // namespace dv

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace dv {
 
+class ApiSession;
 class AppText;
 class PageFrame;
 class SearchableListDialog;
@@ -36,7 +37,7 @@ public:
     static constexpr QStringView kPickerTitle = u"انتخاب تاریخ";
     static constexpr int kRowHeight = 40;
 
-    ActivityReportPage(LocalStore &hub, const QString &query, ActivityReportBloc::Clock clock = {},
+    ActivityReportPage(ApiSession &session, LocalStore &hub, const QString &query, ActivityReportBloc::Clock clock = {},
                        QWidget *parent = nullptr);
 
     ActivityReportBloc &bloc() const { return *m_bloc; }

@@ -55,13 +55,6 @@ std::optional<User> AgencyLocalSource::findAgent(const QString &serverId) const
     return ServiceLocator::get<UserRepository>(m_hub)->findUser(serverId, UserType::agent);
 }
 
-std::optional<User> AgencyLocalSource::userById(qint64 localId) const
-{
-    if (localId <= 0)
-        return std::nullopt;
-    return ServiceLocator::get<UserRepository>(m_hub)->getById<User>(ObjectId(localId));
-}
-
 AccessRights AgencyLocalSource::accessRights() const
 {
     auto users = ServiceLocator::get<UserRepository>(m_hub);

@@ -40,8 +40,6 @@ public:
     std::vector<User> searchAgents(const std::optional<User> &account, const QString &text, int sortKey) const;
     // The member of the current account with the server id, or none.
     std::optional<User> findAgent(const QString &serverId) const;
-    // The user of the local id; none when it is not stored.
-    std::optional<User> userById(qint64 localId) const;
     // The rights of the user signed in now (a blank user while nobody is).
     AccessRights accessRights() const;
     // Every binder of the current account, in store order; the wardrobes the signed-in

@@ -2,6 +2,7 @@
 
 #include "agency/AgencyRepository.h"
 #include "common/messages/AppToast.h"
+#include "repositories/AccountRepository.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 
@@ -47,7 +48,7 @@ QCoro::Task<> DevicesBloc::onLoad(DeviceListLoadRequested event)
 {
     const AccessRights rights = m_local.accessRights();
     const std::optional<qint64> userId = userIdOfQuery(event.query);
-    const std::optional<User> shown = userId ? m_local.userById(*userId) : rights.user();
+    const std::optional<User> shown = userId ? AccountRepository(m_session, m_hub).userById(*userId) : rights.user();
     const bool isCurrent = shown && rights.user() && shown->id == rights.user()->id;
 
     std::optional<std::vector<AccountDevice>> devices;

@@ -10,6 +10,7 @@
 #include "common/dialogs/ModalRoute.h"
 #include "common/routing/RouteArguments.h"
 #include "common/text/NumberTexts.h"
+#include "server/ApiSession.h"
 #include "repositories/FormCardRepository.h"
 #include "store/entities/FormToggle.h"
 
@@ -98,7 +99,7 @@ protected:
     }
     ActivityReportPage *open(const QString &query, QDateTime now = kNow)
     {
-        page = new ActivityReportPage(hub(), query, [now] { return now; }, &window);
+        page = new ActivityReportPage(session, hub(), query, [now] { return now; }, &window);
         page->setGeometry(0, 0, window.width(), window.height());
         page->show();
         EXPECT_EQ(state().status, ReportStatus::normal);
@@ -108,6 +109,8 @@ protected:
     static QString userQuery(const User &user) { return u"{\"user_id\":%1}"_s.arg(user.id); }
 
     TestClock clock;
+    // No server: the report asks none.
+    ApiSession session{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     FakeNavigator window;
     QPointer<ActivityReportPage> page;
 };

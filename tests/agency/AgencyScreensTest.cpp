@@ -96,6 +96,6 @@ TEST_F(AgencyScreensTest, AMembersActivityReport)
                 f.agent.setTargetId(agent.id);
         });
     }
-    show(new ActivityReportPage(hub(), u"{\"user_id\":%1}"_s.arg(agent.id), [now] { return now; }, &window), 1000, 900);
+    show(new ActivityReportPage(*session, hub(), u"{\"user_id\":%1}"_s.arg(agent.id), [now] { return now; }, &window), 1000, 900);
     pictures(u"agency_report"_s);
 }
