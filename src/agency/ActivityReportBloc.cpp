@@ -1,14 +1,14 @@
 #include "agency/ActivityReportBloc.h"
 
-#include "repositories/AccountRepository.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/messages/AppToast.h"
 #include "common/text/NumberTexts.h"
-#include "files/list/FileListArgs.h"
+#include "repositories/AccountRepository.h"
 #include "repositories/FileLocalSource.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
+#include "services/files/FileListArgs.h"
 
 #include <boost/json/parse.hpp>
 
