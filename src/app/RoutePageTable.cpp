@@ -25,7 +25,9 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "filter/FilterPage.h"
 #include "home/MainPage.h"
+#include "messages/filenotes/FileNotesPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -59,6 +61,7 @@ void registerRoutePages()
     RoutePages::add(u"map", &buildMapPickPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
+    RoutePages::add(u"file_note", &buildFileNotesPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
@@ -71,6 +74,7 @@ void registerRoutePages()
     RoutePages::add(u"agent", &buildAgencyUserFormPage);
     RoutePages::add(u"device_list", &buildDevicesPage);
     RoutePages::add(u"report", &buildActivityReportPage);
+    RoutePages::add(u"filter", &buildFilterPage);
 }
 
 } // namespace dv

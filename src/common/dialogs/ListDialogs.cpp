@@ -211,9 +211,9 @@ SelectionChange selectionChange(const QList<SelectableItem> &entries)
 {
     SelectionChange change;
     for (const SelectableItem &entry : entries) {
-        if (entry.selectedAtOpening && !entry.selected)
+        if (entry.initiallySelected && !entry.selected)
             change.removed.append(entry.payload.toString());
-        else if (!entry.selectedAtOpening && entry.selected)
+        else if (!entry.initiallySelected && entry.selected)
             change.added.append(entry.payload.toString());
     }
     return change;
