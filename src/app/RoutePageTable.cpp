@@ -4,6 +4,10 @@
 #include "account/Logout.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
+#include "agency/ActivityReportPage.h"
+#include "agency/AgencyUserFormPage.h"
+#include "agency/DevicesPage.h"
+#include "agency/MyAgencyPage.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
 #include "binders/BindersScreen.h"
@@ -72,6 +76,10 @@ void registerRoutePages()
     RoutePages::add(u"notes", &buildNotesPage);
     RoutePages::add(u"note_create", &buildNoteFormPage);
     RoutePages::add(u"task_create", &buildTaskFormPage);
+    RoutePages::add(u"my_agency", &buildMyAgencyPage);
+    RoutePages::add(u"agent", &buildAgencyUserFormPage);
+    RoutePages::add(u"device_list", &buildDevicesPage);
+    RoutePages::add(u"report", &buildActivityReportPage);
     RoutePages::add(u"filter", &buildFilterPage);
 }
 
