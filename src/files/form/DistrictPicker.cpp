@@ -385,10 +385,9 @@ void RequestedDistrictsPanel::openPicker()
 void RequestedDistrictsPanel::submitted(const std::vector<District> &chosen)
 {
     m_districts = chosen;
-    // An empty choice leaves the form's districts as they were; the chips' remove
-    // buttons keep the two in step one by one.
-    if (!chosen.empty())
-        m_bloc.add(FileFormDistrictsAdded{chosen});
+    // Also when nothing is ticked: the form would otherwise save the districts the chips
+    // no longer show.
+    m_bloc.add(FileFormDistrictsAdded{chosen});
     redraw();
 }
 
