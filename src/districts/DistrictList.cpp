@@ -1,6 +1,7 @@
 #include "districts/DistrictList.h"
 
 #include "common/clock/KitTimer.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/controls/SmoothScrollList.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -24,6 +25,7 @@ DistrictList::DistrictList(DistrictRow::Counter counter, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
+    styleKitScrollBars(m_scroll);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(m_content);

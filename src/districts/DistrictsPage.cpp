@@ -13,6 +13,7 @@
 #include "districts/DistrictList.h"
 #include "repositories/AccessRights.h"
 #include "services/files/FileService.h"
+#include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
 
@@ -142,7 +143,7 @@ void DistrictsPage::openTitleDialog(const std::optional<District> &renamed, int 
 
 bool DistrictsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_column->parentWidget() && event->type() == QEvent::Resize)
+    if (watched == m_column->parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
     return QWidget::eventFilter(watched, event);
 }
@@ -151,12 +152,21 @@ void DistrictsPage::place()
 {
     QWidget *body = m_column->parentWidget();
     const int width = body->width();
+    // The desktop's taskbar lies over the bottom of the window: the list and the plus
+    // button end above it.
+    int covered = 0;
+    if (auto *taskbar = window()->findChild<DesktopTaskbar *>(); taskbar && taskbar->isVisible() && body->isVisible()) {
+        const QRect bar(taskbar->mapTo(window(), QPoint(0, 0)), taskbar->size());
+        const QRect mine(body->mapTo(window(), QPoint(0, 0)), body->size());
+        covered = mine.intersected(bar).height();
+    }
+    const int height = body->height() - covered;
     // At most 700 wide, with equal margins on a wider window.
     const int columnWidth = std::min(width, kColumnWidth);
-    m_column->setGeometry((width - columnWidth) / 2, 0, columnWidth, body->height());
+    m_column->setGeometry((width - columnWidth) / 2, 0, columnWidth, height);
     if (m_add) {
         const QSize add = m_add->sizeHint();
-        m_add->setGeometry((width - add.width()) / 2, body->height() - add.height() - 20, add.width(), add.height());
+        m_add->setGeometry((width - add.width()) / 2, height - add.height() - 20, add.width(), add.height());
     }
 }
 
