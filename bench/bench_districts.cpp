@@ -71,6 +71,9 @@ void spreadDistricts(std::vector<File> &files)
         const int first = int(i) < kBusyFiles ? 0 : 1 + int(i % (kDistrictCount - 1));
         file.districts = QStringList{idOf(first)};
         file.districtNames = (first == 0 ? busyTitle(1) : titleOf(first)) + QStringLiteral("#,#,#,#");
+        // The page leaves drafts out of a count: the busy district's files are all counted.
+        if (first == 0)
+            file.draft = false;
         if (int(i) >= kBusyFiles && i % 4 == 0) {
             const int second = 1 + int((i / 4 + 7) % (kDistrictCount - 1));
             if (second != first) {
