@@ -14,6 +14,7 @@
 #include "binders/WardrobeFormScreen.h"
 #include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
+#include "districts/DistrictsPage.h"
 #include "files/actions/FileActionDispatcher.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -67,6 +68,7 @@ void registerRoutePages()
     RoutePages::add(u"file_note", &buildFileNotesPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
+    RoutePages::add(u"district", &buildDistrictsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
     RoutePages::add(u"dravonel_create", &buildBinderFormPage);
     RoutePages::add(u"dravonel_select", &buildBinderSelectPage);

@@ -18,7 +18,6 @@
 #include "files/form/DistrictPicker.h"
 #include "files/hashtags/FilterLabelSelector.h"
 #include "services/files/FileListArgs.h"
-#include "services/files/FileService.h"
 #include "filter/FilterRows.h"
 #include "objectdb/StoreError.h"
 #include "repositories/AccessRights.h"
@@ -286,14 +285,9 @@ void FilterPage::rebuild(const FilterState &state)
                     addRange(*input);
             }
         }
-        std::function<QCoro::Task<std::optional<District>>(QString)> create;
-        if (AccessRights::ofCurrentUser(m_hub).isManager()) {
-            ApiSession *api = &m_api;
-            LocalStore *hub = &m_hub;
-            create = [api, hub](QString title) -> QCoro::Task<std::optional<District>> {
-                co_return co_await createDistrict(*api, *hub, FileService::signedInUserTokens(*hub), std::move(title));
-            };
-        }
+        DistrictCreator create;
+        if (AccessRights::ofCurrentUser(m_hub).isManager())
+            create = districtCreator(m_api, m_hub);
         m_districts = new FilterDistrictField(holder, state, std::move(create));
         insert(m_districts);
         for (std::size_t i = 1; i < state.formCards.size(); ++i) {

@@ -12,6 +12,25 @@ std::optional<District> DistrictRepository::findByServerId(const std::optional<Q
     return box<District>().query(District_::serverId.equals(*serverId)).build().findFirst();
 }
 
+std::vector<District> DistrictRepository::allOfAccount() const
+{
+    const auto account = currentAccount();
+    if (!account)
+        return {};
+    return box<District>().query(District_::userId.equals(account->id)).build().find();
+}
+
+std::optional<District> DistrictRepository::findByTitle(const QString &title) const
+{
+    const auto account = currentAccount();
+    if (!account)
+        return std::nullopt;
+    return box<District>()
+        .query(District_::userId.equals(account->id) & District_::title.equals(title))
+        .build()
+        .findFirst();
+}
+
 District DistrictRepository::saveDistrictFromJson(const boost::json::object &record)
 {
     const QString serverId = jsonString(record, "_id");
@@ -35,15 +54,17 @@ bool DistrictRepository::removeByServerId(const QString &serverId)
     return box<District>().query(District_::serverId.equals(serverId)).build().remove() > 0;
 }
 
-void DistrictRepository::mergeDistricts(const QString &firstServerId, const QString &secondServerId)
+void DistrictRepository::applyDistrictMerge(const QString &sourceServerId, const QString &targetServerId)
 {
+    if (sourceServerId == targetServerId)
+        return;
     inWriteTransaction([&] {
-        const auto first = findByServerId(firstServerId);
-        const auto second = findByServerId(secondServerId);
-        if (!first || !second)
+        const auto source = findByServerId(sourceServerId);
+        const auto target = findByServerId(targetServerId);
+        if (!source || !target)
             return;
-        m_names->replaceDistrict(*first, *second);
-        removeById<District>(first->id);
+        m_names->replaceDistrict(*source, *target);
+        removeById<District>(source->id);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -23,15 +24,22 @@ public:
     // The district of that server id (exact, case-sensitive), or none; none for no id.
     std::optional<District> findByServerId(const std::optional<QString> &serverId) const;
 
+    // Every district of the current account (an agent's are the agency's), in store
+    // order; none with nobody signed in.
+    std::vector<District> allOfAccount() const;
+    // The current account's first district titled exactly so; another account's never.
+    std::optional<District> findByTitle(const QString &title) const;
+
     // Creates or updates the district of the record's _id (with its title) for the current
     // account; a stored one is first renamed inside the files that lie in it.
     District saveDistrictFromJson(const boost::json::object &record);
     // Removes every district of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);
-    // Two districts became one: every file in the first lies in the second instead, at the
-    // same place of its lists, and the first is removed. Nothing happens unless both are
-    // stored.
-    void mergeDistricts(const QString &firstServerId, const QString &secondServerId);
+    // Two districts became one: every file in the source lies in the target instead, at
+    // the same place of its lists, and the source is removed, in one write. Nothing
+    // happens unless both are stored and differ: a district merged into itself would go
+    // while its files still name it.
+    void applyDistrictMerge(const QString &sourceServerId, const QString &targetServerId);
 
 private:
     std::shared_ptr<FileNameCopies> m_names;

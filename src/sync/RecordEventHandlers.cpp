@@ -335,7 +335,7 @@ bool SocketEventHandlers::onDistrictEvent(const json::object &content, const jso
         const QString first = jsonString(data, "id_1");
         const QString second = jsonString(data, "id_2");
         id = first;
-        inOneWrite([&] { districts.mergeDistricts(first, second); });
+        inOneWrite([&] { districts.applyDistrictMerge(first, second); });
     }
 
     publishNullable(u"district_notify"_s, type, id);

@@ -2,6 +2,7 @@
 #include "FilePartsFixture.h"
 
 #include "common/controls/Buttons.h"
+#include "common/controls/CheckControls.h"
 #include "common/controls/CheckRows.h"
 #include "common/controls/FormToggleChip.h"
 #include "common/controls/OwnerAutocompleteField.h"
@@ -384,9 +385,7 @@ TEST_F(FileFormPageTest, TheSingleDistrictPickerHandsOneDistrictAndCanAddOne)
     picker->onSubmit = [&](const std::vector<District> &chosen) { submitted.push_back(chosen); };
     picker->onAdded = [&](const District &district) { added.push_back(district); };
     session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr, baseUrl);
-    picker->create = [this](QString title) {
-        return createDistrict(*session, hub(), [] { return TokenPair{u8("tok-1"), u8("ref-1")}; }, std::move(title));
-    };
+    picker->create = districtCreator(*session, hub(), [] { return TokenPair{u8("tok-1"), u8("ref-1")}; });
     {
         DistrictPickerView view(picker);
         view.filter(u8("ونک"));
@@ -421,6 +420,228 @@ TEST_F(FileFormPageTest, TheSingleDistrictPickerHandsOneDistrictAndCanAddOne)
     multi.submit();
     ASSERT_EQ(submitted.size(), 2u);
     EXPECT_EQ(submitted[1].size(), 2u);
+}
+
+namespace {
+
+// What the filter page's district field keeps: the districts it offers and those chosen.
+// It opens the picker as the filter page does: several at once, adding allowed, its
+// chosen districts ticked.
+struct StandInDistrictField {
+    std::vector<District> all;
+    std::vector<District> chosen;
+    std::vector<std::vector<District>> handedOn;
+
+    std::shared_ptr<DistrictMultiPicker> picker(DistrictCreator create)
+    {
+        auto picker = std::make_shared<DistrictMultiPicker>();
+        picker->all = all;
+        picker->multiSelect = true;
+        picker->canAdd = true;
+        picker->preselected = chosen;
+        picker->onAdded = [this](const District &district) {
+            all.push_back(district);
+            chosen.push_back(district);
+        };
+        picker->onSubmit = [this](const std::vector<District> &list) {
+            chosen = list;
+            handedOn.push_back(list);
+        };
+        picker->create = std::move(create);
+        return picker;
+    }
+};
+
+std::vector<District> threeDistricts()
+{
+    std::vector<District> all(3);
+    for (int i = 0; i < 3; ++i) {
+        all[std::size_t(i)].id = i + 1;
+        all[std::size_t(i)].serverId = u8("d-%1").arg(i + 1);
+        all[std::size_t(i)].title = QStringList{u8("ونک"), u8("ونک شمالی"), u8("پونک")}[i];
+    }
+    return all;
+}
+
+QList<qint64> idsOf(const std::vector<District> &list)
+{
+    QList<qint64> out;
+    for (const District &district : list)
+        out.append(district.id);
+    return out;
+}
+
+} // namespace
+
+// The filter page's settings: ticks with "ثبت", the add controls, the field's choice
+// ticked; the choice goes back whole, and a district added on the spot joins the
+// field's list and its choice while the dialog closes.
+TEST_F(FileFormPageTest, TheFilterFieldsPickerTicksSeveralAndAdds)
+{
+    withServer();
+    session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr, baseUrl);
+    session->onMessage = [this](const QString &message) { messages.append(message); };
+    StandInDistrictField field{threeDistricts(), {}, {}};
+    field.chosen = {field.all[1]};
+
+    QPointer<AppDialog> dialog = showDistrictMultiPicker(field.picker(districtCreator(*session, hub())), &window);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+    EXPECT_EQ(dialog->options().title, u8("انتخاب محله"));
+    EXPECT_EQ(dialog->options().width, 550);
+    EXPECT_FALSE(dialog->options().showSearch);
+    auto *view = dialog->findChild<DistrictPickerView *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->submitButton());
+    ASSERT_TRUE(view->addButton());
+    ASSERT_TRUE(view->cancelButton());
+    ASSERT_EQ(view->rows().size(), 3);
+    const auto ticks = [&] {
+        QList<bool> out;
+        for (QWidget *row : view->rows())
+            out.append(row->findChild<AppCheckBox *>()->value());
+        return out;
+    };
+    EXPECT_EQ(ticks(), (QList<bool>{false, true, false})) << "the field's choice ticked";
+    view->tapRow(2);
+    EXPECT_EQ(ticks(), (QList<bool>{false, true, true}));
+    view->tapRow(1);
+    view->submit();
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog.isNull(); }, 3000));
+    ASSERT_EQ(field.handedOn.size(), 1u);
+    EXPECT_EQ(idsOf(field.handedOn[0]), QList<qint64>{3});
+
+    dialog = showDistrictMultiPicker(field.picker(districtCreator(*session, hub())), &window);
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+    view = dialog->findChild<DistrictPickerView *>();
+    view->pressAdd();
+    view->searchField()->controller()->setText(u8("سعادت آباد"));
+    view->pressAdd();
+    EXPECT_TRUE(view->isSaving());
+    ASSERT_TRUE(waitFor([&] { return field.all.size() == 4; }));
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog.isNull(); }, 3000)) << "closed on success";
+    EXPECT_EQ(field.all.back().title, u8("سعادت آباد"));
+    EXPECT_NE(field.all.back().id, 0) << "stored at once";
+    EXPECT_EQ(idsOf(field.chosen), (QList<qint64>{3, field.all.back().id}));
+    EXPECT_EQ(field.handedOn.size(), 1u) << "an addition is no submission";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// Add mode: the cancel button grows in over 150 ms, the hint names the new district and
+// the typed name narrows the list; a failed creation (the server's refusal of a blank
+// name, or its error) ends add mode and saving and keeps the dialog; cancel ends add mode.
+TEST_F(FileFormPageTest, TheAddModeAndAFailedAddition)
+{
+    withServer();
+    session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr, baseUrl);
+    session->onMessage = [this](const QString &message) { messages.append(message); };
+    StandInDistrictField field{threeDistricts(), {}, {}};
+    QPointer<AppDialog> dialog = showDistrictMultiPicker(field.picker(districtCreator(*session, hub())), &window);
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+    auto *view = dialog->findChild<DistrictPickerView *>();
+    EXPECT_EQ(view->cancelButton()->width(), 0);
+    view->pressAdd();
+    EXPECT_TRUE(view->isAddMode());
+    clock.advance(DistrictPickerView::kGrowMs / 2);
+    EXPECT_GT(view->cancelButton()->width(), 0);
+    EXPECT_LT(view->cancelButton()->width(), 40);
+    clock.advance(DistrictPickerView::kGrowMs);
+    EXPECT_EQ(view->cancelButton()->width(), 40);
+    EXPECT_EQ(view->searchField()->placeholderText(), u8("نام محله"));
+    typeInto(view->searchField(), u8("شمالی"));
+    EXPECT_EQ(view->shown().size(), 1u) << "the new name narrows the list";
+
+    struct Case {
+        const char *name;
+        const char *typed;
+        const char *plan;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a blank name", "  ", nullptr, "مقدار title نامعتبر است"},
+        {"the server's error", "سعادت آباد", R"({"path":"district","status":500,"message":"خطای سرور"})", "خطای سرور"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        if (c.plan) {
+            ASSERT_TRUE(server.fail(boost::json::parse(c.plan)));
+        }
+        if (!view->isAddMode())
+            view->pressAdd();
+        view->searchField()->controller()->setText(u8(c.typed));
+        view->pressAdd();
+        ASSERT_TRUE(waitFor([&] { return !view->isSaving(); }));
+        EXPECT_FALSE(view->isAddMode());
+        EXPECT_EQ(messages, QStringList{u8(c.message)});
+        EXPECT_FALSE(dialog.isNull()) << "the dialog stays";
+        EXPECT_EQ(field.all.size(), 3u);
+    }
+    EXPECT_EQ(received("POST", "district").size(), 2u) << "each name went as typed";
+    EXPECT_EQ(received("POST", "district")[0].at("body").at("title"), "  ");
+    view->pressAdd();
+    view->pressCancel();
+    EXPECT_FALSE(view->isAddMode());
+    clock.advance(DistrictPickerView::kGrowMs + 16);
+    EXPECT_EQ(view->cancelButton()->width(), 0);
+    EXPECT_EQ(view->searchField()->placeholderText(), u8("جستجو"));
+}
+
+// With adding off (the file form of a user who is no manager) the header holds only the
+// search field; in single mode a tap hands on exactly that district and closes.
+TEST_F(FileFormPageTest, WithoutAddingThePickerOnlySearches)
+{
+    auto picker = std::make_shared<DistrictMultiPicker>();
+    picker->all = threeDistricts();
+    picker->canAdd = false;
+    picker->create = [](QString) -> QCoro::Task<std::optional<District>> { co_return std::nullopt; };
+    std::vector<std::vector<District>> submitted;
+    picker->onSubmit = [&](const std::vector<District> &chosen) { submitted.push_back(chosen); };
+    QPointer<AppDialog> dialog = showDistrictMultiPicker(picker, &window);
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+    auto *view = dialog->findChild<DistrictPickerView *>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->addButton(), nullptr);
+    EXPECT_EQ(view->cancelButton(), nullptr);
+    EXPECT_EQ(view->submitButton(), nullptr) << "single mode has no ثبت";
+    EXPECT_TRUE(view->findChildren<AppCheckBox *>().isEmpty());
+    view->tapRow(2);
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog.isNull(); }, 3000));
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(idsOf(submitted[0]), QList<qint64>{3});
+}
+
+// The requested districts' panel: submitted with nothing ticked, it empties the form's
+// chosen districts too, so the form saves none of the districts the user just removed.
+TEST_F(FileFormPageTest, ThePanelsEmptySubmissionEmptiesTheForm)
+{
+    for (const District &district : threeDistricts()) {
+        District stored = district;
+        stored.id = 0;
+        stored.user.setTargetId(owner.id);
+        repo<FileRepository>()->put(stored);
+    }
+    openPage(u8(R"({"page_type":1})"));
+    const std::vector<District> all = *form().state().districts;
+    ASSERT_EQ(all.size(), 3u);
+    form().add(FileFormDistrictsAdded{std::vector<District>{all[0], all[2]}});
+    RequestedDistrictsPanel panel(form(), &window);
+    panel.show();
+    EXPECT_EQ(panel.districts().size(), 2u);
+    panel.openPicker();
+    auto *dialog = qobject_cast<AppDialog *>(ModalRoute::topmost(&window));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+    auto *view = dialog->findChild<DistrictPickerView *>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->selection().size(), 2u) << "the chips ticked";
+    view->tapRow(0);
+    view->tapRow(2);
+    view->submit();
+    clock.advance(400);
+    EXPECT_TRUE(panel.districts().empty());
+    EXPECT_TRUE(form().state().selectedDistricts->empty()) << "the form follows";
+    EXPECT_TRUE(panel.removeButtons().isEmpty());
 }
 
 // ---- the page
@@ -558,6 +779,33 @@ TEST_F(FileFormPageTest, ADraftIsKeptHereAndAnEditedFileGoesBackToItsOpener)
     EXPECT_EQ(puts[0].at("body").at("price").at("price_1"), 30);
     EXPECT_EQ(handed->file().id, registered);
     EXPECT_EQ(handed->file().price1, 30) << "the opener sees the file as the server keeps it";
+}
+
+// The picker with several ticked (the filter page's settings, in add mode with a name
+// typed) and the single one of the form (no add controls), over the window.
+TEST_F(FileFormPageTest, ThePickersAreDrawnInBothModes)
+{
+    withServer();
+    session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr, baseUrl);
+    inBothAppearances([this] {
+        StandInDistrictField field{threeDistricts(), {}, {}};
+        field.chosen = {field.all[0], field.all[2]};
+        QPointer<AppDialog> dialog = showDistrictMultiPicker(field.picker(districtCreator(*session, hub())), &window);
+        ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+        shot(&window, u8("district_picker_multi"));
+        auto *view = dialog->findChild<DistrictPickerView *>();
+        view->pressAdd();
+        view->searchField()->controller()->setText(u8("ونک"));
+        shot(&window, u8("district_picker_add"));
+        delete dialog;
+
+        auto single = std::make_shared<DistrictMultiPicker>();
+        single->all = threeDistricts();
+        dialog = showDistrictMultiPicker(single, &window);
+        ASSERT_TRUE(clock.advanceUntil([&] { return dialog->progress() >= 1; }, 3000));
+        shot(&window, u8("district_picker_single"));
+        delete dialog;
+    });
 }
 
 TEST_F(FileFormPageTest, TheFormIsDrawnEmptyFilledAndAsARequest)

@@ -401,7 +401,8 @@ TEST_F(HashtagsPageTest, RowsCountTheirFilesShowOneRowsActionsAndOpenTheFiles)
     EXPECT_EQ(row(2)->count(), 0);
     EXPECT_FALSE(row(2)->badge()->isVisibleTo(row(2)));
     EXPECT_FALSE(row(2)->showsCountGap());
-    EXPECT_EQ(state().counts->value(qint64(row(0)->hashtag().id)), 2);
+    EXPECT_EQ(state().all.at(0).fileCount, 2) << "kept on the hashtag";
+    EXPECT_EQ(state().shown.at(0).fileCount, 2);
 
     row(0)->actionsButton()->click();
     clock.advance(200);

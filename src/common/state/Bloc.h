@@ -144,6 +144,15 @@ protected:
         return true;
     }
 
+    // Changes the current state in place and publishes nothing: only for data the screen
+    // reads when it next draws anyway (a count a row took), where a redraw would be waste.
+    template <class Change>
+    void amendQuietly(Change &&change)
+    {
+        if (!isClosed())
+            change(m_state);
+    }
+
 private:
     State m_state;
     std::map<std::type_index, std::function<QCoro::Task<>(std::any &)>> m_handlers;

@@ -97,7 +97,8 @@ AppText::Laid AppText::layoutAt(double size, double width) const
                                                           : QTextOption::WrapAtWordBoundaryOrAnywhere));
 
     const auto run = [&](const QString &shown) {
-        auto layout = std::make_shared<QTextLayout>(shown, font);
+        // The layout breaks lines only at the line separator, never at a newline.
+        auto layout = std::make_shared<QTextLayout>(QString(shown).replace(u'\n', QChar::LineSeparator), font);
         layout->setTextOption(option);
         layout->setCacheEnabled(true);
         layout->beginLayout();

@@ -12,13 +12,9 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "files/form/FileFormBloc.h"
-#include "repositories/DistrictRepository.h"
-#include "repositories/ServiceLocator.h"
-#include "server/ApiClient.h"
-#include "server/ApiSession.h"
 #include "server/JsonFields.h"
 #include "server/TokenPair.h"
-#include "services/files/PublicAd.h"
+#include "services/districts/DistrictService.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -29,7 +25,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-namespace json = boost::json;
 
 namespace dv {
 
@@ -72,28 +67,25 @@ private:
 };
 } // namespace
 
-QCoro::Task<std::optional<District>> createDistrict(ApiSession &api, LocalStore &hub,
-                                                    std::function<TokenPair()> tokens, QString title)
+DistrictCreator districtCreator(ApiSession &api, LocalStore &hub, std::function<TokenPair()> tokens)
 {
-    json::object body;
-    body["title"] = toJsonString(title);
-    ApiClient &client = api.client();
-    const auto answer =
-        co_await client.request(ApiRequest(u"district"_s, tokens()).withMethod(u"POST"_s).withData(std::move(body)));
-    if (!answer)
-        co_return std::nullopt;
-    co_return readAnswerOrReport(client, [&] {
-        return ServiceLocator::get<DistrictRepository>(hub)->saveDistrictFromJson(jsonMap(*answer, "data"));
-    });
+    return [&api, &hub, tokens = std::move(tokens)](QString title) -> QCoro::Task<std::optional<District>> {
+        // The session and the hub outlive the picker; the service lives in this frame.
+        DistrictService service(api, hub, tokens);
+        QCoro::Task<std::optional<District>> saving = service.saveDistrict(std::move(title));
+        co_return co_await saving;
+    };
 }
 
-std::function<QCoro::Task<std::optional<District>>(QString)> districtCreator(FileFormBloc &bloc)
+DistrictCreator districtCreator(FileFormBloc &bloc)
 {
     QPointer<FileFormBloc> form(&bloc);
     return [form](QString title) -> QCoro::Task<std::optional<District>> {
         if (!form)
             co_return std::nullopt;
-        co_return co_await createDistrict(form->api(), form->hub(), form->tokens(), std::move(title));
+        DistrictService service(form->api(), form->hub(), form->tokens());
+        QCoro::Task<std::optional<District>> saving = service.saveDistrict(std::move(title));
+        co_return co_await saving;
     };
 }
 
@@ -393,10 +385,9 @@ void RequestedDistrictsPanel::openPicker()
 void RequestedDistrictsPanel::submitted(const std::vector<District> &chosen)
 {
     m_districts = chosen;
-    // An empty choice leaves the form's districts as they were; the chips' remove
-    // buttons keep the two in step one by one.
-    if (!chosen.empty())
-        m_bloc.add(FileFormDistrictsAdded{chosen});
+    // Also when nothing is ticked: the form would otherwise save the districts the chips
+    // no longer show.
+    m_bloc.add(FileFormDistrictsAdded{chosen});
     redraw();
 }
 

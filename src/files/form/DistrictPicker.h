@@ -29,14 +29,15 @@ class FileFormBloc;
 class LocalStore;
 struct TokenPair;
 
-// POST "district" with the title as typed; the created district is stored for the
-// current account. None when the server refused it or could not be reached (the API
-// client has told the user).
-QCoro::Task<std::optional<District>> createDistrict(ApiSession &api, LocalStore &hub,
-                                                    std::function<TokenPair()> tokens, QString title);
+using DistrictCreator = std::function<QCoro::Task<std::optional<District>>(QString title)>;
 
-// The form's way to create a district: through its server session, for its account.
-std::function<QCoro::Task<std::optional<District>>(QString title)> districtCreator(FileFormBloc &bloc);
+// Creates a district from the picker through the district service: the title goes as
+// typed, and the created district is stored at once. None when the server refused it
+// or could not be reached (the API client has told the user). Tokens default to the
+// signed-in user's.
+DistrictCreator districtCreator(ApiSession &api, LocalStore &hub, std::function<TokenPair()> tokens = {});
+// The form's way: through its server session, for its account, while the form lives.
+DistrictCreator districtCreator(FileFormBloc &bloc);
 
 // What one opening of the district picker works with. The picker copies the lists; the
 // caller hears of the choice only through the callbacks, after the dialog has closed.
@@ -49,7 +50,7 @@ struct DistrictMultiPicker {
     std::function<void(const District &added)> onAdded;
     std::function<void(const std::vector<District> &chosen)> onSubmit;
     // Creates a district on the server; none here leaves the add controls out.
-    std::function<QCoro::Task<std::optional<District>>(QString title)> create;
+    DistrictCreator create;
 };
 
 // Shows the picker in the kit's dialog ("انتخاب محله") and returns it at once.

@@ -2,6 +2,7 @@
 
 #include "common/messages/AppToast.h"
 #include "common/state/PageEventRegistry.h"
+#include "common/state/RowFileCount.h"
 #include "services/files/FileService.h"
 #include "shell/SessionManager.h"
 
@@ -91,7 +92,7 @@ QCoro::Task<> HashtagsBloc::onSearch(HashtagsSearched event)
 
 QCoro::Task<> HashtagsBloc::onCounted(HashtagFileCounted event)
 {
-    state().counts->insert(event.localId, event.count);
+    amendQuietly([&](HashtagsState &now) { updateRowFileCount(now.all, now.shown, event.count, event.localId); });
     co_return;
 }
 

@@ -6,7 +6,6 @@
 #include "common/state/ScreenStatuses.h"
 #include "services/hashtags/HashtagService.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QVariantMap>
 
 #include <functional>
@@ -32,9 +31,6 @@ struct HashtagsState {
     std::shared_ptr<TextController> search;
     // Position in shown of the hashtag to rename while the status is edit; -1 otherwise.
     int editIndex = -1;
-    // Files carrying each hashtag, by local id, as the rows counted them: shared and
-    // filled in place, since a count changes nothing on screen.
-    std::shared_ptr<QHash<qint64, qint64>> counts = std::make_shared<QHash<qint64, qint64>>();
 
     // The hashtag a rename was asked for; none outside the edit status.
     std::optional<Hashtag> editing() const;

@@ -11,7 +11,6 @@
 #include "common/icons/IconView.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/RouteHelpers.h"
-#include "common/text/AppFont.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
@@ -57,80 +56,6 @@ void openFileList(QWidget *context, const RouteArguments &arguments)
 }
 
 } // namespace
-
-// ---- CountBadge
-
-CountBadge::CountBadge(qint64 count, QWidget *parent) : QWidget(parent), m_count(count)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void CountBadge::setCount(qint64 count)
-{
-    if (count == m_count)
-        return;
-    m_count = count;
-    updateGeometry();
-    update();
-}
-
-QSize CountBadge::sizeHint() const
-{
-    const QFontMetrics metrics(appFont(13));
-    return QSize(std::max(28, metrics.horizontalAdvance(QString::number(m_count)) + 16), 24);
-}
-
-void CountBadge::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppPalette::accent());
-    const QRectF box(rect());
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(QColor(0xFF, 0xFF, 0xFF));
-    painter.setFont(appFont(13));
-    painter.drawText(box, Qt::AlignCenter, QString::number(m_count));
-}
-
-// ---- ActionReveal
-
-ActionReveal::ActionReveal(int width, QWidget *content, QWidget *parent)
-    : QWidget(parent), m_width(width), m_content(content)
-{
-    if (m_content) {
-        m_content->setParent(this);
-        m_content->move(0, 0);
-    }
-    m_animation.setDuration(kDurationMs);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { apply(value.toDouble()); });
-    apply(0);
-}
-
-void ActionReveal::setShown(bool shown)
-{
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    m_animation.stop();
-    m_animation.setStartValue(m_fraction);
-    m_animation.setEndValue(shown ? 1.0 : 0.0);
-    m_animation.start();
-}
-
-void ActionReveal::apply(double fraction)
-{
-    m_fraction = fraction;
-    const int now = int(std::lround(fraction * m_width));
-    setFixedWidth(now);
-    if (m_content) {
-        const QSize size = m_content->sizeHint();
-        m_content->setGeometry(0, (height() - size.height()) / 2, m_width, size.height());
-        // Pressable only while it is out whole.
-        m_content->setVisible(now > 0);
-        m_content->setEnabled(m_shown && fraction >= 1.0);
-    }
-}
 
 // ---- HashtagRow
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/controls/ActionReveal.h"
+#include "common/controls/CountBadge.h"
 #include "common/routing/RouteArguments.h"
 #include "files/hashtags/HashtagsBloc.h"
 #include "services/files/FileListArgs.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QVariantAnimation>
 #include <QtWidgets/QWidget>
 
 #include <deque>
@@ -21,43 +22,6 @@ class AppSearchField;
 class AppText;
 class TapArea;
 struct RouteRequest;
-
-// A pill with a count in decimal digits.
-class CountBadge : public QWidget {
-    Q_OBJECT
-public:
-    explicit CountBadge(qint64 count, QWidget *parent = nullptr);
-    qint64 count() const { return m_count; }
-    void setCount(qint64 count);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    qint64 m_count;
-};
-
-// A box that grows to its width (and shows its content, if any) while a row's actions
-// are shown and shrinks to nothing while they are hidden, over 150 ms.
-class ActionReveal : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kDurationMs = 150;
-    ActionReveal(int width, QWidget *content = nullptr, QWidget *parent = nullptr);
-    void setShown(bool shown);
-    bool isShown() const { return m_shown; }
-    // The width now, from 0 to the full width.
-    int currentWidth() const { return width(); }
-
-private:
-    void apply(double fraction);
-    int m_width;
-    QWidget *m_content;
-    bool m_shown = false;
-    double m_fraction = 0;
-    QVariantAnimation m_animation;
-};
 
 // One hashtag of the list: its icon and title, the number of stored files that carry
 // it, and the edit and delete buttons behind the actions button.
