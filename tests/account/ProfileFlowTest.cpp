@@ -1,6 +1,6 @@
 #include "ProfileFixture.h"
 
-#include "account/profile/MapPreviewBox.h"
+#include "common/map/MapController.h"
 #include "account/profile/ProfileEmail.h"
 #include "repositories/AccountRepository.h"
 #include "server/JsonFields.h"

@@ -1,6 +1,6 @@
 #include "ProfileFixture.h"
 
-#include "account/profile/MapPreviewBox.h"
+#include "common/map/MapPreviewBox.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfileAvatarPicker.h"
 #include "common/controls/Buttons.h"

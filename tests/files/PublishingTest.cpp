@@ -1,6 +1,6 @@
 #include "PublishFixture.h"
 
-#include "account/profile/MapPreviewBox.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/ListDialogRow.h"

@@ -1,6 +1,6 @@
 #include "ProfileBloc.h"
 
-#include "account/profile/MapPreviewBox.h"
+#include "common/map/MapController.h"
 #include "common/clock/KitSleep.h"
 #include "common/messages/AppToast.h"
 #include "server/UploadService.h"

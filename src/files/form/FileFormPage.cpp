@@ -1,6 +1,7 @@
 #include "files/form/FileFormPage.h"
 
-#include "account/profile/MapPreviewBox.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
 #include "common/controls/ScrollStyle.h"
@@ -478,7 +479,7 @@ QWidget *FileFormPage::mapPreviewCard(const FileFormState &state)
 {
     const auto [lat, lng] = startPoint();
     auto *controller = new MapController(m_content);
-    auto *box = new MapPreviewBox(lat, lng, MapPreviewBox::MapType::normal, controller, m_content);
+    auto *box = new MapPreviewBox(lat, lng, controller, m_content);
     box->setFixedHeight(kMapPreviewHeight);
     if (const auto &camera = state.mapController) {
         connect(camera.get(), &FormMapController::moved, controller,
@@ -506,7 +507,7 @@ std::pair<double, double> FileFormPage::startPoint() const
                 lng = own->lng;
         }
     }
-    return {lat.value_or(kDefaultLat), lng.value_or(kDefaultLng)};
+    return {lat.value_or(kDefaultMapLatitude), lng.value_or(kDefaultMapLongitude)};
 }
 
 void FileFormPage::makeBarButtons(bool draft)

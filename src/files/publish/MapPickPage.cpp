@@ -1,6 +1,7 @@
 #include "files/publish/MapPickPage.h"
 
-#include "account/profile/MapPreviewBox.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/controls/Buttons.h"
 #include "common/frames/PageFrame.h"
 #include "common/routing/PageNavigator.h"
@@ -30,13 +31,13 @@ MapPickPage::MapPickPage(const MapPageArgs &args, QWidget *parent)
     : QWidget(parent)
     , m_args(args)
     , m_result(takePendingRouteResult())
-    , m_point(args.place.value_or(QPointF(PublicAdEditor::kDefaultLat, PublicAdEditor::kDefaultLng)))
+    , m_point(args.place.value_or(defaultMapPoint()))
     , m_map(new MapController(this))
 {
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(15, 15, 15, 15);
-    m_preview = new MapPreviewBox(m_point.x(), m_point.y(), MapPreviewBox::MapType::normal, m_map, body);
+    m_preview = new MapPreviewBox(m_point.x(), m_point.y(), m_map, body);
     m_preview->setMinimumHeight(300);
     column->addWidget(m_preview, 1);
     m_confirm = new AppButton({.height = 55, .margin = QMargins(0, 10, 0, 0), .label = u"ثبت"_s, .labelSize = 20},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/publish/PublicAdEditor.h"
+#include "common/map/MapPageArgs.h"
 
 #include "common/routing/PendingRouteResult.h"
 
