@@ -18,8 +18,8 @@
 #include "files/listpage/FileListRoute.h"
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
-#include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "map/MapPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/home/MainPage.h"
@@ -47,7 +47,7 @@ void registerRoutePages()
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });
-    RoutePages::add(u"map", &buildMapPickPage);
+    RoutePages::add(u"map", &buildMapPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
