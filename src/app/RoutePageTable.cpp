@@ -4,6 +4,7 @@
 #include "account/Logout.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
+#include "agency/colleagues/NearbyColleaguesPage.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
 #include "binders/BindersScreen.h"
@@ -48,6 +49,7 @@ void registerRoutePages()
         return new ImageEditorPage(routeText(request.value), parent);
     });
     RoutePages::add(u"map", &buildMapPage);
+    RoutePages::add(u"colleagues", &buildNearbyColleaguesPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
