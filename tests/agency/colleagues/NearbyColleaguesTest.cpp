@@ -164,6 +164,12 @@ protected:
         ASSERT_TRUE(server.start(false, &error)) << error.toStdString();
         ASSERT_TRUE(server.seed(json::parse(R"({"tokens":{"tok-near":"u-aftab"}})")));
         makeAgency();
+        // The signed-in user's own stored pair goes with every call.
+        for (User *user : {&owner, &agent, &secretary}) {
+            user->accessToken = QString::fromLatin1("tok-near");
+            user->refreshToken = QString::fromLatin1("rt-near");
+            repo<UserRepository>()->save(*user);
+        }
         api = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
                                            server.baseUrl());
         window.setLayoutDirection(Qt::RightToLeft);
@@ -196,8 +202,7 @@ protected:
     NearbyColleaguesPage *open()
     {
         hub().reloadCurrentUser();
-        NearbyColleaguesServices services{hub(), *api, [] { return TokenPair(u"tok-near"_s, u"rt-near"_s); },
-                                          [this](const QString &text) { toasts.append(text); }};
+        NearbyColleaguesServices services{hub(), *api, {}, [this](const QString &text) { toasts.append(text); }};
         NearbyColleaguesPage::Hooks hooks;
         hooks.openAddress = [this](const QString &address) { opened.append(address); };
         hooks.siteBase = [this]() -> QString { return server.baseUrl() + u"site/"_s; };
