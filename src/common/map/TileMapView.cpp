@@ -34,13 +34,16 @@ struct TileMapView::Frame {
 
 TileMapView::TileMapView(MapController *controller, Options options, QWidget *parent)
     : QWidget(parent)
-    , m_controller(controller ? controller : new MapController(this))
+    , m_controller(controller)
     , m_options(std::move(options))
     , m_type(m_options.type)
     , m_loader(new TileLoader(m_options.cache ? *m_options.cache : TileCache::shared(),
                               m_options.urls ? *m_options.urls : TileUrlBuilder::fromSettings(), this))
     , m_tapTimer(new KitTimer(this))
 {
+    // Made here, not above: a child's arrival is an event, which reads the options.
+    if (!m_controller)
+        m_controller = new MapController(this);
     // Compass directions do not turn with the page's reading direction.
     setLayoutDirection(Qt::LeftToRight);
     if (m_options.cornerRadius <= 0)
