@@ -19,6 +19,7 @@
 #include "files/list/FileListQuery.h"
 #include "map/FileMapView.h"
 #include "map/MapFileCard.h"
+#include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
@@ -352,7 +353,7 @@ void MapView::openCityDialog(const MapState &state)
 
 bool MapView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
+    if (watched == m_body && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
     return QWidget::eventFilter(watched, event);
 }
@@ -360,7 +361,8 @@ bool MapView::eventFilter(QObject *watched, QEvent *event)
 void MapView::place()
 {
     const int width = m_body->width();
-    const int height = m_body->height();
+    // The desktop's taskbar lies over the bottom of the window: the map and its buttons end above it.
+    const int height = std::max(0, m_body->height() - DesktopTaskbar::coveredHeightOf(m_body));
     if (m_fileMap)
         m_fileMap->setGeometry(0, 0, width, height);
     m_catcher->setGeometry(0, 0, width, height);

@@ -13,6 +13,7 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 #include "files/publish/PublishWidgets.h"
+#include "shell/DesktopTaskbar.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
 
@@ -245,17 +246,19 @@ void NearbyColleaguesPage::pickCenter()
 
 bool NearbyColleaguesPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
+    if (watched == m_body && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeMapButton();
     return QWidget::eventFilter(watched, event);
 }
 
 void NearbyColleaguesPage::placeMapButton()
 {
-    m_scroll->setGeometry(m_body->rect());
+    // The desktop's taskbar lies over the bottom of the window: the list and the button end above it.
+    const int height = std::max(0, m_body->height() - DesktopTaskbar::coveredHeightOf(m_body));
+    m_scroll->setGeometry(0, 0, m_body->width(), height);
     const QSize size = m_map->sizeHint();
     // Bottom end of the page, as floating buttons stand.
-    m_map->setGeometry(24, m_body->height() - size.height() - 24, size.width(), size.height());
+    m_map->setGeometry(24, height - size.height() - 24, size.width(), size.height());
     m_map->raise();
 }
 
