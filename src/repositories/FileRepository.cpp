@@ -209,9 +209,21 @@ std::vector<File> FileRepository::filesInBox(const std::vector<FilterCriterion> 
     // No trade chosen: the map shows what is offered, not what is asked for.
     if (!tradeType)
         query.condition &= File_::tradeType.lessOrEqual(4);
-    query.condition &= File_::locationId.link(Location_::lat.between(area.south, area.north)
-                                              & Location_::lng.between(area.west, area.east));
-    return box<File>().query(query.linked()).build().find();
+    std::vector<File> files;
+    hub().store().read([&] {
+        // The places in the box first, then the files at them through the relation's index:
+        // a link to some thousands of places would be checked against every file instead.
+        std::vector<ObjectId> places = box<Location>()
+                                           .query(Location_::lat.between(area.south, area.north)
+                                                  & Location_::lng.between(area.west, area.east))
+                                           .build()
+                                           .findIds();
+        if (places.empty())
+            return;
+        query.condition &= File_::locationId.oneOf(std::move(places));
+        files = box<File>().query(query.linked()).build().find();
+    });
+    return files;
 }
 
 // ---- file operations
