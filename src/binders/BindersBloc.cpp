@@ -4,10 +4,10 @@
 #include "common/messages/AppToast.h"
 #include "common/routing/UiRefreshNotifier.h"
 #include "common/state/PageEventRegistry.h"
-#include "files/list/ShelfService.h"
+#include "repositories/AccessRights.h"
+#include "services/wardrobes/ShelfService.h"
 #include "shell/SessionManager.h"
 #include "shell/SettingsRepository.h"
-#include "shell/home/CanOpenPhoneBook.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>

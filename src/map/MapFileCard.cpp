@@ -6,7 +6,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/Motion.h"
-#include "files/list/FileLabels.h"
+#include "services/files/FileLabels.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

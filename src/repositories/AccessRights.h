@@ -71,6 +71,9 @@ private:
     std::shared_ptr<UserRepository> m_users;
 };
 
+// The phone book is open to managers and vice-managers, and to agents given the right.
+inline bool canOpenPhoneBook(const AccessRights &rights) { return rights.hasPhoneBookRight(); }
+
 // Nothing when the user may add files, else the refusal to show.
 std::optional<QString> accessGuardAdd(const AccessRights &rights);
 // The same refusal as for editing.

@@ -1,6 +1,5 @@
 #include "ProfileFixture.h"
 
-#include "common/map/MapPreviewBox.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfileAvatarPicker.h"
 #include "common/controls/Buttons.h"
@@ -9,6 +8,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ModalRoute.h"
 #include "common/dialogs/Sheets.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/media/AppImage.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"

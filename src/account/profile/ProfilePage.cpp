@@ -1,8 +1,5 @@
 #include "ProfilePage.h"
 
-#include "common/map/MapGeometry.h"
-#include "common/map/MapPageArgs.h"
-#include "common/map/MapPreviewBox.h"
 #include "account/profile/ProfileAvatarPicker.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/ScrollStyle.h"
@@ -12,6 +9,9 @@
 #include "common/frames/PageFrame.h"
 #include "common/frames/PageScaffold.h"
 #include "common/icons/IconView.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPageArgs.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/DesktopTabScope.h"
 #include "common/routing/PendingRouteResult.h"

@@ -1,9 +1,9 @@
 #include "agency/colleagues/NearbyColleaguesBloc.h"
 
 #include "common/messages/AppToast.h"
-#include "files/list/FileService.h"
 #include "repositories/AccountRepository.h"
 #include "server/ApiSession.h"
+#include "services/files/FileService.h"
 #include "shell/SessionManager.h"
 #include "store/entities/Location.h"
 
