@@ -24,6 +24,7 @@
 #include "filter/FilterPage.h"
 #include "home/MainPage.h"
 #include "map/MapPage.h"
+#include "messages/filenotes/FileNotesPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -58,6 +59,7 @@ void registerRoutePages()
     RoutePages::add(u"colleagues", &buildNearbyColleaguesPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
+    RoutePages::add(u"file_note", &buildFileNotesPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
