@@ -8,6 +8,7 @@
 #include "agency/AgencyUserFormPage.h"
 #include "agency/DevicesPage.h"
 #include "agency/MyAgencyPage.h"
+#include "agency/colleagues/NearbyColleaguesPage.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
 #include "binders/BindersScreen.h"
@@ -24,10 +25,10 @@
 #include "files/listpage/FileListRoute.h"
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
-#include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
 #include "filter/FilterPage.h"
 #include "home/MainPage.h"
+#include "map/MapPage.h"
 #include "messages/filenotes/FileNotesPage.h"
 #include "notes/NoteFormPage.h"
 #include "notes/NotesTasksPage.h"
@@ -62,7 +63,8 @@ void registerRoutePages()
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {
         return new ImageEditorPage(routeText(request.value), parent);
     });
-    RoutePages::add(u"map", &buildMapPickPage);
+    RoutePages::add(u"map", &buildMapPage);
+    RoutePages::add(u"colleagues", &buildNearbyColleaguesPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
     RoutePages::add(u"file_note", &buildFileNotesPage);

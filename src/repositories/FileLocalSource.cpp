@@ -32,6 +32,13 @@ quint64 FileLocalSource::countFilesMatching(const std::vector<FilterCriterion> &
     return files().countFiles(criteria, propertyType, tradeType, unseenOnly);
 }
 
+std::vector<File> FileLocalSource::filesInBox(const std::vector<FilterCriterion> &criteria,
+                                             std::optional<qint64> propertyType, std::optional<qint64> tradeType,
+                                             const GeoBox &area) const
+{
+    return files().filesInBox(criteria, propertyType, tradeType, area);
+}
+
 qint64 FileLocalSource::matchCount(File &file) const
 {
     return files().countMatchingRequests(file);

@@ -17,6 +17,7 @@
 namespace dv {
 
 class FileRepository;
+struct GeoBox;
 
 // The files' side of the local store for the files facade of the screens. It fetches the
 // file repository from the hub at each use, so it keeps working across a reopening of the
@@ -44,6 +45,9 @@ public:
                                const std::optional<QString> &orderField, const std::optional<QString> &orderType,
                                const std::optional<QString> &keyword) const;
     MatchTagType matchStatusOf(const File &file, const QString &matchFileServerId) const;
+    // The files of the criteria and types whose location lies in the box.
+    std::vector<File> filesInBox(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType,
+                                 std::optional<qint64> tradeType, const GeoBox &area) const;
 
     // ---- the local steps of the file actions
     // The server's file record stored; none when there is no record.

@@ -9,6 +9,7 @@
 #include "store/entities/DravonelFilter.h"
 #include "store/entities/FileNote.h"
 #include "store/entities/Hashtag.h"
+#include "store/entities/Location.h"
 #include "store/entities/Shelves.h"
 #include "store/entities/TradeTypes.h"
 
@@ -196,6 +197,31 @@ std::vector<File> FileRepository::querySortedFiles(const std::vector<FilterCrite
     built.offset(quint64(std::max<qint64>(page - 1, 0) * kPageSize));
     built.limit(quint64(kPageSize));
     return built.find();
+}
+
+std::vector<File> FileRepository::filesInBox(const std::vector<FilterCriterion> &criteria,
+                                             std::optional<qint64> propertyType, std::optional<qint64> tradeType,
+                                             const GeoBox &area) const
+{
+    FileSearchQuery query = buildQuery(tradeType, propertyType, criteria);
+    // No trade chosen: the map shows what is offered, not what is asked for.
+    if (!tradeType)
+        query.condition &= File_::tradeType.lessOrEqual(4);
+    std::vector<File> files;
+    hub().store().read([&] {
+        // The places in the box first, then the files at them through the relation's index:
+        // a link to some thousands of places would be checked against every file instead.
+        std::vector<ObjectId> places = box<Location>()
+                                           .query(Location_::lat.between(area.south, area.north)
+                                                  & Location_::lng.between(area.west, area.east))
+                                           .build()
+                                           .findIds();
+        if (places.empty())
+            return;
+        query.condition &= File_::locationId.oneOf(std::move(places));
+        files = box<File>().query(query.linked()).build().find();
+    });
+    return files;
 }
 
 // ---- file operations

@@ -28,6 +28,14 @@ class DistrictRepository;
 class FileNameCopies;
 class HashtagRepository;
 
+// A box on the map in degrees; a point on an edge is inside.
+struct GeoBox {
+    double north = 0;
+    double east = 0;
+    double south = 0;
+    double west = 0;
+};
+
 // An operation that needs the signed-in account found none.
 class NoCurrentAccountError : public std::runtime_error {
 public:
@@ -117,6 +125,11 @@ public:
                                        std::optional<qint64> propertyType = std::nullopt,
                                        std::optional<qint64> tradeType = std::nullopt) const;
     static constexpr qint64 kPageSize = 100;
+    // The files of the criteria, trade and property type (as the file lists select them)
+    // whose location lies in the box, in no particular order. Without a trade type only
+    // offers (trade 1 to 4) are found; a file without a location never is.
+    std::vector<File> filesInBox(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType,
+                                 std::optional<qint64> tradeType, const GeoBox &area) const;
     // Below 0 when a comes before b in the order of querySortedFiles: the sort field's
     // value (absent first ascending, last descending), else the newest date first when
     // the field or the order is missing, and the local id for ties.

@@ -92,6 +92,19 @@ SessionManager *sessionOf(const QWidget *widget)
 
 } // namespace
 
+int DesktopTaskbar::coveredHeightOf(const QWidget *widget)
+{
+    if (!widget)
+        return 0;
+    const QWidget *top = widget->window();
+    const auto *taskbar = top->findChild<DesktopTaskbar *>();
+    if (!taskbar || !taskbar->isVisible())
+        return 0;
+    const QRect bar(taskbar->mapTo(top, QPoint(0, 0)), taskbar->size());
+    const QRect mine(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    return mine.intersected(bar).height();
+}
+
 QStringList DesktopTaskbar::searchModes()
 {
     return {kSearchModeAll.toString(), kSearchModeCode.toString(), kSearchModeId.toString()};

@@ -44,6 +44,9 @@ public:
     QWidget *openModeMenu();
 
     QSize sizeHint() const override { return QSize(800, kHeight); }
+    // How much of the widget's bottom the shown taskbar of its window lies over; 0 outside
+    // the desktop shell.
+    static int coveredHeightOf(const QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

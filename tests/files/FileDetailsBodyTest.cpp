@@ -13,6 +13,7 @@
 #include "files/details/FileAgentRow.h"
 #include "files/details/FileDetailsBody.h"
 #include "files/details/RentDepositConverter.h"
+#include "common/map/MapPageArgs.h"
 #include "files/publish/PublicAdEditor.h"
 #include "platform/UrlOpener.h"
 #include "repositories/FileRepository.h"

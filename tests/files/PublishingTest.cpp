@@ -3,15 +3,15 @@
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/ListDialogRow.h"
-#include "common/controls/MapPreviewBox.h"
 #include "common/controls/TextFields.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/AppBackButton.h"
+#include "common/map/MapPageArgs.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/media/AppImage.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"
 #include "files/publish/LinkSheets.h"
-#include "files/publish/MapPickPage.h"
 #include "files/publish/PublicAdEditor.h"
 #include "files/publish/PublicDistrictPicker.h"
 #include "files/publish/PublishWidgets.h"
@@ -313,37 +313,6 @@ TEST_F(PublicAdEditorTest, TheBackControl)
     EXPECT_EQ(cancelled, 1);
     clock.advance(300);
     EXPECT_FALSE(editor);
-}
-
-// The map page takes its opener's callback as it opens and hands the point back through
-// it, once.
-TEST_F(PublicAdEditorTest, TheMapPageHandsBackItsPoint)
-{
-    QVariant handed;
-    int calls = 0;
-    pendingRouteResult() = [&](const QVariant &value) {
-        handed = value;
-        ++calls;
-    };
-    MapPickPage page(MapPageArgs{.selectable = true, .place = QPointF(35.7, 51.4)});
-    EXPECT_FALSE(pendingRouteResult().has_value()) << "taken on opening";
-    page.resize(600, 600);
-    page.show();
-    QCoreApplication::processEvents();
-    const QPointF centre = QRectF(page.surface()->rect()).center();
-    EXPECT_EQ(page.pointAt(centre), QPointF(35.7, 51.4));
-    const QPointF east = page.pointAt(centre + QPointF(100, 0));
-    EXPECT_GT(east.y(), 51.4);
-    EXPECT_EQ(east.x(), 35.7);
-    page.moveTo(QPointF(36, 52));
-    page.confirmButton()->click();
-    EXPECT_EQ(handed, QVariant(QPointF(36, 52)));
-    page.confirmButton()->click();
-    EXPECT_EQ(calls, 1);
-    for (const bool dark : {false, true}) {
-        useAppearance(dark);
-        save(&page, u"publish_map_page"_s);
-    }
 }
 
 // ---- the district picker

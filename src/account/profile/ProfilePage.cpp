@@ -2,7 +2,6 @@
 
 #include "account/profile/ProfileAvatarPicker.h"
 #include "common/controls/Buttons.h"
-#include "common/controls/MapPreviewBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
 #include "common/desktop/DesktopTab.h"
@@ -10,6 +9,9 @@
 #include "common/frames/PageFrame.h"
 #include "common/frames/PageScaffold.h"
 #include "common/icons/IconView.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPageArgs.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/DesktopTabScope.h"
 #include "common/routing/PendingRouteResult.h"
@@ -247,9 +249,9 @@ void ProfileForm::build(const ProfileState &state)
         connect(m_mapButton, &TapArea::tapped, this, [this] { pickLocation(); });
         m_column->addSpacing(15 + 10);
         const auto location = user.location.target();
-        m_map = new MapPreviewBox(location ? location->lat.value_or(kDefaultLat) : kDefaultLat,
-                                  location ? location->lng.value_or(kDefaultLng) : kDefaultLng,
-                                  MapPreviewBox::MapType::normal, state.mapController.get(), m_content);
+        m_map = new MapPreviewBox(location ? location->lat.value_or(kDefaultMapLatitude) : kDefaultMapLatitude,
+                                  location ? location->lng.value_or(kDefaultMapLongitude) : kDefaultMapLongitude,
+                                  state.mapController.get(), m_content);
         m_map->setFixedHeight(300);
         m_column->addWidget(m_map);
         m_column->addSpacing(10);
@@ -437,12 +439,9 @@ QCoro::Task<> ProfileForm::pickLocation()
 {
     const auto &user = m_bloc.state().user;
     const auto location = user ? user->location.target() : nullptr;
-    boost::json::object place;
-    place["lat"] = location ? location->lat.value_or(kDefaultLat) : kDefaultLat;
-    place["lng"] = location ? location->lng.value_or(kDefaultLng) : kDefaultLng;
-    boost::json::object args;
-    args["selectable"] = true;
-    args["place"] = std::move(place);
+    const MapPageArgs args{.selectable = true,
+                           .place = QPointF(location ? location->lat.value_or(kDefaultMapLatitude) : kDefaultMapLatitude,
+                                            location ? location->lng.value_or(kDefaultMapLongitude) : kDefaultMapLongitude)};
     QPointer<ProfileBloc> bloc(&m_bloc);
     pendingRouteResult() = [bloc](const QVariant &value) {
         pendingRouteResult().reset();
@@ -459,7 +458,7 @@ QCoro::Task<> ProfileForm::pickLocation()
         }
     };
     QPointer self(this);
-    co_await pushRoute(this, QStringLiteral("map"), queryArguments(args));
+    co_await pushRoute(this, QStringLiteral("map"), queryArguments(args.toJson()));
     // The map page gave nothing back (or is not built yet): the receiver goes.
     pendingRouteResult().reset();
 }

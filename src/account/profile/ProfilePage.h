@@ -52,8 +52,6 @@ public:
     static constexpr int kContentWidth = 700;
     static constexpr QStringView kEmailSentText = u"ایمیل تأییدیه ارسال شد.";
     static constexpr QStringView kChooseCityText = u"انتخاب شهر";
-    static constexpr double kDefaultLat = 35.7219;
-    static constexpr double kDefaultLng = 51.3347;
 
     explicit ProfileForm(ProfileBloc &bloc, QWidget *parent = nullptr);
 

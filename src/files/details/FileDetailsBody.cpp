@@ -1,9 +1,11 @@
 #include "files/details/FileDetailsBody.h"
 
-#include "common/controls/MapPreviewBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TapArea.h"
 #include "common/desktop/AppGlobals.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPageArgs.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/media/MediaGrid.h"
 #include "common/media/MediaThumbnail.h"
 #include "common/routing/RouteHelpers.h"
@@ -142,7 +144,7 @@ QPointF FileDetailsBodyState::mapPointOf(const File &file, const std::optional<A
             return *((*users).*coordinate);
         return fallback;
     };
-    return QPointF(pick(&Location::lat, kDefaultLatitude), pick(&Location::lng, kDefaultLongitude));
+    return QPointF(pick(&Location::lat, kDefaultMapLatitude), pick(&Location::lng, kDefaultMapLongitude));
 }
 
 void FileDetailsBodyState::load(LocalStore &hub, const FileViewModel &file, const std::optional<AccessRights> &rights,
@@ -335,8 +337,7 @@ QWidget *FileDetailsBody::buildRow(const DetailsRow &row, QWidget *parent)
         tap->setFixedHeight(kMapHeight);
         auto *frame = new QVBoxLayout(tap);
         frame->setContentsMargins(0, 0, 0, 0);
-        auto *map = new MapPreviewBox(m_state.mapPoint.x(), m_state.mapPoint.y(), MapPreviewBox::MapType::normal,
-                                      new MapController(tap), tap);
+        auto *map = new MapPreviewBox(m_state.mapPoint.x(), m_state.mapPoint.y(), nullptr, tap);
         map->setAttribute(Qt::WA_TransparentForMouseEvents);
         frame->addWidget(map);
         connect(tap, &TapArea::tapped, this, [this] { openMap(); });

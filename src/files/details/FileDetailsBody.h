@@ -85,8 +85,6 @@ struct FileDetailsBodyState {
     // The hashtags as a pseudo card, when the file has any.
     std::optional<FormCard> hashtags;
 
-    static constexpr double kDefaultLatitude = 35.7219;
-    static constexpr double kDefaultLongitude = 51.3347;
 
     // Loads the cards when there are none (or the file's trade or type changed), then
     // works out everything else again for this view of the file.

@@ -2,13 +2,14 @@
 
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
-#include "common/controls/MapPreviewBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageFrame.h"
 #include "common/frames/PageScaffold.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/messages/AppToast.h"
 #include "common/pickers/DatePickerSheet.h"
 #include "common/routing/DependencyScope.h"
@@ -478,7 +479,7 @@ QWidget *FileFormPage::mapPreviewCard(const FileFormState &state)
 {
     const auto [lat, lng] = startPoint();
     auto *controller = new MapController(m_content);
-    auto *box = new MapPreviewBox(lat, lng, MapPreviewBox::MapType::normal, controller, m_content);
+    auto *box = new MapPreviewBox(lat, lng, controller, m_content);
     box->setFixedHeight(kMapPreviewHeight);
     if (const auto &camera = state.mapController) {
         connect(camera.get(), &FormMapController::moved, controller,
@@ -506,7 +507,7 @@ std::pair<double, double> FileFormPage::startPoint() const
                 lng = own->lng;
         }
     }
-    return {lat.value_or(kDefaultLat), lng.value_or(kDefaultLng)};
+    return {lat.value_or(kDefaultMapLatitude), lng.value_or(kDefaultMapLongitude)};
 }
 
 void FileFormPage::makeBarButtons(bool draft)

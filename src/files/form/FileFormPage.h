@@ -73,8 +73,6 @@ class FileFormPage : public QWidget, public PageWillPop {
 public:
     static constexpr int kColumnWidth = 700;
     static constexpr int kBarHeight = 55;
-    static constexpr double kDefaultLat = 35.7219;
-    static constexpr double kDefaultLng = 51.3347;
 
     FileFormPage(FileFormPageServices services, const QString &query, QWidget *parent = nullptr);
     ~FileFormPage() override;

@@ -6,7 +6,6 @@
 #include "common/controls/CheckControls.h"
 #include "common/controls/Indicators.h"
 #include "common/controls/ListDialogRow.h"
-#include "common/controls/MapPreviewBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
 #include "common/dialogs/AppDialog.h"
@@ -15,6 +14,9 @@
 #include "common/frames/AppBackButton.h"
 #include "common/geometry/Placement.h"
 #include "common/icons/IconView.h"
+#include "common/map/MapGeometry.h"
+#include "common/map/MapPageArgs.h"
+#include "common/map/MapPreviewBox.h"
 #include "common/media/AppImage.h"
 #include "common/media/MediaGrid.h"
 #include "common/routing/PendingRouteResult.h"
@@ -107,35 +109,6 @@ private:
 };
 
 } // namespace
-
-json::object MapPageArgs::toJson() const
-{
-    json::object out;
-    out["selectable"] = selectable;
-    if (place)
-        out["place"] = json::object{{"coordinates", json::array{place->y(), place->x()}}};
-    return out;
-}
-
-MapPageArgs MapPageArgs::fromJson(const json::object &json)
-{
-    MapPageArgs args;
-    if (const auto *selectable = json.if_contains("selectable"); selectable && selectable->is_bool())
-        args.selectable = selectable->get_bool();
-    const auto *place = json.if_contains("place");
-    if (!place || !place->is_object())
-        return args;
-    const json::object &point = place->get_object();
-    if (const auto *coordinates = point.if_contains("coordinates"); coordinates && coordinates->is_array()) {
-        const json::array &pair = coordinates->get_array();
-        if (pair.size() == 2 && pair[0].is_number() && pair[1].is_number())
-            args.place = QPointF(pair[1].to_number<double>(), pair[0].to_number<double>());
-    } else if (const auto *lat = point.if_contains("lat"), *lng = point.if_contains("lng");
-               lat && lng && lat->is_number() && lng->is_number()) {
-        args.place = QPointF(lat->to_number<double>(), lng->to_number<double>());
-    }
-    return args;
-}
 
 AppDialog *PublicAdEditor::show(QWidget *context, const FileViewModel &file, std::optional<AccessRights> rights,
                                 Handlers handlers, Ending ending)
@@ -307,7 +280,7 @@ QWidget *PublicAdEditor::buildMapPage()
     column->addWidget(caption(u"در صورت تمایل محدوده آگهی ملک را روی نقشه تعیین کنید"_s, page));
     column->addSpacing(10);
     const QPointF start = startPoint();
-    m_preview = new MapPreviewBox(start.x(), start.y(), MapPreviewBox::MapType::normal, m_map, page);
+    m_preview = new MapPreviewBox(start.x(), start.y(), m_map, page);
     column->addWidget(m_preview, 1);
     m_pickPoint = new AppButton({.height = 45, .margin = QMargins(0, 10, 0, 0), .label = u"انتخاب محدوده"_s}, page);
     column->addWidget(m_pickPoint);
@@ -384,7 +357,7 @@ QPointF PublicAdEditor::startPoint() const
 {
     if (m_point)
         return *m_point;
-    return workLocation().value_or(QPointF(kDefaultLat, kDefaultLng));
+    return workLocation().value_or(defaultMapPoint());
 }
 
 QCoro::Task<> PublicAdEditor::load()

@@ -35,17 +35,6 @@ class SessionManager;
 class SlidingPages;
 class TapArea;
 
-// The arguments of the map page: {"selectable": flag} and, when a point is set,
-// "place" as {"coordinates": [longitude, latitude]}.
-struct MapPageArgs {
-    bool selectable = false;
-    std::optional<QPointF> place; // x latitude, y longitude
-
-    boost::json::object toJson() const;
-    // Also reads a place written as {"lat", "lng"}; a broken place is none.
-    static MapPageArgs fromJson(const boost::json::object &json);
-};
-
 // The sheet of five pages that edits a file's public advertisement: district, pictures,
 // map, description, done. It reads the advertisement when it opens and writes it back
 // with its last step; the channel post editor is the same sheet ending in a post to the
@@ -70,8 +59,6 @@ public:
     static constexpr int kSlideMs = 300;
     static constexpr int kDonePauseMs = 200;
     static constexpr int kPageCount = 5;
-    static constexpr double kDefaultLat = 35.7219;
-    static constexpr double kDefaultLng = 51.3347;
     static constexpr QStringView kDistrictMissingText = u"لطفا محله فایل را انتخاب کنید.";
 
     // Opens the editor in a dialog over the context's window; null without a session.

@@ -137,6 +137,12 @@ public:
     qint64 matchCount(File &file) const;
     quint64 countFilesMatching(const std::vector<FilterCriterion> &criteria, std::optional<qint64> tradeType,
                                std::optional<qint64> propertyType, bool unseenOnly = false) const;
+    // The stored files of the criteria and types that lie in the box on the map.
+    std::vector<File> filesInBox(const std::vector<FilterCriterion> &criteria, std::optional<qint64> propertyType,
+                                 std::optional<qint64> tradeType, const GeoBox &area) const
+    {
+        return m_local.filesInBox(criteria, propertyType, tradeType, area);
+    }
     // Cuts the hashtag out of every file that carries it (title and id), then deletes it
     // from the store; nothing for an id the store does not hold.
     void removeHashtagFromFiles(const QString &serverId);

@@ -13,7 +13,8 @@
 //   DELETE property/private/remove_link/<id>   the token goes
 //   PUT    channel/property_add                {channel_id, property_id, ...the ad's parts}:
 //                                              the ad is stored and status.ad becomes 1
-//   GET    /site/p/<token>, /site/<link>/<code> the public pages (outside /v<n>/)
+//   GET    /site/p/<token>, /site/<link>/<code> the public pages (outside /v<n>/), and
+//          /site/<link> the channel of a colleague (routes/map.js)
 //
 // Ids in paths are percent-encoded single segments. A wrong body answers 400, a file or
 // district the caller's agency does not hold 404. The channel's change is announced as
@@ -169,6 +170,9 @@ function register(app) {
       const file = channel && files().find((f) => f.code && String(f.code.auto) === parts[2]
         && f.status && f.status.ad === 1 && (f.user_ref || channel.user_ref) === channel.user_ref);
       if (file) return html(200, page(channel.title || '', adLines(file)));
+    } else if (parts.length === 2 && app.colleagueChannels) {
+      const channel = app.colleagueChannels().find((c) => c.link === parts[1]);
+      if (channel) return html(200, page(channel.title || '', [channel.description || '']));
     } else if (parts.length === 1) {
       return html(200, page('دراونل', ['آگهی‌های عمومی']));
     }
