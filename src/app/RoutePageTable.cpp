@@ -23,6 +23,8 @@
 #include "files/story/StoryImagePage.h"
 #include "filter/FilterPage.h"
 #include "home/MainPage.h"
+#include "messages/chat/ConversationListPage.h"
+#include "messages/chat/ConversationPage.h"
 #include "messages/filenotes/FileNotesPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
@@ -67,6 +69,8 @@ void registerRoutePages()
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
     RoutePages::add(u"filter", &buildFilterPage);
+    RoutePages::add(u"chat_list", &buildConversationListPage);
+    RoutePages::add(u"message_list", &buildConversationPage);
 }
 
 } // namespace dv
