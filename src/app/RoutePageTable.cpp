@@ -23,6 +23,8 @@
 #include "files/story/StoryImagePage.h"
 #include "filter/FilterPage.h"
 #include "home/MainPage.h"
+#include "messages/channel/ChannelPage.h"
+#include "messages/channel/ChannelSettingsPage.h"
 #include "messages/chat/ConversationListPage.h"
 #include "messages/chat/ConversationPage.h"
 #include "messages/filenotes/FileNotesPage.h"
@@ -71,6 +73,8 @@ void registerRoutePages()
     RoutePages::add(u"filter", &buildFilterPage);
     RoutePages::add(u"chat_list", &buildConversationListPage);
     RoutePages::add(u"message_list", &buildConversationPage);
+    RoutePages::add(u"channel", &buildChannelPage);
+    RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
 }
 
 } // namespace dv
