@@ -28,6 +28,9 @@
 #include "messages/chat/ConversationListPage.h"
 #include "messages/chat/ConversationPage.h"
 #include "messages/filenotes/FileNotesPage.h"
+#include "notes/NoteFormPage.h"
+#include "notes/NotesTasksPage.h"
+#include "notes/TaskFormPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -70,6 +73,9 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"notes", &buildNotesPage);
+    RoutePages::add(u"note_create", &buildNoteFormPage);
+    RoutePages::add(u"task_create", &buildTaskFormPage);
     RoutePages::add(u"filter", &buildFilterPage);
     RoutePages::add(u"chat_list", &buildConversationListPage);
     RoutePages::add(u"message_list", &buildConversationPage);
