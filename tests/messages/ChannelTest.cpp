@@ -1,9 +1,19 @@
 #include "files/PublishFixture.h"
 
+#include "common/controls/Buttons.h"
+#include "common/controls/CheckRows.h"
+#include "common/controls/TextFields.h"
+#include "common/frames/PageFrame.h"
+#include "common/text/AppText.h"
+#include "messages/channel/ChannelPage.h"
+#include "messages/channel/ChannelSettingsPage.h"
 #include "messages/channel/ChannelSettingsStateHolder.h"
 #include "messages/channel/ChannelStateHolder.h"
 #include "repositories/FileLocalSource.h"
 #include "services/channel/ChannelRepository.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 using namespace dv;
 using namespace dv::test;
@@ -297,4 +307,59 @@ TEST_F(ChannelTest, SettingsKeepOtherBitsAndOnlyMembers)
         ASSERT_EQ(puts.size(), 1u);
         EXPECT_EQ(bodyOf(puts.front()), c.body);
     }
+}
+
+// The channel page edits the session's channel ("ویرایش" and "حذف"), a new one has "ثبت";
+// the link's line follows the check. The settings page shows the nearby bit. Light and dark.
+TEST_F(ChannelTest, ThePagesShowTheChannelAndTheCheck)
+{
+    for (const bool dark : {false, true}) {
+        useAppearance(dark);
+        for (const bool existing : {true, false}) {
+            SCOPED_TRACE(existing);
+            if (!existing) {
+                session->setAgentChannel(std::nullopt);
+                ASSERT_TRUE(server.seed(json::parse(R"({"data":{"channel":{}}})")));
+            }
+            auto *page = new ChannelPage(services(), std::nullopt, host.get());
+            page->setGeometry(0, 0, 900, 800);
+            page->show();
+            ASSERT_TRUE(until([&] { return page->bloc().state().status == ChannelStatus::normal; }));
+            QApplication::processEvents();
+            EXPECT_EQ(page->frame()->headerBar()->titleText()->text(),
+                      existing ? ChannelPage::kEditTitle.toString() : ChannelPage::kNewTitle.toString());
+            EXPECT_EQ(page->saveButton()->isVisible(), !existing);
+            EXPECT_EQ(page->editButton()->isVisible(), existing);
+            EXPECT_EQ(page->deleteButton()->isVisible(), existing);
+            EXPECT_EQ(page->currentSideMargin(), 100);
+            EXPECT_TRUE(page->address()->text().endsWith(u'/'));
+            EXPECT_EQ(page->linkField()->text(), existing ? u"aftab"_s : QString());
+            EXPECT_EQ(page->linkResult()->isVisible(), existing) << "no line for an empty link";
+            if (existing)
+                EXPECT_EQ(page->linkResultText()->text(), ChannelPage::kLinkValid.toString());
+            else {
+                page->linkField()->lineEdit()->setFocus();
+                QTest::keyClicks(page->linkField()->lineEdit(), u"abc"_s);
+                QApplication::processEvents();
+                EXPECT_TRUE(page->linkResult()->isVisible());
+                EXPECT_EQ(page->linkResultText()->text(), ChannelStateHolder::kInvalidLink.toString());
+            }
+            save(page, existing ? u"channel_edit"_s : u"channel_new"_s);
+            delete page;
+            if (!existing)
+                session->setAgentChannel(json::parse(R"({"user_ref":"m1","_id":"ch-1","title":"کانال آفتاب","image":"",
+                    "link":"aftab","description":"","permission":3})").as_object());
+        }
+        auto *settings = new ChannelSettingsPage(services(), host.get());
+        settings->setGeometry(0, 0, 900, 800);
+        settings->show();
+        ASSERT_TRUE(until([&] { return settings->bloc().state().status == ChannelSettingsStatus::normal; }));
+        QApplication::processEvents();
+        EXPECT_EQ(settings->frame()->headerBar()->titleText()->text(), ChannelSettingsPage::kTitle.toString());
+        EXPECT_TRUE(settings->nearby()->value());
+        EXPECT_EQ(settings->nearby()->labelText()->text(), ChannelSettingsPage::kNearbyLabel.toString());
+        save(settings, u"channel_settings"_s);
+        delete settings;
+    }
+    useAppearance(false);
 }
