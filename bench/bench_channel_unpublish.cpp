@@ -76,6 +76,7 @@ void runOurs(benchmark::State &state)
         unpublishOurs();
         ++g_checksum;
     }
+    state.counters["ops"] = 1;
 }
 
 void runPlain(benchmark::State &state)
@@ -88,6 +89,7 @@ void runPlain(benchmark::State &state)
         ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
         g_checksum += files.size();
     }
+    state.counters["ops"] = 1;
 }
 
 void setUp()
