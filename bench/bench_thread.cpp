@@ -9,12 +9,16 @@
 // one stall. "scroll": the thread moves up by one screen, builds the rows that came into
 // view, drops the others and paints. Each prints its longest stall beside the mean; the
 // goal is two frames (33 ms) for the opening and one (16 ms) per scroll step.
+// "conversation/open": the thread of a conversation page with 1 000 messages (texts,
+// every tenth a voice note and every seventh a picture) as the conversation's holder
+// builds them, given to the thread and painted, under the same goal as the opening.
 
 #include "BenchArgs.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/state/PageEventRegistry.h"
 #include "common/theme/AppPalette.h"
+#include "messages/chat/ConversationStateHolder.h"
 #include "messages/filenotes/FileNotesPage.h"
 #include "messages/thread/AudioRecorder.h"
 #include "messages/thread/ChatListView.h"
@@ -64,6 +68,8 @@ PageEventRegistry g_bus;
 qint64 g_threadFile = 0;
 double g_openWorstMs = 0;
 double g_scrollWorstMs = 0;
+double g_conversationWorstMs = 0;
+constexpr int kConversationMessages = 1000;
 
 // A microphone that is never asked for anything here.
 class NoRecorder : public AudioRecorder {
@@ -235,6 +241,64 @@ void scroll(benchmark::State &run)
     delete page;
 }
 
+// The conversation's 1 000 messages, newest first, as its holder publishes them.
+std::vector<ThreadMessage> conversationMessages(const ThreadAuthor &user)
+{
+    std::vector<ThreadMessage> out;
+    out.reserve(kConversationMessages);
+    for (int i = 0; i < kConversationMessages; ++i) {
+        ChatMessage record;
+        record.id = u"cm-"_s + QString::number(i);
+        record.type = json::value(i % 10 == 0 ? 2 : i % 7 == 0 ? 3 : 1);
+        record.seenCount = json::value(i % 40);
+        record.create = json::value(qint64(1748760000000) + qint64(i) * 60000);
+        record.message = u"جلسه هفتگی دفتر شنبه ساعت ۹ صبح برگزار می‌شود، پیام "_s + QString::number(i);
+        if (i % 10 == 0 || i % 7 == 0)
+            record.mediaLinks = QStringList{i % 10 == 0 ? u"http://127.0.0.1:9/media/voice.aac"_s : u"http://127.0.0.1:9/media/p.png"_s};
+        if (auto message = ConversationStateHolder::messageOf(record, user, false))
+            out.insert(out.begin(), std::move(*message));
+    }
+    return out;
+}
+
+void openConversation(benchmark::State &run)
+{
+    QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    ThreadAuthor user;
+    user.id = u"u-aftab"_s;
+    user.role = ThreadRole::admin;
+    const std::vector<ThreadMessage> messages = conversationMessages(user);
+    for (auto _ : run) {
+        run.PauseTiming();
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(kWidth, kHeight);
+        window.show();
+        QApplication::processEvents();
+        run.ResumeTiming();
+        QElapsedTimer stall;
+        stall.start();
+        auto *thread = new MessageThread({}, nullptr, g_hub.get(), g_recorder, &window);
+        thread->setGeometry(0, 0, kWidth, kHeight);
+        MessageThread::Inputs inputs;
+        inputs.messages = messages;
+        inputs.currentUser = user;
+        inputs.showAvatars = false;
+        inputs.showNames = false;
+        inputs.canPost = true;
+        inputs.colorCode = 0;
+        inputs.maxBubbleWidth = kWidth;
+        thread->setInputs(std::move(inputs));
+        thread->show();
+        paint(*thread, frame);
+        g_conversationWorstMs = std::max(g_conversationWorstMs, stall.nsecsElapsed() / 1e6);
+        run.PauseTiming();
+        delete thread;
+        QApplication::processEvents();
+        run.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -259,12 +323,16 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(quick ? 20 : 200);
+    benchmark::RegisterBenchmark("thread/conversation/open", openConversation)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(rounds);
     benchmark::RunSpecifiedBenchmarks();
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf("thread open: longest stall %.1f ms (goal 33 ms); scroll one screen: longest stall %.1f ms (goal 16 ms); "
-                "load average %.1f while measured\n",
-                g_openWorstMs, g_scrollWorstMs, load[0]);
+                "conversation of %d open: longest stall %.1f ms (goal 33 ms); load average %.1f while measured\n",
+                g_openWorstMs, g_scrollWorstMs, kConversationMessages, g_conversationWorstMs, load[0]);
     delete g_recorder;
     AppGlobals::setAppSettings(nullptr);
     g_hub.reset();

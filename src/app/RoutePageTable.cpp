@@ -29,6 +29,10 @@
 #include "filter/FilterPage.h"
 #include "home/MainPage.h"
 #include "map/MapPage.h"
+#include "messages/channel/ChannelPage.h"
+#include "messages/channel/ChannelSettingsPage.h"
+#include "messages/chat/ConversationListPage.h"
+#include "messages/chat/ConversationPage.h"
 #include "messages/filenotes/FileNotesPage.h"
 #include "notes/NoteFormPage.h"
 #include "notes/NotesTasksPage.h"
@@ -85,6 +89,10 @@ void registerRoutePages()
     RoutePages::add(u"device_list", &buildDevicesPage);
     RoutePages::add(u"report", &buildActivityReportPage);
     RoutePages::add(u"filter", &buildFilterPage);
+    RoutePages::add(u"chat_list", &buildConversationListPage);
+    RoutePages::add(u"message_list", &buildConversationPage);
+    RoutePages::add(u"channel", &buildChannelPage);
+    RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
 }
 
 } // namespace dv

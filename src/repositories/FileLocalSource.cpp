@@ -5,6 +5,10 @@
 #include "server/JsonFields.h"
 #include "store/entities/TradeTypes.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
 
@@ -127,6 +131,14 @@ bool FileLocalSource::setAdStatus(const QString &fileServerId, qint64 status)
     update["value"] = status;
     files().applyFileFieldUpdates(u"status.ad"_s, json::array{std::move(update)});
     return true;
+}
+
+QCoro::Task<> FileLocalSource::unpublishChannelFiles()
+{
+    // The hub outlives the caller's screen; this source may not.
+    LocalStore &hub = m_hub;
+    while (ServiceLocator::get<FileRepository>(hub)->unpublishNextChannelFiles() > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
 bool FileLocalSource::deleteDraft(ObjectId fileId)

@@ -11,6 +11,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,10 @@ public:
     // Removes the recycled files of the trade and property type that the criteria select.
     void emptyRecycleBin(const std::vector<FilterCriterion> &criteria, qint64 propertyType, qint64 tradeType);
     bool setAdStatus(const QString &fileServerId, qint64 status);
+    // The account's published files that are not in the bin become unpublished, 100 at a
+    // time; between two batches the event loop runs, so that a long list never holds the
+    // interface for more than one batch. Completes when none is left.
+    QCoro::Task<> unpublishChannelFiles();
     // Removes the draft with its related rows; false when the file is no stored draft,
     // since a file the server knows must not disappear here alone.
     bool deleteDraft(ObjectId fileId);

@@ -409,6 +409,31 @@ std::vector<File> FileRepository::findByAgent(ObjectId agentLocalId) const
         .find();
 }
 
+qint64 FileRepository::unpublishNextChannelFiles()
+{
+    const auto account = currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
+    auto query = box<File>()
+                     .query(File_::userId.equals(account->id) & File_::dbAdStatus.equals(qint64(1))
+                            & File_::recycleBin.equals(false))
+                     .build();
+    query.offset(0).limit(kChannelBatchSize);
+    std::vector<File> files = query.find();
+    if (files.empty())
+        return 0;
+    for (File &file : files)
+        file.adStatus = AdStatus::unpublished;
+    putMany(files);
+    return qint64(files.size());
+}
+
+void FileRepository::unpublishChannelFiles()
+{
+    while (unpublishNextChannelFiles() > 0) {
+    }
+}
+
 void FileRepository::removeByServerId(const QString &serverId)
 {
     if (auto file = findByServerId(serverId))

@@ -179,6 +179,14 @@ public:
     void lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const;
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);
+    // Unpublishes the next kChannelBatchSize published files of the account that are not
+    // in the bin (status.ad 1 becomes 0; other ad states stay), in one query and one put.
+    // Returns how many it changed: the caller repeats until it answers 0. Raises
+    // NoCurrentAccountError without a signed-in account.
+    qint64 unpublishNextChannelFiles();
+    // Every such file, batch after batch, without pausing between them.
+    void unpublishChannelFiles();
+    static constexpr quint64 kChannelBatchSize = 100;
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;
     void removeByServerId(const QString &serverId);

@@ -498,7 +498,8 @@ TEST_F(MainPageBlocTest, TheLoadKeepsTheAgentsChannelInTheSessionAndAFailureKeep
 {
     signIn();
     addWardrobe("s-sale", 0);
-    ASSERT_TRUE(server.seed(json::parse(R"({"data": {"channel": {"acc-owner": {"_id": "ch-1", "name": "کانال"}}}})")));
+    ASSERT_TRUE(server.seed(json::parse(R"({"data": {"channel": {"acc-owner": {"user_ref": "acc-owner", "_id": "ch-1",
+        "title": "کانال", "image": "", "link": "kanal", "description": "", "permission": 0}}}})")));
     open();
     ASSERT_TRUE(waitFor([&] { return session->agentChannel().has_value(); }));
     EXPECT_EQ(session->agentChannel()->at("_id").as_string(), "ch-1");

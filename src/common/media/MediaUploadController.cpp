@@ -4,6 +4,11 @@
 
 namespace dv {
 
+MediaTile *MediaUploadController::tile() const
+{
+    return m_tile.data();
+}
+
 void MediaUploadController::attach(MediaTile *tile, MediaItemRef item)
 {
     m_tile = tile;

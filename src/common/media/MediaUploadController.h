@@ -23,7 +23,7 @@ public:
     explicit MediaUploadController(UploadService *uploads = nullptr) : m_uploads(uploads) {}
 
     UploadService *uploads() const { return m_uploads; }
-    MediaTile *tile() const { return m_tile; }
+    MediaTile *tile() const;
     MediaItemRef item() const { return m_item; }
     // The tile registers itself whenever it is drawn with this link.
     void attach(MediaTile *tile, MediaItemRef item);

@@ -2,6 +2,7 @@
 
 #include "files/details/FileDetailsBody.h"
 #include "messages/filenotes/FileNotesStateHolder.h"
+#include "messages/thread/ThreadWallpaper.h"
 #include "shell/RouteNavigator.h"
 
 #include <QtCore/QPointer>
@@ -54,35 +55,6 @@ private:
     FileDetailsBody *m_body;
     QPixmap m_badge;
     QString m_badgeName;
-};
-
-// The picture repeated behind a thread, tinted with the thread's colour.
-class ThreadWallpaper : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr QStringView kName = u"wallpaper/img_wall_19";
-
-    explicit ThreadWallpaper(QWidget *parent = nullptr);
-    void setColorCode(int code);
-    int colorCode() const { return m_code; }
-    // The tile as drawn now (null before the picture is read).
-    QPixmap tintedTile() const { return m_tinted; }
-
-    // The tile tinted with the colour: its hue and saturation over the picture's
-    // lightness by day, added to it at night, at the given opacity.
-    static QImage tint(const QImage &tile, const QColor &color, bool night);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    void load();
-    void retint();
-
-    int m_code = 1;
-    QImage m_tile;
-    QPixmap m_tinted;
 };
 
 // Ten round swatches of the thread colours, the current one marked.

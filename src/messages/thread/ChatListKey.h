@@ -14,7 +14,7 @@ class ChatListView;
 class ChatListKey {
 public:
     void attach(ChatListView *view);
-    ChatListView *view() const { return m_view; }
+    ChatListView *view() const;
     // Scrolls the list to the message and highlights it; false when there is no list
     // or no such message.
     bool scrollToMessage(const QString &id) const;

@@ -60,6 +60,11 @@ bool ChatListKey::scrollToMessage(const QString &id) const
     return m_view && m_view->scrollToMessage(id);
 }
 
+ChatListView *ChatListKey::view() const
+{
+    return m_view.data();
+}
+
 void ChatListKey::attach(ChatListView *view)
 {
     m_view = view;

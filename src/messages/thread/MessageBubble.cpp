@@ -8,6 +8,8 @@
 #include "common/theme/AppPalette.h"
 #include "messages/thread/ReplyPreview.h"
 
+#include "common/clock/KitTimer.h"
+
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -152,13 +154,17 @@ MessageMenu *MessageBubble::showMenu(QPoint globalPosition)
 {
     if (!m_services->canPost)
         return nullptr;
-    QPointer<MessageBubble> self(this);
+    std::vector<MessageMenuItem> items = menuItems();
+    NoteEventReceiver *notes = m_services->notes;
+    if (!notes)
+        std::erase_if(items, [](const MessageMenuItem &item) { return item.value != MessageMenuItem::copy; });
+    if (items.empty())
+        return nullptr;
     const ThreadMessage message = m_message;
     const QString copy = copyText();
-    NoteEventReceiver *notes = m_services->notes;
     // The bubble may leave the list while its menu is open: the window is the context.
     QPointer<QWidget> window = this->window();
-    return MessageMenu::open(this, globalPosition, menuItems(), menuLook(),
+    return MessageMenu::open(this, globalPosition, std::move(items), menuLook(),
                              [message, copy, notes, window](MessageMenuItem::Value value) {
                                  runMessageMenuItem(value, message, copy, notes, window);
                              });
@@ -184,17 +190,39 @@ void MessageBubble::paintEvent(QPaintEvent *)
     painter.fillPath(roundedPath(QRectF(rect()), cornerRadii()), m_colors.bubble);
 }
 
+void MessageBubble::pressedLong()
+{
+    if (m_services->canPost && m_services->onMessageOptions)
+        m_services->onMessageOptions(this, m_message);
+}
+
 void MessageBubble::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         m_pressAt = event->position();
         m_pressed = true;
+        m_heldLong = false;
+        if (m_services->onMessageOptions) {
+            if (!m_longPress) {
+                m_longPress = new KitTimer(this);
+                m_longPress->setSingleShot(true);
+                m_longPress->setInterval(kOptionsPressMs);
+                connect(m_longPress, &KitTimer::timeout, this, [this] {
+                    m_heldLong = true;
+                    pressedLong();
+                });
+            }
+            m_longPress->start();
+        }
     }
     event->accept();
 }
 
 void MessageBubble::mouseMoveEvent(QMouseEvent *event)
 {
+    // A press that moves is a drag, not a long press.
+    if (m_longPress && (event->position() - m_pressAt).manhattanLength() >= kSwipeDistance / 2)
+        m_longPress->stop();
     event->accept();
 }
 
@@ -205,7 +233,9 @@ void MessageBubble::mouseReleaseEvent(QMouseEvent *event)
         showMenu(event->globalPosition().toPoint());
         return;
     }
-    if (event->button() != Qt::LeftButton || !std::exchange(m_pressed, false))
+    if (m_longPress)
+        m_longPress->stop();
+    if (event->button() != Qt::LeftButton || !std::exchange(m_pressed, false) || m_heldLong)
         return;
     const QPointF moved = event->position() - m_pressAt;
     if (std::abs(moved.x()) >= kSwipeDistance && std::abs(moved.x()) > 2 * std::abs(moved.y()))

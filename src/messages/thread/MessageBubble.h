@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace dv {
 
+class KitTimer;
 class LocalStore;
 class MediaGalleryViewerState;
 
@@ -66,6 +67,8 @@ public:
     static constexpr int kMinWidth = 50;
     // A drag counts as a swipe past this many pixels sideways, mostly sideways.
     static constexpr int kSwipeDistance = 40;
+    // Held this long without moving, a press opens the page's message options.
+    static constexpr int kOptionsPressMs = 500;
 
     const ThreadMessage &message() const { return m_message; }
     bool isOwn() const { return m_own; }
@@ -81,8 +84,12 @@ public:
     virtual int idealWidth(int available) const;
 
     // The menu's entries for this message, and what a right click at that point opens.
+    // A thread without a note holder (a chat) offers copy alone: its page's own options
+    // edit and delete.
     virtual std::vector<MessageMenuItem> menuItems() const;
     MessageMenu *showMenu(QPoint globalPosition);
+    // A long press: the page's options for the message, when it gave some.
+    void pressedLong();
     // The swipe's end: a negative velocity answers, a positive one edits one's own.
     void swiped(double velocity);
 
@@ -117,6 +124,8 @@ protected:
 private:
     QPointF m_pressAt;
     bool m_pressed = false;
+    bool m_heldLong = false;
+    KitTimer *m_longPress = nullptr;
 };
 
 } // namespace dv

@@ -281,7 +281,8 @@ void MessageComposer::refresh()
     m_send->setVisible(!empty);
     m_attach->setVisible(empty);
     m_microphone->setVisible(empty);
-    m_palette->setVisible(empty && !m_recording);
+    // A thread without a colour panel (a chat) shows no palette button.
+    m_palette->setVisible(empty && !m_recording && bool(m_callbacks.onPalette));
     m_timer->setVisible(m_recording);
     m_dot->setVisible(m_recording);
     m_timer->setText(recordingTimerText(m_elapsed));

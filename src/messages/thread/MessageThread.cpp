@@ -74,10 +74,8 @@ MessageThread::MessageThread(Callbacks callbacks, NoteEventReceiver *notes, Loca
     column->addWidget(m_list, 1);
     MessageComposer::Callbacks composer;
     composer.onAttach = [this] { pickAttachment(); };
-    composer.onPalette = [this] {
-        if (m_callbacks.onTogglePalette)
-            m_callbacks.onTogglePalette();
-    };
+    if (m_callbacks.onTogglePalette)
+        composer.onPalette = [this] { m_callbacks.onTogglePalette(); };
     composer.onCancel = [this] {
         if (m_callbacks.onClearEdit)
             m_callbacks.onClearEdit();

@@ -1,6 +1,6 @@
 'use strict';
 // The main page's calls: the badge counts, the latest announcements and their seen
-// reports, deleting a wardrobe and changing who may see it, and the agent's channel.
+// reports, and deleting a wardrobe and changing who may see it.
 //
 //   GET    common/count            {count: {task, conversation}}       from data.count
 //   GET    announcement/latest     [announcement, ...]                 from data.announcement
@@ -14,7 +14,6 @@
 //   DELETE shelf/<id>              removes the caller's agency's wardrobe (404 otherwise)
 //   PUT    shelf/<id>/access       {agent_remove: [ids], agent_add: [ids]}: the first equal
 //                                  id of each removed one leaves access, the added are appended
-//   GET    channel/                the account's channel from data.channel[<account id>]
 //
 // The wardrobe changes are announced as "shelf_notify" to the agency's other devices.
 const fs = require('fs');
@@ -129,8 +128,6 @@ function register(app) {
     toAgency(ctx, { type: 'edit', data: found });
     return {};
   });
-
-  app.route('GET', 'channel/', (ctx) => ((state.data.channel || {})[ctx.accountId] || null));
 }
 
 module.exports = { register };

@@ -1,0 +1,144 @@
+// Deleting the agent's channel unpublishes his published files in the store: ours goes
+// 100 files a query and one put per batch, with a turn of the event loop between two
+// batches; the comparison is one putMany of the same 10 000 files, already changed.
+//
+//     bench_channel_unpublish [--quick] [Google Benchmark flags]
+//
+// Prints: channel_unpublish ours_ns=<per run> plain_ns=<per run> ratio=<ours/plain>
+// goal=1.5, and the longest stretch in which the event loop could not run, against one
+// frame (16 ms).
+
+#include "BenchArgs.h"
+#include "FileBenchData.h"
+#include "SummaryReporter.h"
+
+#include "platform/KnownFolders.h"
+#include "repositories/FileLocalSource.h"
+#include "repositories/FileRepository.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace dv;
+using namespace dv::filebench;
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr double kGoalRatio = 1.5;
+constexpr double kFrameMs = 16;
+
+QTemporaryDir *g_folder = nullptr;
+std::unique_ptr<LocalStore> g_hub;
+std::vector<File> g_published;
+std::vector<File> g_unpublished;
+std::size_t g_checksum = 0;
+double g_longestSliceMs = 0;
+
+void publishAll()
+{
+    std::vector<File> files = g_published;
+    ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
+}
+
+void unpublishOurs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        g_longestSliceMs = std::max(g_longestSliceMs, double(now - last) / 1e6);
+        last = now;
+    });
+    ticks.start();
+    QCoro::waitFor(FileLocalSource(*g_hub).unpublishChannelFiles());
+    g_longestSliceMs = std::max(g_longestSliceMs, double(clock.nsecsElapsed() - last) / 1e6);
+}
+
+void runOurs(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        publishAll();
+        state.ResumeTiming();
+        unpublishOurs();
+        ++g_checksum;
+    }
+    state.counters["ops"] = 1;
+}
+
+void runPlain(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        publishAll();
+        std::vector<File> files = g_unpublished;
+        state.ResumeTiming();
+        ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
+        g_checksum += files.size();
+    }
+    state.counters["ops"] = 1;
+}
+
+void setUp()
+{
+    g_folder = new QTemporaryDir();
+    KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, g_folder->path() + QStringLiteral("/support"));
+    g_hub = std::make_unique<LocalStore>(makeRepositories);
+    g_hub->open();
+    storeOwner(*g_hub);
+    g_published = makeFiles(kFiles);
+    for (File &file : g_published) {
+        file.adStatus = AdStatus::published;
+        file.recycleBin = false;
+    }
+    ServiceLocator::get<FileRepository>(*g_hub)->putMany(g_published);
+    g_unpublished = g_published;
+    for (File &file : g_unpublished)
+        file.adStatus = AdStatus::unpublished;
+    unpublishOurs();
+    for (const File &file : ServiceLocator::get<FileRepository>(*g_hub)->box<File>().getAll())
+        if (file.adStatus != AdStatus::unpublished)
+            throw std::runtime_error("a published file was left");
+    g_longestSliceMs = 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool quick = initializeBenchmark(argc, argv);
+    setUp();
+    for (bool ours : {true, false}) {
+        auto *benchmark = benchmark::RegisterBenchmark(ours ? "channel_unpublish/ours" : "channel_unpublish/plain",
+                                                       ours ? runOurs : runPlain);
+        benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 3 : 10);
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.nanos("channel_unpublish/ours");
+    const double plain = reporter.nanos("channel_unpublish/plain");
+    const double ratio = plain > 0 ? ours / plain : 0.0;
+    std::printf("channel_unpublish ours_ns=%.0f plain_ns=%.0f ratio=%.2f goal=%.1f %s\n", ours, plain, ratio, kGoalRatio,
+                ratio <= kGoalRatio ? "met" : "missed");
+    std::printf("channel_unpublish longest_slice_ms=%.1f goal_ms=%.0f %s\n", g_longestSliceMs, kFrameMs,
+                g_longestSliceMs < kFrameMs ? "met" : "missed");
+    std::fflush(stdout);
+    g_hub.reset();
+    delete g_folder;
+    benchmark::Shutdown();
+    return g_checksum == 0 ? 1 : 0;
+}

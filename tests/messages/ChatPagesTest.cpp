@@ -1,0 +1,260 @@
+#include "ChatFixture.h"
+#include "FakeAudioRecorder.h"
+#include "FakeNavigator.h"
+#include "ScreenPictures.h"
+#include "StandInPictures.h"
+
+#include "common/desktop/AppGlobals.h"
+#include "common/dialogs/AppDialog.h"
+#include "common/dialogs/Sheets.h"
+#include "common/routing/RouteArguments.h"
+#include "common/text/AppText.h"
+#include "common/text/NumberTexts.h"
+#include "messages/chat/ConversationListPage.h"
+#include "messages/chat/ConversationPage.h"
+#include "messages/thread/ChatListView.h"
+#include "messages/thread/MessageBubble.h"
+#include "messages/thread/MessageComposer.h"
+#include "messages/thread/MessageMenu.h"
+#include "messages/thread/MessageThread.h"
+#include "messages/thread/ThreadWallpaper.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QAbstractButton>
+
+using namespace dv;
+using namespace dv::test;
+using namespace Qt::Literals::StringLiterals;
+namespace json = boost::json;
+
+namespace {
+
+class ChatPagesTest : public ChatTest {
+protected:
+    void SetUp() override
+    {
+        ChatTest::SetUp();
+        for (const bool night : {false, true}) {
+            const QString path = assets.path() + u"/image/wallpaper/img_wall_19"_s + (night ? u"_night"_s : QString()) + u".webp"_s;
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            ASSERT_TRUE(standInChatWall(night).save(path, "WEBP", 90));
+        }
+        AppGlobals::setAssetsDirectory(assets.path());
+        navigator.setLayoutDirection(Qt::RightToLeft);
+        navigator.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        AppGlobals::setRootNavigator(&navigator);
+    }
+    void TearDown() override
+    {
+        for (auto *route : ModalRoute::openRoutes(&navigator))
+            delete route;
+        delete list;
+        delete page;
+        AppGlobals::setAssetsDirectory({});
+        ChatTest::TearDown();
+    }
+    ConversationListPage &openList(int width)
+    {
+        delete list;
+        navigator.resize(width, 760);
+        list = new ConversationListPage(services(), &navigator);
+        list->setGeometry(0, 0, width, 760);
+        list->show();
+        EXPECT_TRUE(idle([&] { return !list->cards().isEmpty(); }));
+        QApplication::processEvents();
+        return *list;
+    }
+    ConversationPage &openPage(const QString &id, int width = 900)
+    {
+        const QString query = queryOf(id);
+        delete page;
+        navigator.resize(width, 760);
+        page = new ConversationPage(services(), query, &recorder, &navigator);
+        page->setGeometry(0, 0, width, 760);
+        page->show();
+        EXPECT_TRUE(idle([&] { return page->bloc().state().conversation.has_value(); }));
+        clock.advance(50);
+        return *page;
+    }
+    ModalRoute *top() const { return ModalRoute::topmost(&navigator); }
+    static QAbstractButton *buttonTitled(QWidget *in, const QString &title)
+    {
+        for (auto *button : in->findChildren<QAbstractButton *>())
+            if (button->text() == title || button->accessibleName() == title)
+                return button;
+        return nullptr;
+    }
+
+    QTemporaryDir assets;
+    FakeNavigator navigator{u"/chat_list"_s};
+    FakeAudioRecorder recorder;
+    QPointer<ConversationListPage> list;
+    QPointer<ConversationPage> page;
+};
+
+} // namespace
+
+// A count above 0 is a red pill with the number; none or 0 keeps the pill's height free.
+// Without a last message the second line is empty and there is no date.
+TEST_F(ChatPagesTest, ACardShowsItsCountOrKeepsItsPlace)
+{
+    struct Case {
+        const char *record;
+        QString badge;
+        bool date;
+    };
+    const Case cases[] = {
+        {R"({"_id":"a","count":3,"last_message":{"message":"آخرین","create":1748760000000}})", u"3"_s, true},
+        {R"({"_id":"a","count":0,"last_message":{"message":"آخرین"}})", QString(), true},
+        {R"({"_id":"a"})", QString(), false},
+        {R"({"_id":"a","count":1234})", u"1234"_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        ConversationCard card(Conversation::fromJson(json::parse(c.record).as_object()), &window);
+        card.resize(600, card.sizeHint().height());
+        card.show();
+        QApplication::processEvents();
+        ConversationBadge *badge = card.badge();
+        EXPECT_EQ(badge->showsCount(), !c.badge.isEmpty());
+        EXPECT_EQ(badge->text(), c.badge);
+        EXPECT_EQ(badge->height(), ConversationBadge::kHeight) << "the place stays without a count";
+        if (!c.badge.isEmpty())
+            EXPECT_GE(badge->width(), ConversationBadge::kHeight);
+        EXPECT_EQ(card.date() != nullptr, c.date);
+        if (!c.date)
+            EXPECT_EQ(card.lastMessage()->text(), QString());
+    }
+    ConversationCard dated(Conversation::fromJson(json::parse(cases[0].record).as_object()), &window);
+    EXPECT_EQ(dated.date()->text(), formatJalaliDate(1748760000000));
+}
+
+// The column is at most 700 wide and centred: margins of 150 at 1000, none up to 700.
+TEST_F(ChatPagesTest, TheListIsAColumnOfAtMost700)
+{
+    struct Case {
+        int width;
+        int margin;
+    };
+    for (const Case c : {Case{1000, 150}, Case{700, 0}, Case{701, 0}, Case{520, 0}, Case{1600, 450}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(ConversationListPage::sideMargin(c.width), c.margin);
+    }
+    ConversationListPage &shown = openList(1000);
+    EXPECT_EQ(shown.currentSideMargin(), 150);
+    ASSERT_EQ(shown.cards().size(), 2);
+    EXPECT_EQ(shown.cards()[0]->name()->text(), u"اطلاعیه های دفتر"_s);
+    EXPECT_NEAR(shown.cards()[0]->width(), 700, 1);
+    navigator.resize(640, 760);
+    shown.resize(640, 760);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.currentSideMargin(), 0);
+}
+
+// A tap pushes the conversation page with the conversation's JSON, all ten keys.
+TEST_F(ChatPagesTest, ATapOpensTheConversationWithItsWholeRecord)
+{
+    ConversationListPage &shown = openList(900);
+    QTest::mouseClick(shown.cards()[1], Qt::LeftButton);
+    ASSERT_FALSE(navigator.pushed.isEmpty());
+    const QString location = navigator.pushed.back();
+    EXPECT_TRUE(location.contains(u"message_list?"_s)) << location.toStdString();
+    const std::optional<json::object> query = routeJsonArgument(location, u"query"_s);
+    ASSERT_TRUE(query);
+    std::vector<std::string> keys;
+    for (const auto &entry : *query)
+        keys.emplace_back(entry.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"_id", "members_count", "count", "server", "admins", "description",
+                                              "last_message", "type", "image", "name"}));
+    EXPECT_EQ(query->at("_id").as_string(), "c-read");
+    EXPECT_TRUE(query->at("description").is_null());
+    EXPECT_EQ(query->at("last_message").at("_id").as_string(), "r1");
+}
+
+// An admin gets the composer and the options "حذف" and "ویرایش"; a reader only reads.
+// The bubble's own menu offers copy alone.
+TEST_F(ChatPagesTest, OnlyAdminsPostEditAndDelete)
+{
+    struct Case {
+        const char *conversation;
+        bool manages;
+        const char *message;
+    };
+    for (const Case c : {Case{"c-own", true, "m1"}, Case{"c-read", false, "r1"}}) {
+        SCOPED_TRACE(c.conversation);
+        ConversationPage &shown = openPage(QString::fromUtf8(c.conversation));
+        EXPECT_EQ(shown.thread()->composer()->isVisible(), c.manages);
+        EXPECT_TRUE(shown.header()->name()->text().startsWith(c.manages ? u"اطلاعیه"_s : u"تیم"_s));
+        MessageBubble *bubble = shown.thread()->list()->bubbleOf(QString::fromUtf8(c.message));
+        ASSERT_TRUE(bubble);
+        MessageMenu *menu = bubble->showMenu(bubble->mapToGlobal(bubble->rect().center()));
+        EXPECT_EQ(menu != nullptr, c.manages);
+        if (menu) {
+            ASSERT_EQ(menu->items().size(), 1u);
+            EXPECT_EQ(menu->items().front().value, MessageMenuItem::copy);
+            delete menu;
+        }
+        // A long press opens the options, for an admin only.
+        const int routesBefore = int(ModalRoute::openRoutes(&navigator).size());
+        QTest::mousePress(bubble, Qt::LeftButton, {}, bubble->rect().center());
+        clock.advance(MessageBubble::kOptionsPressMs);
+        QTest::mouseRelease(bubble, Qt::LeftButton, {}, bubble->rect().center());
+        if (!c.manages) {
+            EXPECT_EQ(int(ModalRoute::openRoutes(&navigator).size()), routesBefore);
+            EXPECT_EQ(showMessageOptions(shown.bloc(), &shown, bubble->message()), nullptr);
+            continue;
+        }
+        auto *options = qobject_cast<AppDialog *>(top());
+        ASSERT_TRUE(options) << "the long press opened the options";
+        settle(options);
+        ASSERT_TRUE(buttonTitled(options->body(), u"حذف"_s));
+        QAbstractButton *edit = buttonTitled(options->body(), u"ویرایش"_s);
+        ASSERT_TRUE(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(idle([&] { return shown.bloc().state().editingMessage.has_value(); }));
+        EXPECT_EQ(shown.bloc().state().textController->text(), u"اول"_s);
+    }
+}
+
+// Delete from the options asks first; the confirmed delete reaches the server.
+TEST_F(ChatPagesTest, DeleteAsksBeforeItGoes)
+{
+    ConversationPage &shown = openPage(u"c-own"_s);
+    const ThreadMessage m3 = shown.bloc().state().messages->front();
+    AppDialog *options = showMessageOptions(shown.bloc(), &shown, m3);
+    ASSERT_TRUE(options);
+    settle(options);
+    QTest::mouseClick(buttonTitled(options->body(), u"حذف"_s), Qt::LeftButton);
+    ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
+    auto *sheet = qobject_cast<MessageSheetRoute *>(top());
+    settle(sheet);
+    EXPECT_EQ(sheet->sheet().title, u"آیا مطمئن هستید؟"_s);
+    EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
+    EXPECT_EQ(sheet->sheet().secondLabel, u"منصـــرف شدم"_s);
+    EXPECT_TRUE(sheet->sheet().animationFile.value_or(QString()).endsWith(u"/lottie/anim_delete.json"_s));
+    EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
+    QPointer<MessageSheetRoute> closing(sheet);
+    QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
+    ASSERT_TRUE(gone(closing, clock));
+    ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
+    EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+}
+
+// The list and an administered conversation, light and dark.
+TEST_F(ChatPagesTest, Pictures)
+{
+    inBothAppearances([&] {
+        openList(1000);
+        save(&navigator, u"chat_list"_s);
+        delete list;
+        ConversationPage &shown = openPage(u"c-own"_s, 1000);
+        ASSERT_TRUE(waitForAssetPictures());
+        clock.advance(50);
+        EXPECT_FALSE(shown.wallpaper()->tintedTile().isNull());
+        save(&navigator, u"message_list"_s);
+        openPage(u"c-read"_s, 700);
+        clock.advance(50);
+        save(&navigator, u"message_list_reader"_s);
+    });
+}
