@@ -1,6 +1,6 @@
 #include "contacts/PhoneBookLocalSource.h"
 
-#include "contacts/ContactType.h"
+#include "contacts/ContactRoles.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"

@@ -1,6 +1,6 @@
 #include "RepositoryFixture.h"
 
-#include "contacts/ContactType.h"
+#include "contacts/ContactRoles.h"
 #include "contacts/PhoneBookLocalSource.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/FileRepository.h"

@@ -1,4 +1,4 @@
-#include "contacts/ContactType.h"
+#include "contacts/ContactRoles.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -6,15 +6,10 @@ namespace dv {
 
 ContactType contactTypeOf(qint64 code)
 {
-    switch (code) {
-    case 1: return ContactType::owner;
-    case 2: return ContactType::landlord;
-    case 6: return ContactType::tenant;
-    case 5: return ContactType::buyer;
-    case 17: return ContactType::guard;
-    case 18: return ContactType::other;
-    default: return ContactType::unknown;
-    }
+    // 1000 is the code of unknown itself, not a role.
+    if (code == enumCode(ContactType::unknown) || code < 0 || code > 1000)
+        return ContactType::unknown;
+    return enumFromCodeIfListed<ContactType>(int(code)).value_or(ContactType::unknown);
 }
 
 qint64 columnRoleCode(int columnIndex)

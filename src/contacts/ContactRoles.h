@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/state/AppEnums.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
@@ -9,18 +11,7 @@
 
 namespace dv {
 
-// The roles of a phone-book contact: the live trade codes of its files (sale, rent and
-// their requests) and the phone book's own guard and other.
-enum class ContactType : qint64 {
-    owner = 1,
-    landlord = 2,
-    tenant = 6,
-    buyer = 5,
-    guard = 17,
-    other = 18,
-    unknown = 0,
-};
-
+// The role of a code; unknown for any code but the six.
 ContactType contactTypeOf(qint64 code);
 
 // One role column of the list page and sheet of the workbook.
