@@ -10,6 +10,7 @@
 #include "binders/WardrobeFormScreen.h"
 #include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
+#include "contacts/ContactsPage.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/form/FileFormCustomizePage.h"
@@ -58,6 +59,7 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"contact_list", &buildContactsPage);
 }
 
 } // namespace dv

@@ -44,7 +44,8 @@ std::vector<Contact> PhoneBookLocalSource::queryContacts(qint64 roleCode, std::o
     for (qsizetype i = 1; i < group.size(); ++i)
         roles = roles | Contact_::typeList.containsElement(group[i]);
     condition = condition & roles;
-    if (search) {
+    // An empty search is none: a contact without a name or mobiles stays listed.
+    if (search && !search->isEmpty()) {
         const QString text = normaliseDigits(*search);
         condition = condition
             & (Contact_::fullName.contains(text, Qt::CaseInsensitive) | Contact_::mobile.contains(text, Qt::CaseInsensitive)
