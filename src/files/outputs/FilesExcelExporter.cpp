@@ -119,12 +119,7 @@ std::unique_ptr<FilesExcelExporter> FilesExcelExporter::forSession(SessionManage
 
 QString FilesExcelExporter::workbookName(const QDateTime &localTime)
 {
-    const JalaliDate date = JalaliCalendar::fromDateTime(localTime);
-    return u"files_%1-%2-%3_%4_%5"_s.arg(date.year, 4, 10, QChar(u'0'))
-        .arg(date.month, 2, 10, QChar(u'0'))
-        .arg(date.day, 2, 10, QChar(u'0'))
-        .arg(localTime.time().hour())
-        .arg(localTime.time().minute());
+    return u"files_"_s + JalaliCalendar::fileStamp(localTime);
 }
 
 QString FilesExcelExporter::sheetNameOf(const QString &title, qint64 propertyType)
