@@ -71,9 +71,7 @@ TEST_F(ContactsBlocTest, EachColumnShowsItsRoleGroupAndTheSearchCoversNamesAndMo
 
 TEST_F(ContactsBlocTest, AColumnLoadsItsPagesWhileItIsScrolledNearItsEnd)
 {
-    for (int i = 1; i <= 120; ++i)
-        addContact("{\"_id\": \"c-" + std::to_string(i) + "\", \"name_family\": \"seller " + std::to_string(1000 + i)
-                   + "\", \"type\": [1]}");
+    addContacts(120, u"1"_s, u"seller"_s);
     addContact(R"({"_id": "c-tenant", "name_family": "tenant", "type": [6]})");
     open();
     struct Step {
@@ -97,8 +95,8 @@ TEST_F(ContactsBlocTest, AColumnLoadsItsPagesWhileItIsScrolledNearItsEnd)
         EXPECT_EQ(state().pages[0], s.page);
         EXPECT_EQ(bloc->hasMore(0), s.hasMore);
     }
-    EXPECT_EQ(column(0).front(), u"seller 1001"_s);
-    EXPECT_EQ(column(0).back(), u"seller 1120"_s);
+    EXPECT_EQ(column(0).front(), u"seller 1000"_s);
+    EXPECT_EQ(column(0).back(), u"seller 1119"_s);
     EXPECT_EQ(state().status, ContactListStatus::normal);
     EXPECT_EQ(state().pages, (std::vector<int>{4, 1, 1, 1, 1, 1}));
     EXPECT_TRUE(bloc->hasMore(2)) << "the other columns keep theirs";
@@ -109,7 +107,7 @@ TEST_F(ContactsBlocTest, AColumnLoadsItsPagesWhileItIsScrolledNearItsEnd)
     EXPECT_TRUE(bloc->hasMore(0));
     state().search->setText(u"seller 10"_s);
     bloc->columnScrolled(0, 0);
-    EXPECT_EQ(state().columns[0].size(), 99u) << "seller 1001 … 1099 hold \"seller 10\"";
+    EXPECT_EQ(state().columns[0].size(), 100u) << "seller 1000 … 1099 hold \"seller 10\"";
     EXPECT_TRUE(state().columns[2].empty());
     // A new load starts over without a search.
     const int loads = state().loads;

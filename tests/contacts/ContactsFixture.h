@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KitTestEnvironment.h"
+#include "QtPrinters.h"
 #include "LocalServer.h"
 #include "RepositoryFixture.h"
 #include "ScreenPictures.h"
@@ -70,6 +71,20 @@ protected:
         serverContacts.push_back(parsed);
         serverContacts.back().as_object()["user_ref"] = "u-aftab";
         return ServiceLocator::get<ContactRepository>(hub())->upsertFromJson(parsed);
+    }
+    // Many contacts of one role in the store only, in one write: "<prefix> <1000 + n>".
+    void addContacts(int count, const QString &role, const QString &prefix = QStringLiteral("n"))
+    {
+        std::vector<Contact> contacts(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Contact &contact = contacts[size_t(i)];
+            contact.serverId = prefix + QStringLiteral("-%1").arg(i);
+            contact.fullName = prefix + QStringLiteral(" %1").arg(1000 + i);
+            contact.mobile = QStringLiteral("0912");
+            contact.typeList = QStringList{role};
+            contact.user.setTargetId(owner.id);
+        }
+        ServiceLocator::get<ContactRepository>(hub())->putMany(contacts);
     }
     void seedServer()
     {
