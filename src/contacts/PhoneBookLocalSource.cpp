@@ -69,6 +69,16 @@ std::vector<Contact> PhoneBookLocalSource::contactsOfType(qint64 roleCode) const
         .find();
 }
 
+std::vector<ObjectId> PhoneBookLocalSource::contactIdsOfType(qint64 roleCode) const
+{
+    return contacts()
+        .box<Contact>()
+        .query(Contact_::userId.equals(accountId()) & Contact_::typeList.containsElement(QString::number(roleCode)))
+        .order(Contact_::fullName)
+        .build()
+        .findIds();
+}
+
 std::optional<Contact> PhoneBookLocalSource::contactById(qint64 localId) const
 {
     if (localId <= 0)

@@ -38,6 +38,8 @@ public:
                                        const std::optional<QString> &search = std::nullopt) const;
     // The account's contacts that hold exactly the role, by name.
     std::vector<Contact> contactsOfType(qint64 roleCode) const;
+    // Their local ids, in the same order, for a reader that takes them a few at a time.
+    std::vector<ObjectId> contactIdsOfType(qint64 roleCode) const;
     std::optional<Contact> contactById(qint64 localId) const;
     quint64 contactCount() const;
     // The account's contacts by name, rows page × size to (page + 1) × size.
