@@ -14,7 +14,6 @@
 #include "SummaryReporter.h"
 
 #include "common/state/PageEventRegistry.h"
-#include "files/list/FileListArgs.h"
 #include "files/list/FileListBloc.h"
 #include "platform/KnownFolders.h"
 #include "repositories/BinderRepository.h"
@@ -23,6 +22,7 @@
 #include "repositories/ShelfRepository.h"
 #include "repositories/UserRepository.h"
 #include "server/ApiSession.h"
+#include "services/files/FileListArgs.h"
 #include "store/LocalStore.h"
 #include "store/entities/File.h"
 #include "store/entities/FormToggle.h"

@@ -8,13 +8,13 @@
 // Printed after the runs: ratio = export / writer (goal at most 3), and the longest
 // slice the export kept the interface thread busy (goal at most 16 ms).
 
-#include "files/list/FileViewModel.h"
 #include "files/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
+#include "services/files/FileViewModel.h"
 #include "store/LocalStore.h"
 #include "store/entities/User.h"
 

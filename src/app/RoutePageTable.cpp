@@ -11,6 +11,7 @@
 #include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
 #include "contacts/ContactsPage.h"
+#include "files/actions/FileActionDispatcher.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/form/FileFormCustomizePage.h"
@@ -21,9 +22,9 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "home/MainPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
-#include "shell/home/MainPage.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
@@ -40,6 +41,10 @@ void registerRoutePages()
         return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
     });
     HomeScreen::setIdentityCheck(&showNationalCodeVerify);
+    FileActionDispatcher::setIdentityCheck(
+        [](QWidget *context, const std::optional<AccessRights> &rights, std::function<void()> onVerified) {
+            NationalCodeVerifyDialog::show(context, rights, std::move(onVerified));
+        });
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"file_list", &buildFileListPage);
     RoutePages::add(u"file_details", &buildFileDetailsPage);

@@ -1,12 +1,12 @@
 #include "binders/BinderCriteria.h"
 
 #include "binders/BinderTexts.h"
-#include "files/list/FileFormTexts.h"
-#include "files/list/FileLabels.h"
-#include "files/list/FileViewModel.h"
 #include "platform/JalaliCalendar.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "services/files/FileFormTexts.h"
+#include "services/files/FileLabels.h"
+#include "services/files/FileViewModel.h"
 #include "store/ValueHelpers.h"
 
 using namespace Qt::Literals::StringLiterals;

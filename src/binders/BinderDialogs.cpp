@@ -5,9 +5,9 @@
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
 #include "common/dialogs/TextInputDialog.h"
-#include "files/list/BinderViewModel.h"
 #include "repositories/AccessRights.h"
 #include "repositories/AccountRepository.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "shell/SessionManager.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 #include "binders/BinderFormBloc.h"
 
 #include "common/messages/AppToast.h"
-#include "files/list/ShelfService.h"
 #include "repositories/AccountRepository.h"
+#include "services/wardrobes/ShelfService.h"
 #include "shell/SessionManager.h"
 
 #include <QtCore/QPointer>

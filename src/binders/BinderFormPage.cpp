@@ -4,6 +4,7 @@
 #include "binders/BinderFilterEditor.h"
 #include "binders/BinderSlots.h"
 #include "binders/DrawnBinder.h"
+#include "binders/WardrobeWall.h"
 #include "common/assets/AssetImage.h"
 #include "common/controls/Buttons.h"
 #include "common/dialogs/ListDialogs.h"
@@ -20,7 +21,6 @@
 #include "repositories/AccountRepository.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
-#include "shell/home/WardrobeWall.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>

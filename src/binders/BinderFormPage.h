@@ -1,8 +1,8 @@
 #pragma once
 
 #include "binders/BinderFormBloc.h"
+#include "binders/WardrobeWall.h"
 #include "common/controls/Buttons.h"
-#include "shell/home/WardrobeWall.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPixmap>

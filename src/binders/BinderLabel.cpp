@@ -6,7 +6,7 @@
 #include "common/icons/AppIcon.h"
 #include "common/text/AppFont.h"
 #include "common/theme/ColorCodes.h"
-#include "files/list/BinderViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "store/entities/Settings.h"
 
 #include <QtGui/QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "binders/BinderMoveBloc.h"
 
 #include "binders/BinderTexts.h"
-#include "files/list/ShelfService.h"
 #include "server/JsonFields.h"
+#include "services/wardrobes/ShelfService.h"
 #include "shell/Navigation.h"
 #include "shell/SessionManager.h"
 

@@ -4,7 +4,7 @@
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/list/BinderViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "store/entities/Shelves.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binders/BinderSlots.h"
-#include "files/list/BinderViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPixmap>

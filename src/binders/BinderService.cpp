@@ -1,12 +1,12 @@
 #include "binders/BinderService.h"
 
-#include "files/list/FileService.h"
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
+#include "services/files/FileService.h"
 #include "store/entities/DravonelFilter.h"
 #include "store/entities/DravonelPosition.h"
 #include "store/entities/File.h"

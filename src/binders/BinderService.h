@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binders/BinderApi.h"
-#include "files/list/BinderViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "store/LocalStore.h"
 #include "store/entities/Shelves.h"
 

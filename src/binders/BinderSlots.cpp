@@ -2,9 +2,9 @@
 
 #include "binders/BinderTexts.h"
 #include "common/desktop/AppGlobals.h"
-#include "files/list/FileLabels.h"
-#include "files/list/BinderViewModel.h"
 #include "server/JsonFields.h"
+#include "services/files/FileLabels.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "store/entities/DravonelFilter.h"
 
 #include <algorithm>

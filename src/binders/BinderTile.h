@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/list/BinderViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>

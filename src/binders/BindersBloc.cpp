@@ -4,10 +4,10 @@
 #include "common/messages/AppToast.h"
 #include "common/routing/UiRefreshNotifier.h"
 #include "common/state/PageEventRegistry.h"
-#include "files/list/ShelfService.h"
+#include "repositories/AccessRights.h"
+#include "services/wardrobes/ShelfService.h"
 #include "shell/SessionManager.h"
 #include "shell/SettingsRepository.h"
-#include "shell/home/CanOpenPhoneBook.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
@@ -98,7 +98,7 @@ void BindersBloc::load(bool first)
     std::vector<BinderViewModel> binders = shelf ? m_binders.visibleBindersOfShelf(shelf->id)
                                                  : std::vector<BinderViewModel>();
     AccessRights rights = AccessRights::ofCurrentUser(hub);
-    if (canOpenPhoneBook(rights))
+    if (rights.canOpenPhoneBook())
         binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kPhoneBookColor));
     if (rights.isManager())
         binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kAddBinderColor));

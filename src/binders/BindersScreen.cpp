@@ -3,6 +3,7 @@
 #include "binders/BinderLabel.h"
 #include "binders/BinderOnShelf.h"
 #include "binders/BindersBloc.h"
+#include "binders/WardrobeWall.h"
 #include "common/assets/AssetImage.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/QuickActionBar.h"
@@ -21,13 +22,11 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
+#include "files/list/QuickActions.h"
 #include "repositories/AccessRights.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
-#include "shell/home/CanOpenPhoneBook.h"
-#include "shell/home/HomeActions.h"
-#include "shell/home/WardrobeWall.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -45,7 +44,7 @@ namespace dv {
 
 bool runBinderCommand(QWidget *context, const QString &text, const std::optional<AccessRights> &rights)
 {
-    const BinderCommand command = binderCommandOf(text, rights && canOpenPhoneBook(*rights));
+    const BinderCommand command = binderCommandOf(text, rights && rights->canOpenPhoneBook());
     switch (command.kind) {
     case BinderCommandKind::openByCode: openFileByCode(context, command.code); return true;
     case BinderCommandKind::newFile: openNewFileForm(context, rights, 0, false); return true;

@@ -2,8 +2,8 @@
 
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/list/BinderViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/wardrobes/BinderViewModel.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,10 +1,10 @@
 #include "binders/ShelvesBloc.h"
 
 #include "common/messages/AppToast.h"
-#include "files/list/ShelfService.h"
 #include "repositories/AccessRights.h"
 #include "repositories/AccountRepository.h"
 #include "server/ApiSession.h"
+#include "services/wardrobes/ShelfService.h"
 #include "shell/Navigation.h"
 #include "store/LocalStore.h"
 

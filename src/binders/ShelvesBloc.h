@@ -5,7 +5,7 @@
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/list/ShelfViewModel.h"
+#include "services/wardrobes/ShelfViewModel.h"
 #include "store/entities/User.h"
 
 #include <functional>

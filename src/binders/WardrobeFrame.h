@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/list/ShelfViewModel.h"
+#include "services/wardrobes/ShelfViewModel.h"
 
 #include <QtCore/QStringList>
 #include <QtGui/QPixmap>

@@ -10,8 +10,6 @@
 #include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
 #include "common/theme/AppPalette.h"
-#include "shell/home/HomeWallItem.h"
-#include "shell/home/MainPageBloc.h"
 #include "store/entities/Settings.h"
 
 #include <QtCore/QVariantAnimation>
@@ -61,12 +59,10 @@ bool drawnLook()
 
 } // namespace
 
-WardrobeMenu::WardrobeMenu(HomeWallItem &item, QWidget *parent)
+WardrobeMenu::WardrobeMenu(const WallWardrobe &wardrobe, QWidget *parent)
     : QWidget(parent)
-    , m_item(&item)
-    , m_bloc(&item.bloc())
-    , m_index(item.index())
-    , m_shelf(item.entry())
+    , m_item(wardrobe.item)
+    , m_wardrobe(wardrobe)
     , m_panel(new MenuPanel(this))
     , m_slide(new QVariantAnimation(this))
 {
@@ -81,14 +77,14 @@ WardrobeMenu::WardrobeMenu(HomeWallItem &item, QWidget *parent)
         place();
     });
     rebuildEntries();
-    connect(&item, &HomeWallItem::menuFlagChanged, this, &WardrobeMenu::setOpen);
+    wardrobe.followMenuFlag(this, [this](bool open) { setOpen(open); });
 }
 
 void WardrobeMenu::rebuildEntries()
 {
-    const MainPageState &state = m_bloc->state();
-    const bool manager = state.accessRights && state.accessRights->isManager();
-    const bool agents = state.accessRights && state.accessRights->hasAgents();
+    const WardrobeWallView wall = m_wardrobe.view();
+    const bool manager = wall.accessRights && wall.accessRights->isManager();
+    const bool agents = wall.accessRights && wall.accessRights->hasAgents();
     m_entries = wardrobeMenuEntries(manager, agents);
     delete m_panel->layout();
     for (QWidget *child : m_panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -138,69 +134,49 @@ void WardrobeMenu::mouseReleaseEvent(QMouseEvent *event)
 {
     // A tap beside the panel closes the menu.
     if (m_open && event->button() == Qt::LeftButton && m_item)
-        m_item->refresh();
+        m_wardrobe.closeMenu();
 }
 
 void WardrobeMenu::runEntry(int code)
 {
     // The menu closes first; the entry's screen or dialog then opens over the wall.
     if (m_item)
-        m_item->refresh();
+        m_wardrobe.closeMenu();
     runAction(code);
 }
 
 void WardrobeMenu::runAction(int code)
 {
-    QWidget *context = m_item ? static_cast<QWidget *>(m_item.data()) : this;
-    const QPointer<MainPageBloc> bloc(m_bloc);
-    const qint64 index = m_index;
-    const qint64 shelfId = m_shelf.shelf.id;
+    QWidget *context = m_item ? m_item.data() : this;
+    const qint64 shelfId = m_wardrobe.entry.shelf.id;
     switch (code) {
     case WardrobeMenuCode::selectBinders:
         openRoute(context, u"dravonel_select"_s, RouteTab{u"انتخاب دراونل کمد"_s, u"icon"_s, u"wardrobe"_s},
                   RouteArguments{{QString::fromUtf16(kRouteShelvesIdKey), QString::number(shelfId)}},
-                  [bloc, index](const QVariant &) {
-                      if (bloc)
-                          bloc->add(ReloadHomeItem{index});
-                  });
+                  [reload = m_wardrobe.reload](const QVariant &) { reload(); });
         break;
     case WardrobeMenuCode::edit:
         // The form takes the callback as it opens and hands it the saved wardrobe.
-        openWardrobeEditor(context, shelfId, [bloc, index](const ShelfViewModel &saved) {
-            if (bloc)
-                bloc->add(ReplaceWallEntry{saved, index});
-        });
+        openWardrobeEditor(context, shelfId, [replace = m_wardrobe.replace](const ShelfViewModel &saved) { replace(saved); });
         break;
     case WardrobeMenuCode::access:
-        if (bloc)
-            bloc->add(OpenWardrobeAccess{index});
+        m_wardrobe.openAccess();
         break;
     case WardrobeMenuCode::remove:
         MessageSheetRoute::present(MessageSheet::confirmation(u"در صورت تایید فایل ها و دراونل های داخل این کمد از بین نمی رود!"_s,
-                                                              [bloc, index] {
-                                                                  if (bloc)
-                                                                      bloc->add(RemoveWallEntry{index});
-                                                              },
+                                                              m_wardrobe.remove,
                                                               AppGlobals::assetsDirectory() + u"/lottie/anim_delete_shelf.json"_s),
                                    context);
         break;
     case WardrobeMenuCode::wallpaper: {
-        const MainPageState &state = m_bloc->state();
-        WallpaperPicker::open(
-            context, state.wallpapers, state.wallpaperId, state.wallpaperColor,
-            [bloc](qint64 id) {
-                if (bloc)
-                    bloc->add(SelectWallpaper{id});
-            },
-            [bloc](qint64 number) {
-                if (bloc)
-                    bloc->add(SelectWallpaperColor{number});
-            });
+        const WardrobeWallView wall = m_wardrobe.view();
+        WallpaperPicker::open(context, wall.wallpapers, wall.wallpaperId, wall.wallpaperColor,
+                              m_wardrobe.selectWallpaper, m_wardrobe.selectWallpaperColor);
         break;
     }
     case WardrobeMenuCode::move:
-        if (m_bloc->state().wallEntries)
-            openWardrobeReorder(context, *m_bloc->state().wallEntries);
+        if (const WardrobeWallView wall = m_wardrobe.view(); wall.wallEntries)
+            openWardrobeReorder(context, *wall.wallEntries);
         break;
     default:
         break;
@@ -209,22 +185,22 @@ void WardrobeMenu::runAction(int code)
 
 void WardrobeMenu::registerWithHomeWall()
 {
-    HomeWallItem::setWardrobeParts(WardrobeParts{
-        .frame = [](HomeWallItem &item, QWidget *parent) -> QWidget * {
-            QPointer<HomeWallItem> owner(&item);
-            auto tap = [owner] {
+    setWardrobeParts(WardrobeParts{
+        .frame = [](const WallWardrobe &wardrobe, QWidget *parent) -> QWidget * {
+            const QPointer<QWidget> owner(wardrobe.item);
+            auto tap = [owner, open = wardrobe.openShelf] {
                 if (owner)
-                    owner->openShelf();
+                    open();
             };
-            auto longPress = [owner] {
+            auto longPress = [owner, open = wardrobe.openActionMenu] {
                 if (owner)
-                    owner->openActionMenu();
+                    open();
             };
             if (drawnLook())
-                return new WardrobeFrameAlt(item.entry(), tap, longPress, item.tallBinders(), parent);
-            return new WardrobeFrame(item.entry(), tap, longPress, item.tallBinders(), parent);
+                return new WardrobeFrameAlt(wardrobe.entry, tap, longPress, wardrobe.tallBinders, parent);
+            return new WardrobeFrame(wardrobe.entry, tap, longPress, wardrobe.tallBinders, parent);
         },
-        .menu = [](HomeWallItem &item, QWidget *parent) -> QWidget * { return new WardrobeMenu(item, parent); },
+        .menu = [](const WallWardrobe &wardrobe, QWidget *parent) -> QWidget * { return new WardrobeMenu(wardrobe, parent); },
     });
 }
 

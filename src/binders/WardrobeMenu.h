@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binders/WardrobeLook.h"
-#include "files/list/ShelfViewModel.h"
+#include "services/wardrobes/WallWardrobe.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -12,9 +12,7 @@ class QVariantAnimation;
 
 namespace dv {
 
-class HomeWallItem;
 class ListDialogRow;
-class MainPageBloc;
 
 // The action panel of one wardrobe of the home wall. It covers the wall item: while open, a
 // tap beside the panel closes it; the panel slides up from below the item (200 ms) and lists
@@ -27,7 +25,7 @@ public:
     static constexpr double kOpenBottom = 85;
     static constexpr double kClosedBottom = -360;
 
-    WardrobeMenu(HomeWallItem &item, QWidget *parent = nullptr);
+    WardrobeMenu(const WallWardrobe &wardrobe, QWidget *parent = nullptr);
 
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
@@ -39,7 +37,7 @@ public:
     // What a tap on the entry of the code does.
     void runEntry(int code);
 
-    // Registers the frames and this menu with the home wall.
+    // Registers the frames and this menu as the home wall's wardrobe parts.
     static void registerWithHomeWall();
 
 protected:
@@ -51,10 +49,8 @@ private:
     void runAction(int code);
     void rebuildEntries();
 
-    QPointer<HomeWallItem> m_item;
-    MainPageBloc *m_bloc;
-    int m_index;
-    ShelfViewModel m_shelf;
+    QPointer<QWidget> m_item;
+    WallWardrobe m_wardrobe;
     bool m_open = false;
     double m_bottom = kClosedBottom;
     std::vector<WardrobeMenuEntry> m_entries;

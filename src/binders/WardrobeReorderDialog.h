@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/list/ShelfService.h"
-#include "files/list/ShelfViewModel.h"
+#include "services/wardrobes/ShelfService.h"
+#include "services/wardrobes/ShelfViewModel.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/list/FileListArgs.h"
+#include "services/files/FileListArgs.h"
 #include "store/entities/Contact.h"
 
 #include <QtWidgets/QWidget>

@@ -2,7 +2,7 @@
 
 #include "common/messages/AppToast.h"
 #include "contacts/PhoneBookRepository.h"
-#include "files/list/FileService.h"
+#include "services/files/FileService.h"
 #include "repositories/FilterCriterion.h"
 #include "shell/SessionManager.h"
 

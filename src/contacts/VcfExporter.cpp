@@ -8,7 +8,7 @@
 #include "common/state/WorkerFuture.h"
 #include "contacts/ContactRoles.h"
 #include "contacts/PhoneBookLocalSource.h"
-#include "files/list/FileViewModel.h"
+#include "services/files/FileViewModel.h"
 #include "platform/FolderReveal.h"
 #include "platform/JalaliCalendar.h"
 #include "platform/KnownFolders.h"

@@ -3,11 +3,11 @@
 
 #include "account/Logout.h"
 #include "common/dialogs/Sheets.h"
+#include "home/HomeMenus.h"
+#include "home/MainPage.h"
 #include "shell/Navigation.h"
 #include "shell/RouteNavigator.h"
 #include "shell/RoutePages.h"
-#include "shell/home/HomeMenus.h"
-#include "shell/home/MainPage.h"
 
 #include <QtWidgets/QAbstractButton>
 

@@ -1,7 +1,7 @@
 #include "ProfileFixture.h"
 
-#include "account/profile/MapPreviewBox.h"
 #include "account/profile/ProfileEmail.h"
+#include "common/controls/MapPreviewBox.h"
 #include "repositories/AccountRepository.h"
 #include "server/JsonFields.h"
 

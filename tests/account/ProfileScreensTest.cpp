@@ -1,10 +1,10 @@
 #include "ProfileFixture.h"
 
-#include "account/profile/MapPreviewBox.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfileAvatarPicker.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/Indicators.h"
+#include "common/controls/MapPreviewBox.h"
 #include "common/controls/TextFields.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ModalRoute.h"

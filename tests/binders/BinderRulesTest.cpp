@@ -2,9 +2,9 @@
 
 #include "binders/BinderCriteria.h"
 #include "binders/BinderSlots.h"
-#include "files/list/BinderViewModel.h"
-#include "files/list/FileLabels.h"
 #include "repositories/BinderRepository.h"
+#include "services/files/FileLabels.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "store/entities/DravonelFilter.h"
 
 #include <QtCore/QDateTime>

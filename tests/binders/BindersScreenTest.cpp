@@ -6,6 +6,7 @@
 #include "binders/BinderOnShelf.h"
 #include "binders/BindersBloc.h"
 #include "binders/BindersScreen.h"
+#include "binders/WardrobeWall.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/QuickActionBar.h"
 #include "common/controls/ReorderableGrid.h"
@@ -18,7 +19,6 @@
 #include "common/frames/PageHeaderBar.h"
 #include "common/routing/DependencyScope.h"
 #include "common/text/AppText.h"
-#include "shell/home/WardrobeWall.h"
 #include "store/entities/Settings.h"
 #include "sync/RealtimeService.h"
 

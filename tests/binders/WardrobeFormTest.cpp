@@ -4,8 +4,8 @@
 #include "binders/WardrobeFormScreen.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
-#include "files/list/ShelfService.h"
 #include "repositories/ShelfRepository.h"
+#include "services/wardrobes/ShelfService.h"
 
 #include <QCoro/QCoroTask>
 

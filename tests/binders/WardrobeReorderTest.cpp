@@ -1,8 +1,8 @@
 #include "BindersFixture.h"
 
 #include "binders/WardrobeReorderDialog.h"
-#include "files/list/ShelfService.h"
 #include "repositories/ShelfRepository.h"
+#include "services/wardrobes/ShelfService.h"
 
 #include <boost/json/parse.hpp>
 

@@ -6,14 +6,14 @@
 #include "binders/ShelvesBloc.h"
 #include "binders/WardrobeFormScreen.h"
 #include "binders/WardrobeReorderDialog.h"
-#include "common/controls/ReorderableGrid.h"
-#include "common/dialogs/AppDialog.h"
-#include "files/list/ShelfService.h"
-#include "repositories/ShelfRepository.h"
 #include "common/controls/CheckRows.h"
+#include "common/controls/ReorderableGrid.h"
 #include "common/controls/TextFields.h"
 #include "common/controls/WardrobeDesignCarousel.h"
+#include "common/dialogs/AppDialog.h"
 #include "common/routing/DependencyScope.h"
+#include "repositories/ShelfRepository.h"
+#include "services/wardrobes/ShelfService.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>

@@ -2,20 +2,20 @@
 // stand-in pictures: both looks, the menu of a manager, the wallpaper picker, light and dark.
 #include "BindersFixture.h"
 
+#include "KitTestEnvironment.h"
+#include "ScreenPictures.h"
+#include "StandInAssets.h"
 #include "binders/WallpaperPicker.h"
 #include "binders/WardrobeFrame.h"
 #include "binders/WardrobeMenu.h"
 #include "common/assets/HomeWall.h"
 #include "common/desktop/AppGlobals.h"
-#include "common/routing/DependencyScope.h"
 #include "common/dialogs/ModalRoute.h"
 #include "common/dialogs/Routes.h"
-#include "shell/home/HomeWallItem.h"
-#include "shell/home/MainPageBloc.h"
+#include "common/routing/DependencyScope.h"
+#include "home/HomeWallItem.h"
+#include "home/MainPageBloc.h"
 #include "store/entities/Settings.h"
-#include "KitTestEnvironment.h"
-#include "ScreenPictures.h"
-#include "StandInAssets.h"
 
 #include <QtCore/QPointer>
 

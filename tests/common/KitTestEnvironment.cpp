@@ -4,6 +4,7 @@
 #include "common/desktop/AppGlobals.h"
 #include "common/theme/AppPalette.h"
 
+#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>

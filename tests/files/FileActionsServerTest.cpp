@@ -4,7 +4,6 @@
 #include "common/state/PageEventRegistry.h"
 #include "files/actions/FileItemPopup.h"
 #include "files/actions/FileSelectionBar.h"
-#include "files/list/FileListArgs.h"
 #include "files/list/FileListBloc.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
@@ -12,6 +11,7 @@
 #include "repositories/FileRepository.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"
+#include "services/files/FileListArgs.h"
 
 #include <boost/json/serialize.hpp>
 

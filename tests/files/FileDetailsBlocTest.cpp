@@ -5,7 +5,6 @@
 #include "common/routing/PageNavigator.h"
 #include "files/details/FileDetailsActions.h"
 #include "files/details/FileDetailsBloc.h"
-#include "files/list/FileListQuery.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/BinderRepository.h"
@@ -14,6 +13,7 @@
 #include "repositories/ShelfRepository.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"
+#include "services/files/FileListQuery.h"
 #include "store/entities/MatchTag.h"
 
 #include <QtTest/QTest>

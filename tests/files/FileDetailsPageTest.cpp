@@ -9,7 +9,6 @@
 #include "common/routing/RouteArguments.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/InfoDialog.h"
-#include "files/list/FileListQuery.h"
 #include "platform/FolderReveal.h"
 #include "platform/KnownFolders.h"
 #include "platform/TokenProtection.h"
@@ -17,6 +16,7 @@
 #include "repositories/FileRepository.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"
+#include "services/files/FileListQuery.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>

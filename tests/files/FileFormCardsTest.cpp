@@ -8,15 +8,15 @@
 #include "files/form/FileHashtagsCard.h"
 #include "files/form/FileLabelRow.h"
 #include "files/form/HashtagMultiPicker.h"
-#include "files/form/HashtagService.h"
-#include "files/list/FileService.h"
-#include "files/list/LabelColor.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/FileRepository.h"
 #include "repositories/HashtagRepository.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"
+#include "services/files/FileService.h"
+#include "services/files/LabelColor.h"
+#include "services/hashtags/HashtagService.h"
 
 #include <boost/json/serialize.hpp>
 

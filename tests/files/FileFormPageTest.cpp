@@ -3,6 +3,7 @@
 
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
+#include "common/controls/FormToggleChip.h"
 #include "common/controls/OwnerAutocompleteField.h"
 #include "common/controls/TextFields.h"
 #include "common/desktop/AppGlobals.h"
@@ -15,7 +16,6 @@
 #include "files/form/FormCardSection.h"
 #include "files/form/FormInputField.h"
 #include "files/form/FormStepper.h"
-#include "files/form/FormToggleChip.h"
 #include "repositories/FileRepository.h"
 #include "store/entities/Contact.h"
 

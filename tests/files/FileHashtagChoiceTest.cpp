@@ -2,9 +2,9 @@
 #include "RepositoryFixture.h"
 
 #include "files/details/FileHashtagChoice.h"
-#include "files/form/HashtagService.h"
 #include "repositories/HashtagRepository.h"
 #include "server/ApiSession.h"
+#include "services/hashtags/HashtagService.h"
 
 using namespace dv;
 using namespace dv::test;

@@ -3,9 +3,8 @@
 #include "TestClock.h"
 
 #include "common/controls/TextController.h"
-#include "common/theme/ColorCodes.h"
 #include "common/state/PageEventRegistry.h"
-#include "files/list/FileListArgs.h"
+#include "common/theme/ColorCodes.h"
 #include "files/list/FileListBloc.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
@@ -15,6 +14,7 @@
 #include "repositories/ShelfRepository.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"
+#include "services/files/FileListArgs.h"
 #include "store/SettingsStore.h"
 #include "store/entities/FileItemTemplate.h"
 #include "store/entities/FormToggle.h"

@@ -3,12 +3,12 @@
 #include "TestClock.h"
 
 #include "common/desktop/AppGlobals.h"
+#include "common/theme/MaterialSwatch.h"
 #include "files/listpage/FileListHeader.h"
 #include "files/listpage/FileTableView.h"
-#include "files/list/LabelColor.h"
 #include "files/listpage/ListPageRules.h"
 #include "files/listpage/PropertyTypeTabBar.h"
-#include "common/theme/MaterialSwatch.h"
+#include "services/files/LabelColor.h"
 #include "store/entities/Contact.h"
 #include "store/entities/FileNote.h"
 

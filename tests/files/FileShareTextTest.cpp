@@ -3,10 +3,10 @@
 
 #include "common/media/MediaSaver.h"
 #include "files/details/FileShareText.h"
-#include "files/list/FileViewModel.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"
+#include "services/files/FileViewModel.h"
 #include "store/entities/City.h"
 #include "store/entities/FileInfo.h"
 #include "store/entities/PersonalInfo.h"

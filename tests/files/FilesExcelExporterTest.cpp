@@ -1,10 +1,10 @@
 #include "RepositoryFixture.h"
 
-#include "files/list/FileViewModel.h"
 #include "files/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"
+#include "services/files/FileViewModel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

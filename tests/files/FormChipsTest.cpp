@@ -1,9 +1,9 @@
 #include "FilePartsFixture.h"
 
 #include "common/controls/Buttons.h"
+#include "common/controls/FormToggleChip.h"
 #include "common/theme/ThemeChange.h"
 #include "files/form/FormStepper.h"
-#include "files/form/FormToggleChip.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QHBoxLayout>

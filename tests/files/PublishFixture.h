@@ -7,7 +7,6 @@
 
 #include "common/dialogs/ModalRoute.h"
 #include "common/routing/DependencyScope.h"
-#include "files/list/FileViewModel.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/AccessRights.h"
@@ -17,6 +16,7 @@
 #include "repositories/UserRepository.h"
 #include "server/ApiSession.h"
 #include "server/FakeRealtimeChannel.h"
+#include "services/files/FileViewModel.h"
 #include "shell/SessionManager.h"
 #include "store/entities/City.h"
 #include "store/entities/File.h"

@@ -1,5 +1,5 @@
 #include "files/details/RentDepositConverter.h"
-#include "files/list/FileViewModel.h"
+#include "services/files/FileViewModel.h"
 
 #include <gtest/gtest.h>
 

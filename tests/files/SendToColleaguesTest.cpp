@@ -8,11 +8,11 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
 #include "common/routing/PendingRouteResult.h"
-#include "files/list/FileService.h"
 #include "files/outputs/ColleagueAddDialog.h"
 #include "files/outputs/SendToColleaguesPage.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"
+#include "services/files/FileService.h"
 
 #include <QtWidgets/QLineEdit>
 

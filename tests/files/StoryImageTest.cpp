@@ -6,12 +6,12 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/frames/PageFrame.h"
 #include "common/text/AppText.h"
-#include "files/list/StoryTexts.h"
 #include "files/story/StoryDesigns.h"
 #include "files/story/StoryImagePage.h"
 #include "files/story/StoryImageSaving.h"
 #include "files/story/StoryTemplateEditor.h"
 #include "platform/FolderReveal.h"
+#include "services/files/StoryTexts.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>

@@ -1,7 +1,7 @@
 #include "ProfileBloc.h"
 
-#include "account/profile/MapPreviewBox.h"
 #include "common/clock/KitSleep.h"
+#include "common/controls/MapPreviewBox.h"
 #include "common/messages/AppToast.h"
 #include "server/UploadService.h"
 #include "shell/SessionManager.h"

@@ -1,8 +1,8 @@
 #include "ProfilePage.h"
 
-#include "account/profile/MapPreviewBox.h"
 #include "account/profile/ProfileAvatarPicker.h"
 #include "common/controls/Buttons.h"
+#include "common/controls/MapPreviewBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
 #include "common/desktop/DesktopTab.h"

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtWidgets/QWidget>
 
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace dv {
 

@@ -1,18 +1,17 @@
 #include "files/actions/FileActionDispatcher.h"
 
-#include "account/profile/NationalCodeVerifyDialog.h"
 #include "common/desktop/OpenUrl.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/messages/AppToast.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/routing/RouteHelpers.h"
 #include "files/actions/FileConfirmations.h"
-#include "files/list/FileListArgs.h"
 #include "files/list/FileListBloc.h"
-#include "files/publish/Publishing.h"
 #include "files/publish/PublishWidgets.h"
+#include "files/publish/Publishing.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "services/files/FileListArgs.h"
 #include "shell/SessionManager.h"
 
 #include <QtCore/QUrl>
@@ -24,6 +23,12 @@ namespace dv {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+FileActionDispatcher::IdentityCheck &identityCheck()
+{
+    static FileActionDispatcher::IdentityCheck check;
+    return check;
+}
 
 QString serverIdOf(const FileViewModel &file)
 {
@@ -200,6 +205,11 @@ void pushWith(const FileActionServices &services, QWidget *context, const QStrin
 }
 
 } // namespace
+
+void FileActionDispatcher::setIdentityCheck(IdentityCheck check)
+{
+    identityCheck() = std::move(check);
+}
 
 FileActionDispatcher::FileActionDispatcher(FileViewModel file, std::optional<AccessRights> rights,
                                            FileListState listState, int index, FileActionServices services)
@@ -394,8 +404,8 @@ void FileActionDispatcher::shareToChannel(QWidget *context) const
     };
     if (m_services.verifyIdentity)
         m_services.verifyIdentity(context, m_rights, std::move(again));
-    else
-        NationalCodeVerifyDialog::show(context, m_rights, std::move(again));
+    else if (identityCheck())
+        identityCheck()(context, m_rights, std::move(again));
 }
 
 void FileActionDispatcher::previewInChannel() const

@@ -58,7 +58,7 @@ struct FileActionServices {
     // Opens an address in the system browser. By default openUrl.
     std::function<void(const QString &address)> openUrl;
     // Asks for the national code; onVerified runs when the user closes the success page.
-    // By default NationalCodeVerifyDialog.
+    // By default the dispatcher's identity check.
     std::function<void(QWidget *context, const std::optional<AccessRights> &rights, std::function<void()> onVerified)>
         verifyIdentity;
     // The post in the agent's channel; onPosted runs when the post succeeded.
@@ -94,6 +94,12 @@ public:
 
     // Unknown keys do nothing.
     void run(const QString &key, QWidget *context) const;
+
+    // The national code check of the services that name none. Set by the application,
+    // which knows the account screens; unset, the channel post waits for a verified user.
+    using IdentityCheck = std::function<void(QWidget *context, const std::optional<AccessRights> &rights,
+                                             std::function<void()> onVerified)>;
+    static void setIdentityCheck(IdentityCheck check);
 
     static constexpr QStringView kRetryText = u"لطفا مجدد تلاش نمایید";
     static constexpr QStringView kNoChannelText = u"اطلاعات کانال شما ناقص است.";

@@ -8,7 +8,7 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/Motion.h"
 #include "files/actions/FileActionDispatcher.h"
-#include "files/list/LabelColor.h"
+#include "services/files/LabelColor.h"
 
 #include <QtCore/QSequentialAnimationGroup>
 #include <QtCore/QVariantAnimation>

@@ -5,7 +5,7 @@
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
 #include "common/theme/AppPalette.h"
-#include "files/list/FileViewModel.h"
+#include "services/files/FileViewModel.h"
 #include "store/entities/User.h"
 
 #include <QtWidgets/QHBoxLayout>

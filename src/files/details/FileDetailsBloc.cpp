@@ -2,9 +2,9 @@
 
 #include "common/clock/KitSleep.h"
 #include "common/messages/AppToast.h"
-#include "files/list/ShelfService.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "services/wardrobes/ShelfService.h"
 #include "shell/SessionManager.h"
 #include "store/LocalStore.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/state/Bloc.h"
 #include "files/details/FileDetailsState.h"
-#include "files/list/FileListQuery.h"
-#include "files/list/FileService.h"
+#include "services/files/FileListQuery.h"
+#include "services/files/FileService.h"
 
 #include <functional>
 

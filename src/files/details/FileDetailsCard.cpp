@@ -3,9 +3,9 @@
 #include "common/assets/AssetImage.h"
 #include "common/controls/Buttons.h"
 #include "common/desktop/AppGlobals.h"
-#include "common/geometry/Placement.h"
 #include "common/desktop/DesktopTab.h"
 #include "common/desktop/DesktopTabsController.h"
+#include "common/geometry/Placement.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/DesktopTabScope.h"
 #include "common/routing/PageNavigator.h"
@@ -19,8 +19,8 @@
 #include "files/details/FileDetailsBloc.h"
 #include "files/details/FileDetailsBody.h"
 #include "files/details/FileHashtagChoice.h"
-#include "files/form/HashtagService.h"
-#include "files/list/LabelColor.h"
+#include "services/files/LabelColor.h"
+#include "services/hashtags/HashtagService.h"
 #include "store/entities/Settings.h"
 
 #include <QtCore/QTimer>

@@ -4,8 +4,8 @@
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
 #include "files/list/FileListState.h"
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

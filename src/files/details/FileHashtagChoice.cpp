@@ -3,7 +3,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ListDialogs.h"
 #include "files/details/FileDetailsBloc.h"
-#include "files/form/HashtagService.h"
+#include "services/hashtags/HashtagService.h"
 
 #include <QtWidgets/QWidget>
 

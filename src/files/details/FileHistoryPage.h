@@ -4,7 +4,7 @@
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
 #include "files/details/FileDetailsBloc.h"
-#include "files/list/FileLogEntry.h"
+#include "services/files/FileLogEntry.h"
 
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QWidget>

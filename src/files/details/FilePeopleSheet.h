@@ -3,8 +3,8 @@
 #include "common/controls/TapArea.h"
 #include "common/dialogs/Routes.h"
 #include "common/icons/AppIcon.h"
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 
 #include <QtCore/QList>
 #include <QtCore/QVariantAnimation>

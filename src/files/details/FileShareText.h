@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/list/FileViewModel.h"
 #include "platform/Share.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 
 #include <QtCore/QString>
 

@@ -5,7 +5,7 @@
 #include "common/text/NumberTexts.h"
 #include "common/theme/ColorCodes.h"
 #include "files/details/DetailPairRow.h"
-#include "files/list/FileViewModel.h"
+#include "services/files/FileViewModel.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

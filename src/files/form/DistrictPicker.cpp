@@ -12,13 +12,13 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "files/form/FileFormBloc.h"
-#include "files/list/PublicAd.h"
 #include "repositories/DistrictRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiClient.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 #include "server/TokenPair.h"
+#include "services/files/PublicAd.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

@@ -4,7 +4,7 @@
 #include "common/state/Bloc.h"
 #include "files/form/FileFormCards.h"
 #include "files/form/FileFormState.h"
-#include "files/list/FileService.h"
+#include "services/files/FileService.h"
 
 #include <QtCore/QMetaType>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/media/MediaItem.h"
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 #include "store/entities/Hashtag.h"
 #include "store/entities/Visit.h"
 

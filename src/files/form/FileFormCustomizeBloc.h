@@ -4,7 +4,7 @@
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/list/FileService.h"
+#include "services/files/FileService.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/FormToggle.h"
 

@@ -1,7 +1,7 @@
 #include "files/form/FileFormState.h"
 
-#include "files/list/FileJson.h"
 #include "server/JsonFields.h"
+#include "services/files/FileJson.h"
 
 #include <boost/json/serialize.hpp>
 

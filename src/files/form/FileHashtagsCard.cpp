@@ -6,7 +6,7 @@
 #include "common/theme/AppPalette.h"
 #include "files/form/FileFormCards.h"
 #include "files/form/HashtagMultiPicker.h"
-#include "files/form/HashtagService.h"
+#include "services/hashtags/HashtagService.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

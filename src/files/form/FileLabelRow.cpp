@@ -2,7 +2,7 @@
 
 #include "common/controls/Buttons.h"
 #include "files/form/FileFormCards.h"
-#include "files/list/LabelColor.h"
+#include "services/files/LabelColor.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>

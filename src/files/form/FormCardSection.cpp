@@ -1,11 +1,11 @@
 #include "files/form/FormCardSection.h"
 
+#include "common/controls/FormToggleChip.h"
 #include "common/text/AppText.h"
 #include "files/form/FileFormBloc.h"
 #include "files/form/FormInputField.h"
 #include "files/form/FormStepper.h"
-#include "files/form/FormToggleChip.h"
-#include "files/list/FileFormTexts.h"
+#include "services/files/FileFormTexts.h"
 #include "store/entities/FormInput.h"
 
 #include <QtWidgets/QHBoxLayout>

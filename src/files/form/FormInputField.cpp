@@ -14,11 +14,11 @@
 #include "common/text/NumberTexts.h"
 #include "files/form/DistrictPicker.h"
 #include "files/form/FileFormBloc.h"
-#include "files/list/FileFormTexts.h"
-#include "files/list/FileLabels.h"
-#include "files/list/FileListArgs.h"
 #include "repositories/AccountRepository.h"
 #include "server/JsonFields.h"
+#include "services/files/FileFormTexts.h"
+#include "services/files/FileLabels.h"
+#include "services/files/FileListArgs.h"
 #include "store/entities/Tenant.h"
 
 #include <QtCore/QDateTime>

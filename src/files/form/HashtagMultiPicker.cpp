@@ -1,5 +1,5 @@
 #include "files/form/HashtagMultiPicker.h"
-#include "files/form/HashtagService.h"
+#include "services/hashtags/HashtagService.h"
 
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"

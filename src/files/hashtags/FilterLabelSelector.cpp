@@ -3,7 +3,7 @@
 #include "common/controls/Buttons.h"
 #include "common/controls/Surface.h"
 #include "common/theme/AppPalette.h"
-#include "files/list/LabelColor.h"
+#include "services/files/LabelColor.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "common/messages/AppToast.h"
 #include "common/state/PageEventRegistry.h"
-#include "files/list/FileService.h"
+#include "services/files/FileService.h"
 #include "shell/SessionManager.h"
 
 #include <QtCore/QPointer>

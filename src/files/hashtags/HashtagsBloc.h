@@ -4,7 +4,7 @@
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/form/HashtagService.h"
+#include "services/hashtags/HashtagService.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QVariantMap>

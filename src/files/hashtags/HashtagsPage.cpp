@@ -15,7 +15,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/list/FileService.h"
+#include "services/files/FileService.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/routing/RouteArguments.h"
 #include "files/hashtags/HashtagsBloc.h"
-#include "files/list/FileListArgs.h"
+#include "services/files/FileListArgs.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>

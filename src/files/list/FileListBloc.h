@@ -2,7 +2,7 @@
 
 #include "common/state/Bloc.h"
 #include "files/list/FileListState.h"
-#include "files/list/FileService.h"
+#include "services/files/FileService.h"
 
 #include <functional>
 #include <memory>

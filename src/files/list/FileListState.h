@@ -4,10 +4,10 @@
 #include "common/state/AppEnums.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/list/BinderViewModel.h"
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
 #include "repositories/FilterCriterion.h"
+#include "services/files/FileViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -13,8 +13,8 @@
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 #include "files/list/FileListBloc.h"
-#include "files/list/LabelColor.h"
 #include "repositories/AccountRepository.h"
+#include "services/files/LabelColor.h"
 #include "shell/SessionManager.h"
 
 #include <QtGui/QMouseEvent>

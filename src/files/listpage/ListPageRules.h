@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/list/FileListQuery.h"
 #include "files/list/FileListState.h"
+#include "services/files/FileListQuery.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

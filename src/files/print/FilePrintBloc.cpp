@@ -1,9 +1,9 @@
 #include "files/print/FilePrintBloc.h"
 
 #include "common/text/NumberTexts.h"
-#include "files/list/FileFormTexts.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "services/files/FileFormTexts.h"
 
 #include <QtCore/QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/state/ScreenStatuses.h"
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/FormInput.h"
 

@@ -1,8 +1,8 @@
 #include "files/print/PrintLayout.h"
 
 #include "common/text/NumberTexts.h"
-#include "files/list/FileFormTexts.h"
-#include "files/list/FileLabels.h"
+#include "services/files/FileFormTexts.h"
+#include "services/files/FileLabels.h"
 #include "store/ValueHelpers.h"
 #include "store/entities/Contact.h"
 #include "store/entities/PersonalInfo.h"

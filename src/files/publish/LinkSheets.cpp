@@ -10,14 +10,14 @@
 #include "common/media/AppImage.h"
 #include "common/messages/AppToast.h"
 #include "common/text/AppText.h"
-#include "files/list/FileJson.h"
-#include "files/list/FileService.h"
 #include "files/publish/PublicAdEditor.h"
-#include "files/publish/Publishing.h"
 #include "files/publish/PublishWidgets.h"
+#include "files/publish/Publishing.h"
 #include "files/publish/ShareText.h"
+#include "services/channel/ChannelRepository.h"
+#include "services/files/FileJson.h"
+#include "services/files/FileService.h"
 #include "shell/SessionManager.h"
-#include "shell/home/ChannelRepository.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -1,11 +1,11 @@
 #include "files/publish/MapPickPage.h"
 
-#include "account/profile/MapPreviewBox.h"
 #include "common/controls/Buttons.h"
+#include "common/controls/MapPreviewBox.h"
 #include "common/frames/PageFrame.h"
 #include "common/routing/PageNavigator.h"
 #include "common/routing/PendingRouteResult.h"
-#include "files/list/FileJson.h"
+#include "services/files/FileJson.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 

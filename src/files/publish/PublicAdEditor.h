@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/list/FileViewModel.h"
-#include "files/list/PublicAd.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
+#include "services/files/PublicAd.h"
 #include "store/entities/City.h"
 
 #include <QtCore/QPointF>

@@ -7,10 +7,10 @@
 #include "common/controls/ScrollStyle.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ModalRoute.h"
-#include "files/list/FileService.h"
-#include "files/list/PublicDistrictService.h"
 #include "files/publish/PublishWidgets.h"
 #include "server/JsonFields.h"
+#include "services/districts/PublicDistrictService.h"
+#include "services/files/FileService.h"
 #include "shell/SessionManager.h"
 
 #include <QtWidgets/QHBoxLayout>

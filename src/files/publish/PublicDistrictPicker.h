@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/list/PublicAd.h"
+#include "services/files/PublicAd.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>

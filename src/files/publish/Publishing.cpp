@@ -5,7 +5,7 @@
 #include "files/publish/LinkSheets.h"
 #include "files/publish/PublicAdEditor.h"
 #include "files/publish/PublishWidgets.h"
-#include "shell/home/ChannelRepository.h"
+#include "services/channel/ChannelRepository.h"
 
 namespace dv {
 

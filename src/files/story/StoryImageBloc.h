@@ -3,8 +3,8 @@
 #include "common/state/Bloc.h"
 #include "common/state/ScreenStatuses.h"
 #include "files/details/FileDetailsBloc.h"
-#include "files/list/FileViewModel.h"
 #include "repositories/AccessRights.h"
+#include "services/files/FileViewModel.h"
 
 #include <optional>
 

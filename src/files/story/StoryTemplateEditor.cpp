@@ -8,8 +8,8 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 #include "files/details/InfoDialog.h"
-#include "files/list/StoryTexts.h"
 #include "files/story/StoryImageSaving.h"
+#include "services/files/StoryTexts.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>

@@ -1,0 +1,196 @@
+#include "MainPage.h"
+
+#include "common/controls/Indicators.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/dialogs/ExitConfirmation.h"
+#include "common/dialogs/ListDialogs.h"
+#include "common/routing/DependencyScope.h"
+#include "common/routing/UiRefreshNotifier.h"
+#include "files/list/QuickActions.h"
+#include "home/MainPageBloc.h"
+#include "repositories/AccountRepository.h"
+#include "shell/LaunchActions.h"
+#include "shell/Navigation.h"
+#include "shell/RoutePages.h"
+#include "shell/RouteTable.h"
+#include "shell/SessionManager.h"
+#include "shell/ThemeSwitcher.h"
+
+#include <QtCore/QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace dv {
+
+namespace {
+
+AppLockPresenter &appLockPresenter()
+{
+    static AppLockPresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void setAppLockPresenter(AppLockPresenter presenter)
+{
+    appLockPresenter() = std::move(presenter);
+}
+
+MainPage::MainPage(bool openDoor, HomeScreen::LogoutRunner logout, QWidget *parent)
+    : QWidget(parent), m_openDoor(openDoor), m_logout(std::move(logout))
+{
+    setLayoutDirection(Qt::RightToLeft);
+    if (auto *session = DependencyScope::find<SessionManager>(this))
+        start(*session);
+    connect(&AppGlobalsNotifier::instance(), &AppGlobalsNotifier::sessionExpiredChanged, this, [this](bool expired) {
+        if (expired)
+            checkSessionExpired();
+    });
+}
+
+// The holder goes with the page; its destruction drops its subscriptions.
+MainPage::~MainPage() = default;
+
+void MainPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A page built before its router joined the window finds the session now.
+    if (!m_bloc) {
+        if (auto *session = DependencyScope::find<SessionManager>(this))
+            start(*session);
+    }
+    checkSessionExpired();
+}
+
+void MainPage::start(SessionManager &session)
+{
+    m_bloc = new MainPageBloc(session, m_openDoor, DependencyScope::find<UiRefreshNotifier>(this),
+                              MainPageActions::ofShell(), this);
+    m_switcher = new ThemeSwitcher(this);
+    m_home = new HomeScreen(*m_bloc, m_switcher, m_logout, m_switcher);
+    m_switcher->setContent(m_home);
+    m_switcher->setGeometry(rect());
+    m_switcher->show();
+    if (m_openDoor) {
+        m_door = new DoorCurtain(true, this);
+        m_door->show();
+    }
+    setFileCodeSearchOpener(&showFileCodeSearchDialog);
+    connect(m_bloc, &BlocBase::changed, this, &MainPage::render);
+    render();
+}
+
+void MainPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_switcher)
+        m_switcher->setGeometry(rect());
+}
+
+void MainPage::render()
+{
+    const MainPageState &state = m_bloc->state();
+    switch (state.status) {
+    case MainStatus::lock:
+        if (appLockPresenter())
+            appLockPresenter()(state, this);
+        return;
+    case MainStatus::shelvesAccess:
+        showAccessDialog();
+        return;
+    default:
+        break;
+    }
+    m_switcher->setHasCurrentAccount(state.accessRights && state.accessRights->user());
+    m_home->showState(state);
+    if (m_door) {
+        if (state.status == MainStatus::open || state.status == MainStatus::door)
+            m_door->setClosed(state.status == MainStatus::open);
+        else
+            m_door->setClosed(false);
+    }
+}
+
+void MainPage::checkSessionExpired()
+{
+    if (!AppGlobals::sessionExpired())
+        return;
+    // After the current frame, and only while the page is still there.
+    QTimer::singleShot(0, this, [this] {
+        if (!AppGlobals::sessionExpired())
+            return;
+        AppGlobals::setSessionExpired(false);
+        restartAtSplash(this);
+    });
+}
+
+QCoro::Task<bool> MainPage::willPop()
+{
+    // The home page itself never goes back: the back key asks to leave the application.
+    confirmExit(this);
+    co_return false;
+}
+
+QList<SelectableItem> MainPage::accessItems(const std::vector<User> &agents, const Shelves &shelf)
+{
+    QList<SelectableItem> items;
+    const QStringList access = shelf.access.value_or(QStringList());
+    for (const User &agent : agents) {
+        const QString id = agent.serverId.value_or(QString());
+        const bool ticked = agent.serverId && access.contains(id);
+        // The payload carries the agent's id and whether it was ticked at first.
+        items.append({agent.fullName.value_or(QString()), ticked, QVariantList{id, ticked}, {}});
+    }
+    return items;
+}
+
+std::pair<QStringList, QStringList> MainPage::accessChanges(const QList<SelectableItem> &items)
+{
+    QStringList removed;
+    QStringList added;
+    for (const SelectableItem &item : items) {
+        const QVariantList payload = item.payload.toList();
+        const QString id = payload.value(0).toString();
+        const bool before = payload.value(1).toBool();
+        if (before && !item.selected)
+            removed.append(id);
+        else if (!before && item.selected)
+            added.append(id);
+    }
+    return {removed, added};
+}
+
+void MainPage::showAccessDialog()
+{
+    const MainPageState &state = m_bloc->state();
+    const ShelfViewModel *entry = state.entryAt(state.accessEntryIndex);
+    auto *session = DependencyScope::find<SessionManager>(this);
+    if (!entry || !state.accessRights || !session)
+        return;
+    const Shelves shelf = entry->shelf;
+    const std::vector<User> agents
+        = AccountRepository(session->apiSession(), session->store()).agencyMembers(state.accessRights->accountOwner());
+    auto dialog = std::make_shared<CheckListDialog>();
+    dialog->entries = accessItems(agents, shelf);
+    dialog->title = u"دسترسی کاربران"_s + u' ' + u"کمد"_s + u' ' + shelf.title.value_or(QString());
+    dialog->icon = AppIcon::mdi(u"wardrobe"_s);
+    dialog->showSelectAll = dialog->entries.size() > 8;
+    const QPointer<MainPageBloc> bloc(m_bloc);
+    const std::weak_ptr<CheckListDialog> weak = dialog;
+    dialog->onConfirm = [bloc, weak, serverId = shelf.serverId.value_or(QString())] {
+        const auto shown = weak.lock();
+        if (!bloc || !shown)
+            return;
+        auto [removed, added] = accessChanges(shown->entries);
+        bloc->add(WardrobeAccessChanged{serverId, removed, added});
+    };
+    CheckListDialog::show(dialog, this);
+}
+
+QWidget *buildMainPage(const RouteRequest &request, QWidget *parent, HomeScreen::LogoutRunner logout)
+{
+    return new MainPage(routeFlag(request.value), std::move(logout), parent);
+}
+
+} // namespace dv
