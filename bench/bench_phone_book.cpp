@@ -17,8 +17,8 @@
 #include "BenchArgs.h"
 #include "SummaryReporter.h"
 
-#include "contacts/ContactRoles.h"
-#include "contacts/PhoneBookLocalSource.h"
+#include "services/contacts/ContactRoles.h"
+#include "services/contacts/PhoneBookLocalSource.h"
 #include "contacts/VcfExporter.h"
 #include "files/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"

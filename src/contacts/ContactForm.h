@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/ContactApi.h"
+#include "services/contacts/ContactApi.h"
 #include "store/entities/Contact.h"
 
 #include <QtWidgets/QWidget>

@@ -10,7 +10,7 @@
 #include "common/messages/AppToast.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "contacts/ContactApi.h"
+#include "services/contacts/ContactApi.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>

@@ -1,7 +1,7 @@
 #include "contacts/ContactsBloc.h"
 
 #include "common/messages/AppToast.h"
-#include "contacts/PhoneBookRepository.h"
+#include "services/contacts/PhoneBookRepository.h"
 #include "services/files/FileService.h"
 #include "repositories/FilterCriterion.h"
 #include "shell/SessionManager.h"

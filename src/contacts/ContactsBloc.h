@@ -4,7 +4,7 @@
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "contacts/ContactRoles.h"
+#include "services/contacts/ContactRoles.h"
 #include "store/entities/Contact.h"
 
 #include <QtCore/QString>

@@ -11,7 +11,7 @@
 #include "common/theme/ThemeChange.h"
 #include "contacts/ContactForm.h"
 #include "contacts/ContactItem.h"
-#include "contacts/PhoneBookRepository.h"
+#include "services/contacts/PhoneBookRepository.h"
 #include "repositories/AccessRights.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"

@@ -11,7 +11,7 @@
 
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/ModalRoute.h"
-#include "contacts/PhoneBookLocalSource.h"
+#include "services/contacts/PhoneBookLocalSource.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/ContactRepository.h"

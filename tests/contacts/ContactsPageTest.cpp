@@ -9,7 +9,7 @@
 #include "contacts/ContactForm.h"
 #include "contacts/ContactItem.h"
 #include "contacts/ContactsPage.h"
-#include "contacts/PhoneBookRepository.h"
+#include "services/contacts/PhoneBookRepository.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>

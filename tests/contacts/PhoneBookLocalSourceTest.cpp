@@ -1,7 +1,7 @@
 #include "RepositoryFixture.h"
 
-#include "contacts/ContactRoles.h"
-#include "contacts/PhoneBookLocalSource.h"
+#include "services/contacts/ContactRoles.h"
+#include "services/contacts/PhoneBookLocalSource.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormCardRepository.h"

@@ -3,7 +3,7 @@
 #include "TestHelpers.h"
 #include "server/FakeRealtimeChannel.h"
 
-#include "contacts/PhoneBookRepository.h"
+#include "services/contacts/PhoneBookRepository.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/ContactRepository.h"

@@ -1,4 +1,4 @@
-#include "contacts/PhoneBookRepository.h"
+#include "services/contacts/PhoneBookRepository.h"
 
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"

@@ -1,6 +1,6 @@
-#include "contacts/PhoneBookLocalSource.h"
+#include "services/contacts/PhoneBookLocalSource.h"
 
-#include "contacts/ContactRoles.h"
+#include "services/contacts/ContactRoles.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"

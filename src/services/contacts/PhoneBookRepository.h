@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contacts/ContactApi.h"
-#include "contacts/PhoneBookLocalSource.h"
+#include "services/contacts/ContactApi.h"
+#include "services/contacts/PhoneBookLocalSource.h"
 
 #include <QCoro/QCoroTask>
 

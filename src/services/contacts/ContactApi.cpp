@@ -1,4 +1,4 @@
-#include "contacts/ContactApi.h"
+#include "services/contacts/ContactApi.h"
 
 #include "server/JsonFields.h"
 #include "server/PathSegment.h"

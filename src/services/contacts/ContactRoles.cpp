@@ -1,4 +1,4 @@
-#include "contacts/ContactRoles.h"
+#include "services/contacts/ContactRoles.h"
 
 using namespace Qt::Literals::StringLiterals;
 
