@@ -3,6 +3,7 @@
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/frames/PageFrame.h"
+#include "common/frames/PageScaffold.h"
 #include "common/icons/IconView.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/RouteHelpers.h"
@@ -182,9 +183,12 @@ ContactsPage::ContactsPage(ContactsServices services, bool allowed, OpenFiles op
     frame.header.title = kTitle.toString();
     frame.header.titleIcon = AppIcon::mdi(u"contacts"_s);
     frame.body = body;
+    // The scaffold keeps the columns' ends above the desktop's task bar.
+    PageScaffold::Options scaffold;
+    scaffold.body = new PageFrame(std::move(frame));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(std::move(frame)));
+    layout->addWidget(new PageScaffold(std::move(scaffold)));
     fillBackground(this, PaletteSlot::background);
     if (m_bloc)
         m_bloc->add(ContactsLoadRequested{});
