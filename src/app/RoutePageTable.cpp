@@ -16,6 +16,7 @@
 #include "binders/WardrobeMenu.h"
 #include "common/media/ImageEditorPage.h"
 #include "districts/DistrictsPage.h"
+#include "contacts/ContactsPage.h"
 #include "files/actions/FileActionDispatcher.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
@@ -93,6 +94,7 @@ void registerRoutePages()
     RoutePages::add(u"message_list", &buildConversationPage);
     RoutePages::add(u"channel", &buildChannelPage);
     RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
+    RoutePages::add(u"contact_list", &buildContactsPage);
 }
 
 } // namespace dv

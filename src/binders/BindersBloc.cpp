@@ -98,7 +98,7 @@ void BindersBloc::load(bool first)
     std::vector<BinderViewModel> binders = shelf ? m_binders.visibleBindersOfShelf(shelf->id)
                                                  : std::vector<BinderViewModel>();
     AccessRights rights = AccessRights::ofCurrentUser(hub);
-    if (canOpenPhoneBook(rights))
+    if (rights.canOpenPhoneBook())
         binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kPhoneBookColor));
     if (rights.isManager())
         binders.push_back(BinderViewModel::pseudoEntry(BinderViewModel::kAddBinderColor));

@@ -44,7 +44,7 @@ namespace dv {
 
 bool runBinderCommand(QWidget *context, const QString &text, const std::optional<AccessRights> &rights)
 {
-    const BinderCommand command = binderCommandOf(text, rights && canOpenPhoneBook(*rights));
+    const BinderCommand command = binderCommandOf(text, rights && rights->canOpenPhoneBook());
     switch (command.kind) {
     case BinderCommandKind::openByCode: openFileByCode(context, command.code); return true;
     case BinderCommandKind::newFile: openNewFileForm(context, rights, 0, false); return true;

@@ -44,9 +44,8 @@ std::vector<DrawerMenuEntry> buildDrawerMenu(const AccessRights &rights)
     menu.push_back(entry(u"پیش نویس ها"_s, u"notebookEdit"_s, kDrawerDrafts));
     menu.push_back(entry(u"گزارش کار"_s, u"fileChart"_s, kDrawerReport));
     menu.push_back(entry(u"تنظیمات"_s, u"applicationSettingsOutline"_s, kDrawerSettings));
-    // An agent bound to this device may not sign out of it.
-    const qint64 bits = rights.user() ? rights.user()->access.value_or(0) : 0;
-    if (manager || !isSetIn(AgentAccess::lockDevice, bits))
+    // An agent bound to this device may not sign out of it; a manager always may.
+    if (manager || !rights.isDeviceLocked())
         menu.push_back(entry(u"خروج از حساب کاربری"_s, u"logout"_s, kDrawerLogout));
     return menu;
 }

@@ -277,7 +277,7 @@ void HomeScreen::openWardrobes()
 void HomeScreen::openPhoneBook()
 {
     const auto &rights = m_bloc.state().accessRights;
-    if (rights && canOpenPhoneBook(*rights))
+    if (rights && rights->canOpenPhoneBook())
         pushRoute(this, u"contact_list"_s);
 }
 

@@ -80,6 +80,108 @@ OrderKey orderKeyOfInteger(qint64 value) { return OrderKey{false, orderedInteger
 // -0.0 and 0.0 compare equal, so their order is the id's, as in a sort.
 OrderKey orderKeyOfDouble(double value) { return OrderKey{false, orderedDouble(value == 0 ? 0.0 : value)}; }
 
+namespace {
+
+// The code of each range of UTF-16 units in a text's order key, in the order of the units:
+// the units most names are made of (the space, digits, the folded Latin letters and the
+// Arabic letters of Persian) take one byte; every other unit its range's byte and its own
+// two. A byte that begins a code is never 0, which pads a short text.
+struct UnitRange {
+    char16_t first;
+    char16_t last;
+    unsigned char code;
+    bool single;   // one byte a unit, from code up
+};
+constexpr UnitRange kUnitRanges[] = {
+    {0x0000, 0x001F, 0x01, false}, {0x0020, 0x0020, 0x02, true},  {0x0021, 0x002F, 0x03, false},
+    {0x0030, 0x0039, 0x04, true},  {0x003A, 0x0060, 0x0E, false}, {0x0061, 0x007A, 0x0F, true},
+    {0x007B, 0x0620, 0x29, false}, {0x0621, 0x06CC, 0x2A, true},  {0x06CD, 0xFFFF, 0xD6, false},
+};
+
+} // namespace
+
+namespace {
+
+// The bytes of a text's order key, unit by unit, as far as the eight go.
+class TextKeyWriter {
+public:
+    bool full() const { return m_used >= 8; }
+    quint64 value() const { return m_value; }
+    void add(char16_t unit)
+    {
+        for (const UnitRange &range : kUnitRanges) {
+            if (unit > range.last)
+                continue;
+            if (range.single) {
+                put(static_cast<unsigned char>(range.code + (unit - range.first)));
+            } else {
+                put(range.code);
+                put(static_cast<unsigned char>(unit >> 8));
+                put(static_cast<unsigned char>(unit & 0xFF));
+            }
+            return;
+        }
+    }
+
+private:
+    void put(unsigned char byte)
+    {
+        if (m_used < 8) {
+            m_value |= quint64(byte) << (8 * (7 - m_used));
+            ++m_used;
+        }
+    }
+
+    quint64 m_value = 0;
+    int m_used = 0;
+};
+
+} // namespace
+
+OrderKey orderKeyOfText(std::string_view utf8)
+{
+    // ASCII and the letters of the Arabic script, which most names are written in, fold
+    // as they are read: ASCII letters to small ones, the rest to themselves.
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const std::size_t n = utf8.size();
+    TextKeyWriter quick;
+    std::size_t i = 0;
+    while (i < n && !quick.full()) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            quick.add(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : char16_t(c));
+            ++i;
+            continue;
+        }
+        if (c < 0xc2 || c > 0xdf || i + 1 >= n || (p[i + 1] & 0xc0) != 0x80)
+            break;
+        const char16_t unit = char16_t(((c & 0x1f) << 6) | (p[i + 1] & 0x3f));
+        if (!isCaselessUnit(unit))
+            break;
+        quick.add(unit);
+        i += 2;
+    }
+    if (i >= n || quick.full())
+        return OrderKey{false, quick.value()};
+
+    // Any other text is folded as a sort folds it. Eight bytes take at most eight units,
+    // and those at most eight characters: folding the first eight gives the start of the
+    // whole text folded.
+    std::size_t end = 0;
+    int characters = 0;
+    for (; end < n; ++end) {
+        if ((p[end] & 0xC0) != 0x80 && ++characters > 8)
+            break;
+    }
+    TextKeyWriter key;
+    for (const QChar c : textFromUtf8(utf8.substr(0, end)).toCaseFolded()) {
+        if (key.full())
+            break;
+        key.add(c.unicode());
+    }
+    return OrderKey{false, key.value()};
+}
+
 OrderKey orderKey(const OrderIndexInfo &index, const RecordView &record)
 {
     switch (index.type) {
@@ -95,6 +197,10 @@ OrderKey orderKey(const OrderIndexInfo &index, const RecordView &record)
     case PropertyType::Double: {
         double value = 0;
         return record.readDouble(index.slot, value) ? orderKeyOfDouble(value) : OrderKey();
+    }
+    case PropertyType::String: {
+        std::string_view value;
+        return record.readString(index.slot, value) ? orderKeyOfText(value) : OrderKey();
     }
     default:
         return OrderKey();

@@ -58,6 +58,10 @@ OrderKey orderKey(const OrderIndexInfo &index, const RecordView &record);
 // The key of a value in an order index of its type.
 OrderKey orderKeyOfInteger(qint64 value);
 OrderKey orderKeyOfDouble(double value);
+// A text's key keeps only the start of the text folded, in the order of case-insensitive
+// sorting: a text before another never has the greater key, while texts that begin alike
+// share one, which a query then sorts by the texts themselves.
+OrderKey orderKeyOfText(std::string_view utf8);
 void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, char *key, ObjectId id,
                  const RecordView &record);
 

@@ -502,9 +502,10 @@ public:
     ModelDefinition &setLastIndex(IdUid last) { m_lastIndex = last; return *this; }
     ModelDefinition &setLastRelation(IdUid last) { m_lastRelation = last; return *this; }
 
-    // Keeps the objects of an entity also in the order of one Long, Relation, Bool or Double
-    // property, so that a query ordered by it can read its matches in that order and stop
-    // at the end of its page. Not part of the schema: an order index can be added or
+    // Keeps the objects of an entity also in the order of one Long, Relation, Bool, Double or
+    // String property, so that a query ordered by it can read its matches in that order and
+    // stop at the end of its page. A text is kept by its start, in the order of a
+    // case-insensitive sort (a case-sensitive one sorts every match). Not part of the schema: an order index can be added or
     // dropped at any open (a new one is built from the stored objects then).
     //
     //     model.orderIndex(File_::editDate);

@@ -32,6 +32,8 @@ struct CompiledNode {
     std::vector<qint64> integers;           // sorted
     std::string needle;                     // UTF-8
     bool needleAscii = true;
+    bool needleFoldedFromOthers = false;   // an ASCII needle with k or s, which other letters fold to
+    bool needleCaseless = false;           // no character of the needle has case
     QString needleText;
     Qt::CaseSensitivity cs = Qt::CaseSensitive;
     std::vector<std::string> needles;       // sorted, for oneOf
@@ -117,6 +119,12 @@ bool asciiContainsCi(std::string_view haystack, std::string_view lowerNeedle)
     return false;
 }
 
+// Whether no character of the text has case or is what another character folds to.
+bool isCaseless(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isCaselessUnit(c.unicode()); });
+}
+
 struct Compiler {
     StoreState &state;
     std::size_t linkCount = 0;
@@ -151,6 +159,35 @@ std::shared_ptr<CompiledQuery> compileOn(StoreState &state, EntityInfo &entity, 
     return query;
 }
 
+// An OR of exact element tests of one list, as of a contact's roles, reads the list once:
+// its elements are looked up among every tested value.
+void mergeElementTests(CompiledNode &any)
+{
+    const auto mergeable = [](const CompiledNode &node) {
+        return node.type == CompiledNode::Type::textList && node.cs == Qt::CaseSensitive
+            && (node.op == ConditionOp::containsElement || node.op == ConditionOp::oneOf);
+    };
+    std::vector<CompiledNode> kept;
+    for (CompiledNode &child : any.children) {
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const CompiledNode &other) {
+            return mergeable(other) && mergeable(child) && other.slot == child.slot;
+        });
+        if (same == kept.end()) {
+            kept.push_back(std::move(child));
+            continue;
+        }
+        for (CompiledNode *node : {&*same, &child}) {
+            if (node->op == ConditionOp::containsElement) {
+                node->needles = {node->needle};
+                node->op = ConditionOp::oneOf;
+            }
+        }
+        same->needles.insert(same->needles.end(), child.needles.begin(), child.needles.end());
+        std::sort(same->needles.begin(), same->needles.end());
+    }
+    any.children = std::move(kept);
+}
+
 CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &node)
 {
     CompiledNode out;
@@ -169,6 +206,8 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
                 out.children.push_back(std::move(child));
             }
         }
+        if (!node.all)
+            mergeElementTests(out);
         return out;
     }
     if (node.type == ConditionNode::Type::link && node.kind == HandleKind::toMany) {
@@ -265,8 +304,11 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
         encodeUtf8(node.text, out.needle.data());
         out.needleAscii = isAscii(out.needle);
         out.needleText = node.text;
-        if (out.cs == Qt::CaseInsensitive && out.needleAscii)
+        if (out.cs == Qt::CaseInsensitive && out.needleAscii) {
             out.needle = asciiLowered(out.needle);
+            out.needleFoldedFromOthers = out.needle.find_first_of("ks") != std::string::npos;
+        }
+        out.needleCaseless = out.cs == Qt::CaseInsensitive && isCaseless(node.text);
         out.needles.reserve(std::size_t(node.texts.size()));
         for (const QString &text : node.texts) {
             std::string &needle = out.needles.emplace_back(utf8Length(text), '\0');
@@ -408,7 +450,22 @@ bool matchText(const CompiledNode &node, std::string_view value, ConditionOp op)
         default: return false;
         }
     }
-    if (node.needleAscii && op != ConditionOp::oneOf && isAscii(value)) {
+    const bool asciiValue = isAscii(value);
+    if (op == ConditionOp::contains && (node.needleCaseless || node.needleAscii) && (asciiValue || isValidUtf8(value))) {
+        // A needle of characters without case, which no other character folds to, is found
+        // as its bytes are. An ASCII needle meets only the ASCII characters of a text, which
+        // its UTF-8 holds as they are, and the two other letters that fold to ASCII ones:
+        // the long s and the Kelvin sign. Only a text that holds one of those needs decoding
+        // (as does one that is not UTF-8, whose decoding reports the damage).
+        if (node.needleCaseless)
+            return value.find(node.needle) != std::string_view::npos;
+        if (asciiContainsCi(value, node.needle))
+            return true;
+        if (asciiValue || !node.needleFoldedFromOthers
+            || (value.find("\xC5\xBF") == std::string_view::npos && value.find("\xE2\x84\xAA") == std::string_view::npos))
+            return false;
+    }
+    if (node.needleAscii && op != ConditionOp::oneOf && asciiValue) {
         const std::string_view needle = node.needle;   // lowered already
         switch (op) {
         case ConditionOp::equals:
@@ -473,7 +530,9 @@ bool evaluate(Run &run, const CompiledNode &node, const RecordView &record, Obje
         if (!record.readVector(node.slot, count, elements))
             return false;
         for (quint32 i = 0; i < count; ++i) {
-            if (matchText(node, record.vectorElement(elements, i), ConditionOp::containsElement))
+            const std::string_view element = record.vectorElement(elements, i);
+            if (node.op == ConditionOp::oneOf ? std::binary_search(node.needles.begin(), node.needles.end(), element)
+                                              : matchText(node, element, ConditionOp::containsElement))
                 return true;
         }
         return false;
@@ -1282,6 +1341,10 @@ bool evaluateUnsettled(Run &run, const RecordView &record, ObjectId id)
     return true;
 }
 
+// How many records on a cursor steps to the next candidate instead of searching for it:
+// a step costs a small part of a search.
+constexpr ObjectId kCursorSteps = 8;
+
 // Calls sink with every match in id order until it returns false. The record view is
 // empty when the match needed no record and needRecord is false.
 template <class Sink>
@@ -1293,11 +1356,13 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     if (query.hasCondition) {
         bool exact = false;
         if (auto ids = candidates(run, exact)) {
-            // In id order: a cursor finds the next record on the page it is on already. A
-            // few are looked up without one.
+            // In id order: a cursor finds the next record on the page it is on already, and
+            // steps to one a few records on rather than search for it. A few are looked up
+            // without one.
             std::optional<Cursor> cursor;
             if (ids->size() > 4 && (needRecord || !exact))
                 cursor.emplace(run.txn, entity.data);
+            ObjectId under = 0;   // the id of the record under the cursor; 0 for none
             for (ObjectId id : *ids) {
                 if (exact && !needRecord) {
                     if (!sink(id, QByteArrayView()))
@@ -1306,10 +1371,26 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                 }
                 MDB_val d;
                 if (cursor) {
-                    IdKey key{quint64(id)};
-                    MDB_val k = key.val();
-                    if (id <= 0 || !cursor->get(k, d, MDB_SET_KEY))
+                    if (id <= 0)
                         continue;
+                    MDB_val k;
+                    if (under > 0 && under < id && id - under <= kCursorSteps) {
+                        bool more = true;
+                        while (more && under < id) {
+                            more = cursor->get(k, d, MDB_NEXT);
+                            under = more ? ObjectId(readBigEndian(k.mv_data)) : std::numeric_limits<ObjectId>::max();
+                        }
+                        if (under != id)
+                            continue;
+                    } else {
+                        IdKey key{quint64(id)};
+                        k = key.val();
+                        if (!cursor->get(k, d, MDB_SET_KEY)) {
+                            under = 0;
+                            continue;
+                        }
+                        under = id;
+                    }
                     state.checkInFile(d);
                 } else if (const auto record = state.getRecord(run.txn, entity, id)) {
                     d = *record;
@@ -1359,8 +1440,56 @@ struct SortValue {
     qint64 integer = 0;
     double real = 0;
     std::string_view text;
-    QString folded;
+    // Ignoring case: the order key of the text, which decides most comparisons, and the
+    // text folded, made for the others.
+    quint64 start = 0;
+    mutable std::optional<bool> lowersAlone;
+    mutable std::optional<QString> folded;
+
+    // Whether the text folds by its ASCII letters made small alone: it holds only ASCII
+    // and two-byte characters without case.
+    bool foldsByLowering() const
+    {
+        if (!lowersAlone) {
+            const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+            bool alone = true;
+            for (std::size_t i = 0; i < text.size() && alone;) {
+                if (p[i] < 0x80) {
+                    ++i;
+                } else if (p[i] >= 0xc2 && p[i] <= 0xdf && i + 1 < text.size() && (p[i + 1] & 0xc0) == 0x80
+                           && isCaselessUnit(char16_t(((p[i] & 0x1f) << 6) | (p[i + 1] & 0x3f)))) {
+                    i += 2;
+                } else {
+                    alone = false;
+                }
+            }
+            lowersAlone = alone;
+        }
+        return *lowersAlone;
+    }
+    const QString &foldedText() const
+    {
+        if (!folded)
+            folded = textFromUtf8(text).toCaseFolded();
+        return *folded;
+    }
 };
+
+// Two texts folded, compared: those that fold by lowering alone byte by byte, as their
+// characters all lie below the surrogates, where UTF-8 orders as UTF-16 does.
+int compareFolded(const SortValue &a, const SortValue &b)
+{
+    if (!a.foldsByLowering() || !b.foldsByLowering())
+        return a.foldedText().compare(b.foldedText());
+    const std::size_t n = std::min(a.text.size(), b.text.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(asciiLower(a.text[i]));
+        const auto y = static_cast<unsigned char>(asciiLower(b.text[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+}
 
 SortValue sortValueOf(const CompiledOrder &order, const RecordView &record)
 {
@@ -1382,7 +1511,7 @@ SortValue sortValueOf(const CompiledOrder &order, const RecordView &record)
     case PropertyType::String:
         value.null = !record.readString(order.slot, value.text);
         if (!value.null && !(order.flags & unsigned(OrderFlag::caseSensitive)))
-            value.folded = textFromUtf8(value.text).toCaseFolded();
+            value.start = orderKeyOfText(value.text).value;
         break;
     case PropertyType::StringVector:
         break;
@@ -1417,8 +1546,13 @@ int compareSortValues(const CompiledOrder &order, const SortValue &a, const Sort
         result = a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
         break;
     case PropertyType::String:
-        if (!(order.flags & unsigned(OrderFlag::caseSensitive)))
-            result = a.folded.compare(b.folded);
+        if (!(order.flags & unsigned(OrderFlag::caseSensitive))) {
+            // Keys in order of the folded texts: different keys tell them apart.
+            if (a.start != b.start)
+                result = a.start < b.start ? -1 : 1;
+            else
+                result = compareFolded(a, b);
+        }
         if (result == 0)
             result = a.text.compare(b.text);
         result = result < 0 ? -1 : result > 0 ? 1 : 0;
@@ -1435,24 +1569,27 @@ struct Row {
 };
 
 // Sorts rows by the query's orders, ties broken by id. The values are read from the
-// records once.
+// records once, when first sorted.
 class RowSorter {
 public:
     explicit RowSorter(const std::vector<CompiledOrder> &orders) : m_orders(orders) {}
 
-    void add(const Row &row)
-    {
-        m_rows.push_back(row);
-        const RecordView view(row.record);
-        for (const auto &order : m_orders)
-            m_values.push_back(sortValueOf(order, view));
-    }
+    void add(const Row &row) { m_rows.push_back(row); }
     std::size_t size() const { return m_rows.size(); }
 
-    // The rows from position from to position to (not included) of the sorted whole.
+    // The rows from position from to position to (not included) of the sorted whole. The
+    // values are read only when there is something to sort.
     std::vector<Row> sorted(std::size_t from, std::size_t to)
     {
         to = std::min(to, m_rows.size());
+        if (m_rows.size() > 1 && !m_orders.empty()) {
+            m_values.reserve(m_rows.size() * m_orders.size());
+            for (std::size_t i = m_values.size() / m_orders.size(); i < m_rows.size(); ++i) {
+                const RecordView view(m_rows[i].record);
+                for (const auto &order : m_orders)
+                    m_values.push_back(sortValueOf(order, view));
+            }
+        }
         std::vector<quint32> positions(m_rows.size());
         std::iota(positions.begin(), positions.end(), 0u);
         const std::size_t n = m_orders.size();
@@ -1464,12 +1601,20 @@ public:
             }
             return m_rows[a].id < m_rows[b].id;
         };
-        if (to < positions.size())
-            std::partial_sort(positions.begin(), positions.begin() + qsizetype(to), positions.end(), less);
+        // The rows before the page are only set apart from the rest; the page's rows are
+        // sorted, with as few of the rest as will do.
+        from = std::min(from, to);
+        const auto begin = positions.begin() + qsizetype(from);
+        const auto end = positions.begin() + qsizetype(to);
+        if (from > 0)
+            std::nth_element(positions.begin(), begin, positions.end(), less);
+        const std::size_t rest = positions.size() - from;
+        if (4 * (to - from) < rest)
+            std::partial_sort(begin, end, positions.end(), less);
         else
-            std::sort(positions.begin(), positions.end(), less);
+            std::sort(begin, positions.end(), less);
         std::vector<Row> out;
-        for (std::size_t i = std::min(from, to); i < to; ++i)
+        for (std::size_t i = from; i < to; ++i)
             out.push_back(m_rows[positions[i]]);
         return out;
     }
@@ -1636,6 +1781,11 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     const OrderIndexInfo *index = query.entity->orderIndexOf(first.slot + 1);
     if (!index)
         return false;
+    // A text's key holds the start of the text folded: it orders as a case-insensitive sort
+    // and leaves the texts of one key to be sorted.
+    const bool textKeys = index->type == PropertyType::String;
+    if (textKeys && (first.flags & unsigned(OrderFlag::caseSensitive)))
+        return false;
     Txn &txn = run.txn;
     StoreState &state = txn.state;
     const quint64 wanted = pageEnd(offset, limit);
@@ -1699,7 +1849,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
 
     const bool descending = first.flags & unsigned(OrderFlag::descending);
     const bool nullsLast = first.flags & unsigned(OrderFlag::nullsLast);
-    const bool oneOrder = query.orders.size() == 1;
+    const bool oneOrder = query.orders.size() == 1 && !textKeys;
     RowSorter group(query.orders);
     quint64 matched = 0;
     quint64 examined = 0;
@@ -1789,8 +1939,9 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
                 more = cursor.get(k, d, MDB_NEXT_MULTIPLE);
             }
         }
-        if (!oneOrder && group.size() > 0) {
-            // The group's matches are matches before + 1 … matched of the whole.
+        if (!oneOrder && group.size() > 0 && matched > offset) {
+            // The group's matches are matches before + 1 … matched of the whole; a group
+            // wholly before the page needs no sorting.
             const quint64 skip = offset > before ? offset - before : 0;
             for (const Row &row : group.sorted(std::size_t(std::min<quint64>(skip, group.size())),
                                                std::size_t(std::min<quint64>(wanted - before, group.size()))))

@@ -156,6 +156,14 @@ inline bool readMultiByte(const unsigned char *p, std::size_t n, std::size_t &i,
 
 } // namespace
 
+bool isCaselessUnit(char16_t u)
+{
+    if (u < 0x80)
+        return !((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'));
+    return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) || (u >= 0x08A0 && u <= 0x08FF) || u == 0x200C
+        || u == 0x200D;
+}
+
 bool isValidUtf8(std::string_view bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -163,10 +171,14 @@ bool isValidUtf8(std::string_view bytes)
     std::size_t i = 0;
     char32_t code = 0;
     while (i < n) {
-        if (p[i] < 0x80)
+        const unsigned char c = p[i];
+        if (c < 0x80) {
             ++i;
-        else if (!readMultiByte(p, n, i, code))
+        } else if (c >= 0xc2 && c <= 0xdf && i + 1 < n && (p[i + 1] & 0xc0) == 0x80) {
+            i += 2;   // Persian and Arabic letters; from 0xc2 on no overlong form
+        } else if (!readMultiByte(p, n, i, code)) {
             return false;
+        }
     }
     return true;
 }

@@ -81,6 +81,10 @@ private:
 // Text helpers shared by the encoder and the query engine.
 bool isAscii(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
+// Whether a UTF-16 unit is a character without case that no other character folds to:
+// ASCII but its letters, and the Arabic script's letters, digits and marks with the
+// zero-width (non-)joiner that Persian writes between them.
+bool isCaselessUnit(char16_t unit);
 // Strict: raises StoreError (corruptRecord) for invalid UTF-8.
 QString textFromUtf8(std::string_view bytes);
 // The same conversion into out, which has room for bytes.size() units; returns the units written.

@@ -316,9 +316,9 @@ void StoreState::buildInfos()
                 continue;
             const auto *property = binding.propertyById(wanted.propertyId);
             const PropertyType type = property ? property->model.type : PropertyType::String;
-            if (type == PropertyType::String || type == PropertyType::StringVector) {
+            if (!property || type == PropertyType::StringVector) {
                 throw StoreError(StoreError::Kind::invalidModel,
-                                 QStringLiteral("%1 has no number property %2 to keep in order")
+                                 QStringLiteral("%1 has no number or text property %2 to keep in order")
                                      .arg(binding.entity().name)
                                      .arg(wanted.propertyId));
             }

@@ -165,4 +165,15 @@ QString JalaliCalendar::dateText(const JalaliDate &date)
         .arg(date.day, 2, 10, QLatin1Char('0'));
 }
 
+QString JalaliCalendar::fileStamp(const QDateTime &localTime)
+{
+    const JalaliDate date = fromDateTime(localTime);
+    return QStringLiteral("%1-%2-%3_%4_%5")
+        .arg(date.year, 4, 10, QChar(u'0'))
+        .arg(date.month, 2, 10, QChar(u'0'))
+        .arg(date.day, 2, 10, QChar(u'0'))
+        .arg(localTime.time().hour())
+        .arg(localTime.time().minute());
+}
+
 } // namespace dv

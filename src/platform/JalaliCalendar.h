@@ -47,6 +47,9 @@ public:
 
     // "yyyy/MM/dd" in ASCII digits, each part padded with zeros to its width.
     static QString dateText(const JalaliDate &date);
+    // The moment in an export's file name: "yyyy-MM-dd_h_m" of the Jalali date and the
+    // local time, the hour and the minute without padding ("1403-07-05_9_7").
+    static QString fileStamp(const QDateTime &localTime);
 };
 
 } // namespace dv

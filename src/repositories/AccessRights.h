@@ -82,9 +82,6 @@ private:
     std::shared_ptr<UserRepository> m_users;
 };
 
-// The phone book is open to managers and vice-managers, and to agents given the right.
-inline bool canOpenPhoneBook(const AccessRights &rights) { return rights.hasPhoneBookRight(); }
-
 // Nothing when the user whom the store marks current may add files, else the refusal
 // to show. The store is asked afresh: a rights object kept by a screen, or the hub's
 // cached user, may still be of an account that has since signed out.

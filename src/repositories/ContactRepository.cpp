@@ -82,4 +82,24 @@ bool ContactRepository::removeByServerId(const QString &serverId)
     return box<Contact>().query(Contact_::serverId.equals(serverId)).build().remove() > 0;
 }
 
+void ContactRepository::removeRole(const QString &serverId, qint64 code)
+{
+    inWriteTransaction([&] {
+        auto contact = findByServerId(serverId);
+        if (!contact)
+            return;
+        QStringList roles = contact->typeList.value_or(QStringList());
+        const bool removed = roles.removeOne(QString::number(code));
+        // A contact left without roles is shown nowhere and goes too.
+        if (roles.isEmpty()) {
+            removeById<Contact>(ObjectId(contact->id));
+            return;
+        }
+        if (removed) {
+            contact->typeList = roles;
+            put(*contact);
+        }
+    });
+}
+
 } // namespace dv

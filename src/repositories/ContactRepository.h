@@ -33,6 +33,9 @@ public:
     Contact upsertFromJson(const boost::json::object &record);
     // Removes every contact of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);
+    // The contact of that server id loses the first role equal to the code; left without
+    // roles, it is deleted. Nothing happens for an unknown id.
+    void removeRole(const QString &serverId, qint64 code);
 
 private:
     std::shared_ptr<FileNameCopies> m_names;

@@ -1,6 +1,7 @@
 #include "store/LocalStore.h"
 
 #include "store/SettingsStore.h"
+#include "store/entities/Contact.h"
 #include "store/entities/File.h"
 #include "store/model/StoreModel.h"
 
@@ -391,7 +392,9 @@ std::unique_ptr<ObjectStore> openObjectBoxStore(const QString &directory)
         .orderIndex(File_::recycleBin)
         .orderIndex(File_::draft)
         .orderIndex(File_::isPrivate)
-        .orderIndex(File_::label);
+        .orderIndex(File_::label)
+        // The phone book's columns list the contacts by name, a page at a time.
+        .orderIndex(Contact_::fullName);
     return std::make_unique<ObjectStore>(directory, model);
 }
 

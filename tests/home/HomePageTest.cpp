@@ -317,6 +317,7 @@ TEST_F(MainPageTest, TheDrawerOffersThePagesOfTheUsersRights)
         {"account holder", UserType::user, AgentType::agent, 0, {0, 1, 2, 3, 15, 4, 5, 6, 7, 8, 9}, u"حساب شخصی"_s},
         {"holder with lockDevice", UserType::user, AgentType::agent, 1024, {0, 1, 2, 3, 15, 4, 5, 6, 7, 8, 9}, u"حساب شخصی"_s},
         {"vice-manager", UserType::agent, AgentType::viceManager, 0, {0, 1, 2, 3, 15, 4, 5, 6, 7, 8, 9}, u"معاون"_s},
+        {"vice-manager with lockDevice", UserType::agent, AgentType::viceManager, 1024, {0, 1, 2, 3, 15, 4, 5, 6, 7, 8, 9}, u"معاون"_s},
         {"agent", UserType::agent, AgentType::agent, 2 | 32, {1, 4, 5, 6, 7, 8, 9}, u"مشاور"_s},
         {"secretary", UserType::agent, AgentType::secretary, 0, {1, 4, 5, 6, 7, 8, 9}, u"منشی"_s},
         {"agent bound to the device", UserType::agent, AgentType::agent, 1024 | 2, {1, 4, 5, 6, 7, 8}, u"مشاور"_s},

@@ -1,12 +1,16 @@
 #include "StoreFixture.h"
 
+#include "objectdb/BoxOperations.h"
+
 #include <limits>
 #include <random>
+#include <string_view>
 
 namespace dv::test {
 
 namespace {
 
+using namespace std::string_view_literals;
 using Ids = std::vector<ObjectId>;
 using detail::OrderPlan;
 
@@ -17,8 +21,27 @@ ModelDefinition orderedModel()
         .orderIndex(Sample_::number)
         .orderIndex(Sample_::maybeReal)
         .orderIndex(Sample_::flag)
-        .orderIndex(Sample_::rank);
+        .orderIndex(Sample_::rank)
+        .orderIndex(Sample_::maybeText);
     return model;
+}
+
+// Texts that sort alike when folded, share a long start, hold units of every range of a
+// text's key, or order differently by code point than by UTF-16 unit.
+const std::u16string_view kTexts[] = {
+    u""sv, u"a"sv, u"A"sv, u"ali"sv, u"Ali"sv, u"ALI"sv, u"ali reza"sv, u"ALI REZA"sv, u"علی"sv, u"علی احمدی"sv, u"علی احمدیان"sv,
+    u"علی\u200cاکبر"sv, u"محمدرضا کریمی"sv, u"محمدرضا کریمی الف"sv, u"محمدرضا کریمی ب"sv, u"آرش"sv, u"یاسمن"sv, u"پویا"sv, u"تینا"sv,
+    u"ß"sv, u"ss"sv, u"SS"sv, u"Σίσυφος"sv, u"σίσυφος"sv, u"ς"sv, u"\u0000x"sv, u"x"sv, u"x\u0000"sv, u"😀"sv, u"\uFFFD"sv, u"\uE000"sv,
+    u"é"sv, u"É"sv, u"e\u0301"sv, u"123"sv, u"۱۲۳"sv, u"zzzzzzzzz1"sv, u"ZZZZZZZZZ0"sv, u"zzzzzzzzz2"sv, u"{"sv, u"ء"sv, u"!"sv, u"~"sv};
+
+// A text of the table, or none for one object in seven.
+std::optional<QString> sampleText(std::mt19937 &random)
+{
+    const auto r = random();
+    if (r % 7 == 0)
+        return std::nullopt;
+    const std::u16string_view text = (r >> 3) % 2 ? kTexts[(r >> 4) % std::size(kTexts)] : kTexts[(r >> 4) % 9];
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
 // Sets the plan of this thread for as long as it lives.
@@ -46,6 +69,10 @@ std::vector<Sample> makeSamples(int count)
         s.rank = i % 10 == 0 ? (i / 10) % 7 : 0;
         s.tags = QStringList{QStringLiteral("t%1").arg((r >> 18) % 6)};
     }
+    // Drawn apart, so that the other fields stay as they were.
+    std::mt19937 texts(11);
+    for (Sample &s : samples)
+        s.maybeText = sampleText(texts);
     return samples;
 }
 
@@ -97,6 +124,7 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
 {
     const auto *maybeNumber = &Sample_::maybeNumber;
     const auto *number = &Sample_::number;
+    const auto *maybeText = &Sample_::maybeText;
     struct Case {
         const char *name;
         Condition<Sample> condition;
@@ -133,6 +161,15 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
          {{number, OrderFlag::ascending}, {maybeNumber, OrderFlag::nullsLast}}},
         {"an OR beside an indexed key", Sample_::rank.equals(0) & (Sample_::number.equals(2) | Sample_::flag.equals(false)),
          {{maybeNumber, OrderFlag::descending | OrderFlag::nullsLast}}},
+        {"texts, nulls first", {}, {{maybeText, OrderFlag::ascending}}},
+        {"texts descending", {}, {{maybeText, OrderFlag::descending}}},
+        {"texts with nulls last", {}, {{maybeText, OrderFlag::nullsLast}}},
+        {"texts descending with nulls last", {}, {{maybeText, OrderFlag::descending | OrderFlag::nullsLast}}},
+        {"texts by letter case, which the index does not keep", {}, {{maybeText, OrderFlag::caseSensitive}}},
+        {"texts, then a number", {}, {{maybeText, OrderFlag::ascending}, {number, OrderFlag::descending}}},
+        {"texts with a filter no index answers", Sample_::tags.containsElement(QStringLiteral("t2")) | Sample_::flag.equals(false),
+         {{maybeText, OrderFlag::ascending}}},
+        {"texts beside an indexed key", Sample_::rank.equals(0) & Sample_::number.lessThan(6), {{maybeText, OrderFlag::descending}}},
     };
     const Page pages[] = {{0, 10}, {10, 10}, {0, 100}, {390, 20}, {400, 10}, {1000, 10}};
     for (const auto &c : cases) {
@@ -150,6 +187,54 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page[0].maybeNumber, 19);
     EXPECT_EQ(page[0].tags, reference().get(page[0].id)->tags);
+}
+
+// Texts order by their folded forms, then their bytes, then the ids, whichever plan reads
+// them: worked out here from the texts themselves.
+TEST_F(PlannerTest, TextsOrderByTheirFoldedFormsThenTheirBytes)
+{
+    std::vector<Sample> all = reference().getAll();
+    const auto expectedOrder = [&](OrderFlags flags) {
+        const bool descending = flags & OrderFlag::descending;
+        const bool nullsLast = flags & OrderFlag::nullsLast;
+        const bool byCase = flags & OrderFlag::caseSensitive;
+        std::vector<Sample> sorted = all;
+        std::sort(sorted.begin(), sorted.end(), [&](const Sample &a, const Sample &b) {
+            int result = 0;
+            if (!a.maybeText || !b.maybeText) {
+                if (a.maybeText || b.maybeText) {
+                    const int nullFirst = a.maybeText ? 1 : -1;
+                    result = nullsLast ? -nullFirst : (descending ? -nullFirst : nullFirst);
+                }
+            } else {
+                if (!byCase)
+                    result = a.maybeText->toCaseFolded().compare(b.maybeText->toCaseFolded());
+                if (result == 0)
+                    result = a.maybeText->toUtf8().compare(b.maybeText->toUtf8());
+                if (descending)
+                    result = -result;
+            }
+            return result != 0 ? result < 0 : a.id < b.id;
+        });
+        Ids ids;
+        for (const Sample &sample : sorted)
+            ids.push_back(sample.id);
+        return ids;
+    };
+    const OrderFlags flagsCases[] = {OrderFlag::ascending, OrderFlag::descending, OrderFlag::nullsLast,
+                                     OrderFlag::descending | OrderFlag::nullsLast, OrderFlag::caseSensitive,
+                                     OrderFlag::caseSensitive | OrderFlag::descending};
+    for (OrderFlags flags : flagsCases) {
+        SCOPED_TRACE(testing::Message() << "flags " << int(flags));
+        const Ids expected = expectedOrder(flags);
+        for (const Page page : {Page{0, 1000}, Page{0, 30}, Page{57, 40}}) {
+            const Ids want(expected.begin() + qsizetype(std::min<quint64>(page.offset, expected.size())),
+                           expected.begin() + qsizetype(std::min<quint64>(page.offset + page.limit, expected.size())));
+            EXPECT_EQ(pageOf(reference(), {}, {{&Sample_::maybeText, flags}}, page, OrderPlan::sortCandidates), want);
+            for (OrderPlan plan : {OrderPlan::walkIndex, OrderPlan::sortCandidates, OrderPlan::chosen})
+                EXPECT_EQ(pageOf(samples(), {}, {{&Sample_::maybeText, flags}}, page, plan), want) << "plan " << int(plan);
+        }
+    }
 }
 
 TEST_F(PlannerTest, CountsAndFindsWithoutOrderMatchTheReference)
@@ -314,17 +399,25 @@ TEST_F(PlannerTest, OrderIndexFollowsEveryChange)
 {
     const auto check = [&](const char *step) {
         SCOPED_TRACE(step);
-        for (OrderFlags flags : {OrderFlags(OrderFlag::ascending), OrderFlags(OrderFlag::descending | OrderFlag::nullsLast)}) {
-            const Ids expected = pageOf(reference(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 500}, OrderPlan::sortCandidates);
-            EXPECT_EQ(pageOf(samples(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 500}, OrderPlan::walkIndex), expected);
+        const QueryProperty<Sample> *const ordered[] = {&Sample_::maybeNumber, &Sample_::maybeText};
+        for (const QueryProperty<Sample> *property : ordered) {
+            for (OrderFlags flags : {OrderFlags(OrderFlag::ascending), OrderFlags(OrderFlag::descending | OrderFlag::nullsLast)}) {
+                const Ids expected = pageOf(reference(), {}, {{property, flags}}, Page{0, 500}, OrderPlan::sortCandidates);
+                EXPECT_EQ(pageOf(samples(), {}, {{property, flags}}, Page{0, 500}, OrderPlan::walkIndex), expected);
+            }
         }
     };
     onBoth([](Box<Sample> box) {
         auto sample = *box.get(4);
         sample.maybeNumber.reset();
+        sample.maybeText.reset();
         box.put(sample);
         sample = *box.get(5);
         sample.maybeNumber = -100;
+        sample.maybeText = QStringLiteral("AAAAAAAAAAAA");
+        box.put(sample);
+        sample = *box.get(11);
+        sample.maybeText = QString();
         box.put(sample);
     });
     check("updates to and from null");
@@ -340,6 +433,8 @@ TEST_F(PlannerTest, OrderIndexFollowsEveryChange)
         std::vector<Sample> twice{sample, sample};
         twice[0].maybeNumber = 50;
         twice[1].maybeNumber = 60;
+        twice[0].maybeText = QStringLiteral("zz");
+        twice[1].maybeText = QStringLiteral("aa");
         std::vector<Sample> fresh = makeSamples(30);
         box.putMany(twice);
         box.putMany(fresh);
@@ -415,14 +510,93 @@ TEST_F(PlannerTest, OrderIndexIsBuiltForStoredObjectsAndDroppedWhenNoLongerAsked
     EXPECT_EQ(Ids(after.begin(), after.begin() + 49), Ids(expected.begin() + 1, expected.end()));
 }
 
-TEST(OrderIndexModel, OnlyNumberPropertiesCanBeKeptInOrder)
+TEST(OrderIndexModel, OnlyNumberAndTextPropertiesCanBeKeptInOrder)
 {
     ModelDefinition model = testModel();
     model.orderIndex(Sample_::text);
-    EXPECT_THROW(ObjectStore(applicationSupportFolder() + QStringLiteral("/text"), model), StoreError);
+    EXPECT_NO_THROW(ObjectStore(applicationSupportFolder() + QStringLiteral("/text"), model));
+    ModelDefinition lists = testModel();
+    lists.orderIndex(Sample_::tags);
+    EXPECT_THROW(ObjectStore(applicationSupportFolder() + QStringLiteral("/lists"), lists), StoreError);
     ModelDefinition missing = testModel();
     missing.orderIndex(IntegerProperty<Sample>{12});
     EXPECT_THROW(ObjectStore(applicationSupportFolder() + QStringLiteral("/missing"), missing), StoreError);
+}
+
+namespace {
+
+quint64 textKey(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const detail::OrderKey key = detail::orderKeyOfText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    EXPECT_FALSE(key.null);
+    return key.value;
+}
+
+} // namespace
+
+// The key of a text tells apart texts that differ within their first eight letters of
+// the usual ranges, and never puts a text after one a case-insensitive sort puts later.
+TEST(TextOrderKey, FollowsTheFoldedOrderAndTellsApartTheStartsOfNames)
+{
+    struct Case {
+        std::u16string_view before;
+        std::u16string_view after;
+        bool sameKey;
+    };
+    const Case cases[] = {
+        {u""sv, u"a"sv, false},
+        {u"Ali"sv, u"ali"sv, true},
+        {u"ALI REZA"sv, u"ali reza"sv, true},
+        {u"علی"sv, u"علی احمدی"sv, false},
+        {u"علی احم"sv, u"علی احمد"sv, false},
+        {u"علی احمد"sv, u"علی احمدی"sv, true},   // eight letters fill the key
+        {u"آرش"sv, u"یاسمن"sv, false},
+        {u"تینا"sv, u"پویا"sv, false},                // by code: ت before پ
+        {u"z"sv, u"ا"sv, false},
+        {u"{"sv, u"ء"sv, false},
+        {u"9"sv, u":"sv, false},
+        {u"x"sv, u"x\u0000"sv, false},
+        {u"۱"sv, u"😀"sv, false},
+        {u"😀"sv, u"\uFFFD"sv, false},              // by UTF-16 unit, not by code point
+        {u"abcdefg1"sv, u"abcdefg2"sv, false},
+        {u"abcdefgh1"sv, u"abcdefgh2"sv, true},
+    };
+    for (const Case &c : cases) {
+        const QString before = QString::fromUtf16(c.before.data(), qsizetype(c.before.size()));
+        const QString after = QString::fromUtf16(c.after.data(), qsizetype(c.after.size()));
+        SCOPED_TRACE(testing::Message() << before.toStdString() << " / " << after.toStdString());
+        ASSERT_LE(before.toCaseFolded().compare(after.toCaseFolded()), 0) << "the table itself is in order";
+        if (c.sameKey)
+            EXPECT_EQ(textKey(before), textKey(after));
+        else
+            EXPECT_LT(textKey(before), textKey(after));
+    }
+
+    // Random texts of units from every range, sorted as a case-insensitive sort does:
+    // their keys never fall.
+    const char16_t units[] = {0x0000, 0x001F, u' ', u'!', u'0', u'9', u':', u'A', u'Z', u'a', u'z', u'{',
+                              0x00DF, 0x03A3, 0x03C2, 0x0620, 0x0621, 0x064A, 0x06CC, 0x06CD, 0x06F1,
+                              0x200C, 0xE000, 0xFFFD};
+    std::mt19937 random(3);
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int length = int(random() % 12);
+        for (int k = 0; k < length; ++k) {
+            if (random() % 10 == 0)
+                text += QString::fromUtf16(u"😀");
+            else
+                text += QChar(units[random() % std::size(units)]);
+        }
+        texts.push_back(text);
+    }
+    std::vector<std::pair<QString, quint64>> keyed;
+    for (const QString &text : texts)
+        keyed.emplace_back(text.toCaseFolded(), textKey(text));
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    for (std::size_t i = 1; i < keyed.size(); ++i)
+        ASSERT_LE(keyed[i - 1].second, keyed[i].second) << i;
 }
 
 } // namespace dv::test

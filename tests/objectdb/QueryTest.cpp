@@ -115,6 +115,14 @@ TEST_F(QueryTest, ConditionsAgainstTheFixture)
         {"list element case", Sample_::tags.containsElement(s("x")), V{1}},
         {"list element ignoring case", Sample_::tags.containsElement(s("x"), Qt::CaseInsensitive), V{1, 5}},
         {"list null", Sample_::tags.isNull(), V{2}},
+        {"either of two elements", Sample_::tags.containsElement(s("X")) | Sample_::tags.containsElement(s("y")), V{1, 4, 5}},
+        {"elements beside other tests", Sample_::tags.containsElement(s("X")) | Sample_::number.equals(3)
+                                            | Sample_::tags.containsElement(s("z")) | Sample_::tags.isNull(),
+         V{2, 3, 5}},
+        {"an element by case and another ignoring it",
+         Sample_::tags.containsElement(s("q")) | Sample_::tags.containsElement(s("x"), Qt::CaseInsensitive), V{1, 5}},
+        {"elements of an OR inside an AND",
+         (Sample_::tags.containsElement(s("x")) | Sample_::tags.containsElement(s("X"))) & Sample_::flag.equals(true), V{1, 5}},
         {"relation equals", Sample_::owner.equals(1), V{1, 4}},
         {"relation without target", Sample_::owner.isNull(), V{3}},
         {"relation with target", Sample_::owner.notNull(), V{1, 2, 4, 5}},
@@ -148,6 +156,37 @@ TEST_F(QueryTest, ConditionsAgainstTheFixture)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ids(c.condition), c.expected);
         EXPECT_EQ(samples().query(c.condition).build().count(), c.expected.size());
+    }
+}
+
+// A search ignoring case of ASCII letters or digits, or of Persian, in texts of every
+// script, finds what a case-insensitive search of the texts themselves finds.
+TEST_F(StoreTest, ASearchIgnoringCaseMeetsTextsOfEveryScript)
+{
+    const char *const texts[] = {
+        "علی احمدی 0912456", "علی ۰۹۱۲۴۵۶", "Ali Karimi", "ALI \xD8\xB9KARIMI", "\xE2\x84\xAA\xC3\xA9lvin", // Kelvin sign
+        "Fa\xC5\xBFt",                 // long s
+        "\xC4\xB0stanbul", "stra\xC3\x9F" "e", "Σσς s", "", "456", "x\xE2\x84\xAAs", "محمد\u200cرضا كريمي",
+        "علي", "ALI علی",
+    };
+    std::vector<QString> stored;
+    for (const char *text : texts) {
+        Sample sample;
+        sample.maybeText = QString::fromUtf8(text);
+        stored.push_back(*sample.maybeText);
+        samples().put(sample);
+    }
+    const char *const needles[] = {"456", "0912456", "ali", "KARIMI", "k", "kelvin", "S", "fast", "ist", "strasse", "", "ks",
+                                   "i k", "علی", "۰۹۱۲", "احمدی 0912", "محمد\u200cرضا", "كريمي", "ي", "ALI ع", "!", "σ"};
+    for (const char *needle : needles) {
+        SCOPED_TRACE(needle);
+        std::vector<ObjectId> expected;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (stored[i].contains(QString::fromUtf8(needle), Qt::CaseInsensitive))
+                expected.push_back(ObjectId(i + 1));
+        }
+        EXPECT_EQ(samples().query(Sample_::maybeText.contains(QString::fromUtf8(needle), Qt::CaseInsensitive)).build().findIds(),
+                  expected);
     }
 }
 

@@ -1,8 +1,16 @@
 #include "files/outputs/FilesExcelExporter.h"
 
+#include "common/controls/ExportPanel.h"
+#include "common/desktop/AppGlobals.h"
+#include "common/dialogs/AppDialog.h"
 #include "common/messages/AppToast.h"
+#include "common/routing/DependencyScope.h"
+#include "common/theme/AppPalette.h"
 #include "common/state/WorkerFuture.h"
 #include "common/text/NumberTexts.h"
+#include "services/contacts/ContactRoles.h"
+#include "services/contacts/PhoneBookLocalSource.h"
+#include "platform/FileOpener.h"
 #include "platform/JalaliCalendar.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FormCardRepository.h"
@@ -12,6 +20,7 @@
 #include "services/files/FileViewModel.h"
 #include "shell/SessionManager.h"
 #include "store/LocalStore.h"
+#include "store/entities/Contact.h"
 #include "store/entities/File.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/TradeTypes.h"
@@ -20,6 +29,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -119,12 +129,7 @@ std::unique_ptr<FilesExcelExporter> FilesExcelExporter::forSession(SessionManage
 
 QString FilesExcelExporter::workbookName(const QDateTime &localTime)
 {
-    const JalaliDate date = JalaliCalendar::fromDateTime(localTime);
-    return u"files_%1-%2-%3_%4_%5"_s.arg(date.year, 4, 10, QChar(u'0'))
-        .arg(date.month, 2, 10, QChar(u'0'))
-        .arg(date.day, 2, 10, QChar(u'0'))
-        .arg(localTime.time().hour())
-        .arg(localTime.time().minute());
+    return u"files_"_s + JalaliCalendar::fileStamp(localTime);
 }
 
 QString FilesExcelExporter::sheetNameOf(const QString &title, qint64 propertyType)
@@ -217,6 +222,12 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
         fail(onChange);
         co_return;
     }
+    co_await finish(run, onChange);
+}
+
+QCoro::Task<> FilesExcelExporter::finish(Run &run, const ChangeCallback &onChange)
+{
+    QPointer self(this);
     // Encoding the whole workbook takes far longer than a frame: a worker does it. The
     // workbook is the worker's from here on.
     lxw_workbook *workbook = std::exchange(run.workbook, nullptr);
@@ -236,6 +247,119 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
     m_status = finished;
     if (onChange)
         onChange(*this);
+}
+
+QString FilesExcelExporter::phoneBookName(const QDateTime &localTime)
+{
+    return u"contacts_"_s + JalaliCalendar::fileStamp(localTime);
+}
+
+const QStringList &FilesExcelExporter::phoneBookColumnTitles()
+{
+    static const QStringList titles{u"نام و نام خانوادگی"_s, u"تلفن همراه"_s, u"شماره ثابت"_s, u"شماره همراه 2"_s,
+                                    u"شماره ثابت 2"_s, u"شغل"_s, u"آدرس"_s};
+    return titles;
+}
+
+QCoro::Task<> FilesExcelExporter::exportPhoneBook(ChangeCallback onChange)
+{
+    if (m_status == exporting)
+        co_return;
+    QPointer self(this);
+    m_slice.start();
+    Run run;
+    m_doneCount = 0;
+    m_savedPath.reset();
+    try {
+        m_totalCount = qint64(PhoneBookLocalSource(m_hub).contactCount());
+    } catch (const std::exception &) {
+        fail(onChange);
+        co_return;
+    }
+    m_status = exporting;
+    if (onChange)
+        onChange(*this);
+    const QString folder = KnownFolders::documents() + u"/files/"_s;
+    if (!QDir().mkpath(folder)) {
+        fail(onChange);
+        co_return;
+    }
+    run.path = folder + phoneBookName(m_now()) + u".xlsx"_s;
+    run.tempPath = run.path + u".part"_s;
+    const bool written = co_await writePhoneBook(run, onChange);
+    if (!self)
+        co_return;
+    if (!written) {
+        fail(onChange);
+        co_return;
+    }
+    co_await finish(run, onChange);
+}
+
+QCoro::Task<bool> FilesExcelExporter::writePhoneBook(Run &run, const ChangeCallback &onChange)
+{
+    lxw_workbook_options options{};
+    options.use_zip64 = LXW_TRUE;
+    const QByteArray tempName = QFile::encodeName(run.tempPath);
+    run.workbook = workbook_new_opt(tempName.constData(), &options);
+    if (!run.workbook)
+        co_return false;
+    // A new workbook of the spreadsheet programs starts with one empty sheet; it stays.
+    if (!workbook_add_worksheet(run.workbook, "Sheet1"))
+        co_return false;
+    lxw_format *text = workbook_add_format(run.workbook);
+    format_set_num_format(text, "@");
+    // A text cell, also for an absent value: the writer leaves an empty string out, so
+    // that cell is a blank one in the text format.
+    const auto cell = [text](lxw_worksheet *sheet, lxw_row_t row, lxw_col_t column, const QString &value) {
+        if (value.isEmpty()) {
+            worksheet_write_blank(sheet, row, column, text);
+            return;
+        }
+        const QByteArray utf8 = value.left(kMaxCellText).toUtf8();
+        worksheet_write_string(sheet, row, column, utf8.constData(), text);
+    };
+    try {
+        const PhoneBookLocalSource book(m_hub);
+        auto contacts = m_hub.store().box<Contact>();
+        for (const PhoneBookColumn &role : kPhoneBookColumns) {
+            lxw_worksheet *sheet = workbook_add_worksheet(run.workbook, role.title.toString().toUtf8().constData());
+            if (!sheet)
+                co_return false;
+            const QStringList &titles = phoneBookColumnTitles();
+            for (qsizetype c = 0; c < titles.size(); ++c)
+                cell(sheet, 0, lxw_col_t(c), titles[c]);
+            // Read a few at a time, so that no slice waits for a whole role's contacts.
+            const std::vector<ObjectId> ids = book.contactIdsOfType(role.code);
+            lxw_row_t row = 0;
+            for (size_t next = 0; next < ids.size();) {
+                const size_t end = std::min(ids.size(), next + kReadBatch);
+                for (const std::optional<Contact> &read :
+                     contacts.getMany({ids.begin() + qsizetype(next), ids.begin() + qsizetype(end)})) {
+                    if (!read)
+                        continue;
+                    ++row;
+                    cell(sheet, row, 0, read->fullName.value_or(QString()));
+                    cell(sheet, row, 1, read->mobile.value_or(QString()));
+                    cell(sheet, row, 2, read->phone.value_or(QString()));
+                    cell(sheet, row, 3, read->mobile2.value_or(QString()));
+                    cell(sheet, row, 4, read->phone2.value_or(QString()));
+                    cell(sheet, row, 5, read->job.value_or(QString()));
+                    cell(sheet, row, 6, read->address.value_or(QString()));
+                    ++m_doneCount;
+                    if (onChange)
+                        onChange(*this);
+                }
+                next = end;
+                if (!co_await endSliceIfDue())
+                    co_return false;
+            }
+            worksheet_right_to_left(sheet);
+        }
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallback &onChange)
@@ -383,6 +507,76 @@ QCoro::Task<bool> FilesExcelExporter::endSliceIfDue()
         co_return false;
     m_slice.restart();
     co_return true;
+}
+
+bool FilesExcelExporter::openWorkbook() const
+{
+    // Only what this export wrote, and only while it is there.
+    if (m_status != finished || !m_savedPath || !QFileInfo(*m_savedPath).isFile())
+        return false;
+    return openLocalFile(*m_savedPath);
+}
+
+namespace {
+
+// The dialog's body as the export stands: its start buttons, its progress, or the
+// button that opens the workbook.
+void drawPanel(ExportPanel *panel, FilesExcelExporter *exporter, bool phoneBook)
+{
+    const auto redraw = [panel, exporter, phoneBook](const FilesExcelExporter &) { drawPanel(panel, exporter, phoneBook); };
+    switch (exporter->status()) {
+    case FilesExcelExporter::idle: {
+        QList<ExportPanel::Action> actions{
+            {.label = FilesExcelExporter::kFilesLabel.toString(), .run = [exporter, redraw] { exporter->exportFiles(redraw); }}};
+        if (phoneBook)
+            actions.append({.label = FilesExcelExporter::kPhoneBookLabel.toString(), .background = AppPalette::green(),
+                            .run = [exporter, redraw] { exporter->exportPhoneBook(redraw); }});
+        panel->showReady(actions);
+        break;
+    }
+    case FilesExcelExporter::exporting: panel->showRunning(exporter->doneCount(), exporter->totalCount()); break;
+    case FilesExcelExporter::finished:
+        // The dialog stays open: the workbook may be opened again.
+        panel->showDone({.label = FilesExcelExporter::kOpenLabel.toString(), .run = [exporter] { exporter->openWorkbook(); }});
+        break;
+    }
+}
+
+} // namespace
+
+ExportPanel *FilesExcelExporter::makePanel(LocalStore &hub, AccessRights rights, QWidget *parent)
+{
+    auto *panel = new ExportPanel(AppGlobals::assetsDirectory() + u"/lottie/anim_excel.json"_s, &formatDecimal, parent);
+    const bool phoneBook = rights.canOpenPhoneBook();
+    // The panel owns the exporter: closing the dialog stops a running export.
+    auto *exporter = new FilesExcelExporter(hub, std::move(rights), panel);
+    exporter->setObjectName(u"excelExporter"_s);
+    drawPanel(panel, exporter, phoneBook);
+    return panel;
+}
+
+AppDialog *FilesExcelExporter::open(QWidget *context)
+{
+    auto *session = DependencyScope::find<SessionManager>(context);
+    if (!session)
+        return nullptr;
+    return openFor(session->store(), AccessRights::ofCurrentUser(session->store()), context);
+}
+
+AppDialog *FilesExcelExporter::openFor(LocalStore &hub, AccessRights rights, QWidget *context)
+{
+    AppDialogOptions dialog;
+    dialog.width = 550;
+    dialog.title = kDialogTitle.toString();
+    dialog.icon = HeaderIcon{AppIcon::mdi(u"fileExcel"_s), 25, PaletteSlot::accent};
+    dialog.showSearch = false;
+    dialog.showClose = true;
+    dialog.barrierDismissible = true;
+    auto shared = std::make_shared<AccessRights>(std::move(rights));
+    dialog.body = BodyBuilder([&hub, shared](QWidget *parent, const Redraw &) -> QWidget * {
+        return makePanel(hub, *shared, parent);
+    });
+    return AppDialog::present(dialog, context);
 }
 
 } // namespace dv

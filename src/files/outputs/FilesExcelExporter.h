@@ -13,14 +13,19 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace dv {
 
+class AppDialog;
+class ExportPanel;
 class LocalStore;
 class SessionManager;
 
 // Writes every property file the signed-in user may see into one workbook, a right-to-
 // left sheet per property type whose columns follow the form structure, under
-// Documents/files/files_<Jalali date>_<hour>_<minute>.xlsx.
+// Documents/files/files_<Jalali date>_<hour>_<minute>.xlsx; or the phone book, a sheet
+// per role, under Documents/files/contacts_<Jalali date>_<hour>_<minute>.xlsx.
 //
 // The export dialog makes one with forSession(), starts exportFiles() while status()
 // is idle, redraws its progress from doneCount() / totalCount() on every change and,
@@ -37,6 +42,10 @@ public:
     static constexpr QStringView kFeaturesLabel = u"ویژگی ها";
     static constexpr QStringView kDescriptionLabel = u"توضیحات";
     static constexpr QStringView kManagerText = u"مدیر";
+    static constexpr QStringView kDialogTitle = u"خروجی اکسل فایلها";
+    static constexpr QStringView kFilesLabel = u"خروجی اکسل فایلها";
+    static constexpr QStringView kPhoneBookLabel = u"خروجی اکسل تلفن ها";
+    static constexpr QStringView kOpenLabel = u"مشاهده فایل اکسل";
     // Work done between two turns of the event loop, well inside one frame.
     static constexpr int kSliceBudgetMs = 5;
 
@@ -49,6 +58,19 @@ public:
     // The whole export. A failure (a store that cannot be read, a workbook that cannot
     // be written) shows kFailureText, leaves no file and returns to idle.
     QCoro::Task<> exportFiles(ChangeCallback onChange);
+    // The phone book: an empty "Sheet1", then one right-to-left sheet per role with a
+    // row per contact holding it (a contact of two roles counts twice). Fails as
+    // exportFiles does.
+    QCoro::Task<> exportPhoneBook(ChangeCallback onChange);
+    // Opens the written workbook with the system's program; false when there is none.
+    bool openWorkbook() const;
+
+    // The export dialog over the context's window, for the session the context belongs to.
+    static AppDialog *open(QWidget *context);
+    // The same over the hub with those rights; the dialog's body holds its exporter
+    // (tests find it by the object name "excelExporter").
+    static AppDialog *openFor(LocalStore &hub, AccessRights rights, QWidget *context);
+    static ExportPanel *makePanel(LocalStore &hub, AccessRights rights, QWidget *parent);
 
     int status() const { return m_status; }
     qint64 doneCount() const { return m_doneCount; }
@@ -59,6 +81,10 @@ public:
 
     // "files_" + Jalali year-month-day (4, 2 and 2 digits) + "_" + hour + "_" + minute.
     static QString workbookName(const QDateTime &localTime);
+    // The same with "contacts_".
+    static QString phoneBookName(const QDateTime &localTime);
+    // The titles of a phone-book sheet's columns A to G.
+    static const QStringList &phoneBookColumnTitles();
     // A name the workbook accepts for a sheet: no []:*?/\, no apostrophe at either end,
     // at most 31 characters; the type code when nothing is left.
     static QString sheetNameOf(const QString &title, qint64 propertyType);
@@ -70,6 +96,9 @@ public:
 private:
     struct Run;
     QCoro::Task<bool> writeWorkbook(Run &run, const ChangeCallback &onChange);
+    QCoro::Task<bool> writePhoneBook(Run &run, const ChangeCallback &onChange);
+    // Encodes the workbook off the interface thread and puts it under its name.
+    QCoro::Task<> finish(Run &run, const ChangeCallback &onChange);
     void fail(const ChangeCallback &onChange);
     // Lets the interface run once the slice has used its time; false when the exporter
     // went meanwhile.

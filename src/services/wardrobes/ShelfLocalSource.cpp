@@ -1,5 +1,6 @@
 #include "services/wardrobes/ShelfLocalSource.h"
 
+#include "repositories/AccessRights.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/ShelfRepository.h"
@@ -22,8 +23,8 @@ std::vector<Dravonel> ShelfLocalSource::bindersOfShelf(ObjectId shelfId) const
 
 bool ShelfLocalSource::hasPhoneBookRight() const
 {
-    const auto current = shelves().currentUser();
-    return current && shelves().hasPhoneBookRight(current);
+    // The one test every way into the phone book asks.
+    return AccessRights::ofCurrentUser(m_hub).canOpenPhoneBook();
 }
 
 bool ShelfLocalSource::isManagerOrViceManager() const

@@ -8,8 +8,8 @@ const path = require('path');
 
 const PICTURES = ['house-1.png', 'house-2.png', 'house-3.png'];
 const GUARDS = [
-  { _id: 'c-guard-1', name_family: 'علی نگهبان', mobile_1: '09125550001', type: [3] },
-  { _id: 'c-guard-2', name_family: 'حسن سرایدار', mobile_1: '09125550002', phone_1: '02122334455', type: [3] },
+  { _id: 'c-guard-1', name_family: 'علی نگهبان', mobile_1: '09125550001', type: [17] },
+  { _id: 'c-guard-2', name_family: 'حسن سرایدار', mobile_1: '09125550002', phone_1: '02122334455', type: [17] },
 ];
 
 function dress(record, i) {
