@@ -46,6 +46,8 @@ public:
     static constexpr QStringView kDraftLimitText = u"امکان ثبت بیش از 10 پیش نویس وجود ندارد!";
     static constexpr QStringView kNameMissingText = u"لطفا ابتدا نام را وارد نمایید.";
     static constexpr QStringView kMobileMissingText = u"لطفا ابتدا تلفن همراه را وارد نمایید.";
+    // An Iranian mobile number: 09 and nine digits (Persian or Arabic-Indic digits count).
+    static bool isMobileNumber(const QString &text);
 
     explicit FileFormBloc(FileFormServices services, QObject *parent = nullptr);
     ~FileFormBloc() override;
