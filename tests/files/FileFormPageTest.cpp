@@ -391,6 +391,38 @@ TEST_F(FileFormPageTest, TheCustomerFilesButtonWaitsForAKnownCustomerWithFiles)
     ASSERT_NE(name->ownerField(), nullptr) << "the manager is offered the agency's contacts";
 }
 
+TEST_F(FileFormPageTest, TheMrOrMsChoiceStaysAtTheStartOfTheNameBox)
+{
+    Contact known;
+    known.fullName = u8("سیما");
+    known.mobile = u8("09127654321");
+    known.gender = 2;
+    known.user.setTargetId(owner.id);
+    const File file = addFile(1, 50, [&](File &f) { f.customer.setTarget(known); });
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing a file" : "a new file");
+        if (editing) {
+            openPage(FileFormArgs{file.id, 2}.toText());
+        } else {
+            openPage(u8(R"({"page_type":0})"));
+            chooseKind(1, 50);
+        }
+        clock.advance(400);
+        FormInputField *name = field("customer.name_family");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(name->genderSelector(), nullptr);
+        ASSERT_NE(name->ownerField(), nullptr);
+        const QWidget *box = name->ownerField()->inputBox();
+        const QRect boxArea(box->mapTo(name, QPoint(0, 0)), box->size());
+        const QRect choice = name->genderSelector()->geometry();
+        EXPECT_TRUE(boxArea.contains(choice)) << choice.x() << "," << choice.y() << " in " << boxArea.x() << ","
+                                              << boxArea.y() << " " << boxArea.width() << "x" << boxArea.height();
+        // The start of a right-to-left box is its right end.
+        EXPECT_GT(choice.center().x(), boxArea.center().x());
+        EXPECT_EQ(name->shownGender(), editing ? 2 : 1);
+    }
+}
+
 TEST_F(FileFormPageTest, PickerFieldsAreTappedNotTypedAndClearTheirValue)
 {
     openPage(u8(R"({"page_type":0})"));

@@ -201,6 +201,17 @@ void FormInputField::buildOwner(bool suggestions)
     inside->addWidget(m_genderText);
     // Two choices: a tap moves to the other one.
     connect(m_gender, &TapArea::tapped, this, [this] { chooseGender(m_genderCode == 2 ? 1 : 2); });
+    // The choice stands over the box: it follows the box wherever the layout moves it.
+    QWidget *box = m_owner ? static_cast<QWidget *>(m_owner->inputBox()) : static_cast<QWidget *>(m_field);
+    for (QWidget *moving = box; moving && moving != this; moving = moving->parentWidget())
+        moving->installEventFilter(this);
+}
+
+bool FormInputField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *FormInputField::editor() const
