@@ -171,6 +171,7 @@ WallWardrobe HomeWallItem::asWallWardrobe()
             return {state.accessRights, state.wallpapers, state.wallpaperId, state.wallpaperColor, state.wallEntries};
         },
         .reload = [send, index] { send(ReloadHomeItem{index}); },
+        .reloadOrder = [send] { send(ReloadWallOrder{}); },
         .replace = [send, index](ShelfViewModel saved) { send(ReplaceWallEntry{std::move(saved), index}); },
         .openAccess = [send, index] { send(OpenWardrobeAccess{index}); },
         .remove = [send, index] { send(RemoveWallEntry{index}); },
