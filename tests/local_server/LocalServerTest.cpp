@@ -212,3 +212,63 @@ TEST(DemoStructure, EveryTradeOptionHasATitleOfItsOwn)
         EXPECT_EQ(keys.size(), 1u) << title;
 }
 #endif
+
+class KeptDemoServerTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString keptFile() const { return folder.filePath(QStringLiteral("demo-data.json")); }
+    void start(LocalServer &server, bool fresh = false)
+    {
+        QStringList arguments{QStringLiteral("--keep"), keptFile()};
+        if (fresh)
+            arguments << QStringLiteral("--fresh");
+        QString error;
+        ASSERT_TRUE(server.start(arguments, true, &error)) << error.toStdString();
+    }
+    json::value demoChange(LocalServer &server, int number)
+    {
+        const json::value body = {{"demo", number}};
+        return server.send("POST", QStringLiteral("__control/change"), &body).json();
+    }
+    bool binderNamed(LocalServer &server, const char *name)
+    {
+        const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+        for (const json::value &binder : state.at("data").at("dravonel").as_array()) {
+            if (binder.at("name") == name)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(KeptDemoServerTest, TheDataSetOutlivesARunAndFreshStartsFromTheSeed)
+{
+    // The first of the README's six changes renames a binder.
+    const char *renamed = "فروش ونک و پونک";
+    {
+        LocalServer server;
+        start(server);
+        EXPECT_FALSE(binderNamed(server, renamed));
+        const json::value body = {{"_id", "acc-manager-1"}, {"mobile", "09120000001"}, {"access_token", "kept-token"}};
+        const json::value seed = {{"accounts", json::array{body}}};
+        ASSERT_EQ(server.send("POST", QStringLiteral("__control/seed"), &seed).status, 200);
+        EXPECT_EQ(demoChange(server, 1).at("ok"), true);
+        server.stop();
+    }
+    ASSERT_TRUE(QFile::exists(keptFile()));
+    {
+        LocalServer server;
+        start(server);
+        EXPECT_TRUE(binderNamed(server, renamed)) << "the change is still there";
+        const auto answer = server.send("POST", QStringLiteral("v1/account/mine"), nullptr, bearer("kept-token"));
+        EXPECT_NE(answer.status, 401) << "the token the app holds still signs in";
+        EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN CODE 123456\n")));
+        server.stop();
+    }
+    {
+        LocalServer server;
+        start(server, true);
+        EXPECT_FALSE(binderNamed(server, renamed)) << "--fresh starts from the seed";
+        server.stop();
+    }
+}
