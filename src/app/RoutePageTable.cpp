@@ -21,7 +21,9 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "filter/FilterPage.h"
 #include "home/MainPage.h"
+#include "messages/filenotes/FileNotesPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -55,6 +57,7 @@ void registerRoutePages()
     RoutePages::add(u"map", &buildMapPickPage);
     RoutePages::add(u"friend", &buildSendToColleaguesPage);
     RoutePages::add(u"print", &buildFilePrintPage);
+    RoutePages::add(u"file_note", &buildFileNotesPage);
     RoutePages::add(u"instagram", &buildStoryImagePage);
     RoutePages::add(u"hashtag", &buildHashtagsPage);
     RoutePages::add(u"customize_form", &buildFileFormCustomizePage);
@@ -63,6 +66,7 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"filter", &buildFilterPage);
 }
 
 } // namespace dv

@@ -3,6 +3,7 @@
 #include "binders/BinderTexts.h"
 #include "platform/JalaliCalendar.h"
 #include "repositories/FormCardRepository.h"
+#include "repositories/SearchRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "services/files/FileFormTexts.h"
 #include "services/files/FileLabels.h"
@@ -220,7 +221,7 @@ BinderCriteriaListLayout binderCriteriaListLayout(int n, bool propertyChosen)
 
 std::vector<FormToggle> binderTradeOptions(LocalStore &hub)
 {
-    return ServiceLocator::get<FormCardRepository>(hub)->togglesByKey(u"trade"_s);
+    return SearchRepository(hub).tradeOptions();
 }
 
 std::vector<FormToggle> binderPropertyOptions(LocalStore &hub, qint64 tradeCode)

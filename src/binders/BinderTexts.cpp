@@ -85,24 +85,54 @@ QStringList rangePieces(LocalStore &hub, const DravonelFilter &criterion, qint64
 
 } // namespace
 
+namespace {
+
+// The amount a text reads as, with the digits of its whole part that choose the unit. A
+// stored bound may be a fraction ("1500000.5"): it is compacted as the value it reads as.
+struct ReadAmount {
+    QString digits;
+    double value = 0;
+    qint64 whole = 0;
+};
+
+std::optional<ReadAmount> readAmount(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (ok)
+        return ReadAmount{text, double(n), n};
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) >= 9.2e18)
+        return std::nullopt;
+    const qint64 whole = qint64(std::trunc(value));
+    return ReadAmount{QString::number(whole), value, whole};
+}
+
+QString unitWord(qsizetype length)
+{
+    return length < 4 ? QString() : length <= 6 ? u"هزار"_s : length <= 9 ? u"میلیون"_s : u"میلیارد"_s;
+}
+
+} // namespace
+
 QString compactAmount(const QString &integerText)
 {
-    const qsizetype length = integerText.size();
-    bool ok = false;
-    const qint64 n = integerText.toLongLong(&ok);
-    if (!ok || length <= 3)
+    const auto amount = readAmount(integerText);
+    if (!amount)
         return integerText;
+    const qsizetype length = amount->digits.size();
+    if (length <= 3)
+        return amount->digits == integerText ? integerText : formatDecimal(amount->value);
     const qint64 divisor = length <= 6 ? 1000 : length <= 9 ? 1000000 : 1000000000;
-    if (integerText.at(1) == u'0')
-        return QString::number(n / divisor);
-    return formatDecimal(double(n) / double(divisor));
+    if (amount->digits.at(1) == u'0')
+        return QString::number(amount->whole / divisor);
+    return formatDecimal(amount->value / double(divisor));
 }
 
 QString compactAmountWithUnit(const QString &integerText)
 {
-    const qsizetype length = integerText.size();
-    const QString word = length < 4 ? QString() : length <= 6 ? u"هزار"_s : length <= 9 ? u"میلیون"_s : u"میلیارد"_s;
-    return compactAmount(integerText) + u' ' + word;
+    const auto amount = readAmount(integerText);
+    return compactAmount(integerText) + u' ' + unitWord(amount ? amount->digits.size() : integerText.size());
 }
 
 QString criterionLabelForTrade(const FormInput &input, qint64 tradeType)
@@ -206,6 +236,8 @@ std::optional<QString> binderItemFilterSummary(LocalStore &hub, BinderViewModel 
     return summary;
 }
 
+QString binderItemTitle(LocalStore &hub, const BinderViewModel &binder) { return binderTitle(hub, binder.binder()); }
+
 bool binderHasCustomName(const Dravonel &binder) { return binder.name && !binder.name->isEmpty(); }
 
 bool binderHasFilters(const Dravonel &binder) { return binder.id != 0 && !binder.filters.isEmpty(); }
@@ -228,7 +260,7 @@ void refreshCriterionSummary(LocalStore &hub, FilterCriterion &criterion, qint64
     item.key = criterion.key;
     item.value1 = criterion.value.value1;
     item.value2 = criterion.value.value2;
-    criterion.title = summarizeCriterion(hub, item, tradeType, true).value_or(QString());
+    criterion.title = summarizeCriterion(hub, item, tradeType, true);
 }
 
 } // namespace dv

@@ -18,7 +18,9 @@ struct FormInput;
 // (hashtags, districts, cities, agents, the form structure) and never the server.
 
 // An amount in thousands, millions or billions, without its word: when the second digit
-// is 0 the whole number (2050000 -> "2"), else up to two decimals (2500000 -> "2.5").
+// is 0 the whole number (2050000 -> "2"), else up to two decimals (2500000 -> "2.5"). A
+// fraction counts by its whole part's digits (1500000.5 -> "1.5"); a text that is no
+// number comes back as it is.
 QString compactAmount(const QString &integerText);
 // compactAmount, one space and "هزار", "میلیون" or "میلیارد" (nothing below 1000).
 QString compactAmountWithUnit(const QString &integerText);
@@ -43,9 +45,11 @@ bool binderHasFilters(const Dravonel &binder);
 // Its own name, else the trade label, the property type's name and the non-strict
 // summaries of its criteria, joined by single spaces.
 QString binderTitle(LocalStore &hub, const Dravonel &binder);
+// The title of the binder a view model holds.
+QString binderItemTitle(LocalStore &hub, const BinderViewModel &binder);
 
 // Sets the criterion's title to the strict summary of its key and values for the trade
-// (the empty text when a referenced record is missing).
+// (no title when a referenced record is missing).
 void refreshCriterionSummary(LocalStore &hub, FilterCriterion &criterion, qint64 tradeType);
 
 } // namespace dv

@@ -13,7 +13,6 @@
 #include "store/entities/TradeTypes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 using namespace Qt::Literals::StringLiterals;
@@ -157,9 +156,8 @@ qint64 FileRepository::countMatchingRequests(File &file) const
     const qint64 counterpart = isRequestTrade(trade) ? base - 4 : base + 4;
 
     const auto range = [](const QString &key, std::optional<qint64> amount) {
-        const double value = double(amount.value_or(0));
-        return FilterCriterion::make(key, QString::number(std::llround(value * 0.9)),
-                                     QString::number(std::llround(value * 1.1)));
+        const QString price = QString::number(amount.value_or(0));
+        return FilterCriterion::make(key, priceRangeLower(price), priceRangeUpper(price));
     };
     std::vector<FilterCriterion> criteria;
     if (counterpart == 2 || counterpart == 6) {

@@ -2,6 +2,11 @@
 
 #include "server/JsonFields.h"
 #include "store/entities/DravonelFilter.h"
+#include "store/entities/FormInput.h"
+
+#include <boost/json/serialize.hpp>
+
+#include <cmath>
 
 namespace json = boost::json;
 
@@ -20,6 +25,11 @@ json::object FilterRangeValue::toJson() const
 FilterRangeValue FilterRangeValue::fromJson(const json::object &object)
 {
     return FilterRangeValue{jsonStringOrNull(object, "value_1"), jsonStringOrNull(object, "value_2")};
+}
+
+FilterRangeValue FilterRangeValue::copyWith(std::optional<QString> newValue1, std::optional<QString> newValue2) const
+{
+    return FilterRangeValue{newValue1 ? std::move(newValue1) : value1, newValue2 ? std::move(newValue2) : value2};
 }
 
 FilterCriterion FilterCriterion::make(const QString &key, std::optional<QString> value1,
@@ -86,6 +96,49 @@ FilterCriterion FilterCriterion::copyWith(FilterRangeValue newValue) const
     copy.value = std::move(newValue);
     return copy;
 }
+
+QString FilterCriterion::toText() const
+{
+    const std::string text = json::serialize(toJson());
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::optional<FilterRangeValue> filterOptionValue(const std::vector<FilterCriterion> &criteria, const FormInput &input)
+{
+    const QString key = input.parentKey.value_or(QString()) + u'.' + input.key.value_or(QString());
+    for (const FilterCriterion &criterion : criteria) {
+        if (criterion.key == key)
+            return criterion.value;
+    }
+    return std::nullopt;
+}
+
+QString stripDigitGrouping(const QString &text)
+{
+    if (!text.contains(u','))
+        return text;
+    return QString(text).remove(u',');
+}
+
+namespace {
+
+QString scaledPrice(const QString &price, double factor)
+{
+    bool ok = false;
+    const double value = stripDigitGrouping(price).toDouble(&ok);
+    const double scaled = value * factor;
+    // Past the integer range there is no bound to write.
+    if (!ok || !std::isfinite(scaled) || std::abs(scaled) >= 9.2e18)
+        return QString();
+    // std::llround rounds half away from zero.
+    return QString::number(std::llround(scaled));
+}
+
+} // namespace
+
+QString priceRangeLower(const QString &price) { return scaledPrice(price, 0.9); }
+
+QString priceRangeUpper(const QString &price) { return scaledPrice(price, 1.1); }
 
 std::vector<FilterCriterion> withDistrictMatch(std::vector<FilterCriterion> criteria)
 {

@@ -12,6 +12,7 @@
 namespace dv {
 
 struct DravonelFilter;
+struct FormInput;
 
 // The restricting texts of one criterion: a lower bound or single value, and an upper bound.
 struct FilterRangeValue {
@@ -22,6 +23,9 @@ struct FilterRangeValue {
     boost::json::object toJson() const;
     // Raises JsonTypeError when a value is neither a text nor null.
     static FilterRangeValue fromJson(const boost::json::object &object);
+
+    // A copy with the bounds given replaced; a bound not given is kept.
+    FilterRangeValue copyWith(std::optional<QString> newValue1, std::optional<QString> newValue2 = std::nullopt) const;
 
     friend bool operator==(const FilterRangeValue &, const FilterRangeValue &) = default;
 };
@@ -48,12 +52,26 @@ struct FilterCriterion {
 
     FilterCriterion copyWith(FilterRangeValue newValue) const;
 
+    // What printing a criterion shows: its JSON text.
+    QString toText() const;
+
     // Key and range only: titles, flags and enabled take no part.
     friend bool operator==(const FilterCriterion &a, const FilterCriterion &b)
     {
         return a.key == b.key && a.value == b.value;
     }
 };
+
+// The range of the first criterion, in list order, keyed by the input's group, a point and
+// its key ("price" and "price_1": "price.price_1"); none when no criterion has that key.
+std::optional<FilterRangeValue> filterOptionValue(const std::vector<FilterCriterion> &criteria, const FormInput &input);
+
+// The text without its thousands separators ",".
+QString stripDigitGrouping(const QString &text);
+// The bounds a price matches within: 0.9 and 1.1 times it, rounded half away from zero, as
+// integer texts; the empty text for a price that is no number (it may be grouped with ",").
+QString priceRangeLower(const QString &price);
+QString priceRangeUpper(const QString &price);
 
 // The criteria with the first "district_array" criterion turned into "district_match"
 // (the same values, enabled) at its place: a match list compares districts that way.

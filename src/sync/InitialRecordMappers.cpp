@@ -250,46 +250,8 @@ FileNote fileNoteFromInitialJson(LocalStore &hub, const json::object &record)
 
 FileNote fileNoteFromInitialJson(LocalStore &hub, const json::object &record, PageAuthorCache &authors)
 {
-    const auto notes = ServiceLocator::get<FileNoteRepository>(hub);
-    const QString serverId = jsonString(record, "_id");
-    const QString ownerRef = jsonString(record, "owner_ref");
-    const QString userRef = jsonString(record, "user_ref");
-    const auto message = jsonStringOrNull(record, "message");
-    const auto createdAt = jsonIntOrNull(record, "created_at");
-    const auto create = jsonIntOrNull(record, "create");
-    const auto type = jsonIntOrNull(record, "type");
-    const auto fileRef = jsonStringOrNull(record, "file_ref");
-    const auto links = jsonStringListOrNull(record, "media_links");
-    const auto repliedTo = jsonStringOrNull(record, "replied_to");
-
-    FileNote note = notes->findByServerId(serverId).value_or(FileNote{});
-    note.serverId = serverId;
-    // An agent writes for the account he works in; the account holder writes as himself.
-    const UserType authorType = ownerRef != userRef ? UserType::agent : UserType::user;
-    if (auto author = authors.find(userRef, authorType))
-        note.user.setTarget(std::move(author));
-    else
-        note.user.clear();
-    note.message = message;
-    if (createdAt)
-        note.createdDate = *createdAt;
-    if (create)
-        note.createdDate = *create;
-    switch (type.value_or(0)) {
-    case 1: note.messageType = MessageType::text; break;
-    case 2: note.messageType = MessageType::voice; break;
-    case 3: note.messageType = MessageType::image; break;
-    case 4: note.messageType = MessageType::video; break;
-    default: note.messageType = MessageType::unknown; break;
-    }
-    note.fileServerId = fileRef;
-    if (links) {
-        if (!note.documents)
-            note.documents = QStringList();
-        note.documents->append(*links);
-    }
-    note.repliedTo = repliedTo;
-    return note;
+    return ServiceLocator::get<FileNoteRepository>(hub)->noteFromJson(
+        record, [&authors](const QString &serverId, UserType type) { return authors.find(serverId, type); });
 }
 
 } // namespace dv

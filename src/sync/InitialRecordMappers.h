@@ -98,7 +98,7 @@ Shelves shelfFromInitialJson(LocalStore &hub, const boost::json::object &record,
                              const QHash<QString, Dravonel> &bindersByServerId);
 Task taskFromInitialJson(LocalStore &hub, const boost::json::object &record);
 Note noteFromInitialJson(LocalStore &hub, const boost::json::object &record);
-// The message of a file's thread; one found by its server id keeps its earlier documents.
+// The message of a file's thread, as FileNoteRepository::noteFromJson maps it.
 FileNote fileNoteFromInitialJson(LocalStore &hub, const boost::json::object &record);
 FileNote fileNoteFromInitialJson(LocalStore &hub, const boost::json::object &record, PageAuthorCache &authors);
 

@@ -183,9 +183,8 @@ bool SocketEventHandlers::onFileNoteEvent(const json::object &content, const jso
     if (type == u"create"_s || type == u"edit"_s) {
         fileId = jsonStringOrNull(data, "file_ref").value_or(QString());
         inOneWrite([&] {
-            FileNote note = fileNoteFromInitialJson(m_hub, data);
+            FileNote note = repository<FileNoteRepository>(m_hub).upsertFromJson(data);
             FileRepository &files = repository<FileRepository>(m_hub);
-            files.put(note);
             if (auto file = files.findByServerId(fileId); file && !file->notes.containsId(note.id)) {
                 file->notes.add(note);
                 files.put(*file);

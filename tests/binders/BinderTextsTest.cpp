@@ -1,9 +1,13 @@
 #include "RepositoryFixture.h"
 
 #include "binders/BinderTexts.h"
+#include "files/list/FileListBloc.h"
+#include "services/files/FileViewModel.h"
+#include "services/wardrobes/BinderViewModel.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/CityRepository.h"
 #include "repositories/DistrictRepository.h"
+#include "repositories/FileRepository.h"
 #include "repositories/FilterCriterion.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/HashtagRepository.h"
@@ -15,6 +19,8 @@
 #include "store/entities/FormInput.h"
 #include "store/entities/FormToggle.h"
 #include "store/entities/Hashtag.h"
+
+#include <boost/json/serialize.hpp>
 
 #include <gtest/gtest.h>
 
@@ -34,11 +40,38 @@ TEST(CompactAmount, OnlyTheSecondDigitDecidesOnDecimals)
         {"2050000", "2", "2 میلیون"},     {"2500000", "2.5", "2.5 میلیون"}, {"120000000", "120", "120 میلیون"},
         {"100000", "100", "100 هزار"},    {"12500", "12.5", "12.5 هزار"},   {"950", "950", "950 "},
         {"1050000", "1", "1 میلیون"},     {"1500000", "1.5", "1.5 میلیون"}, {"1000000000", "1", "1 میلیارد"},
+        // A fraction is compacted as the value it reads, so the number and the word agree.
+        {"1500000.5", "1.5", "1.5 میلیون"}, {"1500.25", "1.5", "1.5 هزار"}, {"2050000.75", "2", "2 میلیون"},
+        {"950.5", "950.5", "950.5 "},      {"abc", "abc", "abc "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.amount);
         EXPECT_EQ(compactAmount(QString::fromLatin1(c.amount)), QString::fromUtf8(c.compact));
         EXPECT_EQ(compactAmountWithUnit(QString::fromLatin1(c.amount)), QString::fromUtf8(c.withUnit));
+    }
+}
+
+TEST(PriceRange, BoundsOfAMatchAndTheGroupingTheyDrop)
+{
+    struct Case {
+        const char *price;
+        const char *stripped;
+        const char *lower;
+        const char *upper;
+    };
+    const Case cases[] = {
+        {"1,000,000", "1000000", "900000", "1100000"},
+        {"5", "5", "5", "6"},  // 4.5 and 5.5 round away from zero
+        {"15", "15", "14", "17"},
+        {"1,500.5", "1500.5", "1350", "1651"},
+        {"abc", "abc", "", ""},
+        {"", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price);
+        EXPECT_EQ(stripDigitGrouping(QString::fromUtf8(c.price)), QString::fromUtf8(c.stripped));
+        EXPECT_EQ(priceRangeLower(QString::fromUtf8(c.price)), QString::fromUtf8(c.lower));
+        EXPECT_EQ(priceRangeUpper(QString::fromUtf8(c.price)), QString::fromUtf8(c.upper));
     }
 }
 
@@ -164,6 +197,50 @@ TEST_F(BinderTextsTest, BinderSummaryTitleAndTheBrokenMark)
     FilterCriterion criterion = FilterCriterion::make(text("price.price_1"), text("500000000"), text("1000000000"));
     refreshCriterionSummary(hub(), criterion, 2);
     EXPECT_EQ(criterion.title, text("مبلغ رهن 500 تا 1 میلیارد"));
+}
+
+// The match list's default criteria and the match count of a file read the same bounds.
+TEST_F(BinderTextsTest, TheMatchListAndTheMatchCountUseTheSameBounds)
+{
+    for (const qint64 price : {qint64(1000000), qint64(5)}) {
+        SCOPED_TRACE(price);
+        const qint64 lower = priceRangeLower(QString::number(price)).toLongLong();
+        const qint64 upper = priceRangeUpper(QString::number(price)).toLongLong();
+        File request;
+        request.tradeType = 5;
+        request.propertyType = 50;
+        request.price2 = price;
+        const auto criteria = FileListBloc::matchFiltersOf(FileViewModel(request), 1);
+        ASSERT_EQ(criteria.size(), 1u);
+        EXPECT_EQ(criteria[0], FilterCriterion::make(text("price.price_2"), QString::number(lower), QString::number(upper)));
+
+        for (const File &offer : repo<FileRepository>()->getAll<File>())
+            repo<FileRepository>()->removeById<File>(offer.id);
+        for (const qint64 amount : {lower - 1, lower, upper, upper + 1})
+            addFile(1, 50, [amount](File &f) { f.price2 = amount; });
+        File stored = addFile(5, 50, [price](File &f) { f.price2 = price; });
+        EXPECT_EQ(repo<FileRepository>()->countMatchingRequests(stored), 2) << "the two offers on the bounds";
+    }
+}
+
+TEST_F(BinderTextsTest, TheTitleOfTheBinderAViewModelHolds)
+{
+    const BinderViewModel named(binder(R"({"_id":"b1","name":"ونک","trade_ref":1,"property_ref":50,"color":3})"));
+    EXPECT_EQ(binderItemTitle(hub(), named), text("ونک"));
+    const BinderViewModel composed(binder(R"({"_id":"b2","trade_ref":10,"property_ref":50,"color":3})"));
+    EXPECT_EQ(binderItemTitle(hub(), composed), text("بایگانی اجاره آپارتمان"));
+}
+
+TEST_F(BinderTextsTest, ASummaryOfAMissingRecordLeavesNoTitle)
+{
+    FilterCriterion gone = FilterCriterion::make(text("hashtag_ref"), text("gone"));
+    gone.title = text("قدیمی");
+    refreshCriterionSummary(hub(), gone, 1);
+    EXPECT_FALSE(gone.title);
+    EXPECT_EQ(boost::json::serialize(gone.toJson()), R"({"key":"hashtag_ref","value":{"value_1":"gone"},"enabled":true})");
+    FilterCriterion found = FilterCriterion::make(text("hashtag_ref"), text("h1"));
+    refreshCriterionSummary(hub(), found, 1);
+    EXPECT_EQ(found.title, text("فوری"));
 }
 
 } // namespace

@@ -130,6 +130,7 @@ TEST_F(DialogsTest, SingleSelectKeepsOneAndMarksUsers)
     bool userMark = false;
     dialog->entries[3].onSelectionMark = [&](bool on) { userMark = on; };
     dialog->entries[0].selected = true;
+    dialog->entries[0].initiallySelected = true;
     auto *shown = CheckListDialog::show(dialog, &window);
     settle(shown);
     EXPECT_EQ(buttonNamed(shown->body(), CheckListDialog::selectAllLabel()), nullptr);
@@ -138,6 +139,8 @@ TEST_F(DialogsTest, SingleSelectKeepsOneAndMarksUsers)
     EXPECT_FALSE(dialog->entries[0].selected);
     EXPECT_TRUE(dialog->entries[3].selected);
     EXPECT_TRUE(userMark);
+    EXPECT_TRUE(dialog->entries[0].initiallySelected) << "the caller's record of the start stays";
+    EXPECT_FALSE(dialog->entries[3].initiallySelected);
 }
 
 TEST_F(DialogsTest, SubmitClosesThenConfirms)

@@ -600,7 +600,7 @@ TEST_F(FileDetailsBodyTest, TheSectionHeaderColourFollowsTheLabelTheDesignAndThe
     EXPECT_EQ(RentDepositConverter::colorsFor(false, u"#64b5f6"_s).track, QColor(0x46, 0x7F, 0xAC));
 }
 
-TEST_F(FileDetailsBodyTest, TheDescriptionIsPlainTextWithOnlyWebAddressesAsLinks)
+TEST_F(FileDetailsBodyTest, TheDescriptionIsPlainTextWithWebPhoneAndMailLinks)
 {
     QStringList opened;
     UrlOpener::setLauncher([&](const QUrl &url) {
@@ -609,17 +609,20 @@ TEST_F(FileDetailsBodyTest, TheDescriptionIsPlainTextWithOnlyWebAddressesAsLinks
     });
     struct Case {
         const char *text;
-        QStringList links;
+        QStringList targets;
     };
     const Case cases[] = {
         {"نما: https://aftab.ir/p/12?x=1&y=2 تماس", {u"https://aftab.ir/p/12?x=1&y=2"_s}},
         {"aftab.ir بدون نشانی", {}},
         {"http://aftab.irسلام", {u"http://aftab.ir"_s}},
-        {"javascript:alert(1) file:///etc/passwd 09121234567 a@b.ir", {}},
+        {"javascript:alert(1) file:///etc/passwd 09121234567 a@b.ir", {u"tel:09121234567"_s, u"mailto:a@b.ir"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(findWebLinks(text(c.text)), c.links);
+        QStringList targets;
+        for (const TextLink &link : findLinks(text(c.text)))
+            targets.append(link.target);
+        EXPECT_EQ(targets, c.targets);
     }
     // Markup is shown as typed; Persian digits become ASCII digits.
     LinkifiedText shown(PaletteSlot::text, 50, text("<b>۱۲۳</b> https://aftab.ir"), 16, {}, &window);

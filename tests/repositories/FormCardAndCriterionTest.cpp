@@ -4,6 +4,7 @@
 #include "repositories/FormCardRepository.h"
 #include "server/JsonFields.h"
 #include "store/entities/DravonelFilter.h"
+#include "store/entities/FormInput.h"
 
 #include <boost/json/serialize.hpp>
 
@@ -132,4 +133,30 @@ TEST(FilterCriterionJson, ReadsEnabledAndRefusesMistypedValues)
     DravonelFilter stored;
     stored.value1 = text("1");
     EXPECT_EQ(FilterCriterion::fromBinderFilter(stored).key, QString());
+}
+
+TEST(FilterCriterionLookup, FirstOfTheInputsKeyAndOneBoundReplaced)
+{
+    FormInput price;
+    price.parentKey = text("price");
+    price.key = text("price_1");
+    const std::vector<FilterCriterion> criteria{
+        FilterCriterion::make(text("price.price_2"), text("7")),
+        FilterCriterion::make(text("price.price_1"), text("100"), text("200")),
+        FilterCriterion::make(text("price.price_1"), text("300")),
+    };
+    const auto found = filterOptionValue(criteria, price);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (FilterRangeValue{text("100"), text("200")})) << "the first of two with the key";
+    price.key = text("total_price");
+    EXPECT_FALSE(filterOptionValue(criteria, price));
+
+    const FilterRangeValue range{text("100"), text("200")};
+    EXPECT_EQ(range.copyWith(text("150")), (FilterRangeValue{text("150"), text("200")}));
+    EXPECT_EQ(range.copyWith(std::nullopt, text("")), (FilterRangeValue{text("100"), text("")}));
+    EXPECT_EQ(FilterRangeValue{}.copyWith(std::nullopt, text("9")), (FilterRangeValue{std::nullopt, text("9")}));
+
+    FilterCriterion titled = FilterCriterion::make(text("label"), text("3"));
+    titled.title = text("آبی");
+    EXPECT_EQ(titled.toText(), text(R"({"key":"label","value":{"value_1":"3"},"enabled":true,"title":"آبی"})"));
 }

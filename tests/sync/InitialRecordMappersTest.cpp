@@ -196,7 +196,7 @@ TEST_F(InitialRecordMappersTest, ANoteWithoutADateHasNoReminder)
               1700000000000);
 }
 
-TEST_F(InitialRecordMappersTest, AFileNoteTakesCreateAndAppendsItsLinks)
+TEST_F(InitialRecordMappersTest, AFileNoteTakesCreateAndReplacesItsLinks)
 {
     FileNote stored;
     stored.serverId = text("fn-1");
@@ -207,7 +207,7 @@ TEST_F(InitialRecordMappersTest, AFileNoteTakesCreateAndAppendsItsLinks)
     EXPECT_EQ(note.id, stored.id);
     EXPECT_EQ(note.createdDate, 200);
     EXPECT_EQ(note.messageType, MessageType::image);
-    EXPECT_EQ(note.documents, (QStringList{text("old.jpg"), text("new.jpg")}));
+    EXPECT_EQ(note.documents, QStringList{text("new.jpg")}) << "the record's links replace the stored ones";
     EXPECT_EQ(note.user.targetId(), ObjectId(agent.id)) << "an author other than the owner is an agent";
 
     const FileNote byOwner = fileNoteFromInitialJson(

@@ -146,6 +146,7 @@ Entries assetEntries()
     both(u"general/img_wall_border"_s, {200, 24}, QColor(0x8D, 0x6E, 0x63));
     picture(u"wallpaper/brick"_s, dv::standInBrick(false), dv::standInBrick(true));
     picture(u"wallpaper/dots"_s, dv::standInDots(false), dv::standInDots(true));
+    picture(u"wallpaper/img_wall_19"_s, dv::standInChatWall(false), dv::standInChatWall(true));
     for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
         both(u"placeholder/"_s + QString::fromLatin1(name), {160, 160}, QColor(0x90, 0xA4, 0xAE));
     for (int i = 0; i <= 6; ++i) {

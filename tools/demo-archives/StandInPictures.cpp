@@ -34,6 +34,24 @@ QImage standInDots(bool night)
     return image;
 }
 
+QImage standInChatWall(bool night)
+{
+    // Faint doodles on a plain ground, repeated behind a thread and tinted there.
+    QImage image(160, 160, QImage::Format_ARGB32);
+    image.fill(night ? QColor(0x1B, 0x1F, 0x24) : QColor(0xF4, 0xF1, 0xEA));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(night ? QColor(255, 255, 255, 34) : QColor(0x5D, 0x40, 0x37, 40), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(30, 30), 14, 14);
+    p.drawRoundedRect(QRectF(95, 20, 40, 28), 6, 6);
+    p.drawLine(QPointF(20, 110), QPointF(60, 90));
+    p.drawLine(QPointF(60, 90), QPointF(70, 130));
+    p.drawEllipse(QPointF(120, 115), 8, 8);
+    p.drawArc(QRectF(85, 70, 40, 30), 0, 180 * 16);
+    return image;
+}
+
 QImage standInLogo()
 {
     QImage image(140, 140, QImage::Format_ARGB32);

@@ -5,9 +5,11 @@
 namespace dv {
 
 // Drawn stand-ins for pictures of the downloaded assets, for the demo archive and the
-// kit gallery: a brick wall, white dots on transparent ground, the logo.
+// kit gallery: a brick wall, white dots on transparent ground, the logo, the doodles
+// behind a message thread.
 QImage standInBrick(bool night);
 QImage standInDots(bool night);
+QImage standInChatWall(bool night);
 QImage standInLogo();
 
 } // namespace dv

@@ -18,7 +18,7 @@ const QColor kToolkitPrimary(0x21, 0x96, 0xF3);
 
 class AlertCard : public QWidget {
 public:
-    explicit AlertCard(QWidget *parent) : QWidget(parent)
+    AlertCard(QWidget *parent, double radius) : QWidget(parent), m_radius(radius)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setLayoutDirection(Qt::RightToLeft);
@@ -28,8 +28,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintSurface(painter, QRectF(rect()).adjusted(6, 4, -6, -10), CornerRadii::all(4), Qt::white, 12);
+        paintSurface(painter, QRectF(rect()).adjusted(6, 4, -6, -10), CornerRadii::all(m_radius), Qt::white, 12);
     }
+
+private:
+    double m_radius;
 };
 
 class TextButton : public TapArea {
@@ -65,7 +68,7 @@ private:
 ExitConfirmation::ExitConfirmation(QWidget *context, const Texts &texts)
     : DialogRoute(context, nullptr, Style{true, QColor(0, 0, 0, 0x8A), 150, false, 0.9})
 {
-    auto *card = new AlertCard(this);
+    auto *card = new AlertCard(this, texts.radius);
     setContent(card);
     card->setFixedWidth(360);
     auto *column = new QVBoxLayout(card);
@@ -85,8 +88,8 @@ ExitConfirmation::ExitConfirmation(QWidget *context, const Texts &texts)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto *no = new TextButton(noText(), card);
-    auto *yes = new TextButton(yesText(), card);
+    auto *no = new TextButton(texts.no.isEmpty() ? noText() : texts.no, card);
+    auto *yes = new TextButton(texts.yes.isEmpty() ? yesText() : texts.yes, card);
     connect(no, &TapArea::tapped, this, [this] { close(false); });
     connect(yes, &TapArea::tapped, this, [this] { close(true); });
     // Toolkit alerts lay their actions out at the end edge: "خیر" then "بله".

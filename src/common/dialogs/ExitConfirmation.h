@@ -23,6 +23,9 @@ public:
     struct Texts {
         QString title;
         QString message;
+        QString no;  // noText() when empty
+        QString yes; // yesText() when empty
+        double radius = 4;
     };
 
     static ExitConfirmation *present(QWidget *context);

@@ -11,12 +11,14 @@ namespace dv {
 
 // One entry of a check-list dialog. The dialog changes selected itself; the
 // caller reads it in on-confirm. onSelectionMark, when set, follows the flag
-// (a user record's in-memory selection mark).
+// (a user record's in-memory selection mark). initiallySelected is the caller's
+// own record of the flag at the start, to compare with: the dialog never changes it.
 struct SelectableItem {
     QString label;
     bool selected = false;
     QVariant payload;
     std::function<void(bool)> onSelectionMark;
+    bool initiallySelected = false;
 };
 
 // Entries with check boxes, an optional select-all row and a submit button.

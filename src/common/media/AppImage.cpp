@@ -2,6 +2,7 @@
 
 #include "common/controls/Indicators.h"
 #include "common/media/NetworkImageLoader.h"
+#include "store/entities/User.h"
 
 #include <QtGui/QPainter>
 
@@ -81,6 +82,13 @@ void AppImage::setDefaultProfilePictureUrl(const QUrl &url)
 QUrl AppImage::defaultProfilePictureUrl()
 {
     return g_defaultProfilePicture;
+}
+
+QString profileImageUrlOrDefault(const User *user)
+{
+    if (user && user->image && !user->image->isEmpty())
+        return *user->image;
+    return g_defaultProfilePicture.toString();
 }
 
 QSize AppImage::sizeHint() const

@@ -12,6 +12,7 @@ namespace dv {
 
 class AppSpinner;
 struct ImageSize;
+struct User;
 
 enum class ImageFit { cover, contain, fill };
 
@@ -95,6 +96,10 @@ protected:
 private:
     QPixmap m_image;
 };
+
+// A person's picture address: the user's image, else the default profile picture
+// (also for no user at all).
+QString profileImageUrlOrDefault(const User *user);
 
 void paintImageFitted(QPainter &painter, const QImage &image, const QRectF &box, ImageFit fit, bool smooth,
                       Qt::Alignment alignment = Qt::AlignCenter);

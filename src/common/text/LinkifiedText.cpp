@@ -6,6 +6,7 @@
 #include "server/JsonFields.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -22,11 +23,13 @@ namespace dv {
 
 namespace {
 
-// A secure or plain web scheme, dotted host labels and an optional path. \w is ASCII
-// here, so an address ends before the Persian letters that follow it.
-const QRegularExpression &webAddress()
+// A web address (a secure or plain scheme, dotted host labels, an optional path), a
+// telephone number (a plus or a zero, then digits and hyphens ending in a digit) or an
+// e-mail address. \w and \d are ASCII here, so a match ends before Persian letters.
+const QRegularExpression &linkPattern()
 {
-    static const QRegularExpression pattern(uR"(https?://([\w-]+\.)+[\w-]+(/[\w\-./?%&@$=~#+]*)?)"_s);
+    static const QRegularExpression pattern(
+        uR"((https?://([\w-]+\.)+[\w-]+(/[\w\-./?%&@$=~#+]*)?|[+0]\d+[\d-]+\d|[^@\s]+@([^@\s]+\.)+[^@\W]+))"_s);
     return pattern;
 }
 
@@ -58,11 +61,40 @@ int endOfLine(const QTextDocument &document, int index)
 
 } // namespace
 
-QStringList findWebLinks(const QString &text)
+QString linkTargetOf(const QString &match)
 {
-    QStringList links;
-    for (auto it = webAddress().globalMatch(text); it.hasNext();)
-        links.append(it.next().captured(0));
+    static const QRegularExpression web(uR"(^https?://)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression phone(uR"(^[+0]\d+[\d-]+\d$)"_s);
+    if (web.match(match).hasMatch()) {
+        const QUrl url(match, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty() ? match : QString();
+    }
+    if (phone.match(match).hasMatch()) {
+        QString digits = match.startsWith(u'+') ? u"+"_s : QString();
+        for (const QChar c : match)
+            if (c.isDigit())
+                digits.append(c);
+        return u"tel:"_s + digits;
+    }
+    const qsizetype at = match.indexOf(u'@');
+    if (at <= 0)
+        return {};
+    const QStringView local = QStringView(match).left(at);
+    if (local.contains(u':') || local.contains(u'/'))
+        return {};
+    return u"mailto:"_s + match;
+}
+
+std::vector<TextLink> findLinks(const QString &text)
+{
+    std::vector<TextLink> links;
+    for (auto it = linkPattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString target = linkTargetOf(match.captured(0));
+        if (!target.isEmpty())
+            links.push_back({match.capturedStart(), match.captured(0), std::move(target)});
+    }
     return links;
 }
 
@@ -74,9 +106,12 @@ LinkifiedText::LinkifiedText(ThemeColor color, int maxLines, const QString &text
     , m_text(normaliseDigits(text))
     , m_size(size)
     , m_options(options)
-    , m_links(findWebLinks(m_text))
     , m_document(std::make_unique<QTextDocument>())
 {
+    for (const TextLink &link : findLinks(m_text)) {
+        m_links.append(link.text);
+        m_targets.append(link.target);
+    }
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -115,13 +150,12 @@ void LinkifiedText::layOut(int width) const
     link.setFont(appFont(m_size, m_options.bold, u"lato"_s));
     link.setForeground(kLinkBlue);
     link.setAnchor(true);
-    int from = 0;
-    for (auto it = webAddress().globalMatch(m_text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        cursor.insertText(m_text.mid(from, match.capturedStart() - from), plain);
-        link.setAnchorHref(match.captured(0));
-        cursor.insertText(match.captured(0), link);
-        from = match.capturedEnd();
+    qsizetype from = 0;
+    for (const TextLink &found : findLinks(m_text)) {
+        cursor.insertText(m_text.mid(from, found.start - from), plain);
+        link.setAnchorHref(found.target);
+        cursor.insertText(found.text, link);
+        from = found.start + found.text.size();
     }
     cursor.insertText(m_text.mid(from), plain);
 
@@ -144,6 +178,12 @@ void LinkifiedText::layOut(int width) const
         cut.removeSelectedText();
         --end;
     }
+}
+
+int LinkifiedText::naturalWidth() const
+{
+    layOut(1 << 20);
+    return int(std::ceil(m_document->idealWidth())) + inset().left() + inset().right();
 }
 
 int LinkifiedText::lineCount() const

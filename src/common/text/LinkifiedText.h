@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTextDocument;
 
@@ -19,11 +20,12 @@ struct LinkifiedTextOptions {
     Qt::Alignment align = Qt::AlignLeading;
 };
 
-// One paragraph of someone's text in which web addresses are links. The text is
-// never read as markup: every character outside a link is shown as typed. Only
-// http and https addresses become links; a tap hands the address, as written, to
-// the URL opener. Persian and Arabic digits are shown as ASCII digits. At most the
-// given number of lines, the last one cut with an ellipsis.
+// One paragraph of someone's text in which web addresses, telephone numbers and
+// e-mail addresses are links. The text is never read as markup: every character
+// outside a link is shown as typed. A tap hands the link's safe address
+// (linkTargetOf) to the URL opener; a match without one stays plain text. Persian
+// and Arabic digits are shown as ASCII digits. At most the given number of lines,
+// the last one cut with an ellipsis.
 class LinkifiedText : public QWidget {
     Q_OBJECT
 public:
@@ -33,10 +35,13 @@ public:
 
     // What is shown, digits normalised, before any cut.
     QString text() const { return m_text; }
-    // The addresses that became links, in order.
+    // The texts that became links, in order, and the addresses a tap opens.
     QStringList links() const { return m_links; }
-    // The link under a point of the widget, or "".
+    QStringList linkTargets() const { return m_targets; }
+    // The address of the link under a point of the widget, or "".
     QString linkAt(const QPoint &point) const;
+    // The width the text takes unwrapped, its inset included.
+    int naturalWidth() const;
     // Lines shown at the current width, and whether the text was cut.
     int lineCount() const;
     bool isElided() const { return m_elided; }
@@ -66,14 +71,30 @@ private:
     double m_size;
     LinkifiedTextOptions m_options;
     QStringList m_links;
+    QStringList m_targets;
     std::unique_ptr<QTextDocument> m_document;
     mutable int m_laidWidth = -1;
     mutable bool m_elided = false;
     QString m_pressed;
 };
 
-// The web addresses in a text, left to right, as LinkifiedText finds them.
-QStringList findWebLinks(const QString &text);
+// A link of a text: where it stands, what it shows and the address a tap opens.
+struct TextLink {
+    qsizetype start = 0;
+    QString text;
+    QString target;
+    bool operator==(const TextLink &) const = default;
+};
+
+// What a matched text may open, or "" for nothing: a web address only as http or
+// https with a host, a telephone number as "tel:" with its digits (and a leading
+// plus), an e-mail address as "mailto:" only when no ":" or "/" stands before its
+// "@". Texts of other agents reach the opener only this way.
+QString linkTargetOf(const QString &match);
+
+// The links of a text, left to right and without overlap, as LinkifiedText shows
+// them: web addresses, telephone numbers and e-mail addresses that have a target.
+std::vector<TextLink> findLinks(const QString &text);
 
 LinkifiedText *buildLinkifiedText(ThemeColor color, int maxLines, const QString &text, double size,
                                   LinkifiedTextOptions options = {}, QWidget *parent = nullptr);

@@ -117,20 +117,10 @@ qint64 matchTagCode(MatchTagType tag)
     return -1;
 }
 
-// The price bound as decimal text; empty for a text that is no number.
-QString scaledPrice(const QString &price, double factor)
-{
-    bool ok = false;
-    const double value = QString(price).remove(u',').toDouble(&ok);
-    if (!ok)
-        return QString();
-    return QString::number(qint64(std::llround(value * factor)));
-}
-
 FilterCriterion priceRange(const QString &key, const std::optional<qint64> &price)
 {
     const QString text = price ? QString::number(*price) : u"0"_s;
-    return FilterCriterion::make(key, scaledPrice(text, 0.9), scaledPrice(text, 1.1));
+    return FilterCriterion::make(key, priceRangeLower(text), priceRangeUpper(text));
 }
 
 void selectTabOf(std::vector<PropertyTypeTab> &tabs, std::optional<qint64> propertyType, bool firstWhenMissing)

@@ -22,7 +22,8 @@ struct FileNote {
     std::optional<QString> message;
     ToOne<User> user;
     std::optional<QStringList> documents;
-    // Seconds since the epoch.
+    // As the server sends it: seconds in the first download's records, milliseconds in
+    // the note calls' answers.
     qint64 createdDate = 0;
     std::optional<MessageType> messageType;
     std::optional<QString> repliedTo;
@@ -33,6 +34,7 @@ struct FileNote {
 
 // Query property handles.
 struct FileNote_ {
+    static constexpr IntegerProperty<FileNote> id{1};
     static constexpr StringProperty<FileNote> serverId{2};
     static constexpr StringProperty<FileNote> fileServerId{3};
     static constexpr IntegerProperty<FileNote> createdDate{7};

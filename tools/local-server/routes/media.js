@@ -60,6 +60,8 @@ function contentType(name) {
   if (name.endsWith('.wav')) return 'audio/wav';
   if (name.endsWith('.m4a')) return 'audio/mp4';
   if (name.endsWith('.webp')) return 'image/webp';
+  if (name.endsWith('.jpg') || name.endsWith('.jpeg')) return 'image/jpeg';
+  if (name.endsWith('.png')) return 'image/png';
   return 'application/octet-stream';
 }
 

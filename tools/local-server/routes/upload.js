@@ -12,6 +12,13 @@
 
 const crypto = require('crypto');
 
+const extensions = {
+  'image/jpeg': '.jpg', 'image/png': '.png', 'image/gif': '.gif', 'image/webp': '.webp',
+  'video/mp4': '.mp4', 'video/quicktime': '.mov', 'audio/mp4': '.m4a', 'audio/x-m4a': '.m4a',
+  'audio/aac': '.aac', 'audio/mpeg': '.mp3', 'audio/wav': '.wav', 'audio/x-wav': '.wav',
+  'application/pdf': '.pdf',
+};
+
 function register(app) {
   const { state } = app;
   const uploads = new Map(); // fileId -> {fileKey, type, mime, size, signature, parts: Map(number -> {bytes, etag})}
@@ -27,7 +34,8 @@ function register(app) {
       return { status: 400, body: app.envelope(400, 'درخواست نامعتبر است') };
     }
     const fileId = `file-${nextId++}`;
-    const fileKey = `media/${ctx.accountId}/${fileId}`;
+    // The key ends like the file, so that what reads it can tell a picture from a video.
+    const fileKey = `media/${ctx.accountId}/${fileId}${extensions[mime] || ''}`;
     const signature = crypto.randomBytes(8).toString('hex');
     uploads.set(fileId, { fileKey, type, mime, size, signature, parts: new Map() });
     const count = Number.isInteger(options().parts) ? options().parts : parts;

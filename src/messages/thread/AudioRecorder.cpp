@@ -1,0 +1,12 @@
+#include "messages/thread/AudioRecorder.h"
+
+#include "messages/thread/QtAudioRecorder.h"
+
+namespace dv {
+
+AudioRecorder *makeAudioRecorder(QObject *parent)
+{
+    return new QtAudioRecorder(parent);
+}
+
+} // namespace dv

@@ -1,0 +1,213 @@
+#include "FakeAudioRecorder.h"
+#include "FilePartsFixture.h"
+
+#include "common/text/LinkifiedText.h"
+#include "messages/thread/ChatListView.h"
+#include "messages/thread/MessageBubble.h"
+#include "messages/thread/MessageMenu.h"
+#include "messages/thread/MessageThread.h"
+#include "messages/thread/TextMessageBubble.h"
+#include "messages/thread/ThreadLook.h"
+#include "platform/UrlOpener.h"
+
+#include <QtCore/QUrl>
+
+using namespace dv;
+using namespace dv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 kNoon = 1748764800000; // a thread time in milliseconds
+
+class ThreadBubblesTest : public FilePartsTest {
+protected:
+    void TearDown() override
+    {
+        UrlOpener::setLauncher({});
+        delete thread;
+        FilePartsTest::TearDown();
+    }
+
+    ThreadAuthor me() const { return ThreadAuthor{u"u-aftab"_s, u"املاک آفتاب"_s, {}, {}, ThreadRole::admin}; }
+    ThreadAuthor other() const { return ThreadAuthor{u"a-reza"_s, u"رضا محمدی"_s, {}, {}, ThreadRole::agent}; }
+    ThreadMessage textOf(const QString &id, const ThreadAuthor &author, const QString &body, qint64 at = kNoon) const
+    {
+        ThreadMessage message;
+        message.id = id;
+        message.author = author;
+        message.text = body;
+        message.createdAt = at;
+        return message;
+    }
+    // A thread of the messages (newest first) in the window, laid out.
+    MessageThread &show(std::vector<ThreadMessage> messages, int width = 900)
+    {
+        delete thread;
+        thread = new MessageThread({}, nullptr, &hub(), &recorder, &window);
+        MessageThread::Inputs inputs;
+        inputs.messages = std::move(messages);
+        inputs.currentUser = me();
+        thread->setInputs(std::move(inputs));
+        thread->setGeometry(0, 0, width, 700);
+        thread->show();
+        clock.advance(50);
+        return *thread;
+    }
+
+    FakeAudioRecorder recorder;
+    QPointer<MessageThread> thread;
+};
+
+} // namespace
+
+// Each "#digits#" of a known file becomes its card, left to right without overlap;
+// Persian digits count, and a code no file has stays text.
+TEST_F(ThreadBubblesTest, FileCodesBecomeCardsOnlyForKnownFiles)
+{
+    const QStringList known{u"12"_s, u"34"_s, u"123"_s, u"5"_s};
+    const auto exists = [&](const QString &digits) { return known.contains(digits); };
+    struct Case {
+        const char *text;
+        std::vector<TextPiece> pieces;
+    };
+    const Case cases[] = {
+        {"#12#34#", {{u"#12#"_s, 12}, {u"34#"_s, {}}}},
+        {"فایل #۱۲۳# را ببین", {{u"فایل "_s, {}}, {u"#123#"_s, 123}, {u" را ببین"_s, {}}}},
+        {"#5# و #999#", {{u"#5#"_s, 5}, {u" و #999#"_s, {}}}},
+        {"بدون کد", {{u"بدون کد"_s, {}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(textPiecesOf(text(c.text), exists), c.pieces);
+    }
+
+    // In a bubble: the stored file 5 shows its card, 999 stays in the text.
+    signIn(owner);
+    addFile(1, 50, [](File &file) { file.autoCode = 5; });
+    MessageThread &shown = show({textOf(u"m-1"_s, other(), u"#5# و #999#"_s)});
+    auto *bubble = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"m-1"_s));
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->cards().size(), 1);
+    EXPECT_EQ(bubble->shownText(), u" و #999#"_s);
+}
+
+// One's own message stands at the right with its bottom-right corner square; someone
+// else's at the left with the bottom-left one square.
+TEST_F(ThreadBubblesTest, OwnMessagesStandAtTheRight)
+{
+    MessageThread &shown = show({textOf(u"mine"_s, me(), u"سلام"_s, kNoon + 1000), textOf(u"theirs"_s, other(), u"درود"_s)});
+    MessageBubble *mine = shown.list()->bubbleOf(u"mine"_s);
+    MessageBubble *theirs = shown.list()->bubbleOf(u"theirs"_s);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_TRUE(mine->isOwn());
+    EXPECT_EQ(mine->cornerRadii(), (CornerRadii{21, 21, 0, 21}));
+    EXPECT_EQ(theirs->cornerRadii(), (CornerRadii{21, 21, 21, 0}));
+    const int rowWidth = mine->parentWidget()->width();
+    EXPECT_EQ(mine->geometry().right() + 1, rowWidth - ChatListView::kSideMargin);
+    EXPECT_LT(theirs->geometry().left(), rowWidth / 2);
+}
+
+// Messages of one author less than two minutes apart form a group: the name stands
+// only over the first.
+TEST_F(ThreadBubblesTest, OneAuthorsMessagesGroupWithinTwoMinutes)
+{
+    struct Case {
+        const char *name;
+        qint64 gapSeconds;
+        bool grouped;
+    };
+    const Case cases[] = {{"119 s", 119, true}, {"121 s", 121, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageThread &shown = show({textOf(u"later"_s, other(), u"دوم"_s, kNoon + c.gapSeconds * 1000),
+                                     textOf(u"earlier"_s, other(), u"اول"_s, kNoon)});
+        const auto &rows = shown.list()->rows();
+        ASSERT_EQ(rows.size(), 3u) << "the day's header and two messages";
+        EXPECT_TRUE(rows[0].header);
+        EXPECT_TRUE(rows[1].showName);
+        EXPECT_EQ(rows[2].groupedWithPrevious, c.grouped);
+        EXPECT_EQ(rows[2].showName, !c.grouped);
+    }
+}
+
+// Reply and copy for everyone's text; edit and delete only on one's own; no copy where
+// the bubble has nothing to copy.
+TEST_F(ThreadBubblesTest, TheMenusOfOwnAndOthersMessages)
+{
+    const auto values = [](const std::vector<MessageMenuItem> &items) {
+        std::vector<int> out;
+        for (const MessageMenuItem &item : items)
+            out.push_back(item.value);
+        return out;
+    };
+    using M = MessageMenuItem;
+    EXPECT_EQ(values(messageMenuItems(true, true)), (std::vector<int>{M::reply, M::copy, M::edit, M::remove}));
+    EXPECT_EQ(values(messageMenuItems(true, false)), (std::vector<int>{M::reply, M::copy}));
+    EXPECT_EQ(values(messageMenuItems(false, true)), (std::vector<int>{M::reply, M::edit, M::remove}));
+    EXPECT_EQ(values(messageMenuItems(false, false)), (std::vector<int>{M::reply}));
+    EXPECT_EQ(messageMenuItems(true, true).front().label, u"پاسخ به"_s);
+
+    MessageThread &shown = show({textOf(u"mine"_s, me(), u"سلام"_s, kNoon + 1000), textOf(u"theirs"_s, other(), u"درود"_s)});
+    EXPECT_EQ(values(shown.list()->bubbleOf(u"mine"_s)->menuItems()), (std::vector<int>{M::reply, M::copy, M::edit, M::remove}));
+    EXPECT_EQ(values(shown.list()->bubbleOf(u"theirs"_s)->menuItems()), (std::vector<int>{M::reply, M::copy}));
+}
+
+// The footer: the time, and the seen count in groups of three digits.
+TEST_F(ThreadBubblesTest, TheFooterShowsTimeAndSeenCount)
+{
+    ThreadMessage message = textOf(u"m"_s, other(), u"x"_s, kNoon);
+    message.extra = ThreadExtra{std::nullopt, 1234};
+    MessageFooter footer(message, Qt::black, Qt::LeftToRight, &window);
+    EXPECT_EQ(footer.seenText(), u"1,234"_s);
+    EXPECT_EQ(footer.timeText(), formatMessageTime(kNoon));
+    EXPECT_EQ(formatMessageTime(1748764800), formatMessageTime(kNoon)) << "older notes count in seconds";
+    EXPECT_EQ(formatMessageTime(kNoon), u"11:30"_s) << "Tehran time";
+}
+
+// Someone else's text opens only as safe addresses: web as http(s) with a host, a phone
+// number as tel: with its digits, a mail address only without ":" or "/" before "@".
+TEST_F(ThreadBubblesTest, OnlySafeAddressesOfATextOpen)
+{
+    struct Case {
+        const char *text;
+        QStringList targets;
+    };
+    const Case cases[] = {
+        {"سایت https://aftab.ir/p/1001 را ببین", {u"https://aftab.ir/p/1001"_s}},
+        {"تماس 0912-123-4567 یا +989121234567", {u"tel:09121234567"_s, u"tel:+989121234567"_s}},
+        {"ali@aftab.ir", {u"mailto:ali@aftab.ir"_s}},
+        {"javascript:alert(document.cookie)//@aftab.ir", {}},
+        {"file:///etc/passwd@aftab.ir", {}},
+        {"ftp://aftab.ir/x", {}},
+        {"https:///no-host", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList targets;
+        for (const TextLink &link : findLinks(text(c.text)))
+            targets.append(link.target);
+        EXPECT_EQ(targets, c.targets);
+    }
+
+    // In a bubble, a click hands the opener the safe address, and a hostile text hands
+    // it nothing at all.
+    QStringList opened;
+    UrlOpener::setLauncher([&](const QUrl &url) {
+        opened.append(url.toString());
+        return true;
+    });
+    MessageThread &shown = show({textOf(u"t-1"_s, other(), u"۰۹۱۲۱۲۳۴۵۶۷ javascript:alert(1)//@x.ir"_s)});
+    auto *bubble = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"t-1"_s));
+    ASSERT_TRUE(bubble);
+    ASSERT_EQ(bubble->runs().size(), 1);
+    LinkifiedText *run = bubble->runs().front();
+    EXPECT_EQ(run->linkTargets(), QStringList{u"tel:09121234567"_s});
+    for (int x = 0; x < run->width(); x += 2) {
+        for (int y = 4; y < run->height(); y += 6) {
+            QTest::mouseClick(run, Qt::LeftButton, {}, QPoint(x, y));
+        }
+    }
+    opened.removeDuplicates();
+    EXPECT_EQ(opened, QStringList{u"tel:09121234567"_s});
+}
