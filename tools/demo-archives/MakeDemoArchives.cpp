@@ -148,7 +148,7 @@ Entries assetEntries()
     picture(u"wallpaper/dots"_s, dv::standInDots(false), dv::standInDots(true));
     picture(u"wallpaper/img_wall_19"_s, dv::standInChatWall(false), dv::standInChatWall(true));
     for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
-        both(u"placeholder/"_s + QString::fromLatin1(name), {160, 160}, QColor(0x90, 0xA4, 0xAE));
+        picture(u"placeholder/"_s + QString::fromLatin1(name), dv::standInEmpty(false), dv::standInEmpty(true));
     for (int i = 0; i <= 6; ++i) {
         const QString base = u"shelves/img_shelves"_s + QString::number(i).rightJustified(2, u'0');
         const QColor wood = QColor::fromHsv(20 + i * 8, 120, 150);
