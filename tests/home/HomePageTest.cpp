@@ -9,6 +9,7 @@
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageScaffold.h"
 #include "common/messages/AppToast.h"
+#include "common/theme/AppPalette.h"
 #include "files/list/QuickActions.h"
 #include "home/HomeDrawer.h"
 #include "home/HomeMenus.h"
@@ -634,6 +635,9 @@ TEST_F(MainPageTest, Pictures)
         home()->openDrawer();
         clock.advance(400);
         test::saveScreen(root.get(), u"home_drawer"_s);
+        // Above the logo: the drawer's own panel colour, not a window grey over it.
+        const QImage drawn = home()->drawer()->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 8), AppPalette::color(PaletteSlot::panel));
         home()->scaffold()->closeDrawer();
 
         BinderColorPicker picker([](int) {});
