@@ -162,8 +162,9 @@ TEST(DemoStructure, EachFormAsksForTheAreaTheCardShows)
             const json::object &in = input.as_object();
             const std::string name = std::string(in.at("parent_key").as_string()) + "." + std::string(in.at("key").as_string());
             // Every number of the file is typed on the number keyboard.
-            if (name.rfind("meter.", 0) == 0 || name.rfind("price.", 0) == 0)
+            if (name.rfind("meter.", 0) == 0 || name.rfind("price.", 0) == 0) {
                 EXPECT_EQ(in.at("input_type"), 2) << name;
+            }
             if (in.at("title") == "متراژ") {
                 const auto [group, key] = mainAreaOf(property);
                 EXPECT_EQ(name, std::string(group) + "." + key) << "property type " << property;
@@ -187,8 +188,9 @@ TEST(DemoStructure, EveryCardAfterTheFirstIsNamed)
         const std::int64_t property = value.at("property_type").to_number<std::int64_t>();
         if (property < 50)
             continue;
-        if (seen[{trade, property}]++ > 0)
+        if (seen[{trade, property}]++ > 0) {
             EXPECT_FALSE(value.at("title").as_string().empty()) << "trade " << trade << ", property " << property;
+        }
     }
     EXPECT_EQ(seen.size(), 8u * 19u);
 }
@@ -283,7 +285,7 @@ TEST_F(DemoServerTest, DemoChangesCountFromOne)
         const json::value body = {{"demo", number}};
         const auto answer = server.send("POST", QStringLiteral("__control/change"), &body);
         EXPECT_EQ(answer.status, 400);
-        EXPECT_EQ(answer.json().at("error"), "no demo change " + std::to_string(number));
+        EXPECT_EQ(std::string(answer.json().at("error").as_string()), "no demo change " + std::to_string(number));
     }
     for (int number = 1; number <= count; ++number) {
         SCOPED_TRACE(number);
