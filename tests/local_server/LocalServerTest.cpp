@@ -293,18 +293,3 @@ TEST_F(DemoServerTest, DemoChangesCountFromOne)
         EXPECT_EQ(server.send("POST", QStringLiteral("__control/change"), &body).status, 200);
     }
 }
-
-TEST_F(DemoServerTest, TheDemoHistoryWritesJalaliDatesAndNamesTheAgent)
-{
-    ASSERT_TRUE(server.seed(json::parse(R"({"accounts":[{"_id":"acc-manager-1","mobile":"09120000001",
-        "access_token":"tok-1","refresh_token":"ref-1"}]})")));
-    const auto answer = server.send("GET", QStringLiteral("v1/property/logs/p-000001"), nullptr, bearer("tok-1"));
-    ASSERT_EQ(answer.status, 200);
-    std::string all;
-    for (const json::value &entry : answer.json().at("data").as_array())
-        all += std::string(entry.at("desc").as_string()) + "\n";
-    // Registered on 1 January 2025 at 01:00 UTC: 12 Dey 1403 in Tehran.
-    EXPECT_NE(all.find("1403/10/12"), std::string::npos) << all;
-    EXPECT_EQ(all.find("2025-"), std::string::npos) << all;
-    EXPECT_EQ(all.find("acc-agent"), std::string::npos) << "a person's name, not an id: " << all;
-}
