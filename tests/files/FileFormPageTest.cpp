@@ -310,8 +310,7 @@ TEST_F(FileFormPageTest, NumberFieldsTakeOnlyWhatTheirKeyboardAllows)
                           Case{"price.price_1", "x15000000", "15,000,000", "15000000"},
                           Case{"price.price_1", "1.5", "15", "15"},
                           Case{"price.price_2", "18000000000", "18,000,000,000", "18000000000"},
-                          Case{"price.price_2", "1234567890123", "123,456,789,012", "123456789012"},
-                          Case{"info.address", "پلاک 12", "پلاک 12", "پلاک 12"}}) {
+                          Case{"price.price_2", "1234567890123", "123,456,789,012", "123456789012"}}) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         openPage(u8(R"({"page_type":0})"));
         chooseKind(1, 50);

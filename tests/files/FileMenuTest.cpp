@@ -269,8 +269,8 @@ TEST_F(FileMenuTest, ALongTitleGoesOnInASecondLineInsteadOfBeingCut)
         QAbstractButton *row = buttonNamed(menu, entry.title);
         ASSERT_NE(row, nullptr);
         const double wrapped = metrics.boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, entry.title).height();
-        EXPECT_GE(row->height(), wrapped + 24) << "the whole title has room";
         if (metrics.horizontalAdvance(entry.title) > textWidth) {
+            EXPECT_GE(row->height(), wrapped + 24) << "the whole title has room";
             sawLong = true;
             EXPECT_GT(row->height(), 49);
         } else {

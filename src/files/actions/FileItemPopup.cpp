@@ -76,6 +76,8 @@ public:
     static int heightFor(const QString &title)
     {
         const QFontMetricsF metrics(appFont(kAppTextSize));
+        if (metrics.horizontalAdvance(title) <= kTitleWidth)
+            return kEntryHeight;
         const double text = metrics.boundingRect(QRectF(0, 0, kTitleWidth, 1000), Qt::TextWordWrap, title).height();
         return std::max(kEntryHeight, static_cast<int>(std::ceil(text + 2 * 12)));
     }
