@@ -84,7 +84,10 @@ QString admittedInput(const QString &text, KeyboardType keyboard, bool thousands
                 point = true;
                 kept.append(u'.');
             }
-        } else if (c == u'+' || c == u'-' || c == u' ' || c == u'(' || c == u')') {
+        } else if (c == u'+' || c == u'-' || c == u' ' || c == u'(' || c == u')' || c == u'.' || c == u'/'
+                   || c == u'*' || c == u'#') {
+            // What a telephone keypad offers: the filter's days ("1403/01/02") and decimal
+            // ranges use this keyboard too.
             kept.append(c);
         }
     }

@@ -17,9 +17,9 @@ class AppText;
 
 // What a one-line field keeps of an edit, by its keyboard: a number keeps its digits
 // (Latin, Persian or Arabic-Indic) and, unless whole, one decimal point (the Persian "٫"
-// becomes "."), a phone number its digits and "+ -()" and blanks, a grouped amount
-// (thousands) its digits and commas, at most maxDigits digits; text, e-mail and web
-// addresses keep all.
+// becomes "."), a phone number its digits, what a keypad offers ("+-()./*#") and blanks,
+// a grouped amount (thousands) its digits and commas, at most maxDigits digits; text,
+// e-mail and web addresses keep all.
 QString admittedInput(const QString &text, KeyboardType keyboard, bool thousands, std::optional<int> maxDigits = {},
                       bool whole = false);
 
