@@ -181,8 +181,9 @@ void LoginView::buildCodeStep()
 void LoginView::buildChooser()
 {
     auto *content = m_chooserPanel->content();
-    // Its height is fixed by the number of memberships: two tiles fit without scrolling.
-    content->setContentsMargins(16, 14, 16, 10 + StepPanel::kShownDrop);
+    // Its height is fixed by the number of memberships: 110 a tile, and what is left holds
+    // the title and the buttons, so the margins stay narrow.
+    content->setContentsMargins(16, 8, 16, 8 + StepPanel::kShownDrop);
     content->setSpacing(6);
     content->addWidget(centeredAppText(std::nullopt, QStringLiteral("به چه حسابی میخواهید وارد شوید؟"),
                                        {.size = 22, .bold = true}, m_chooserPanel));
@@ -226,6 +227,14 @@ void LoginView::render(const LoginState &state)
         m_mobileRow->focusFirstEditable();
     if (state.codeStepVisible && !m_codePanel->isShown())
         m_codeRow->focusFirstEditable();
+    // A request that came back refused (a wrong code, a number the server would not take)
+    // leaves the step open: the boxes take the keyboard again, so the user types at once.
+    const bool answered = m_loadingShown && !state.loading;
+    m_loadingShown = state.loading;
+    if (answered && state.codeStepVisible && m_codePanel->isShown())
+        m_codeRow->focusFirstEditable();
+    else if (answered && state.mobileStepVisible && m_mobilePanel->isShown())
+        m_mobileRow->focusFirstEditable();
     m_mobilePanel->setShown(state.mobileStepVisible);
     m_codePanel->setShown(state.codeStepVisible);
     m_chooserPanel->setShown(state.chooserVisible);

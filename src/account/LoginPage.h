@@ -91,6 +91,7 @@ private:
     VerifyCodeInput *m_codeInput = nullptr;
     CodeBoxRow *m_codeRow = nullptr;
     std::optional<QString> m_codeShown;
+    bool m_loadingShown = false;
     AppButton *m_verifyButton = nullptr;
     ResendCodeLink *m_resend = nullptr;
 

@@ -148,6 +148,7 @@ AccountTile::AccountTile(QWidget *parent)
     , m_lines(new QVBoxLayout)
 {
     setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(14);
@@ -173,7 +174,7 @@ QStringList AccountTile::lines() const
 
 QSize AccountTile::sizeHint() const
 {
-    return {200, 96};
+    return {200, kHeight};
 }
 
 void AccountTile::paintEvent(QPaintEvent *)

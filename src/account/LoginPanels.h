@@ -103,6 +103,10 @@ public:
     static AccountTile *agency(const AgentLink &link, const std::optional<Account> &ownAccount,
                                QWidget *parent = nullptr);
 
+    // A tile and the gap under it take 110 of the chooser's height: the tile keeps its
+    // height and the list scrolls when the tiles do not fit.
+    static constexpr int kHeight = 106;
+
     QStringList lines() const;
     QSize sizeHint() const override;
 

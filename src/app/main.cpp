@@ -10,6 +10,9 @@
 #include "shell/StartUp.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTranslator>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
@@ -38,6 +41,18 @@ QCoro::Task<> startShell(dv::MainWindow &window, dv::ShellObjects &objects, QStr
         dv::handleLaunchAction(launchText);
 }
 
+// Qt's own dialogs (print, print preview, file choice) and its standard buttons speak
+// Persian with the translations of the system's Qt (Debian's qt6-translations-l10n).
+void loadQtTranslations(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        qWarning().noquote() << "translations: Qt's Persian translations are missing";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,6 +61,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Dravonel"));
     QApplication::setApplicationVersion(QStringLiteral("7.2.3"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    loadQtTranslations(app);
 
     loadConfiguration();
     if (!dv::AppFonts::registerBundled())

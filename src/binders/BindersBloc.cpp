@@ -42,6 +42,14 @@ qint64 BindersState::pseudoEntryCount() const
                                 [](const BinderViewModel &binder) { return binder.isPseudoEntry(); }));
 }
 
+QString BindersBloc::titleOf(const QString &wardrobeName)
+{
+    const QString word = u"کمد"_s;
+    if (wardrobeName == word || wardrobeName.startsWith(word + u' '))
+        return wardrobeName;
+    return word + u' ' + wardrobeName;
+}
+
 BindersBloc::BindersBloc(SessionManager &session, qint64 shelfId, UiRefreshNotifier *refresh, BindersActions actions,
                          QObject *parent)
     : Bloc(BindersState{.shelfId = shelfId}, kOwnerKeyPrefix.toString(), parent)
@@ -113,7 +121,7 @@ void BindersBloc::load(bool first)
         next.status = DravonelStatus::normal;
         next.accessRights = std::move(rights);
         next.canGrantAccess = agents;
-        next.title = u"کمد "_s + (shelf ? shelf->title.value_or(QString()) : QString());
+        next.title = titleOf(shelf ? shelf->title.value_or(QString()) : QString());
         next.shelfColor = shelfSignColor(shelf ? shelf->bannerColor.value_or(0) : 0);
         next.shelfServerId = shelf ? shelf->serverId.value_or(QString()) : QString();
         next.shelfId = shelf ? shelf->id : 0;

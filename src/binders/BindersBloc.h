@@ -34,6 +34,8 @@ class BindersBloc : public Bloc<BindersState> {
 public:
     static constexpr QStringView kOwnerKeyPrefix = u"dravonel_list";
     static constexpr QStringView kErrorText = u"خطایی رخ داده است (کد 102)";
+    // "کمد" and the wardrobe's name, once: a name that begins with the word keeps it alone.
+    static QString titleOf(const QString &wardrobeName);
 
     BindersBloc(SessionManager &session, qint64 shelfId, UiRefreshNotifier *refresh = nullptr,
                 BindersActions actions = BindersActions::ofShell(), QObject *parent = nullptr);

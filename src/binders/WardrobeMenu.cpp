@@ -176,7 +176,7 @@ void WardrobeMenu::runAction(int code)
     }
     case WardrobeMenuCode::move:
         if (const WardrobeWallView wall = m_wardrobe.view(); wall.wallEntries)
-            openWardrobeReorder(context, *wall.wallEntries);
+            openWardrobeReorder(context, *wall.wallEntries, m_wardrobe.reloadOrder);
         break;
     default:
         break;

@@ -91,6 +91,7 @@ bool WardrobeReorderDialog::move(const std::function<void()> &redraw, int from, 
     }
     if (!m_service.savePositions(records))
         return false;
+    m_moved = true;
     if (redraw)
         redraw();
     return true;
@@ -134,13 +135,21 @@ AppDialog *WardrobeReorderDialog::show(std::shared_ptr<WardrobeReorderDialog> di
     return AppDialog::present(options, context);
 }
 
-void openWardrobeReorder(QWidget *context, const std::vector<ShelfViewModel> &wallEntries)
+void openWardrobeReorder(QWidget *context, const std::vector<ShelfViewModel> &wallEntries,
+                         std::function<void()> reordered)
 {
     auto *session = DependencyScope::find<SessionManager>(context);
     if (!session)
         return;
     auto dialog = std::make_shared<WardrobeReorderDialog>(wallEntries, ShelfService(session->apiSession(), session->store()));
-    WardrobeReorderDialog::show(std::move(dialog), context);
+    AppDialog *shown = WardrobeReorderDialog::show(dialog, context);
+    // The wall takes the new order once the dialog is closed (not while it stands over the
+    // wall's items); the next opening then lists that order.
+    if (shown && reordered)
+        QObject::connect(shown, &ModalRoute::finished, [dialog, reordered](const QVariant &) {
+            if (dialog->hasMoved())
+                reordered();
+        });
 }
 
 } // namespace dv

@@ -26,6 +26,8 @@ public:
 
     const std::vector<ShelfViewModel> &entries() const { return m_entries; }
     bool positionsReady() const { return m_positionsReady; }
+    // A move was stored since the dialog opened.
+    bool hasMoved() const { return m_moved; }
     // A dropped row: the first move numbers the stored places in the present order, then
     // the entry goes from its old index to the new one and every place is written; redraw
     // runs when the store took them. False (and nothing changes) for an index off the list.
@@ -40,10 +42,12 @@ private:
     std::vector<ShelfViewModel> m_entries;
     ShelfService m_service;
     bool m_positionsReady = false;
+    bool m_moved = false;
 };
 
 // The wall menu's "جابجایی": the dialog for the wall's entries, with a service over the
-// context's session. Nothing without a session.
-void openWardrobeReorder(QWidget *context, const std::vector<ShelfViewModel> &wallEntries);
+// context's session; reordered runs when it closes after a move. Nothing without a session.
+void openWardrobeReorder(QWidget *context, const std::vector<ShelfViewModel> &wallEntries,
+                         std::function<void()> reordered = {});
 
 } // namespace dv

@@ -160,8 +160,10 @@ HomeDrawer::HomeDrawer(Inputs inputs, QWidget *parent) : QWidget(parent), m_menu
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which turns the filling on: the drawer's own panel colour shows
+    // through, in the dark appearance too.
+    content->setAutoFillBackground(false);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 20, 0, 50);
     list->setSpacing(0);

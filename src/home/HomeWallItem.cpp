@@ -112,10 +112,7 @@ HomeWallItem::HomeWallItem(MainPageBloc &bloc, int index, ShelfViewModel entry, 
         const Announcement &announcement = *m_entry.announcement;
         auto *box = new QWidget(this);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *image = new AppImage({.url = announcement.image.value_or(QString()), .width = 10, .height = 10,
-                                    .fit = ImageFit::contain}, box);
-        image->setObjectName(u"announcementImage"_s);
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The picture is made at the size of its place (resizeEvent): it is decoded and drawn for that box.
         if (announcement.lottie && !announcement.lottie->isEmpty()) {
             auto *lottie = new LottieView(*announcement.lottie, box);
             lottie->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -174,6 +171,7 @@ WallWardrobe HomeWallItem::asWallWardrobe()
             return {state.accessRights, state.wallpapers, state.wallpaperId, state.wallpaperColor, state.wallEntries};
         },
         .reload = [send, index] { send(ReloadHomeItem{index}); },
+        .reloadOrder = [send] { send(ReloadWallOrder{}); },
         .replace = [send, index](ShelfViewModel saved) { send(ReplaceWallEntry{std::move(saved), index}); },
         .openAccess = [send, index] { send(OpenWardrobeAccess{index}); },
         .remove = [send, index] { send(RemoveWallEntry{index}); },
@@ -206,11 +204,22 @@ void HomeWallItem::resizeEvent(QResizeEvent *event)
         // The upper sixth stays empty.
         const QRect lower(0, height() / 6, width(), height() - height() / 6 - 100);
         m_announcement->setGeometry(lower);
-        for (QWidget *child : m_announcement->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            child->setGeometry(QRect(QPoint(), lower.size()));
-            if (auto *image = qobject_cast<AppImage *>(child))
-                image->setFixedSize(lower.size());
+        auto *image = m_announcement->findChild<AppImage *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!image || image->size() != lower.size()) {
+            delete image;
+            image = nullptr;
+            if (!lower.isEmpty()) {
+                image = new AppImage({.url = m_entry.announcement->image.value_or(QString()), .width = double(lower.width()),
+                                      .height = double(lower.height()), .fit = ImageFit::contain},
+                                     m_announcement);
+                image->setObjectName(u"announcementImage"_s);
+                image->setAttribute(Qt::WA_TransparentForMouseEvents);
+                image->lower();
+                image->show();
+            }
         }
+        for (QWidget *child : m_announcement->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(QRect(QPoint(), lower.size()));
     }
     if (m_partsFrame) {
         m_partsFrame->setGeometry(frameRect().toRect());
@@ -413,10 +422,14 @@ void HomeWallItem::onAnnouncementTap()
     switch (announcement.type.value_or(0)) {
     case 1:
         if (announcement.isUpdateArchive()) {
-            showToast(u"در حال دریافت نسخه جدید ..."_s, false, true);
-            [](QString address, QString digest, QPointer<QWidget> owner) -> QCoro::Task<> {
-                finishDesktopUpdate(co_await downloadAndRunUpdate(address, digest, owner));
-            }(url, announcement.sha256.value_or(QString()), context);
+            // The toast stays while the download runs, and goes when it has ended either way.
+            QPointer<ToastEntry> toast = showToast(u"در حال دریافت نسخه جدید ..."_s, false, true);
+            [](QString address, QString digest, QPointer<QWidget> owner, QPointer<ToastEntry> shown) -> QCoro::Task<> {
+                const UpdateOutcome outcome = co_await downloadAndRunUpdate(address, digest, owner);
+                if (shown)
+                    shown->close();
+                finishDesktopUpdate(outcome);
+            }(url, announcement.sha256.value_or(QString()), context, toast);
         } else {
             openUrl(url);
         }

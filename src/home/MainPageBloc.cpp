@@ -116,6 +116,7 @@ MainPageBloc::MainPageBloc(SessionManager &session, bool openDoor, UiRefreshNoti
     on(&MainPageBloc::onRemoveEntry);
     on(&MainPageBloc::onReplaceEntry);
     on(&MainPageBloc::onReloadItem);
+    on(&MainPageBloc::onReloadWallOrder);
     on(&MainPageBloc::onSelectWallpaper);
     on(&MainPageBloc::onSelectWallpaperColor);
     if (refresh)
@@ -405,6 +406,24 @@ QCoro::Task<> MainPageBloc::onReloadItem(ReloadHomeItem event)
         (*next.wallEntries)[size_t(event.index)] = std::move(*fresh);
         next.status = MainStatus::normal;
     });
+}
+
+QCoro::Task<> MainPageBloc::onReloadWallOrder(ReloadWallOrder)
+{
+    std::vector<ShelfViewModel> wall = m_shelves->loadShelvesWithBinders();
+    if (state().wallEntries) {
+        std::vector<ShelfViewModel> front;
+        for (const ShelfViewModel &entry : *state().wallEntries) {
+            if (entry.isAnnouncementEntry())
+                front.push_back(entry);
+        }
+        wall.insert(wall.begin(), front.begin(), front.end());
+    }
+    publishWith([&](MainPageState &next) {
+        next.status = MainStatus::normal;
+        next.wallEntries = std::move(wall);
+    });
+    co_return;
 }
 
 QCoro::Task<> MainPageBloc::onSelectWallpaper(SelectWallpaper event)

@@ -70,6 +70,7 @@ private:
     QCoro::Task<> onRemoveEntry(RemoveWallEntry event);
     QCoro::Task<> onReplaceEntry(ReplaceWallEntry event);
     QCoro::Task<> onReloadItem(ReloadHomeItem event);
+    QCoro::Task<> onReloadWallOrder(ReloadWallOrder event);
     QCoro::Task<> onSelectWallpaper(SelectWallpaper event);
     QCoro::Task<> onSelectWallpaperColor(SelectWallpaperColor event);
 

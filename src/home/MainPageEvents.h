@@ -46,6 +46,9 @@ struct ReplaceWallEntry {
 struct ReloadHomeItem {
     qint64 index = -1;
 };
+// The wall's wardrobes are read again in their stored order (after the user reordered
+// them on this device); the announcements in front stay as they are.
+struct ReloadWallOrder {};
 struct SelectWallpaper {
     qint64 id = 0;
 };

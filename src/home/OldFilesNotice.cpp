@@ -18,9 +18,13 @@ namespace dv {
 
 namespace {
 
-// The box itself: the bell, a gap of 10 and the count.
+// The box itself: the bell, a gap of 10 and the count, in the reading order. The box
+// stands partly out of the page's edge, on the side where the row starts: the count sits
+// at the row's far end, the part that stays in view once the box has slid out.
 class NoticeBox : public QWidget {
 public:
+    static constexpr int kPadding = 8;
+
     NoticeBox(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
     {
         setLayoutDirection(Qt::RightToLeft);
@@ -32,7 +36,7 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         const Placement placement(this);
-        m_bell->setGeometry(placement.place(QRect(8, (height() - 35) / 2, 35, 35)));
+        m_bell->setGeometry(placement.place(QRect(kPadding, (height() - 35) / 2, 35, 35)));
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -44,8 +48,12 @@ protected:
         const Placement placement(this);
         painter.setPen(AppPalette::color(PaletteSlot::text));
         painter.setFont(appFont(16, true));
-        const QRectF text = placement.place(QRectF(8 + 35 + 10, 0, width() - 8 - 35 - 10, height()));
-        painter.drawText(text, placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter), m_text);
+        const QRectF text = placement.place(QRectF(kPadding + 35 + 10, 0, width() - 2 * kPadding - 35 - 10, height()));
+        // A count is written left to right ("99+" keeps its plus at the end), at the end of
+        // the row.
+        painter.setLayoutDirection(Qt::LeftToRight);
+        const Qt::Alignment end = layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+        painter.drawText(text, end | Qt::AlignVCenter, m_text);
     }
 
 private:

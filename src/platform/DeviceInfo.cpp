@@ -78,7 +78,11 @@ DeviceDescription describeDevice(const DeviceSources &sources)
     description.cores = QString::number(cores) + QStringLiteral(" Cores");
     const QString product = sources.productName ? sources.productName() : QString();
     const QString build = sources.buildText ? sources.buildText() : QString();
-    description.os = product + QStringLiteral(" (") + build + u')';
+    // A Windows 11 registry still names itself Windows 10: its build number tells. Other
+    // systems give no bare number here (a kernel release) and keep their name.
+    bool numeric = false;
+    const qint64 buildNumber = build.toLongLong(&numeric);
+    description.os = (numeric ? windowsProductName(product, buildNumber) : product) + QStringLiteral(" (") + build + u')';
     description.deviceId = sources.machineId ? sources.machineId() : QString();
     return description;
 }

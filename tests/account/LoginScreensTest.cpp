@@ -4,6 +4,7 @@
 #include "platform/EnvConfig.h"
 #include "platform/UrlOpener.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <boost/json/parse.hpp>
@@ -59,6 +60,51 @@ TEST_F(LoginTest, WhileWaitingBothStepButtonsSayWaitAndIgnoreClicks)
     QObject::connect(view().requestButton(), &TapArea::tapped, [&] { ++taps; });
     QTest::mouseClick(view().requestButton(), Qt::LeftButton);
     EXPECT_EQ(taps, 0);
+}
+
+TEST_F(LoginTest, AfterAWrongCodeTheBoxesHaveTheKeyboardAgain)
+{
+    open(false);
+    QApplication::setActiveWindow(page.get());
+    clock.advance(LoginBloc::kPanelWaitMs);
+    page->bloc().add(LoginCodeRequested{QString::fromUtf8(kManager)});
+    ASSERT_TRUE(until([&] { return state().codeStepVisible && !state().loading; }));
+    settlePanels();
+    EXPECT_EQ(QApplication::focusWidget(), view().codeBoxes()->box(0));
+
+    page->bloc().add(LoginCodeSubmitted{QStringLiteral("111111")});
+    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "the keyboard is put away while the code is checked";
+    ASSERT_TRUE(until([&] { return !state().loading; }));
+    EXPECT_TRUE(state().codeStepVisible);
+    EXPECT_EQ(QApplication::focusWidget(), view().codeBoxes()->box(0)) << "typing goes on at the first box";
+}
+
+TEST_F(LoginTest, TheChoosersTilesShowWhole)
+{
+    // One account alone, and an account with a membership: each tile is seen whole, its
+    // picture and its lines inside the chooser.
+    for (const char *mobile : {kManager, kDual}) {
+        SCOPED_TRACE(mobile);
+        open(false);
+        clock.advance(LoginBloc::kPanelWaitMs);
+        page->bloc().add(LoginCodeRequested{QString::fromUtf8(mobile)});
+        ASSERT_TRUE(until([&] { return state().codeStepVisible && !state().loading; }));
+        page->bloc().add(LoginCodeSubmitted{QStringLiteral("123456")});
+        ASSERT_TRUE(until([&] { return state().chooserVisible && !state().loading; }));
+        settlePanels();
+        QApplication::processEvents();
+        ASSERT_FALSE(view().tiles().empty());
+        const QWidget *panel = view().chooserPanel();
+        const QRect seen = panel->rect().adjusted(0, 0, 0, -StepPanel::kShownDrop);
+        for (const AccountTile *tile : view().tiles()) {
+            const QRect inPanel(tile->mapTo(panel, QPoint(0, 0)), tile->size());
+            EXPECT_EQ(tile->height(), AccountTile::kHeight);
+            EXPECT_TRUE(seen.contains(inPanel)) << inPanel.y() << "+" << inPanel.height() << " in " << seen.height();
+        }
+        const QRect button(view().newAccountButton()->mapTo(panel, QPoint(0, 0)), view().newAccountButton()->size());
+        EXPECT_TRUE(seen.contains(button));
+        page.reset();
+    }
 }
 
 TEST_F(LoginTest, TheTermsLinkOpensTheSitesTermsPage)

@@ -142,6 +142,19 @@ TEST_F(BindersBlocTest, TheLoadCountsEachBinderAndEndsWithTheEntriesTheRoleOffer
     EXPECT_EQ(list(), names({"phone", "add"}));
 }
 
+TEST(BindersTitle, TheWardrobeWordStandsOnce)
+{
+    struct Case {
+        const char *name;
+        const char *title;
+    };
+    for (const Case &c : {Case{"فروش", "کمد فروش"}, Case{"کمد اصلی", "کمد اصلی"}, Case{"کمد", "کمد"},
+                          Case{"کمدها", "کمد کمدها"}, Case{"", "کمد "}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BindersBloc::titleOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.title));
+    }
+}
+
 TEST_F(BindersBlocTest, RenameAndColourGoToTheServerFirstAndKeepTheCounts)
 {
     signIn();

@@ -14,6 +14,20 @@ namespace {
 
 using Kinds = std::vector<std::pair<qint64, qint64>>;
 
+TEST(FileFormMobile, OnlyAMobileNumberCounts)
+{
+    struct Case {
+        const char *text;
+        bool mobile;
+    };
+    for (const Case &c : {Case{"09121234567", true}, Case{"۰۹۱۲۱۲۳۴۵۶۷", true}, Case{" 09121234567 ", true},
+                          Case{"0912abc3456", false}, Case{"0912123456", false}, Case{"091212345678", false},
+                          Case{"02188776655", false}, Case{"+989121234567", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FileFormBloc::isMobileNumber(QString::fromUtf8(c.text)), c.mobile);
+    }
+}
+
 TEST_F(FileFormTest, TheStructureFileStoresEveryCardWithItsSharedInputsAndChips)
 {
     SearchRepository search(hub());

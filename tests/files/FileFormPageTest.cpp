@@ -293,6 +293,44 @@ TEST_F(FileFormPageTest, APastedPhoneNumberIsCleanedAndOneDigitIsSentAsTyped)
     EXPECT_EQ(form().state().file->detailValue(u8("home"), u8("meter")), u8("1")) << "ASCII digits";
 }
 
+TEST_F(FileFormPageTest, NumberFieldsTakeOnlyWhatTheirKeyboardAllows)
+{
+    struct Case {
+        const char *field;
+        const char *typed;
+        const char *shown;
+        const char *stored;
+    };
+    // The area and the prices are numbers of the file even where their input names the text
+    // keyboard; an amount's limit of 12 counts its digits, not its commas.
+    for (const Case &c : {Case{"customer.mobile_1", "0912abc3456", "09123456", "09123456"},
+                          Case{"customer.mobile_1", "۰۹۱۲-۳۴۵", "۰۹۱۲-۳۴۵", "0912-345"},
+                          Case{"meter.home", "abc12x", "12", "12"},
+                          Case{"meter.home", "۱۲۰٫۵.۵", "۱۲۰.۵۵", "120.55"},
+                          Case{"meter.home", "-3", "3", "3"},
+                          Case{"price.price_1", "x15000000", "15,000,000", "15000000"},
+                          Case{"price.price_1", "1.5", "15", "15"},
+                          Case{"price.price_2", "18000000000", "18,000,000,000", "18000000000"},
+                          Case{"price.price_2", "1234567890123", "123,456,789,012", "123456789012"}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        openPage(u8(R"({"page_type":0})"));
+        chooseKind(1, 50);
+        FormInputField *input = field(c.field);
+        ASSERT_NE(input, nullptr);
+        auto *line = qobject_cast<QLineEdit *>(input->editor());
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        typeInto(line, u8(c.typed));
+        EXPECT_EQ(line->text(), u8(c.shown));
+        const QString name = u8(c.field);
+        const QString group = name.section(u'.', 0, 0);
+        const QString key = name.section(u'.', 1);
+        const QString stored = group == u"customer" ? form().state().file->file().customer.target()->mobile.value_or(QString())
+                                                    : form().state().file->detailValue(key, group);
+        EXPECT_EQ(stored, u8(c.stored));
+    }
+}
+
 TEST_F(FileFormPageTest, LabelsKeyboardsAndDirectionsFollowTheInput)
 {
     struct Label {
@@ -351,6 +389,38 @@ TEST_F(FileFormPageTest, TheCustomerFilesButtonWaitsForAKnownCustomerWithFiles)
 
     FormInputField *name = field("customer.name_family");
     ASSERT_NE(name->ownerField(), nullptr) << "the manager is offered the agency's contacts";
+}
+
+TEST_F(FileFormPageTest, TheMrOrMsChoiceStaysAtTheStartOfTheNameBox)
+{
+    Contact known;
+    known.fullName = u8("سیما");
+    known.mobile = u8("09127654321");
+    known.gender = 2;
+    known.user.setTargetId(owner.id);
+    const File file = addFile(1, 50, [&](File &f) { f.customer.setTarget(known); });
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing a file" : "a new file");
+        if (editing) {
+            openPage(FileFormArgs{file.id, 2}.toText());
+        } else {
+            openPage(u8(R"({"page_type":0})"));
+            chooseKind(1, 50);
+        }
+        clock.advance(400);
+        FormInputField *name = field("customer.name_family");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(name->genderSelector(), nullptr);
+        ASSERT_NE(name->ownerField(), nullptr);
+        const QWidget *box = name->ownerField()->inputBox();
+        const QRect boxArea(box->mapTo(name, QPoint(0, 0)), box->size());
+        const QRect choice = name->genderSelector()->geometry();
+        EXPECT_TRUE(boxArea.contains(choice)) << choice.x() << "," << choice.y() << " in " << boxArea.x() << ","
+                                              << boxArea.y() << " " << boxArea.width() << "x" << boxArea.height();
+        // The start of a right-to-left box is its right end.
+        EXPECT_GT(choice.center().x(), boxArea.center().x());
+        EXPECT_EQ(name->shownGender(), editing ? 2 : 1);
+    }
 }
 
 TEST_F(FileFormPageTest, PickerFieldsAreTappedNotTypedAndClearTheirValue)

@@ -87,7 +87,11 @@ TEST_F(FileFormServerTest, TheNameAndTheMobileComeFirstAndASecondTapSendsNothing
         const char *mobile;
         QStringView toast;
     };
-    for (const Case &c : {Case{"", "", FileFormBloc::kNameMissingText}, Case{"علی", "", FileFormBloc::kMobileMissingText}}) {
+    // A number that is no mobile counts as none.
+    for (const Case &c : {Case{"", "", FileFormBloc::kNameMissingText}, Case{"علی", "", FileFormBloc::kMobileMissingText},
+                          Case{"علی", "0912abc3456", FileFormBloc::kMobileMissingText},
+                          Case{"علی", "0912345678", FileFormBloc::kMobileMissingText},
+                          Case{"علی", "02188776655", FileFormBloc::kMobileMissingText}}) {
         toasts.clear();
         open(u8(R"({"page_type":0})"));
         fill(c.name, c.mobile);

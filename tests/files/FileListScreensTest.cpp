@@ -8,6 +8,7 @@
 #include "files/actions/FileItemPopup.h"
 #include "files/listpage/FileChatCard.h"
 #include "files/listpage/FileListItem.h"
+#include "common/controls/SegmentedTabBar.h"
 #include "files/listpage/FileListPage.h"
 #include "files/listpage/FileTableView.h"
 #include "files/listpage/PropertyTypeTabBar.h"
@@ -273,4 +274,10 @@ TEST_F(FileListScreensTest, AChannelAndAMatchList)
     ASSERT_NE(page->matchTabs(), nullptr);
     EXPECT_FALSE(page->listBody()->grid()->drawsRows()) << "a match list draws cards even with the row template";
     pictures(u"match"_s);
+    // The four status tabs share the page's width, whatever width it had at its first state.
+    for (const int width : {1100, 1600}) {
+        page->resize(width, 900);
+        clock.advance(100);
+        EXPECT_EQ(page->matchTabs()->width(), width);
+    }
 }

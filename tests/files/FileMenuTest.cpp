@@ -1,10 +1,12 @@
 #include "FileActionsFixture.h"
 
 #include "common/icons/AppIcon.h"
+#include "common/text/AppFont.h"
 #include "common/text/AppText.h"
 #include "files/actions/FileItemPopup.h"
 #include "files/actions/FileMenuEntries.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QVBoxLayout>
 
 namespace dv::test {
@@ -246,6 +248,37 @@ TEST_F(FileMenuTest, ChoosingAnEntryOrADotClosesAndHandsOnItsKey)
     ASSERT_NE(visited, nullptr);
     QTest::mouseClick(visited, Qt::LeftButton);
     EXPECT_EQ(chosen.last(), u"visited"_s);
+}
+
+TEST_F(FileMenuTest, ALongTitleGoesOnInASecondLineInsteadOfBeingCut)
+{
+    window.resize(1000, 700);
+    QWidget *item = itemAt({500, 150, 300, 120});
+    FileItemPopup popup(item);
+    // An archived file's menu holds "انتقال به دراونل اصلی", wider than the menu's 130 for text.
+    const auto entries = buildMenuEntries({.isBinderList = true}, FileViewModel(addFile(9, 1)), rightsOf(owner));
+    popup.open(item, entries, 3, [](const QString &) {});
+    clock.advance(FileItemPopup::kFadeMs + 2 * FileItemPopup::kScaleStepMs + 32);
+    QWidget *menu = popup.overlay()->findChild<QWidget *>(u"fileMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    const QFontMetricsF metrics(appFont(kAppTextSize));
+    const double textWidth = FileMenuGeometry::kMenuWidth - 60;
+    bool sawLong = false;
+    for (const FileMenuEntry &entry : entries) {
+        SCOPED_TRACE(entry.title.toStdString());
+        QAbstractButton *row = buttonNamed(menu, entry.title);
+        ASSERT_NE(row, nullptr);
+        const double wrapped = metrics.boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, entry.title).height();
+        if (metrics.horizontalAdvance(entry.title) > textWidth) {
+            EXPECT_GE(row->height(), wrapped + 24) << "the whole title has room";
+            sawLong = true;
+            EXPECT_GT(row->height(), 49);
+        } else {
+            EXPECT_EQ(row->height(), 49) << "a short title keeps one line";
+        }
+    }
+    EXPECT_TRUE(sawLong);
+    popup.choose(0);
 }
 
 TEST_F(FileMenuTest, ATapOutsideFadesThePopupOutAndTheNextOpeningFadesIn)

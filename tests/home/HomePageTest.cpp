@@ -9,6 +9,7 @@
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageScaffold.h"
 #include "common/messages/AppToast.h"
+#include "common/theme/AppPalette.h"
 #include "files/list/QuickActions.h"
 #include "home/HomeDrawer.h"
 #include "home/HomeMenus.h"
@@ -185,6 +186,18 @@ TEST_F(HomeWidgetsTest, TheOldFilesNoticeSlidesInByItsSteps)
     EXPECT_EQ(notice.step(), 2);
     clock.advance(OldFilesNotice::kMoveMs + 16);
     EXPECT_EQ(notice.offset(), -70);
+
+    // Slid out, the box shows its 50 pixels nearest the page: the count is written there.
+    const QImage seen = notice.grab().toImage();
+    int inked = 0;
+    // The middle rows, inside the box's rounded end.
+    for (int y = 12; y < 28; ++y) {
+        for (int x = OldFilesNotice::kWidth - 45; x < OldFilesNotice::kWidth - 2; ++x) {
+            const QColor pixel = seen.pixelColor(x, y);
+            inked += pixel.alpha() == 255 && pixel.lightness() < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 20) << "the count is in view";
 }
 
 TEST_F(HomeWidgetsTest, ThePickerShowsThe48LooksAndReportsTheTappedOne)
@@ -622,6 +635,9 @@ TEST_F(MainPageTest, Pictures)
         home()->openDrawer();
         clock.advance(400);
         test::saveScreen(root.get(), u"home_drawer"_s);
+        // Above the logo: the drawer's own panel colour, not a window grey over it.
+        const QImage drawn = home()->drawer()->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 8), AppPalette::color(PaletteSlot::panel));
         home()->scaffold()->closeDrawer();
 
         BinderColorPicker picker([](int) {});

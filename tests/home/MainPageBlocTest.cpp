@@ -238,6 +238,19 @@ TEST_F(MainPageBlocTest, TheWallPutsTheLastAnnouncementFirstAndLeavesOutThoseWit
 
     const json::object request = lastRequest("announcement/latest");
     EXPECT_EQ(request.at("method").as_string(), "GET");
+
+    // Reordered on this device: the wall takes the stored order at once, its
+    // announcements stay in front and nothing is asked of the server.
+    for (const auto &[serverId, position] : {std::pair{"s-sale", qint64(1)}, std::pair{"s-rent", qint64(0)}}) {
+        auto shelf = storedWardrobe(serverId);
+        ASSERT_TRUE(shelf);
+        shelf->position = position;
+        ServiceLocator::get<ShelfRepository>(session->store())->put(*shelf);
+    }
+    const qsizetype asked = requestCount("announcement/latest");
+    bloc->add(ReloadWallOrder{});
+    EXPECT_TRUE(waitFor([&] { return wall() == ids({"B", "A", "s-rent", "s-sale"}); })) << wall().join(u' ').toStdString();
+    EXPECT_EQ(requestCount("announcement/latest"), asked);
     EXPECT_EQ(request.at("query").as_object().at("version").as_string(), "224");
     EXPECT_EQ(request.at("query").as_object().at("platform").as_string(), "64");
     EXPECT_EQ(request.at("headers").as_object().at("authorization").as_string(), "Bearer tk-owner");

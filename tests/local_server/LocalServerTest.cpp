@@ -2,6 +2,13 @@
 
 #include <boost/json.hpp>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace json = boost::json;
@@ -88,4 +95,201 @@ TEST_F(DemoServerTest, SeedsTheDemoAgencyAndPrintsTheLoginCode)
     EXPECT_EQ(state.at("accounts").as_array().size(), 5u);
     // Six characters: the code step has six boxes.
     EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN CODE 123456\n")));
+}
+
+namespace {
+
+// The area a file's card shows: the built area of apartments and offices, the floor space
+// of shops, the land area of the rest.
+std::pair<const char *, const char *> mainAreaOf(std::int64_t propertyType)
+{
+    if (propertyType == 50 || propertyType == 54)
+        return {"meter", "home"};
+    if (propertyType == 55)
+        return {"info", "floor_space"};
+    return {"meter", "area"};
+}
+
+double numberAt(const json::object &record, const char *group, const char *key)
+{
+    const json::value *inner = record.if_contains(group);
+    const json::value *value = inner && inner->is_object() ? inner->as_object().if_contains(key) : nullptr;
+    return value && value->is_number() ? value->to_number<double>() : 0;
+}
+
+} // namespace
+
+TEST_F(DemoServerTest, TheDemoFilesHaveTheirAreaAndPricesThatAgree)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const auto &files = state.at("data").at("property").as_array();
+    ASSERT_GT(files.size(), 100u);
+    std::size_t sales = 0;
+    for (const json::value &value : files) {
+        const json::object &file = value.as_object();
+        SCOPED_TRACE(json::serialize(file.at("code")));
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        const auto [group, key] = mainAreaOf(file.at("type").to_number<std::int64_t>());
+        const double area = numberAt(file, group, key);
+        EXPECT_GT(area, 0) << "the card's area";
+        const double first = numberAt(file, "price", "price_1");
+        const double second = numberAt(file, "price", "price_2");
+        if (trade % 4 == 2) {
+            EXPECT_GT(first, 0) << "a deposit";
+            EXPECT_GT(second, 0) << "a monthly rent";
+        } else {
+            ++sales;
+            EXPECT_GT(first, 0) << "a price per metre";
+            EXPECT_EQ(first * area, second) << "the total is the price per metre times the area";
+        }
+    }
+    EXPECT_GT(sales, 0u);
+}
+
+#ifdef DV_DEMO_STRUCTURE
+TEST(DemoStructure, EachFormAsksForTheAreaTheCardShows)
+{
+    QFile file(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json::value structure = json::parse(file.readAll().toStdString());
+    std::map<std::int64_t, int> checked;
+    for (const json::value &value : structure.as_array()) {
+        const json::object &card = value.as_object();
+        const std::int64_t property = card.at("property_type").to_number<std::int64_t>();
+        if (property < 50)
+            continue;
+        for (const json::value &input : card.at("inputs").as_array()) {
+            const json::object &in = input.as_object();
+            const std::string name = std::string(in.at("parent_key").as_string()) + "." + std::string(in.at("key").as_string());
+            // Every number of the file is typed on the number keyboard.
+            if (name.rfind("meter.", 0) == 0 || name.rfind("price.", 0) == 0) {
+                EXPECT_EQ(in.at("input_type"), 2) << name;
+            }
+            if (in.at("title") == "متراژ") {
+                const auto [group, key] = mainAreaOf(property);
+                EXPECT_EQ(name, std::string(group) + "." + key) << "property type " << property;
+                ++checked[property];
+            }
+        }
+    }
+    for (std::int64_t property = 50; property <= 68; ++property)
+        EXPECT_GT(checked[property], 0) << "property type " << property;
+}
+
+TEST(DemoStructure, EveryCardAfterTheFirstIsNamed)
+{
+    // The binder form's filter picker lists a pair's later cards by their titles.
+    QFile file(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json::value structure = json::parse(file.readAll().toStdString());
+    std::map<std::pair<std::int64_t, std::int64_t>, int> seen;
+    for (const json::value &value : structure.as_array()) {
+        const std::int64_t trade = value.at("trade_type").to_number<std::int64_t>();
+        const std::int64_t property = value.at("property_type").to_number<std::int64_t>();
+        if (property < 50)
+            continue;
+        if (seen[{trade, property}]++ > 0) {
+            EXPECT_FALSE(value.at("title").as_string().empty()) << "trade " << trade << ", property " << property;
+        }
+    }
+    EXPECT_EQ(seen.size(), 8u * 19u);
+}
+
+TEST(DemoStructure, EveryTradeOptionHasATitleOfItsOwn)
+{
+    // The lists of trades (the list page's chooser, the binder form) show the options'
+    // titles one under the other: an offer and a request must not read alike.
+    QFile file(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json::value structure = json::parse(file.readAll().toStdString());
+    std::map<std::string, std::vector<std::int64_t>> keysOfTitle;
+    for (const json::value &value : structure.as_array()) {
+        for (const json::value &toggle : value.at("toggles").as_array()) {
+            if (toggle.at("parent_key") == "trade")
+                keysOfTitle[std::string(toggle.at("title").as_string())].push_back(toggle.at("key").to_number<std::int64_t>());
+        }
+    }
+    EXPECT_EQ(keysOfTitle.size(), 8u);
+    for (const auto &[title, keys] : keysOfTitle)
+        EXPECT_EQ(keys.size(), 1u) << title;
+}
+#endif
+
+class KeptDemoServerTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString keptFile() const { return folder.filePath(QStringLiteral("demo-data.json")); }
+    void start(LocalServer &server, bool fresh = false)
+    {
+        QStringList arguments{QStringLiteral("--keep"), keptFile()};
+        if (fresh)
+            arguments << QStringLiteral("--fresh");
+        QString error;
+        ASSERT_TRUE(server.start(arguments, true, &error)) << error.toStdString();
+    }
+    json::value demoChange(LocalServer &server, int number)
+    {
+        const json::value body = {{"demo", number}};
+        return server.send("POST", QStringLiteral("__control/change"), &body).json();
+    }
+    bool binderNamed(LocalServer &server, const char *name)
+    {
+        const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+        for (const json::value &binder : state.at("data").at("dravonel").as_array()) {
+            if (binder.at("name") == name)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(KeptDemoServerTest, TheDataSetOutlivesARunAndFreshStartsFromTheSeed)
+{
+    // The first of the README's six changes renames a binder.
+    const char *renamed = "فروش ونک و پونک";
+    {
+        LocalServer server;
+        start(server);
+        EXPECT_FALSE(binderNamed(server, renamed));
+        const json::value body = {{"_id", "acc-manager-1"}, {"mobile", "09120000001"}, {"access_token", "kept-token"}};
+        const json::value seed = {{"accounts", json::array{body}}};
+        ASSERT_EQ(server.send("POST", QStringLiteral("__control/seed"), &seed).status, 200);
+        EXPECT_EQ(demoChange(server, 1).at("ok"), true);
+        server.stop();
+    }
+    ASSERT_TRUE(QFile::exists(keptFile()));
+    {
+        LocalServer server;
+        start(server);
+        EXPECT_TRUE(binderNamed(server, renamed)) << "the change is still there";
+        const auto answer = server.send("POST", QStringLiteral("v1/account/mine"), nullptr, bearer("kept-token"));
+        EXPECT_NE(answer.status, 401) << "the token the app holds still signs in";
+        EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN CODE 123456\n")));
+        server.stop();
+    }
+    {
+        LocalServer server;
+        start(server, true);
+        EXPECT_FALSE(binderNamed(server, renamed)) << "--fresh starts from the seed";
+        server.stop();
+    }
+}
+
+TEST_F(DemoServerTest, DemoChangesCountFromOne)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const int count = int(state.at("data").at("demo_changes").as_array().size());
+    ASSERT_GE(count, 6);
+    for (int number : {0, count + 1, -1}) {
+        SCOPED_TRACE(number);
+        const json::value body = {{"demo", number}};
+        const auto answer = server.send("POST", QStringLiteral("__control/change"), &body);
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(std::string(answer.json().at("error").as_string()), "no demo change " + std::to_string(number));
+    }
+    for (int number = 1; number <= count; ++number) {
+        SCOPED_TRACE(number);
+        const json::value body = {{"demo", number}};
+        EXPECT_EQ(server.send("POST", QStringLiteral("__control/change"), &body).status, 200);
+    }
 }

@@ -72,6 +72,28 @@ TEST(DeviceInfo, DescriptionFromTheSourcesAndTheirFailures)
               R"("version":224,"platform":64,"deviceId":""})");
 }
 
+TEST(DeviceInfo, TheSystemNameFollowsTheBuildNumber)
+{
+    struct Case {
+        const char *product;
+        const char *build;
+        const char *os;
+    };
+    const Case cases[] = {
+        {"Windows 10 Pro", "22631", "Windows 11 Pro (22631)"},
+        {"Windows 10 Pro", "19045", "Windows 10 Pro (19045)"},
+        // A kernel release is no build number: a "10" in the name stays.
+        {"Ubuntu 22.10", "6.1.0-22000-amd64", "Ubuntu 22.10 (6.1.0-22000-amd64)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        DeviceSources sources;
+        sources.productName = [&] { return QString::fromUtf8(c.product); };
+        sources.buildText = [&] { return QString::fromUtf8(c.build); };
+        EXPECT_EQ(describeDevice(sources).os, QString::fromUtf8(c.os));
+    }
+}
+
 TEST(DeviceInfo, ThisMachineIsReadOnceAndDescribedInFull)
 {
     const DeviceDescription first = QCoro::waitFor(readDeviceInfo());

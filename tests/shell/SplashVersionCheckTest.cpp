@@ -134,8 +134,8 @@ TEST_F(SplashCheckTest, AFreshInstallDownloadsEverythingAndChoosesTheLogin)
     }
     EXPECT_FALSE(QFile::exists(assetFile(QStringLiteral("assets_inner.zip"))));
     EXPECT_TRUE(QDir(MediaCache::defaultFolder()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(readFormVersion(preferences), 3);
-    EXPECT_EQ(preferences.assetsVersion(), 5);
+    EXPECT_EQ(readFormVersion(preferences), 4);
+    EXPECT_EQ(preferences.assetsVersion(), 7);
     EXPECT_EQ(preferences.wallpapersVersion(), 2);
     EXPECT_EQ(preferences.appBuild(), 224);
     const auto walls = ServiceLocator::get<WallpaperRepository>(session->store())->getAll<Wallpapers>();

@@ -148,7 +148,7 @@ Entries assetEntries()
     picture(u"wallpaper/dots"_s, dv::standInDots(false), dv::standInDots(true));
     picture(u"wallpaper/img_wall_19"_s, dv::standInChatWall(false), dv::standInChatWall(true));
     for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
-        both(u"placeholder/"_s + QString::fromLatin1(name), {160, 160}, QColor(0x90, 0xA4, 0xAE));
+        picture(u"placeholder/"_s + QString::fromLatin1(name), dv::standInEmpty(false), dv::standInEmpty(true));
     for (int i = 0; i <= 6; ++i) {
         const QString base = u"shelves/img_shelves"_s + QString::number(i).rightJustified(2, u'0');
         const QColor wood = QColor::fromHsv(20 + i * 8, 120, 150);
@@ -168,8 +168,15 @@ Entries assetEntries()
                             QColor(0x00, 0x89, 0x7B), QColor(0x7C, 0xB3, 0x42), QColor(0xFF, 0xB3, 0x00), QColor(0x54, 0x6E, 0x7A)};
     for (int i = 0; i <= 7; ++i)
         picture(u"sign/img_sign_"_s + QString::number(i).rightJustified(2, u'0'), tile({300, 60}, signs[i], false), {});
-    for (int i = 1; i <= 48; ++i)
-        both(u"dravonel/img_dravonel_"_s + QString::number(i).rightJustified(2, u'0'), {60, 200}, QColor::fromHsv((i * 37) % 360, 160, 200));
+    // Each binder look in the colour its code gives the binder's list header (shade 600 of
+    // the code's swatch, 20 black, the others blue), so the list opens in its binder's colour.
+    // The blue looks past 20 differ a little in lightness to be told apart in the picker.
+    const QRgb swatches[] = {0xE53935, 0xD81B60, 0x8E24AA, 0x5E35B1, 0x3949AB, 0x1E88E5, 0x039BE5, 0x00ACC1, 0x00897B, 0x43A047,
+                             0x7CB342, 0xC0CA33, 0xFDD835, 0xFFB300, 0xFB8C00, 0xF4511E, 0x6D4C41, 0x757575, 0x546E7A, 0x000000};
+    for (int i = 1; i <= 48; ++i) {
+        const QColor look = i <= 20 ? QColor(swatches[i - 1]) : QColor(0x1E88E5).lighter(90 + (i - 21) % 7 * 5);
+        both(u"dravonel/img_dravonel_"_s + QString::number(i).rightJustified(2, u'0'), {60, 200}, look);
+    }
     for (const char *name : {"img_dravonel_add", "img_dravonel_broken", "img_contact_t"})
         both(u"dravonel/"_s + QString::fromLatin1(name), {60, 200}, QColor(0x78, 0x90, 0x9C));
     for (int i = 1; i <= 6; ++i) {
@@ -180,9 +187,10 @@ Entries assetEntries()
     files.emplace_back(u"image/file/img_file_label_red_day.webp"_s, webp(tile({24, 24}, QColor(0xE5, 0x39, 0x35), false)));
     files.emplace_back(u"image/file/img_file_label_red_night.webp"_s, webp(tile({24, 24}, QColor(0xE5, 0x39, 0x35), true)));
     both(u"general/profile"_s, {120, 120}, QColor(0x90, 0xA4, 0xAE));
-    // The ribbons that carry a file card's code, one per colour label: "_day" in the light
-    // appearance, the picture loader's own "_night" in the dark one.
-    const std::pair<const char *, QColor> ribbons[] = {{"red", QColor(0xC6, 0x28, 0x28)},    {"purple", QColor(0x6A, 0x1B, 0x9A)},
+    // The ribbons that carry a file card's code, one per colour label, in the label's own
+    // colour (the dots of the menus and the form): "_day" in the light appearance, the
+    // picture loader's own "_night" in the dark one.
+    const std::pair<const char *, QColor> ribbons[] = {{"red", QColor(0xAD, 0x14, 0x57)},    {"purple", QColor(0x6A, 0x1B, 0x9A)},
                                                        {"blue", QColor(0x15, 0x65, 0xC0)},   {"green", QColor(0x2E, 0x7D, 0x32)},
                                                        {"yellow", QColor(0xF9, 0xA8, 0x25)}, {"orange", QColor(0xEF, 0x6C, 0x00)}};
     for (const auto &[colour, fill] : ribbons) {

@@ -66,4 +66,28 @@ QImage standInLogo()
     return image;
 }
 
+QImage standInEmpty(bool night)
+{
+    QImage image(160, 160, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor line = night ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x78, 0x90, 0x9C);
+    const QColor inside = night ? QColor(0x37, 0x47, 0x4F) : QColor(0xEC, 0xEF, 0xF1);
+    p.setPen(QPen(line, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The box's open top, its front and its two flaps folded outwards.
+    p.setBrush(inside);
+    p.drawPolygon(QPolygonF({{30, 70}, {80, 55}, {130, 70}, {80, 85}}));
+    p.drawPolygon(QPolygonF({{30, 70}, {80, 85}, {80, 135}, {30, 118}}));
+    p.drawPolygon(QPolygonF({{130, 70}, {80, 85}, {80, 135}, {130, 118}}));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(30, 70), QPointF(14, 88));
+    p.drawLine(QPointF(130, 70), QPointF(146, 88));
+    // Three short strokes above: nothing inside.
+    p.drawLine(QPointF(80, 22), QPointF(80, 38));
+    p.drawLine(QPointF(52, 30), QPointF(60, 43));
+    p.drawLine(QPointF(108, 30), QPointF(100, 43));
+    return image;
+}
+
 } // namespace dv

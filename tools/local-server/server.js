@@ -4,9 +4,10 @@
 'use strict';
 
 const { createApp } = require('./lib/app');
+const { keepDataSet } = require('./lib/keep');
 
 function parseArgs(argv) {
-  const args = { port: 0, host: '127.0.0.1', demo: false, socket: {}, archives: null };
+  const args = { port: 0, host: '127.0.0.1', demo: false, socket: {}, archives: null, keep: null, fresh: false };
   for (let i = 2; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--port') args.port = Number(argv[++i]);
@@ -20,6 +21,10 @@ function parseArgs(argv) {
     else if (a === '--replay-pages') args.replayPages = true;
     // The folder of the start-up archives packed at build time (structure.zip, assets.zip).
     else if (a === '--archives') args.archives = argv[++i];
+    // The file the data set is kept in between runs (the demo's, under the build folder);
+    // --fresh starts again from the seed.
+    else if (a === '--keep') args.keep = argv[++i];
+    else if (a === '--fresh') args.fresh = true;
     // Socket.IO heartbeat and message limit in ms / bytes, so tests need not wait for the defaults.
     else if (a === '--ping-interval') args.socket.pingInterval = Number(argv[++i]);
     else if (a === '--ping-timeout') args.socket.pingTimeout = Number(argv[++i]);
@@ -34,6 +39,10 @@ function parseArgs(argv) {
 
 const args = parseArgs(process.argv);
 const app = createApp({ demo: args.demo, files: args.files, socketOptions: args.socket, archivesDir: args.archives, replayPages: args.replayPages });
+if (args.keep) {
+  const restored = keepDataSet(app, args.keep, { reset: args.fresh === true });
+  console.log(restored ? `data set kept in ${args.keep}` : `data set from the seed, kept in ${args.keep}`);
+}
 app.listen(args.port, args.host, (port) => {
   // Tests read this line to find the port.
   console.log(`PORT ${port}`);
@@ -42,6 +51,7 @@ app.listen(args.port, args.host, (port) => {
 });
 
 function stop() {
+  app.saveNow();
   app.close(() => process.exit(0));
   setTimeout(() => process.exit(0), 1000).unref();
 }

@@ -4,6 +4,7 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -57,7 +58,8 @@ const WallpaperEntry *HomeWall::chosenWallpaper(const HomeWallData &data)
 HomeWall::HomeWall(HomeWallData data, ItemBuilder items, QWidget *parent)
     : QWidget(parent), m_data(std::move(data)), m_builder(std::move(items))
 {
-    // The wall runs left to right whatever the text direction.
+    // The wall's own geometry is laid out left to right; the order of the wardrobes on it
+    // follows the application's reading direction (placeRow).
     setLayoutDirection(Qt::LeftToRight);
     // The row of wardrobes moves under the bar; the backdrop follows the same offset.
     m_row = new QWidget(this);
@@ -118,19 +120,15 @@ void HomeWall::rebuild()
         item->deleteLater();
     m_items.clear();
     const auto g = geometryNow();
-    // The wardrobes stand 85 below the top and reach 90 below the wall's bottom.
-    const int rowHeight = std::max(0, static_cast<int>(std::lround(height() - 85 + 90)));
     int x = 0;
     for (int i = 0; i < m_data.wardrobeCount; ++i) {
         QWidget *item = m_builder ? m_builder(i, g.wardrobeWidth, g.wallHeight, g.fits, m_row) : nullptr;
         if (!item)
             item = new QWidget(m_row);
         item->setParent(m_row);
-        const int w = static_cast<int>(std::lround(g.wardrobeWidth));
-        item->setGeometry(x, 0, w, rowHeight);
         item->show();
         m_items.append(item);
-        x += w;
+        x += static_cast<int>(std::lround(g.wardrobeWidth));
     }
     m_rowWidth = x;
     placeRow();
@@ -138,10 +136,26 @@ void HomeWall::rebuild()
 
 void HomeWall::placeRow()
 {
+    // The wardrobes stand 85 below the top and reach 90 below the wall's bottom.
     const int rowHeight = std::max(0, static_cast<int>(std::lround(height() - 85 + 90)));
     const int x = m_rowWidth;
-    m_row->setGeometry(-m_bar->value(), 85, std::max(x, width()), rowHeight);
-    m_bar->setRange(0, std::max(0, x - width()));
+    const int rowWidth = std::max(x, width());
+    // In a right-to-left application the first wardrobe stands at the right and the wall
+    // opens there; the distance scrolled from the first wardrobe is kept across rebuilds.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const int range = std::max(0, x - width());
+    const int fromStart = m_placed ? (m_rightToLeft ? m_bar->maximum() - m_bar->value() : m_bar->value()) : 0;
+    m_rightToLeft = rightToLeft;
+    m_placed = true;
+    const int w = m_items.isEmpty() ? 0 : x / int(m_items.size());
+    for (int i = 0; i < int(m_items.size()); ++i)
+        m_items[i]->setGeometry(rightToLeft ? rowWidth - (i + 1) * w : i * w, 0, w, rowHeight);
+    {
+        const QSignalBlocker quiet(m_bar);
+        m_bar->setRange(0, range);
+        m_bar->setValue(rightToLeft ? range - std::min(fromStart, range) : std::min(fromStart, range));
+    }
+    m_row->setGeometry(-m_bar->value(), 85, rowWidth, rowHeight);
     m_bar->setPageStep(std::max(1, width()));
     m_bar->setSingleStep(40);
     m_bar->setGeometry(0, height() - 8, width(), 8);

@@ -79,6 +79,8 @@ private:
     QWidget *m_row;
     QList<QWidget *> m_items;
     int m_rowWidth = 0; // the wardrobes' widths together
+    bool m_rightToLeft = false; // the order the row was last placed in
+    bool m_placed = false;
     QPixmap m_tile;
     QPixmap m_border;
     bool m_picturesDark = false;

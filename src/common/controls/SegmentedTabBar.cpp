@@ -117,7 +117,7 @@ void SegmentedTabBar::paintEvent(QPaintEvent *)
         const QRectF segment = segmentRect(i);
         const bool chosen = i == m_selected;
         const QColor tone = chosen ? QColor(Qt::white) : AppPalette::text();
-        const QString label = m_options.labels.at(i);
+        QString label = m_options.labels.at(i);
         painter.setFont(font);
         const QFontMetricsF metrics(font);
         if (m_options.icons.isEmpty()) {
@@ -125,9 +125,12 @@ void SegmentedTabBar::paintEvent(QPaintEvent *)
             painter.drawText(segment, Qt::AlignCenter, metrics.elidedText(label, Qt::ElideRight, segment.width() - 4));
             continue;
         }
-        // Icon, then the label, then the count, from right to left.
-        const double labelWidth = label.isEmpty() ? 0 : 10 + metrics.horizontalAdvance(label);
+        // Icon, then the label, then the count, from right to left. A segment too narrow for
+        // the whole label shortens it, so nothing runs into the next segment.
         const double countWidth = m_options.counts ? 8 + 22 : 0;
+        const double room = segment.width() - 4 - 25 - 10 - countWidth;
+        label = room > metrics.horizontalAdvance(u'…') ? metrics.elidedText(label, Qt::ElideRight, room) : QString();
+        const double labelWidth = label.isEmpty() ? 0 : 10 + metrics.horizontalAdvance(label);
         const double total = 25 + labelWidth + countWidth;
         double x = segment.center().x() + total / 2;
         const double cy = segment.center().y();

@@ -52,7 +52,47 @@ QLineEdit *makeLine(QWidget *parent)
     return line;
 }
 
+bool isAnyDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9);
+}
+
 } // namespace
+
+QString admittedInput(const QString &text, KeyboardType keyboard, bool thousands, std::optional<int> maxDigits,
+                      bool whole)
+{
+    if (!thousands && keyboard != KeyboardType::number && keyboard != KeyboardType::phone)
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    int digits = 0;
+    bool point = false;
+    for (const QChar c : text) {
+        if (isAnyDigit(c)) {
+            // Only an amount is limited by its digits; the line's own limit holds the others.
+            if (thousands && maxDigits && digits >= *maxDigits)
+                continue;
+            ++digits;
+            kept.append(c);
+        } else if (thousands) {
+            if (c == u',')
+                kept.append(c);
+        } else if (keyboard == KeyboardType::number) {
+            if ((c == u'.' || c == QChar(0x066B)) && !point && !whole) {
+                point = true;
+                kept.append(u'.');
+            }
+        } else if (c == u'+' || c == u'-' || c == u' ' || c == u'(' || c == u')' || c == u'.' || c == u'/'
+                   || c == u'*' || c == u'#') {
+            // What a telephone keypad offers: the filter's days ("1403/01/02") and decimal
+            // ranges use this keyboard too.
+            kept.append(c);
+        }
+    }
+    return kept;
+}
 
 AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
@@ -88,15 +128,31 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
         m_line->setPlaceholderText(m_options.hint);
         m_line->setAlignment(m_options.textAlign);
         m_line->setReadOnly(m_options.readOnly);
+        // The limit of an amount counts its digits: the line leaves room for the commas.
         if (m_options.maxLength)
-            m_line->setMaxLength(*m_options.maxLength);
+            m_line->setMaxLength(m_options.thousands ? *m_options.maxLength + std::max(0, *m_options.maxLength - 1) / 3
+                                                     : *m_options.maxLength);
         if (m_options.hidden)
             m_line->setEchoMode(QLineEdit::Password);
         styleEditor(m_line, m_options.textSize, m_options.fontFamily);
         m_last = m_line->text();
         // Every edit, once formatted, reports the whole text.
         connect(m_line, &QLineEdit::textEdited, this, [this](const QString &edited) {
-            applyFormatters(edited);
+            // What the keyboard does not allow never reaches the text: a refused key leaves
+            // the text and the cursor as they were.
+            const QString admitted = admittedInput(edited, keyboardType(), m_options.thousands, m_options.maxLength,
+                                                   m_options.wholeNumber);
+            if (admitted != edited) {
+                const int cursor = std::max(0, m_line->cursorPosition() - int(edited.size() - admitted.size()));
+                {
+                    const QSignalBlocker block(m_line);
+                    m_line->setText(admitted);
+                }
+                m_line->setCursorPosition(std::min(cursor, int(admitted.size())));
+                if (admitted == m_last)
+                    return;
+            }
+            applyFormatters(admitted);
             Q_EMIT changed(m_line->text());
         });
         connect(m_line, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_line->text()); });

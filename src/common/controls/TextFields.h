@@ -15,6 +15,14 @@ namespace dv {
 
 class AppText;
 
+// What a one-line field keeps of an edit, by its keyboard: a number keeps its digits
+// (Latin, Persian or Arabic-Indic) and, unless whole, one decimal point (the Persian "٫"
+// becomes "."), a phone number its digits, what a keypad offers ("+-()./*#") and blanks,
+// a grouped amount (thousands) its digits and commas, at most maxDigits digits; text,
+// e-mail and web addresses keep all.
+QString admittedInput(const QString &text, KeyboardType keyboard, bool thousands, std::optional<int> maxDigits = {},
+                      bool whole = false);
+
 // Turns the old and the new value of a field into the value it shows.
 using InputFormatter = std::function<EditValue(const EditValue &oldValue, const EditValue &newValue)>;
 
@@ -31,6 +39,7 @@ public:
         bool thousands = false; // regroups the digits while typing
         QString hint;
         std::optional<KeyboardType> keyboard;
+        bool wholeNumber = false; // the number keyboard without the decimal point
         std::optional<bool> enabled;
         bool hidden = false;
         bool readOnly = false;

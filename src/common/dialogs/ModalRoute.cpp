@@ -1,5 +1,7 @@
 #include "ModalRoute.h"
 
+#include "common/routing/DependencyScope.h"
+
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtGui/QKeyEvent>
@@ -39,6 +41,10 @@ ModalRoute::ModalRoute(QWidget *context, bool dismissible, QColor barrier, int e
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // What the dialog's content looks up (the session, the tab's objects) is what its
+    // opener has, not only what the whole window has.
+    if (context)
+        DependencyScope::setOpener(this, context);
     hide();
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toDouble();

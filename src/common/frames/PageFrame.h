@@ -22,6 +22,9 @@ public:
     PageHeaderBar *headerBar() const { return m_header; }
     QWidget *body() const { return m_body; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     PageHeaderBar *m_header;
     QWidget *m_body;

@@ -207,8 +207,11 @@ void PageScaffold::placeChildren()
     if (m_options.drawer && m_drawerOpen) {
         m_barrier->raise();
         // The drawer comes in from the start side, the right of a right-to-left page.
-        const int w = std::min(kDrawerWidth, width());
-        m_options.drawer->setGeometry(width() - w, 0, w, height());
+        // A drawer of a fixed width keeps it: placed narrower, its start side would be cut.
+        const int own = m_options.drawer->minimumWidth() > 0 ? m_options.drawer->minimumWidth() : kDrawerWidth;
+        const int w = std::min(own, width());
+        // Above the shell's tab bar too, so the drawer's last entries stay in reach.
+        m_options.drawer->setGeometry(width() - w, 0, w, std::max(0, height() - room));
         m_options.drawer->raise();
     }
 }

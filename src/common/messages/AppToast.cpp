@@ -175,6 +175,13 @@ void ToastEntry::tick()
         KitTimer::singleShot(1000, this, [this] { tick(); });
         return;
     }
+    close();
+}
+
+void ToastEntry::close()
+{
+    if (m_closing)
+        return;
     m_closing = true;
     redraw();
     KitTimer::singleShot(200, this, [this] { deleteLater(); });

@@ -56,6 +56,8 @@ public:
     QSize screenSize() const { return m_screen; }
     QWidget *card() const { return m_card; }
     AppText *textLabel() const { return m_label; }
+    // Slides the toast away now: how a persistent one ends once what it tells is over.
+    void close();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

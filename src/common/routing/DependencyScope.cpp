@@ -20,6 +20,19 @@ ProvidedObjects *providedAt(const QWidget *host)
     return host->findChild<ProvidedObjects *>(QStringLiteral("dv_provided"), Qt::FindDirectChildrenOnly);
 }
 
+// The widget an overlay was opened from, kept as a child of the overlay.
+class OpenerLink : public QObject {
+public:
+    explicit OpenerLink(QObject *overlay) : QObject(overlay) { setObjectName(QStringLiteral("dv_opener")); }
+    QPointer<QWidget> opener;
+};
+
+const QWidget *above(const QWidget *widget)
+{
+    const auto *link = widget->findChild<OpenerLink *>(QStringLiteral("dv_opener"), Qt::FindDirectChildrenOnly);
+    return link && link->opener ? link->opener.data() : widget->parentWidget();
+}
+
 QList<QPointer<QObject>> &globalObjects()
 {
     static QList<QPointer<QObject>> objects;
@@ -64,9 +77,19 @@ void DependencyScope::withdrawGlobally(QObject *object)
     globalObjects().removeAll(QPointer<QObject>(object));
 }
 
+void DependencyScope::setOpener(QWidget *overlay, QWidget *opener)
+{
+    Q_ASSERT(overlay);
+    auto *link = overlay->findChild<OpenerLink *>(QStringLiteral("dv_opener"), Qt::FindDirectChildrenOnly);
+    if (!link)
+        link = new OpenerLink(overlay);
+    // An opener inside the overlay itself would lead the search in a circle.
+    link->opener = opener && opener != overlay && !overlay->isAncestorOf(opener) ? opener : nullptr;
+}
+
 void DependencyScope::visit(const QWidget *context, const std::function<bool(QObject *)> &visitor)
 {
-    for (const QWidget *w = context; w; w = w->parentWidget()) {
+    for (const QWidget *w = context; w; w = above(w)) {
         if (const ProvidedObjects *provided = providedAt(w)) {
             if (visitList(provided->objects, visitor))
                 return;

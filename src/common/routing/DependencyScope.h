@@ -18,6 +18,10 @@ public:
     // own it; a provided object that is destroyed is no longer found.
     static void provide(QWidget *host, QObject *object);
     static void withdraw(QWidget *host, QObject *object);
+    // An overlay drawn over its window (a dialog, a sheet) finds what its opener finds: the
+    // search goes on from the opener instead of from the window. Nothing once the opener
+    // is gone.
+    static void setOpener(QWidget *overlay, QWidget *opener);
     // Provides the object above every window.
     static void provideGlobally(QObject *object);
     static void withdrawGlobally(QObject *object);

@@ -12,6 +12,7 @@
 
 #include <QtCore/QSequentialAnimationGroup>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -24,6 +25,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,16 +58,29 @@ QImage blurredBackdrop(const QPixmap &window)
     return out;
 }
 
-// One entry of the menu: the icon, a gap of 8 and the title.
+// One entry of the menu: the icon, a gap of 8 and the title. A title longer than the
+// menu is wide goes on in a second line and the entry grows with it.
 class FileMenuRow : public TapArea {
 public:
+    // Padding 10 at the sides and 12 above and below; the icon is 22 wide.
+    static constexpr double kTitleWidth = FileMenuGeometry::kMenuWidth - 2 * 10 - 22 - 8;
+
     FileMenuRow(FileMenuEntry entry, QWidget *parent) : TapArea(parent), m_entry(std::move(entry))
     {
-        setFixedHeight(kEntryHeight);
+        setFixedHeight(heightFor(m_entry.title));
         setAccessibleName(m_entry.title);
         setToolTip({});
     }
     const FileMenuEntry &entry() const { return m_entry; }
+
+    static int heightFor(const QString &title)
+    {
+        const QFontMetricsF metrics(appFont(kAppTextSize));
+        if (metrics.horizontalAdvance(title) <= kTitleWidth)
+            return kEntryHeight;
+        const double text = metrics.boundingRect(QRectF(0, 0, kTitleWidth, 1000), Qt::TextWordWrap, title).height();
+        return std::max(kEntryHeight, static_cast<int>(std::ceil(text + 2 * 12)));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -79,7 +94,8 @@ protected:
         const QRectF title = placement.withoutStart(inner, 22 + 8);
         painter.setPen(AppPalette::color(PaletteSlot::text));
         painter.setFont(appFont(kAppTextSize));
-        painter.drawText(title, placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter), m_entry.title);
+        painter.drawText(title, placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextWordWrap,
+                         m_entry.title);
         QPainterPath shape;
         shape.addRect(rect());
         paintInk(painter, shape);

@@ -514,6 +514,7 @@ void FileDetailsPage::draw(const FileDetailsState &state)
 {
     if (state.status != FileDetailsStatus::removed) {
         m_pager->setState(state);
+        followTabTitle(state);
         return;
     }
     if (m_closing)
@@ -527,6 +528,25 @@ void FileDetailsPage::draw(const FileDetailsState &state)
         navigator->goBack(QVariant(QString()));
     if (opener && removal)
         handRemovalBack(*opener, *removal);
+}
+
+void FileDetailsPage::followTabTitle(const FileDetailsState &state)
+{
+    // A binder's list gave its tab the code of the file it opened: paging moves the tab's
+    // title (code and label) with the file shown.
+    const FileViewModel *shown = state.current();
+    if (!shown || state.pageType != FileListPageType::dravonel || !AppGlobals::multiWindowMode())
+        return;
+    const QString code = QString::number(shown->file().autoCode);
+    const QString label = QString::number(shown->file().label);
+    const QString key = code + u'/' + label;
+    if (m_tabFile == key)
+        return;
+    m_tabFile = key;
+    DesktopTab *tab = DesktopTabScope::tabOf(this);
+    auto *tabs = DependencyScope::find<DesktopTabsController>(this);
+    if (tab && tabs)
+        tabs->updateTab(tab->id(), code, label, u"file"_s);
 }
 
 void FileDetailsPage::goBack()

@@ -137,6 +137,7 @@ protected:
 private:
     void draw(const FileDetailsState &state);
     void goBack();
+    void followTabTitle(const FileDetailsState &state);
     void place();
 
     FileDetailsBloc *m_bloc;
@@ -145,6 +146,8 @@ private:
     AppBackButton *m_back = nullptr;
     QWidget *m_tabButtons = nullptr;
     bool m_closing = false;
+    // The file whose code the desktop tab shows (a binder's list names its tab by the file).
+    std::optional<QString> m_tabFile;
 };
 
 QWidget *buildFileDetailsPage(const RouteRequest &request, QWidget *parent);

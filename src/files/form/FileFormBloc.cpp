@@ -7,6 +7,7 @@
 #include "repositories/FileRepository.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "server/JsonFields.h"
 #include "services/files/FileFormTexts.h"
 #include "services/files/FileJson.h"
 #include "services/files/FileLabels.h"
@@ -129,6 +130,13 @@ FileFormBloc::FileFormBloc(FileFormServices services, QObject *parent)
 }
 
 FileFormBloc::~FileFormBloc() = default;
+
+bool FileFormBloc::isMobileNumber(const QString &text)
+{
+    const QString digits = normaliseDigits(text.trimmed());
+    return digits.size() == 11 && digits.startsWith(u"09")
+           && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 void FileFormBloc::add(FileFormCardEvent event)
 {
@@ -669,7 +677,8 @@ QCoro::Task<> FileFormBloc::onSubmit(SubmitFileForm)
         m_services.showMessage(kNameMissingText.toString());
         co_return;
     }
-    if (customer->mobile.value_or(QString()).isEmpty()) {
+    // A number that is no mobile is as good as none: the customer cannot be reached on it.
+    if (!isMobileNumber(customer->mobile.value_or(QString()))) {
         m_services.showMessage(kMobileMissingText.toString());
         co_return;
     }

@@ -48,6 +48,8 @@ public:
     static constexpr QStringView kPriceTooLargeText =
         u"قیمت محاسبه‌شده بیش از اندازه بزرگ است؛ متراژ و قیمت را بررسی کنید.";
     static constexpr QStringView kMobileMissingText = u"لطفا ابتدا تلفن همراه را وارد نمایید.";
+    // An Iranian mobile number: 09 and nine digits (Persian or Arabic-Indic digits count).
+    static bool isMobileNumber(const QString &text);
 
     explicit FileFormBloc(FileFormServices services, QObject *parent = nullptr);
     ~FileFormBloc() override;

@@ -128,9 +128,17 @@ FormInputField::FormInputField(FileFormBloc &bloc, FormInput input, FormKeyActio
 void FormInputField::buildTextField(bool picker)
 {
     KeyboardType keyboard = isNumberKeyboard(m_input) ? KeyboardType::number : KeyboardType::text;
-    if (m_shape == Shape::mobile)
+    // A telephone number may come pasted with its "+98", blanks and dashes, which the
+    // phone step then cleans.
+    const bool phone = contains(m_input.key, u"mobile") || contains(m_input.key, u"phone");
+    if (m_shape == Shape::mobile || (phone && keyboard == KeyboardType::number))
         keyboard = KeyboardType::phone;
+    // A field the file keeps as a number takes only a number, whatever keyboard its input names.
+    const auto number = FileViewModel::numberKindOf(m_input.key.value_or(QString()), m_input.parentKey.value_or(QString()));
+    if (number != FileViewModel::FieldNumber::none && keyboard == KeyboardType::text)
+        keyboard = KeyboardType::number;
     AppTextField::Options options;
+    options.wholeNumber = number == FileViewModel::FieldNumber::whole;
     if (m_input.maxLength && *m_input.maxLength > 0)
         options.maxLength = int(*m_input.maxLength);
     options.thousands = m_input.currency;
@@ -193,6 +201,17 @@ void FormInputField::buildOwner(bool suggestions)
     inside->addWidget(m_genderText);
     // Two choices: a tap moves to the other one.
     connect(m_gender, &TapArea::tapped, this, [this] { chooseGender(m_genderCode == 2 ? 1 : 2); });
+    // The choice stands over the box: it follows the box wherever the layout moves it.
+    QWidget *box = m_owner ? static_cast<QWidget *>(m_owner->inputBox()) : static_cast<QWidget *>(m_field);
+    for (QWidget *moving = box; moving && moving != this; moving = moving->parentWidget())
+        moving->installEventFilter(this);
+}
+
+bool FormInputField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *FormInputField::editor() const

@@ -628,6 +628,12 @@ void FileListPage::placeOverlays()
 void FileListPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The match-status tabs are as wide as the page.
+    if (m_matchTabs && m_matchTabs->options().width != std::max(300, width())) {
+        SegmentedTabBar::Options options = m_matchTabs->options();
+        options.width = std::max(300, width());
+        m_matchTabs->setOptions(std::move(options));
+    }
     QTimer::singleShot(0, this, &FileListPage::placeOverlays);
 }
 

@@ -75,7 +75,7 @@ FilePrintPage::FilePrintPage(FileDetailsServices services, const QString &fileId
 
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         ++m_previewRequests;
-        PrintLayout(m_bloc->state()).print(*printer, kSheetSize);
+        PrintLayout(m_bloc->state()).printAsPicture(*printer, kSheetSize);
     });
     connect(m_print, &TapArea::tapped, this, &FilePrintPage::openPrintDialog);
     connect(m_share, &TapArea::tapped, this, &FilePrintPage::share);

@@ -385,6 +385,31 @@ bool PrintLayout::print(QPagedPaintDevice &device, const QPageSize &size) const
     return painter.end();
 }
 
+bool PrintLayout::printAsPicture(QPagedPaintDevice &device, const QPageSize &size) const
+{
+    device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(kMargin, kMargin, kMargin, kMargin),
+                                     QPageLayout::Point));
+    const QRectF content(QPointF(0, 0), device.pageLayout().paintRect(QPageLayout::Point).size());
+    // Three pixels a point (216 dpi): sharp on screen at any zoom the preview offers.
+    constexpr double kPixelsPerPoint = 3;
+    QImage picture((content.size() * kPixelsPerPoint).toSize(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(kPixelsPerPoint, kPixelsPerPoint);
+        paint(painter, content);
+    }
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+    painter.drawImage(content, picture);
+    return painter.end();
+}
+
 QByteArray PrintLayout::pdf(const QPageSize &size) const
 {
     QByteArray bytes;

@@ -76,6 +76,10 @@ public:
     void paint(QPainter &painter, const QRectF &content) const;
     // Sets the device's page (the size, portrait, margins of 10 points) and draws on it.
     bool print(QPagedPaintDevice &device, const QPageSize &size) const;
+    // The same sheet drawn once as a picture and laid on the device: for the print
+    // preview, which records drawn text without its direction and so mixes up Persian
+    // and digits; a picture shows what the printed page shows.
+    bool printAsPicture(QPagedPaintDevice &device, const QPageSize &size) const;
     // The sheet as a PDF document on a page of that size; empty when it cannot be drawn.
     QByteArray pdf(const QPageSize &size = QPageSize(QPageSize::A5)) const;
 

@@ -43,38 +43,39 @@ void changeRelated(ToOne<Record> &relation, Change &&change)
     relation.setTarget(std::move(record));
 }
 
+struct InfoInteger { const char16_t *key; std::optional<qint64> FileInfo::*field; };
+struct InfoDecimal { const char16_t *key; std::optional<double> FileInfo::*field; };
+const InfoInteger kInfoIntegers[] = {
+    {u"floor_one", &FileInfo::floor},
+    {u"floor_all", &FileInfo::totalFloors},
+    {u"unit_one", &FileInfo::unit},
+    {u"unit_all", &FileInfo::totalUnits},
+    {u"build_year", &FileInfo::buildYear},
+    {u"num_parking", &FileInfo::numberOfParking},
+    {u"number_of_owners", &FileInfo::numberOfOwners},
+    {u"grant_amount", &FileInfo::grantAmount},
+    {u"amount_of_interest", &FileInfo::amountOfInterest},
+    {u"delivery", &FileInfo::deliveryPeriod},
+    {u"num_person", &FileInfo::numberOfPersons},
+};
+const InfoDecimal kInfoDecimals[] = {
+    {u"sahm", &FileInfo::percentageFromArea},
+    {u"floor_space", &FileInfo::floorSpace},
+    {u"dahane", &FileInfo::frontOfStore},
+    {u"balcony", &FileInfo::balcony},
+    {u"warehouse", &FileInfo::warehouse},
+    {u"manufacturer_share", &FileInfo::manufacturerShare},
+};
+
 void setInfo(FileInfo &info, const QString &key, const QString &text)
 {
-    struct Integer { const char16_t *key; std::optional<qint64> FileInfo::*field; };
-    struct Decimal { const char16_t *key; std::optional<double> FileInfo::*field; };
-    static const Integer integers[] = {
-        {u"floor_one", &FileInfo::floor},
-        {u"floor_all", &FileInfo::totalFloors},
-        {u"unit_one", &FileInfo::unit},
-        {u"unit_all", &FileInfo::totalUnits},
-        {u"build_year", &FileInfo::buildYear},
-        {u"num_parking", &FileInfo::numberOfParking},
-        {u"number_of_owners", &FileInfo::numberOfOwners},
-        {u"grant_amount", &FileInfo::grantAmount},
-        {u"amount_of_interest", &FileInfo::amountOfInterest},
-        {u"delivery", &FileInfo::deliveryPeriod},
-        {u"num_person", &FileInfo::numberOfPersons},
-    };
-    static const Decimal decimals[] = {
-        {u"sahm", &FileInfo::percentageFromArea},
-        {u"floor_space", &FileInfo::floorSpace},
-        {u"dahane", &FileInfo::frontOfStore},
-        {u"balcony", &FileInfo::balcony},
-        {u"warehouse", &FileInfo::warehouse},
-        {u"manufacturer_share", &FileInfo::manufacturerShare},
-    };
-    for (const auto &entry : integers) {
+    for (const auto &entry : kInfoIntegers) {
         if (key == entry.key) {
             info.*entry.field = integerOf(text);
             return;
         }
     }
-    for (const auto &entry : decimals) {
+    for (const auto &entry : kInfoDecimals) {
         if (key == entry.key) {
             info.*entry.field = decimalOf(text);
             return;
@@ -159,6 +160,36 @@ void FileViewModel::setField(const QString &key, const QString &group, const QSt
     } else if (group == u"guard") {
         changeRelated(file.guard, [&](Contact &contact) { setPerson(contact, key, text); });
     }
+}
+
+FileViewModel::FieldNumber FileViewModel::numberKindOf(const QString &key, const QString &group)
+{
+    // The same keys as setField above.
+    if (group == u"code")
+        return key == u"auto" ? FieldNumber::whole : FieldNumber::none;
+    if (group == u"info") {
+        if (key == u"room")
+            return FieldNumber::whole;
+        for (const auto &entry : kInfoIntegers) {
+            if (key == entry.key)
+                return FieldNumber::whole;
+        }
+        for (const auto &entry : kInfoDecimals) {
+            if (key == entry.key)
+                return FieldNumber::decimal;
+        }
+        return FieldNumber::none;
+    }
+    if (group == u"meter") {
+        const bool known = key == u"area" || key == u"home" || key == u"crossing" || key == u"building"
+                           || key == u"corrective" || key == u"after_corrective";
+        return known ? FieldNumber::decimal : FieldNumber::none;
+    }
+    if (group == u"price")
+        return priceField(key) ? FieldNumber::whole : FieldNumber::none;
+    if (group == u"tenant")
+        return key == u"rent" || key == u"mortgage" || key == u"due_date" ? FieldNumber::whole : FieldNumber::none;
+    return FieldNumber::none;
 }
 
 void FileViewModel::setInputValue(const FormInput &input, const QString &text)

@@ -83,6 +83,9 @@ public:
     // code becomes 0). Detail groups attach their record, a new one when the file has none.
     void setField(const QString &key, const QString &group, const QString &text);
     void setInputValue(const FormInput &input, const QString &text);
+    // How setField keeps the value of an input: as text, a whole number or a decimal.
+    enum class FieldNumber { none, whole, decimal };
+    static FieldNumber numberKindOf(const QString &key, const QString &group);
     // Turns the option group.key on or off in the file's toggles.
     void setToggle(const FormToggle &toggle, bool selected);
     void setCustomer(const Contact &contact);

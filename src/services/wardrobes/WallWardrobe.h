@@ -48,6 +48,8 @@ struct WallWardrobe {
     std::function<WardrobeWallView()> view;
     // The wardrobe is read again from the store.
     std::function<void()> reload;
+    // The wall's wardrobes are read again in their stored order.
+    std::function<void()> reloadOrder;
     // An edited wardrobe takes the place of this one.
     std::function<void(ShelfViewModel saved)> replace;
     std::function<void()> openAccess;

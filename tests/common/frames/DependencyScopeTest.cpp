@@ -37,6 +37,34 @@ TEST(DependencyScope, TheNearestProvidedObjectWins)
     EXPECT_EQ(DependencyScope::find<Session>(leaf), &outer);
 }
 
+TEST(DependencyScope, AnOverlayFindsWhatItsOpenerFinds)
+{
+    // A dialog hangs on its window, beside the page that opened it: it finds the page's
+    // session, and the window's own objects once the page is gone.
+    Session pages;
+    Session window;
+    QWidget root;
+    DependencyScope::provide(&root, &window);
+    auto *scope = new QWidget(&root);
+    DependencyScope::provide(scope, &pages);
+    auto *page = new QWidget(scope);
+    auto *overlay = new QWidget(&root);
+    auto *inside = new QWidget(overlay);
+    EXPECT_EQ(DependencyScope::find<Session>(inside), &window);
+    DependencyScope::setOpener(overlay, page);
+    EXPECT_EQ(DependencyScope::find<Session>(inside), &pages);
+    // A second overlay opened from inside the first one reaches the page through it.
+    auto *second = new QWidget(&root);
+    DependencyScope::setOpener(second, inside);
+    EXPECT_EQ(DependencyScope::find<Session>(second), &pages);
+    // An opener inside the overlay itself is no way out.
+    DependencyScope::setOpener(overlay, inside);
+    EXPECT_EQ(DependencyScope::find<Session>(inside), &window);
+    DependencyScope::setOpener(overlay, page);
+    delete page;
+    EXPECT_EQ(DependencyScope::find<Session>(inside), &window);
+}
+
 TEST(DependencyScope, ObjectsForTheWholeApplicationComeLast)
 {
     Holder global;

@@ -90,6 +90,26 @@ TEST_F(Frames, TheBodyLeavesRoomForTheTabBarInMultiWindowMode)
     EXPECT_EQ(on->badgeSlot().bottom() + 1, 600 - 60);
 }
 
+TEST_F(Frames, TheDrawerIsShownWholeAndEndsAboveTheTabBar)
+{
+    for (const bool multiWindow : {false, true}) {
+        SCOPED_TRACE(multiWindow ? "desktop" : "one window");
+        AppGlobals::setMultiWindowMode(multiWindow);
+        auto *drawer = new QWidget;
+        drawer->setFixedWidth(350);
+        PageScaffold::Options options;
+        options.body = new QWidget;
+        options.drawer = drawer;
+        auto *page = new PageScaffold(options, &root);
+        page->resize(800, 600);
+        page->show();
+        page->openDrawer();
+        QApplication::processEvents();
+        EXPECT_EQ(drawer->geometry(), QRect(800 - 350, 0, 350, multiWindow ? 600 - 45 : 600)) << "its right edge in view";
+        delete page;
+    }
+}
+
 TEST_F(Frames, TheBadgeComesAfterTheDelayAndGoesAtOnce)
 {
     PageScaffold *page = scaffold();
@@ -316,6 +336,46 @@ TEST_F(Frames, PageFrameStacksHeaderBodyAndBottom)
     EXPECT_EQ(frame.body()->geometry().top(), 50);
     EXPECT_EQ(frame.body()->geometry().bottom() + 1, 400 - 40);
     EXPECT_NEAR(bottom->geometry().center().x(), 250, 1);
+}
+
+TEST_F(Frames, APageFrameOfATabKeepsItsBottomAboveTheTaskbar)
+{
+    // Where the frame stands: a desktop tab with or without a scaffold, or a page outside
+    // the tabs; and whether the desktop is on.
+    struct Case {
+        const char *where;
+        bool multiWindow;
+        bool inTab;
+        bool inScaffold;
+        int bodyBottom;
+    };
+    const Case cases[] = {
+        {"a tab's page of its own", true, true, false, 400 - 45},
+        {"inside a scaffold, which keeps the room", true, true, true, 400},
+        {"outside the tabs", true, false, false, 400},
+        {"without the desktop", false, true, false, 400},
+    };
+    AppGlobals::setMultiWindowMode(true);
+    DesktopTabsController tabs;
+    DesktopTab *tab = tabs.openRouteInNewTab(u"tags"_s, u"t"_s, u"/tags"_s, u"icon"_s, u"tags"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        AppGlobals::setMultiWindowMode(c.multiWindow);
+        QWidget host;
+        QWidget *parent = &host;
+        if (c.inTab)
+            parent = new DesktopTabScope(tab, parent);
+        if (c.inScaffold)
+            parent = new PageScaffold({.body = new QWidget}, parent);
+        PageFrame::Options options;
+        options.header.title = u"t"_s;
+        options.body = new QWidget;
+        auto *frame = new PageFrame(options, parent);
+        frame->resize(500, 400);
+        host.show();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->body()->geometry().bottom() + 1, c.bodyBottom);
+    }
 }
 
 TEST(BackButton, LabelOrCross)

@@ -83,14 +83,22 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
       code: { auto: 1000 + i, manual: null },
       info: { desc: `${pick(rnd, ['آپارتمان', 'واحد', 'ملک'])} ${area} متری در ${own.title}، ${pick(rnd, ['نوساز', 'فول امکانات', 'نورگیر', 'با ویو'])}`, address: `${pick(rnd, streets)}، کوچه ${between(rnd, 1, 30)}`, room: between(rnd, 1, 4), floor_one: between(rnd, 1, 12), floor_all: between(rnd, 4, 15), build_year: between(rnd, 1380, 1403) },
       meter: { area, home: Math.round(area * 0.85) },
+      // Sale and the others: the price per metre (the total follows below); rent: the
+      // deposit and the monthly rent.
       price: rent
         ? { price_1: between(rnd, 100, 3000) * 1000000, price_2: between(rnd, 5, 150) * 1000000 }
-        : { price_1: area * between(rnd, 60, 250) * 1000000 },
+        : { price_1: between(rnd, 60, 250) * 1000000 },
       parking: [1],
       facilities: rnd() < 0.5 ? [1, 3] : [2],
       map: { lat: 35.7 + rnd() * 0.1, lng: 51.35 + rnd() * 0.15 },
       visit_hour: { days: 62, morning_from: '09:00', morning_to: '12:00', evening_from: '16:00', evening_to: '20:00', free: false },
     };
+    // The card shows an apartment's built area and the land area of the others: an
+    // apartment has only its built area, land only its land area, and a sale's total is the
+    // price per metre times the area the card shows.
+    if (record.type === 50) record.meter = { home: area };
+    else if (record.type === 53) record.meter = { area };
+    if (!rent) record.price.price_2 = record.price.price_1 * area;
     property.push(record);
   }
 
@@ -105,8 +113,8 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
 
   const dravonel = [
     { _id: id('b', 1), name: 'فروش ونک', trade_ref: 1, property_ref: 50, color: 3, filter: [{ key: 'district_ref', value: { value_1: 'd-000001' } }], access: agents },
-    { _id: id('b', 2), name: 'اجاره زیر ۵۰ متر', trade_ref: 2, property_ref: 50, color: 12, filter: [{ key: 'meter.area', value: { value_1: 0, value_2: 50 } }], access: [] },
-    { _id: id('b', 3), name: 'پیش‌فروش', trade_ref: 4, property_ref: null, color: 25, filter: [], access: agents },
+    { _id: id('b', 2), name: 'اجاره زیر ۵۰ متر', trade_ref: 2, property_ref: 50, color: 12, filter: [{ key: 'meter.home', value: { value_1: 0, value_2: 50 } }], access: [] },
+    { _id: id('b', 3), name: 'پیش‌فروش', trade_ref: 4, property_ref: 50, color: 25, filter: [], access: agents },
   ];
   const shelf = [{ _id: id('s', 1), type: 2, color: 5, name: 'کمد اصلی', access: agents, dravonel: dravonel.map((b) => b._id) }];
 

@@ -45,6 +45,10 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     // Route modules call this after changing the state in the middle of an answer, for
     // /__control/await.
     stateChanged() { arrivals.emit('state'); },
+    // Called after every request or control that may have changed the data set (the
+    // demo keeps it in a file, lib/keep.js).
+    changed() {},
+    saveNow() {},
     io: null,
     socketHandlers: [],  // route modules add their socket event handlers here
     controls: {},        // route modules add POST /__control/<name> handlers here
@@ -201,7 +205,11 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       try { body = JSON.parse(raw.toString('utf8')); } catch (e) { return send(res, 400, envelope(400, 'bad json')); }
     }
 
-    if (url.pathname.startsWith('/__control/')) return control(req, res, url, body);
+    if (url.pathname.startsWith('/__control/')) {
+      if (req.method !== 'GET') app.changed();
+      return control(req, res, url, body);
+    }
+    if (req.method !== 'GET' && req.method !== 'HEAD') app.changed();
 
     const match = /^\/v(\d+)\/(.*)$/.exec(url.pathname);
     const entry = {
@@ -264,6 +272,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     const headers = socket.handshake.headers;
     requests.push({ method: 'SOCKET', path: 'connect', version: headers.version ? Number(headers.version) : null, headers, query: socket.handshake.query, auth: socket.handshake.auth, body: null });
     socket.on('disconnect', () => sockets.delete(socket));
+    socket.onAny(() => app.changed());
     for (const handler of app.socketHandlers) handler(socket);
   });
 

@@ -12,7 +12,7 @@
 //   {event, content: {type, data}, changes: [{kind, record} | {kind, die: id}],
 //    timestamp?, account?}
 // `kind` is a key of the answer ("properties", "dravonel", ...); timestamp defaults to
-// now. {demo: n} plays the nth change of state.data.demo_changes instead.
+// now. {demo: n} plays the nth change of state.data.demo_changes instead (n from 1).
 //
 // From the seed, under data.sync (kept for the session's tests):
 //   account: {...}        merged into the caller's account (login_popup, ...)
@@ -64,7 +64,11 @@ function register(app) {
   }
 
   app.controls.change = (body) => {
-    const play = body.demo !== undefined ? (state.data.demo_changes || [])[body.demo] : body;
+    // The demo's changes count from 1, as the README lists them.
+    const number = Number(body.demo);
+    const play = body.demo !== undefined
+      ? (Number.isInteger(number) && number >= 1 ? (state.data.demo_changes || [])[number - 1] : undefined)
+      : body;
     if (!play) throw new Error(`no demo change ${body.demo}`);
     const at = play.timestamp !== undefined ? play.timestamp : Math.floor(Date.now() / 1000);
     for (const change of play.changes || []) applyChange(change, at);

@@ -15,7 +15,7 @@
 // Under data.provinces: the records of GET "province" ({_id, name, province_ref}).
 const path = require('path');
 
-const PUBLISHED = { structure: 3, assets: 5, wallpapers: 2 };
+const PUBLISHED = { structure: 4, assets: 7, wallpapers: 2 };
 const WALLS = [
   { name: 'brick', type: 1, width: 120, height: 120, active: true },
   { name: 'dots', type: 2, width: 100, height: 100, active: true },
