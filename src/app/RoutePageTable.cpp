@@ -22,6 +22,7 @@
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
 #include "filter/FilterPage.h"
+#include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
 #include "messages/filenotes/FileNotesPage.h"
 #include "shell/RoutePages.h"
@@ -67,6 +68,7 @@ void registerRoutePages()
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
     RoutePages::add(u"filter", &buildFilterPage);
+    RoutePages::add(u"match_filter", &buildMatchFilterPage);
 }
 
 } // namespace dv
