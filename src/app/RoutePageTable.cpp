@@ -21,6 +21,8 @@
 #include "files/print/FilePrintPage.h"
 #include "files/publish/MapPickPage.h"
 #include "files/story/StoryImagePage.h"
+#include "files/list/QuickActions.h"
+#include "filter/FileCodeSearchDialog.h"
 #include "filter/FilterPage.h"
 #include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
@@ -69,6 +71,7 @@ void registerRoutePages()
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
     RoutePages::add(u"filter", &buildFilterPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
+    setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
 
 } // namespace dv
