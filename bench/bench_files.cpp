@@ -373,6 +373,21 @@ void measureStoreCheck()
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::printf("store_check files=%d ms=%.0f %s\n", g_count, ms, result.sound ? "sound" : "damaged");
     g_hub->closeOrReopen(true);
+    // After an opening, the first read that meets a database checks its pages once; the
+    // same read again shows what the check added.
+    const auto msOf = [](auto &&read) {
+        const auto begun = std::chrono::steady_clock::now();
+        read();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    };
+    FileRepository &repository = *ServiceLocator::get<FileRepository>(*g_hub);
+    const auto firstRead = [&] {
+        if (!repository.box<File>().get(ObjectId(g_count / 2)) || !repository.findByCode(1000 + qint64(g_count / 3)))
+            throw std::runtime_error("the files read after the opening are missing");
+    };
+    const double first = msOf(firstRead);
+    const double again = msOf(firstRead);
+    std::printf("first_read_after_opening files=%d first_ms=%.1f again_ms=%.3f\n", g_count, first, again);
     const auto [anonymous, file] = residentKinds();
     std::printf("resident_memory after reopening: own_mib=%.1f mapped_file_mib=%.1f\n", mebibytes(anonymous), mebibytes(file));
 }

@@ -4,6 +4,10 @@
 #include "account/Logout.h"
 #include "account/profile/NationalCodeVerifyDialog.h"
 #include "account/profile/ProfilePage.h"
+#include "agency/ActivityReportPage.h"
+#include "agency/AgencyUserFormPage.h"
+#include "agency/DevicesPage.h"
+#include "agency/MyAgencyPage.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderSelectPage.h"
 #include "binders/BindersScreen.h"
@@ -27,6 +31,9 @@
 #include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
 #include "messages/filenotes/FileNotesPage.h"
+#include "notes/NoteFormPage.h"
+#include "notes/NotesTasksPage.h"
+#include "notes/TaskFormPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -69,6 +76,13 @@ void registerRoutePages()
     WardrobeMenu::registerWithHomeWall();
     RoutePages::add(u"dravonel", &buildBindersPage);
     RoutePages::add(u"shelves", &buildWardrobeFormScreen);
+    RoutePages::add(u"notes", &buildNotesPage);
+    RoutePages::add(u"note_create", &buildNoteFormPage);
+    RoutePages::add(u"task_create", &buildTaskFormPage);
+    RoutePages::add(u"my_agency", &buildMyAgencyPage);
+    RoutePages::add(u"agent", &buildAgencyUserFormPage);
+    RoutePages::add(u"device_list", &buildDevicesPage);
+    RoutePages::add(u"report", &buildActivityReportPage);
     RoutePages::add(u"filter", &buildFilterPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });

@@ -52,23 +52,20 @@ std::shared_ptr<CheckListDialog> binderAccessDialog(LocalStore &hub, const Binde
                                                     const std::vector<User> &members,
                                                     std::function<void(const BinderAccessChange &)> onConfirm)
 {
-    const std::vector<BinderAccessEntry> entries = binderAccessEntries(binder.binder(), members);
     auto dialog = std::make_shared<CheckListDialog>();
-    for (const BinderAccessEntry &entry : entries)
-        dialog->entries.append(SelectableItem{entry.label, entry.chosenAtStart, entry.serverId, {}});
+    for (const BinderAccessEntry &entry : binderAccessEntries(binder.binder(), members))
+        dialog->entries.append(SelectableItem::opened(entry.label, entry.chosenAtStart, entry.serverId));
     dialog->title = binderAccessDialogTitle(hub, binder.binder());
     dialog->icon = AppIcon::mdi(u"wardrobe"_s);
     // The per-binder dialog has no choose-all row.
     dialog->showSelectAll = false;
     const std::weak_ptr<CheckListDialog> weak = dialog;
-    dialog->onConfirm = [weak, entries, onConfirm = std::move(onConfirm)] {
+    dialog->onConfirm = [weak, onConfirm = std::move(onConfirm)] {
         const auto shown = weak.lock();
         if (!shown || !onConfirm)
             return;
-        std::vector<bool> chosen;
-        for (const SelectableItem &item : shown->entries)
-            chosen.push_back(item.selected);
-        onConfirm(binderAccessChange(entries, chosen));
+        SelectionChange change = selectionChange(shown->entries);
+        onConfirm(BinderAccessChange{std::move(change.removed), std::move(change.added)});
     };
     return dialog;
 }

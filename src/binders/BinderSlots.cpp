@@ -2,6 +2,7 @@
 
 #include "binders/BinderTexts.h"
 #include "common/desktop/AppGlobals.h"
+#include "common/dialogs/ListDialogs.h"
 #include "server/JsonFields.h"
 #include "services/files/FileLabels.h"
 #include "services/wardrobes/BinderViewModel.h"
@@ -156,14 +157,14 @@ std::vector<BinderAccessEntry> binderAccessEntries(const Dravonel &binder, const
 
 BinderAccessChange binderAccessChange(const std::vector<BinderAccessEntry> &entries, const std::vector<bool> &chosenNow)
 {
-    BinderAccessChange change;
+    QList<SelectableItem> items;
     for (std::size_t i = 0; i < entries.size() && i < chosenNow.size(); ++i) {
-        if (entries[i].chosenAtStart && !chosenNow[i])
-            change.removed << entries[i].serverId;
-        else if (!entries[i].chosenAtStart && chosenNow[i])
-            change.added << entries[i].serverId;
+        SelectableItem item = SelectableItem::opened(entries[i].label, entries[i].chosenAtStart, entries[i].serverId);
+        item.selected = chosenNow[i];
+        items.append(std::move(item));
     }
-    return change;
+    SelectionChange change = selectionChange(items);
+    return {std::move(change.removed), std::move(change.added)};
 }
 
 QString binderAccessDialogTitle(LocalStore &hub, const Dravonel &binder)

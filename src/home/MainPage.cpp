@@ -139,26 +139,10 @@ QList<SelectableItem> MainPage::accessItems(const std::vector<User> &agents, con
     for (const User &agent : agents) {
         const QString id = agent.serverId.value_or(QString());
         const bool ticked = agent.serverId && access.contains(id);
-        // The payload carries the agent's id and whether it was ticked at first.
-        items.append({agent.fullName.value_or(QString()), ticked, QVariantList{id, ticked}, {}});
+        // The payload carries the agent's id; the entry keeps its first tick for the change.
+        items.append(SelectableItem::opened(agent.fullName.value_or(QString()), ticked, id));
     }
     return items;
-}
-
-std::pair<QStringList, QStringList> MainPage::accessChanges(const QList<SelectableItem> &items)
-{
-    QStringList removed;
-    QStringList added;
-    for (const SelectableItem &item : items) {
-        const QVariantList payload = item.payload.toList();
-        const QString id = payload.value(0).toString();
-        const bool before = payload.value(1).toBool();
-        if (before && !item.selected)
-            removed.append(id);
-        else if (!before && item.selected)
-            added.append(id);
-    }
-    return {removed, added};
 }
 
 void MainPage::showAccessDialog()
@@ -182,8 +166,8 @@ void MainPage::showAccessDialog()
         const auto shown = weak.lock();
         if (!bloc || !shown)
             return;
-        auto [removed, added] = accessChanges(shown->entries);
-        bloc->add(WardrobeAccessChanged{serverId, removed, added});
+        const SelectionChange change = selectionChange(shown->entries);
+        bloc->add(WardrobeAccessChanged{serverId, change.removed, change.added});
     };
     CheckListDialog::show(dialog, this);
 }

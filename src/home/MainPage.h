@@ -39,8 +39,6 @@ public:
 
     // One item per agent of the account, ticked when the wardrobe lets the agent in.
     static QList<struct SelectableItem> accessItems(const std::vector<User> &agents, const Shelves &shelf);
-    // The agents' server ids that the dialog's answer took off and gave.
-    static std::pair<QStringList, QStringList> accessChanges(const QList<struct SelectableItem> &items);
 
 protected:
     void showEvent(QShowEvent *event) override;

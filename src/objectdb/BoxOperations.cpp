@@ -107,6 +107,7 @@ void checkUnique(Txn &txn, const EntityInfo &entity, const IndexInfo &index, cha
     MDB_val k{8, key};
     MDB_val d;
     // Most values are new: look before opening a cursor.
+    txn.state.checkPages(txn, index.dbi);
     const int rc = mdb_get(txn.txn, index.dbi, &k, &d);
     if (rc == MDB_NOTFOUND)
         return;
@@ -390,6 +391,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
         MDB_val d{std::size_t(record.size()), const_cast<char *>(record.data())};
         // New ids are the highest, so appending keeps pages full.
         const bool append = fresh && txn.sequences[entity.id] == quint64(id);
+        txn.state.checkPages(txn, entity.data);
         int rc = mdb_put(txn.txn, entity.data, &k, &d, append ? MDB_APPEND : 0);
         if (rc == MDB_KEYEXIST && append)
             rc = mdb_put(txn.txn, entity.data, &k, &d, 0);
@@ -790,19 +792,24 @@ quint64 removeEverything(Txn &txn, EntityInfo &entity)
 {
     MDB_stat stat;
     check(mdb_stat(txn.txn, entity.data, &stat), "count records", &txn);
+    // Emptying walks the pages too, to free them.
+    const auto empty = [&txn](MDB_dbi dbi, const char *what) {
+        txn.state.checkPages(txn, dbi);
+        check(mdb_drop(txn.txn, dbi, 0), what, &txn);
+    };
     for (const auto &index : entity.indexes)
-        check(mdb_drop(txn.txn, index.dbi, 0), "empty an index", &txn);
+        empty(index.dbi, "empty an index");
     for (const auto &index : entity.orderIndexes)
-        check(mdb_drop(txn.txn, index.dbi, 0), "empty an order index", &txn);
+        empty(index.dbi, "empty an order index");
     for (RelationInfo *relation : entity.ownRelations) {
-        check(mdb_drop(txn.txn, relation->forward, 0), "empty a relation", &txn);
-        check(mdb_drop(txn.txn, relation->reverse, 0), "empty a relation", &txn);
+        empty(relation->forward, "empty a relation");
+        empty(relation->reverse, "empty a relation");
     }
     for (RelationInfo *relation : entity.targetRelations) {
-        check(mdb_drop(txn.txn, relation->forward, 0), "empty a relation", &txn);
-        check(mdb_drop(txn.txn, relation->reverse, 0), "empty a relation", &txn);
+        empty(relation->forward, "empty a relation");
+        empty(relation->reverse, "empty a relation");
     }
-    check(mdb_drop(txn.txn, entity.data, 0), "empty an entity", &txn);
+    empty(entity.data, "empty an entity");
     return stat.ms_entries;
 }
 
@@ -857,6 +864,7 @@ std::vector<ObjectId> backlinkSources(Txn &txn, const EntityInfo &source, quint3
 
 void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
 {
+    checkPages(txn, index.dbi);
     check(mdb_drop(txn.txn, index.dbi, 0), "empty an index", &txn);
     Cursor cursor(txn, entity.data);
     MDB_val k;
@@ -884,6 +892,7 @@ void StoreState::rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index)
 
 void StoreState::buildOrderIndex(Txn &txn, EntityInfo &entity, OrderIndexInfo &index)
 {
+    checkPages(txn, index.dbi);
     check(mdb_drop(txn.txn, index.dbi, 0), "empty an order index", &txn);
     std::vector<std::pair<OrderKey, ObjectId>> entries;
     {

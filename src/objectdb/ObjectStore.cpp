@@ -47,6 +47,12 @@ bool ObjectStore::isClosed() const { return m_state->isClosed(); }
 QString ObjectStore::folder() const { return m_state->folder(); }
 const Model &ObjectStore::model() const { return m_state->model(); }
 qint64 ObjectStore::mapSize() const { return m_state->currentMapSize(); }
+quint64 ObjectStore::lastCommitted() const { return m_state->lastCommitted(); }
 void ObjectStore::setMetaSyncDeferred(bool deferred) { m_state->setMetaSyncDeferred(deferred); }
+
+void ObjectStore::setDamageObserver(std::function<void(const QString &reason)> observer)
+{
+    m_state->setDamageObserver(std::move(observer));
+}
 
 } // namespace dv

@@ -54,6 +54,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -95,11 +96,17 @@ public:
     const Model &model() const;
     // The current size of the memory map in bytes.
     qint64 mapSize() const;
+    // A number that changes with every committed write, of any thread or process. Read
+    // inside a write transaction, it is the commit that transaction builds on.
+    quint64 lastCommitted() const;
     // For a bulk write of data that can be fetched again, as the first download is: a commit
     // then waits for its pages to reach the disk but not for the page that names them. The
     // store stays whole through a system crash or power cut, which may only undo its last
     // commits; a crash of the process loses nothing. close() flushes what is left first.
     void setMetaSyncDeferred(bool deferred);
+    // Called once, on the thread that met it, when a transaction fails on damage in the file
+    // (a damaged page or record, StoreError corruptRecord); no more once the store is closed.
+    void setDamageObserver(std::function<void(const QString &reason)> observer);
 
     template <class T>
     Box<T> box() const

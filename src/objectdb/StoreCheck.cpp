@@ -1,5 +1,6 @@
 #include "objectdb/StoreCheck.h"
 
+#include "objectdb/PageCheck.h"
 #include "objectdb/RecordCodec.h"
 #include "objectdb/RecordView.h"
 #include "objectdb/StoreFile.h"
@@ -17,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +44,33 @@ void checkRc(int rc, const char *what)
         damaged(text);
     throw StoreError(StoreError::Kind::io, QStringLiteral("the store cannot be checked: %1").arg(text));
 }
+
+// The data file mapped for reading, for the check of its pages.
+struct MappedFile {
+    const char *bytes = nullptr;
+    std::size_t size = 0;
+    explicit MappedFile(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0) {
+            void *map = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
+            if (map != MAP_FAILED) {
+                bytes = static_cast<const char *>(map);
+                size = std::size_t(info.st_size);
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~MappedFile()
+    {
+        if (bytes)
+            ::munmap(const_cast<char *>(bytes), size);
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+};
 
 // Ends what LMDB needs ended, whichever way the check leaves.
 struct Environment {
@@ -135,6 +166,18 @@ void verifyStoreFolder(const QString &folder, const ModelDefinition &model)
     checkRc(mdb_env_open(lmdb.env, path.constData(), MDB_RDONLY | MDB_NOLOCK | MDB_NOTLS, 0600), "open the database");
     checkRc(mdb_txn_begin(lmdb.env, nullptr, MDB_RDONLY, &lmdb.txn), "begin a read transaction");
 
+    // The pages' layout first, as the store checks it before LMDB walks them.
+    const MappedFile mapped(dataFile);
+    MDB_stat envStat;
+    checkRc(mdb_env_stat(lmdb.env, &envStat), "read the page size");
+    detail::PageFile pages;
+    if (mapped.bytes && envStat.ms_psize > 0)
+        pages = detail::PageFile{mapped.bytes, mapped.size / envStat.ms_psize, envStat.ms_psize};
+    if (const auto core = detail::coreTreesOf(pages, mdb_txn_id(lmdb.txn))) {
+        detail::checkTreePages(pages, core->freePages, detail::TreeRole::records, QStringLiteral("the free-page list"));
+        detail::checkTreePages(pages, core->main, detail::TreeRole::tableOfDatabases, QStringLiteral("the main database"));
+    }
+
     quint64 touched = 0;
     // The free-page list: LMDB reads it at the first write.
     walk(lmdb.txn, 0, [&](const MDB_val &key, const MDB_val &value) { touched += byteSum(key) + byteSum(value); });
@@ -142,12 +185,19 @@ void verifyStoreFolder(const QString &folder, const ModelDefinition &model)
     MDB_dbi main = 0;
     checkRc(mdb_dbi_open(lmdb.txn, nullptr, 0, &main), "open the main database");
     std::vector<std::string> names;
-    walk(lmdb.txn, main, [&](const MDB_val &key, const MDB_val &) {
+    std::vector<detail::StoredTree> trees;
+    walk(lmdb.txn, main, [&](const MDB_val &key, const MDB_val &value) {
         names.emplace_back(static_cast<const char *>(key.mv_data), key.mv_size);
+        if (value.mv_size != detail::StoredTree::kBytes)
+            damaged(QStringLiteral("a database's record has the wrong size"));
+        trees.push_back(detail::StoredTree::read(value.mv_data));
     });
-    for (const std::string &name : names) {
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::string &name = names[n];
         if (name.find('\0') != std::string::npos)
             damaged(QStringLiteral("a database has an unreadable name"));
+        detail::checkTreePages(pages, trees[n], detail::TreeRole::records,
+                               QStringLiteral("the database ") + QString::fromStdString(name));
         MDB_dbi dbi = 0;
         checkRc(mdb_dbi_open(lmdb.txn, name.c_str(), 0, &dbi), "open a database");
         MDB_stat stat;

@@ -1,5 +1,6 @@
 #include "objectdb/StoreState.h"
 
+#include "objectdb/PageCheck.h"
 #include "objectdb/RecordView.h"
 #include "objectdb/StoreFile.h"
 
@@ -207,6 +208,20 @@ qint64 StoreState::mapSize() const
     return qint64(info.me_mapsize);
 }
 
+quint64 StoreState::lastCommitted()
+{
+    const auto read = [this] {
+        MDB_envinfo info;
+        mdb_env_info(m_env, &info);
+        return quint64(info.me_last_txnid);
+    };
+    if (currentTxn())
+        return read();
+    std::shared_lock lock(m_lifecycle);
+    ensureOpen();
+    return read();
+}
+
 qint64 StoreState::currentMapSize()
 {
     if (currentTxn())
@@ -348,6 +363,12 @@ void StoreState::openDatabases(const StoreOptions &options)
         databases += entity->indexes.size() + entity->orderIndexes.size();
     // Room also for order indexes left from an earlier open, to drop them.
     check(mdb_env_set_maxdbs(m_env, MDB_dbi(databases + 64)), "set the number of databases");
+    // Handles count from LMDB's two own databases on.
+    m_checkedCount = MDB_dbi(databases + 64 + 2);
+    m_checkedSince = std::make_unique<std::atomic<quint64>[]>(m_checkedCount);
+    for (MDB_dbi dbi = 0; dbi < m_checkedCount; ++dbi)
+        m_checkedSince[dbi].store(~quint64(0), std::memory_order_relaxed);
+    m_dbNames.assign(m_checkedCount, std::string());
     check(mdb_env_set_mapsize(m_env, std::size_t(std::max<qint64>(options.mapSize, 1 << 16))), "set the map size");
     check(mdb_env_set_maxreaders(m_env, std::max(1u, options.maxReaders)), "set the number of readers");
     // No MDB_WRITEMAP: a put of 10 000 objects in one transaction took three to four times as
@@ -375,7 +396,9 @@ void StoreState::openDatabases(const StoreOptions &options)
         check(mdb_txn_begin(m_env, nullptr, 0, &handle), "begin a write transaction");
         Txn txn(*this, handle, true);
         try {
+            checkCorePages(txn);
             check(mdb_dbi_open(handle, "meta", MDB_CREATE, &m_meta), "open its meta database", &txn);
+            nameDatabase(m_meta, "meta");
             // Keys and duplicates that are ids or index values compare without a call to
             // memcmp; the order is the same, so the files stay as they were.
             const auto fast = [&](MDB_dbi dbi, bool keys, bool duplicates) {
@@ -387,17 +410,20 @@ void StoreState::openDatabases(const StoreOptions &options)
             for (auto &entity : m_entities) {
                 check(mdb_dbi_open(handle, dbName('e', entity->id).c_str(), MDB_CREATE, &entity->data),
                       "open an entity database", &txn);
+                nameDatabase(entity->data, dbName('e', entity->id));
                 fast(entity->data, true, false);
                 for (auto &index : entity->indexes) {
                     check(mdb_dbi_open(handle, dbName('i', index.property->model.index.id).c_str(),
                                        MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
                           "open an index database", &txn);
+                    nameDatabase(index.dbi, dbName('i', index.property->model.index.id));
                     fast(index.dbi, true, true);
                 }
                 for (auto &index : entity->orderIndexes) {
                     check(mdb_dbi_open(handle, orderDbName(entity->id, index.slot + 1).c_str(),
                                        MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &index.dbi),
                           "open an order index database", &txn);
+                    nameDatabase(index.dbi, orderDbName(entity->id, index.slot + 1));
                     fast(index.dbi, true, true);
                 }
             }
@@ -408,6 +434,8 @@ void StoreState::openDatabases(const StoreOptions &options)
                 check(mdb_dbi_open(handle, dbName('R', relation->model->relation.id).c_str(),
                                    MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &relation->reverse),
                       "open a relation database", &txn);
+                nameDatabase(relation->forward, dbName('r', relation->model->relation.id));
+                nameDatabase(relation->reverse, dbName('R', relation->model->relation.id));
                 fast(relation->forward, true, true);
                 fast(relation->reverse, true, true);
             }
@@ -431,6 +459,7 @@ void StoreState::openDatabases(const StoreOptions &options)
 
 void StoreState::checkModel(Txn &txn)
 {
+    checkPages(txn, m_meta);
     MDB_val key = bytesVal(kFormatKey);
     MDB_val value;
     const QByteArray description = m_model.describe();
@@ -585,8 +614,11 @@ void StoreState::syncOrderIndexes(Txn &txn)
         MDB_dbi dbi = 0;
         const std::string db = "o:" + name;
         const int opened = mdb_dbi_open(txn.txn, db.c_str(), 0, &dbi);
-        if (opened == MDB_SUCCESS)
+        if (opened == MDB_SUCCESS) {
+            nameDatabase(dbi, db);
+            checkPages(txn, dbi);
             check(mdb_drop(txn.txn, dbi, 1), "drop an order index", &txn);
+        }
         else if (opened != MDB_NOTFOUND)
             check(opened, "open an order index database", &txn);
     }
@@ -887,6 +919,10 @@ void StoreState::close()
         m_env = nullptr;
     }
     m_closed = true;
+    {
+        std::lock_guard damage(m_damageMutex);
+        m_damageObserver = nullptr;
+    }
     if (m_registered) {
         std::lock_guard registry(registryMutex());
         openFolders().erase(m_folder);
@@ -933,6 +969,7 @@ std::optional<MDB_val> StoreState::getRecord(Txn &txn, const EntityInfo &entity,
 {
     if (id <= 0)
         return std::nullopt;
+    checkPages(txn, entity.data);
     IdKey key{quint64(id)};
     MDB_val k = key.val();
     MDB_val value;
@@ -956,6 +993,7 @@ quint64 &sequenceOf(Txn &txn, const EntityInfo &entity, MDB_dbi meta)
     MDB_val k{5, key};
     MDB_val value;
     quint64 last = 0;
+    txn.state.checkPages(txn, meta);
     const int rc = mdb_get(txn.txn, meta, &k, &value);
     if (rc == MDB_SUCCESS && value.mv_size == 8)
         last = readBigEndian(value.mv_data);
@@ -993,16 +1031,97 @@ void StoreState::moveSequencePast(Txn &txn, const EntityInfo &entity, ObjectId i
 
 void StoreState::put(Txn &txn, MDB_dbi dbi, MDB_val key, MDB_val data, unsigned flags, const char *what)
 {
+    checkPages(txn, dbi);
     check(mdb_put(txn.txn, dbi, &key, &data, flags), what, &txn);
 }
 
 bool StoreState::del(Txn &txn, MDB_dbi dbi, MDB_val key, MDB_val *data, const char *what)
 {
+    checkPages(txn, dbi);
     const int rc = mdb_del(txn.txn, dbi, &key, data);
     if (rc == MDB_NOTFOUND)
         return false;
     check(rc, what, &txn);
     return true;
+}
+
+void StoreState::nameDatabase(MDB_dbi dbi, std::string name)
+{
+    if (dbi < m_checkedCount)
+        m_dbNames[dbi] = std::move(name);
+}
+
+PageFile StoreState::pageFile() const
+{
+    PageFile file;
+    MDB_envinfo info;
+    MDB_stat stat;
+    if (!m_mapBase || mdb_env_info(m_env, &info) != MDB_SUCCESS || mdb_env_stat(m_env, &stat) != MDB_SUCCESS
+        || stat.ms_psize == 0)
+        return file;
+    file.map = m_mapBase;
+    file.pageSize = stat.ms_psize;
+    file.pages = std::min<quint64>(quint64(info.me_last_pgno) + 1, m_mapLength / stat.ms_psize);
+    return file;
+}
+
+void StoreState::checkPagesFirst(Txn &txn, MDB_dbi dbi)
+{
+    if (dbi >= m_checkedCount || m_dbNames[dbi].empty())
+        return;
+    const std::string &name = m_dbNames[dbi];
+    const PageFile file = pageFile();
+    if (file.map) {
+        // LMDB's main database holds each named database's record; its pages were checked
+        // at the opening, and the pages LMDB wrote since are sound.
+        constexpr MDB_dbi kMainDbi = 1;
+        MDB_val key{name.size(), const_cast<char *>(name.data())};
+        MDB_val value;
+        const int rc = mdb_get(txn.txn, kMainDbi, &key, &value);
+        if (rc == MDB_SUCCESS) {
+            if (value.mv_size != StoredTree::kBytes)
+                throwCorrupt("a database's record in the main database has the wrong size");
+            checkTreePages(file, StoredTree::read(value.mv_data), TreeRole::records,
+                           QStringLiteral("the database ") + QString::fromStdString(name));
+        } else if (rc != MDB_NOTFOUND) {
+            check(rc, "find a database", &txn);
+        }
+    }
+    std::atomic<quint64> &since = m_checkedSince[dbi];
+    quint64 seen = since.load(std::memory_order_relaxed);
+    while (txn.snapshot < seen
+           && !since.compare_exchange_weak(seen, txn.snapshot, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
+void StoreState::checkCorePages(Txn &txn)
+{
+    const PageFile file = pageFile();
+    const std::optional<CoreTrees> trees = coreTreesOf(file, txn.snapshot);
+    if (!trees)
+        return;
+    checkTreePages(file, trees->freePages, TreeRole::records, QStringLiteral("the free-page list"));
+    checkTreePages(file, trees->main, TreeRole::tableOfDatabases, QStringLiteral("the main database"));
+}
+
+void StoreState::setDamageObserver(std::function<void(const QString &reason)> observer)
+{
+    std::lock_guard lock(m_damageMutex);
+    m_damageObserver = std::move(observer);
+}
+
+void StoreState::noteDamage(const QString &reason)
+{
+    std::function<void(const QString &)> observer;
+    {
+        std::lock_guard lock(m_damageMutex);
+        if (m_damageNoted)
+            return;
+        m_damageNoted = true;
+        observer = m_damageObserver;
+    }
+    if (observer)
+        observer(reason);
 }
 
 } // namespace dv::detail

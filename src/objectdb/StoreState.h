@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 namespace dv::detail {
 
 struct EntityInfo;
+struct PageFile;
 
 struct IndexInfo {
     const EntityBindingBase::PropertyBinding *property = nullptr;
@@ -162,13 +164,18 @@ private:
 
 class Txn {
 public:
-    Txn(StoreState &state, MDB_txn *txn, bool write) : state(state), txn(txn), write(write) {}
+    Txn(StoreState &state, MDB_txn *txn, bool write)
+        : state(state), txn(txn), write(write), snapshot(mdb_txn_id(txn) - (write ? 1 : 0))
+    {
+    }
     Txn(const Txn &) = delete;
     Txn &operator=(const Txn &) = delete;
 
     StoreState &state;
     MDB_txn *txn;
     bool write;
+    // The id of the commit whose pages the transaction reads (a write, the one before it).
+    quint64 snapshot;
     bool mapFull = false;
     std::optional<StoreError> failure;    // the first failure inside the transaction
     std::map<quint32, quint64> sequences;  // entity id -> last id given
@@ -213,10 +220,7 @@ inline void check(int rc, const char *what, Txn *txn = nullptr)
 
 class Cursor {
 public:
-    Cursor(Txn &txn, MDB_dbi dbi)
-    {
-        check(mdb_cursor_open(txn.txn, dbi, &m_cursor), "open a cursor", &txn);
-    }
+    Cursor(Txn &txn, MDB_dbi dbi);
     ~Cursor() { mdb_cursor_close(m_cursor); }
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
@@ -249,6 +253,8 @@ public:
     // The size of the map; callers hold m_lifecycle or a transaction.
     qint64 mapSize() const;
     // The same, for callers outside any transaction.
+    // The id of the last committed write transaction (see ObjectStore::lastCommitted).
+    quint64 lastCommitted();
     qint64 currentMapSize();
     // Waits for the transactions under way; raises StoreError inside one.
     void setMetaSyncDeferred(bool deferred);
@@ -288,6 +294,24 @@ public:
     // that no store holds.
     quint64 linkSerial = 0;
 
+    // Checks the pages of the database before LMDB walks them, once for the snapshots from
+    // the first that met it on: a page LMDB writes afterwards is sound, and a page it reuses
+    // is written whole. Raises StoreError (corruptRecord) for a damaged page.
+    void checkPages(Txn &txn, MDB_dbi dbi)
+    {
+        if (dbi < m_checkedCount && txn.snapshot >= m_checkedSince[dbi].load(std::memory_order_acquire))
+            return;
+        checkPagesFirst(txn, dbi);
+    }
+    // Called with every failure of an outermost transaction: damage met in use is told once
+    // to the observer the owner set.
+    void noteFailure(const StoreError &error)
+    {
+        if (error.kind() == StoreError::Kind::corruptRecord)
+            noteDamage(error.message());
+    }
+    void setDamageObserver(std::function<void(const QString &reason)> observer);
+
     // Raises StoreError (corruptRecord) when a value read from the map runs past the end of
     // the database file: a damaged page can claim more bytes than the file holds, and
     // reading them would end the process with SIGBUS.
@@ -303,6 +327,13 @@ public:
     }
 
 private:
+    void checkPagesFirst(Txn &txn, MDB_dbi dbi);
+    // The file's pages as the map shows them now; no map when its place is unknown.
+    PageFile pageFile() const;
+    // The free-page list's and the main database's pages, which LMDB reads itself.
+    void checkCorePages(Txn &txn);
+    void noteDamage(const QString &reason);
+    void nameDatabase(MDB_dbi dbi, std::string name);
     // Both hold the lock shared and begin a transaction; when another process grew the map,
     // they adopt its size and try once more.
     MDB_txn *beginRead(std::shared_lock<LifecycleLock> &lock);
@@ -348,6 +379,15 @@ private:
     std::unordered_map<quint32, EntityInfo *> m_byId;
     std::unordered_map<quint32, RelationInfo *> m_relationById;
 
+    // Per database (by its handle): the first snapshot from which its pages were checked,
+    // and its name in the main database.
+    std::unique_ptr<std::atomic<quint64>[]> m_checkedSince;
+    MDB_dbi m_checkedCount = 0;
+    std::vector<std::string> m_dbNames;
+    std::mutex m_damageMutex;
+    std::function<void(const QString &reason)> m_damageObserver;
+    bool m_damageNoted = false;
+
     mutable LifecycleLock m_lifecycle;
     std::mutex m_readersMutex;
     std::vector<MDB_txn *> m_idleReaders;   // reset read transactions, renewed for reuse
@@ -358,6 +398,12 @@ struct TxnScope {
     explicit TxnScope(Txn &txn);
     ~TxnScope();
 };
+
+inline Cursor::Cursor(Txn &txn, MDB_dbi dbi)
+{
+    txn.state.checkPages(txn, dbi);
+    check(mdb_cursor_open(txn.txn, dbi, &m_cursor), "open a cursor", &txn);
+}
 
 template <class F>
 auto StoreState::withRead(F &&work) -> decltype(work(std::declval<Txn &>()))
@@ -373,7 +419,12 @@ auto StoreState::withRead(F &&work) -> decltype(work(std::declval<Txn &>()))
         ~Finish() { state->endRead(handle); }
     } finish{this, handle};
     TxnScope scope(txn);
-    return work(txn);
+    try {
+        return work(txn);
+    } catch (const StoreError &error) {
+        noteFailure(error);
+        throw;
+    }
 }
 
 template <class F>
@@ -416,6 +467,11 @@ auto StoreState::withWrite(F &&work) -> decltype(work(std::declval<Txn &>()))
                 mdb_txn_abort(txn.txn);
             lock.unlock();
             grow(seenSize);
+        } catch (const StoreError &error) {
+            if (txn.txn)
+                mdb_txn_abort(txn.txn);
+            noteFailure(error);
+            throw;
         } catch (...) {
             if (txn.txn)
                 mdb_txn_abort(txn.txn);

@@ -10,8 +10,9 @@
 namespace dv::access {
 
 // Grants and refusals of one agent on entities with an `access` list of agent server ids.
-// A grant appends the id (again when present); a refusal drops its first occurrence. An
-// entity named twice keeps both changes. Returns the entities touched.
+// A grant appends the id unless the list holds it already, so that one refusal, which drops
+// its first occurrence, really takes the access away. An entity named twice keeps both
+// changes. Returns the entities found, changed or not.
 template <class T>
 std::vector<T> grantAndRefuse(const QStringList &grantedIds, const QString &agentServerId,
                               const QStringList &refusedIds,
@@ -33,7 +34,8 @@ std::vector<T> grantAndRefuse(const QStringList &grantedIds, const QString &agen
         if (T *entity = entityOf(id)) {
             if (!entity->access)
                 entity->access = QStringList();
-            entity->access->append(agentServerId);
+            if (!entity->access->contains(agentServerId))
+                entity->access->append(agentServerId);
         }
     }
     for (const QString &id : refusedIds) {

@@ -11,20 +11,27 @@ AccessRights AccessRights::ofCurrentUser(LocalStore &hub)
 
 std::optional<QString> accessGuardAdd(const AccessRights &rights)
 {
-    if (rights.canAddFiles())
-        return std::nullopt;
+    if (rights.m_users) {
+        if (const auto current = rights.m_users->findCurrentUser()) {
+            if (rights.m_users->isManagerOrViceManager(*current)
+                || isSetIn(AgentAccess::add, current->access.value_or(0)))
+                return std::nullopt;
+        }
+    }
     return kAccessRestrictedText.toString();
 }
 
 std::optional<User> AccessRights::accountOwner() const
 {
-    if (!m_user)
+    // A blank user (nobody signed in) belongs to no account.
+    if (isBlank())
         return std::nullopt;
     if (isAccountOwner())
         return m_user;
     if (const auto parent = m_user->parent.target())
         return *parent;
-    return std::nullopt;
+    // An agent whose agency row is gone still works in an account: its own.
+    return m_user;
 }
 
 bool AccessRights::hasAgents() const

@@ -38,14 +38,21 @@ public:
     bool isSecretary() const { return m_users->isSecretary(subject()); }
     bool hasSensitiveInfoAccess() const { return m_users->hasSensitiveInfoAccess(subject()); }
     bool hasPhoneBookRight() const { return m_users->hasPhoneBookRight(subject()); }
+    // The phone book, for the home screen, the binders screen, the wall's slot and the
+    // export dialog alike.
+    bool canOpenPhoneBook() const { return isManager() || hasBit(AgentAccess::phoneBook); }
+    // The user is bound to one device. No role passes here: the drawer asks for the
+    // manager first and keeps the sign-out entry for one.
+    bool isDeviceLocked() const { return hasBit(AgentAccess::lockDevice); }
     // A file whose agent is a secretary is open to every colleague, but not to nobody.
-    bool canSeeSensitiveInfo(const File &file) const { return m_user && m_users->canSeeSensitiveInfo(file, subject()); }
+    bool canSeeSensitiveInfo(const File &file) const { return !isBlank() && m_users->canSeeSensitiveInfo(file, subject()); }
 
     // The account holder itself (not a vice-manager).
     bool isMainAccount() const { return isAccountOwner(); }
     // The account holder or a vice-manager.
     bool isManager() const { return isManagerOrViceManager(); }
-    // The agency's main account: the user when it is one, else its parent; none with nobody.
+    // The agency's main account: the user when it is one, else its parent; the user itself
+    // when that row is missing; none with nobody.
     std::optional<User> accountOwner() const;
     // The agency has at least one agent.
     bool hasAgents() const;
@@ -66,6 +73,10 @@ private:
     bool hasBit(AgentAccess access) const { return isSetIn(access, subject().access.value_or(0)); }
     // A blank user when it holds none, so that no test falls back on somebody else.
     User subject() const { return m_user.value_or(User{}); }
+    // Nobody: no user, or the blank one that stands for nobody signed in.
+    bool isBlank() const { return !m_user || (m_user->id == 0 && !m_user->serverId); }
+
+    friend std::optional<QString> accessGuardAdd(const AccessRights &rights);
 
     std::optional<User> m_user;
     std::shared_ptr<UserRepository> m_users;
@@ -74,7 +85,9 @@ private:
 // The phone book is open to managers and vice-managers, and to agents given the right.
 inline bool canOpenPhoneBook(const AccessRights &rights) { return rights.hasPhoneBookRight(); }
 
-// Nothing when the user may add files, else the refusal to show.
+// Nothing when the user whom the store marks current may add files, else the refusal
+// to show. The store is asked afresh: a rights object kept by a screen, or the hub's
+// cached user, may still be of an account that has since signed out.
 std::optional<QString> accessGuardAdd(const AccessRights &rights);
 // The same refusal as for editing.
 inline constexpr QStringView kAccessRestrictedText = AccessRights::kEditDeniedText;

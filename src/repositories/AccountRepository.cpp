@@ -45,6 +45,16 @@ AccessRights AccountRepository::accessRights(bool allowCached) const
     return AccessRights(users->findCurrentUser().value_or(User{}), users);
 }
 
+std::optional<User> AccountRepository::userById(std::optional<qint64> localId) const
+{
+    auto users = ServiceLocator::get<UserRepository>(m_hub);
+    if (!localId)
+        return users->currentUser();
+    if (*localId <= 0)
+        return std::nullopt;
+    return users->getById<User>(ObjectId(*localId));
+}
+
 std::vector<User> AccountRepository::agencyMembers(const std::optional<User> &owner) const
 {
     const auto account = owner ? owner : accessRights().accountOwner();

@@ -37,6 +37,9 @@ public:
     // The same; without the cache the current user is read from the store, so a screen
     // that edits the account works on its own copy.
     AccessRights accessRights(bool allowCached) const;
+    // The stored user of that local id, or the signed-in user without one; none when
+    // there is no such user.
+    std::optional<User> userById(std::optional<qint64> localId = std::nullopt) const;
     // The agents of the owner account, by default the signed-in user's agency, in the
     // order of their local ids; none when there is no such account.
     std::vector<User> agencyMembers(const std::optional<User> &owner = std::nullopt) const;

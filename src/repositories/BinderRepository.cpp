@@ -283,6 +283,11 @@ void BinderRepository::updateAgentAccess(const QStringList &grantedIds, const QS
     putMany(touched);
 }
 
+void BinderRepository::addAgentAccess(const QString &agentServerId, const QStringList &binderIds)
+{
+    updateAgentAccess(binderIds, agentServerId, {});
+}
+
 void BinderRepository::replaceAgentAccess(const User &leaving, const User &successor)
 {
     const auto account = currentAccount();

@@ -54,6 +54,9 @@ public:
     std::vector<Dravonel> visibleBinders(ObjectId shelfId) const;
     // Grants the agent the binders of grantedIds and refuses those of refusedIds.
     void updateAgentAccess(const QStringList &grantedIds, const QString &agentServerId, const QStringList &refusedIds);
+    // The agent may open the binders of those server ids from now on: one write for all;
+    // ids the store does not hold are skipped.
+    void addAgentAccess(const QString &agentServerId, const QStringList &binderIds);
     // Hands every binder of the current account that the leaving agent sees over to the other.
     void replaceAgentAccess(const User &leaving, const User &successor);
     void saveScrollPosition(ObjectId binderId, double position);

@@ -57,13 +57,40 @@ void FileRepository::applyOneUpdate(File &file, const QString &key, const json::
     }
 }
 
-bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array &updates)
+void FileRepository::lookUpNamedFiles(const json::array &updates, std::size_t from, std::size_t to,
+                                      FileLookups &into) const
+{
+    for (std::size_t i = from; i < to && i < updates.size(); ++i) {
+        const json::object *update = updates[i].if_object();
+        const json::value *named = update ? update->if_contains("file_id") : nullptr;
+        const json::string *text = named ? named->if_string() : nullptr;
+        if (!text || text->empty())
+            continue;
+        const QString fileId = toQString(*text);
+        if (into.positionOf.contains(fileId))
+            continue;
+        if (auto stored = findByServerId(fileId)) {
+            into.positionOf.insert(fileId, into.files.size());
+            into.files.push_back(std::move(*stored));
+        }
+    }
+}
+
+bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array &updates, FileLookups *ahead)
 {
     // One transaction: a record that fails to read leaves every file of the batch as it was.
     inWriteTransaction([&] {
         std::vector<File> changed;
         QHash<QString, std::size_t> positionOf;   // a file named twice keeps both changes
-        std::vector<std::size_t> removed;
+        // The files looked up ahead, which are every stored file the updates name, come in
+        // whole; should the write run again, it looks them up itself.
+        const bool useAhead = ahead && !ahead->taken && ahead->committedAt == hub().store().lastCommitted();
+        if (useAhead) {
+            ahead->taken = true;
+            changed = std::move(ahead->files);
+            positionOf = std::move(ahead->positionOf);
+        }
+        std::vector<bool> removed;   // by position in changed
         const std::optional<User> current = currentUser();
         for (const json::value &entry : updates) {
             if (!entry.is_object())
@@ -73,7 +100,7 @@ bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array
             File *file = nullptr;
             if (const auto it = positionOf.constFind(fileId); it != positionOf.cend() && !fileId.isEmpty()) {
                 file = &changed[*it];
-            } else if (auto stored = fileId.isEmpty() ? std::nullopt : findByServerId(fileId)) {
+            } else if (auto stored = fileId.isEmpty() || useAhead ? std::nullopt : findByServerId(fileId)) {
                 positionOf.insert(fileId, changed.size());
                 changed.push_back(std::move(*stored));
                 file = &changed.back();
@@ -88,16 +115,23 @@ bool FileRepository::applyFileFieldUpdates(const QString &key, const json::array
                 }
                 continue;
             }
-            if (key == u"die"_s)
-                removed.push_back(std::size_t(file - changed.data()));
-            else
+            if (key == u"die"_s) {
+                const auto position = std::size_t(file - changed.data());
+                removed.resize(std::max(removed.size(), position + 1), false);
+                removed[position] = true;
+            } else {
                 applyOneUpdate(*file, key, update, current);
+            }
+        }
+        if (removed.empty()) {
+            putMany(changed);
+            return;
         }
         // A removed file takes its detail rows and notes along, which nothing else reaches.
         std::vector<File> dying;
         std::vector<File> kept;
         for (std::size_t i = 0; i < changed.size(); ++i) {
-            if (std::find(removed.begin(), removed.end(), i) != removed.end())
+            if (i < removed.size() && removed[i])
                 dying.push_back(std::move(changed[i]));
             else
                 kept.push_back(std::move(changed[i]));

@@ -4,6 +4,12 @@
 
 namespace dv {
 
+bool fitsNameCopies(const QString &title)
+{
+    const QString separator = kNameSeparator.toString();
+    return QString(title + separator).indexOf(separator) == title.size();
+}
+
 QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement)
 {
     // Entry by entry, so that a title that merely ends with the old one stays as it is.

@@ -35,6 +35,10 @@ private:
                      const std::optional<QString> &newTitle);
 };
 
+// Whether a title can stand in a names text: one that holds the separator, or ends so that
+// the separator after it is found early, would split its entry and never be renamed again.
+bool fitsNameCopies(const QString &title);
+
 // The names text with every entry (a title and the separator after it) equal to title
 // replaced by replacement followed by the separator, or removed when replacement is none.
 QString replaceNameEntry(const QString &names, const QString &title, const std::optional<QString> &replacement);

@@ -309,19 +309,31 @@ qint64 FileRepository::countRentDue(qint64 now) const
     return qint64(box<File>().query(condition).build().count());
 }
 
-void FileRepository::markFilesSeen(const std::vector<qint64> &codes)
+void FileRepository::lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const
 {
     const auto current = currentUser();
     const QString userId = current ? current->serverId.value_or(QString()) : QString();
-    std::vector<File> changed;
     for (const qint64 code : codes) {
         auto file = findByCode(code);
         if (!file || !file->notSeen)
             continue;
         if (file->notSeen->removeOne(userId))
-            changed.push_back(std::move(*file));
+            into.files.push_back(std::move(*file));
     }
-    putMany(changed);
+}
+
+void FileRepository::markFilesSeen(const std::vector<qint64> &codes, FileLookups *ahead)
+{
+    inWriteTransaction([&] {
+        // Storing the same files again, should the write run again, changes nothing more.
+        if (ahead && ahead->committedAt == hub().store().lastCommitted()) {
+            putMany(ahead->files);
+            return;
+        }
+        FileLookups found;
+        lookUpFilesToMarkSeen(codes, found);
+        putMany(found.files);
+    });
 }
 
 void FileRepository::updateFileHashtags(const QStringList &addIds, const QString &fileServerId,

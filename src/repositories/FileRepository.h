@@ -9,11 +9,13 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +37,19 @@ public:
 // What a file record's "seen" does to the signed-in user's place in `notSeen`: a realtime
 // record that is not seen adds it; a sync record that is seen removes it.
 enum class FileSeenRule { unseenAddsMe, seenRemovesMe };
+
+// The stored files a long list of a realtime event names, looked up ahead in read
+// transactions of their own, so that the interface thread runs between them. The write
+// that applies the list takes them as they were read only while nothing was committed
+// since the lookups began; else it looks them up again itself.
+struct FileLookups {
+    quint64 committedAt = 0;   // the store's last commit before the first lookup
+    // "seen": the files it changes, changed but not stored. Field updates: each stored file
+    // they name, once, in the order first named, and its place by server id.
+    std::vector<File> files;
+    QHash<QString, std::size_t> positionOf;
+    bool taken = false;        // the files were moved into a write
+};
 
 // The local repository of property files and their details: the record exchanged with the
 // server both ways, the searches and counts, the field updates and the recycle bin.
@@ -109,8 +124,13 @@ public:
                                   const std::optional<QString> &sortOrder);
 
     // ---- field updates and the recycle bin
-    // Applies a batch of changes of one key in one write transaction; returns true.
-    bool applyFileFieldUpdates(const QString &key, const boost::json::array &updates);
+    // Applies a batch of changes of one key in one write transaction; returns true. The
+    // files named may have been looked up ahead (lookUpNamedFiles).
+    bool applyFileFieldUpdates(const QString &key, const boost::json::array &updates,
+                               FileLookups *ahead = nullptr);
+    // Adds to into the stored files the updates from..to name (read only).
+    void lookUpNamedFiles(const boost::json::array &updates, std::size_t from, std::size_t to,
+                          FileLookups &into) const;
     // Removes the account's recycle-bin files of the trade and property type (0: any) that
     // the criteria select; the criterion "status.delete" is appended to them.
     bool emptyRecycleBinLocal(qint64 tradeType, qint64 propertyType, std::vector<FilterCriterion> &criteria);
@@ -139,7 +159,11 @@ public:
     // their own.
     qint64 countOldFiles(qint64 now) const;
     qint64 countRentDue(qint64 now) const;
-    void markFilesSeen(const std::vector<qint64> &codes);
+    // Removes the signed-in user from the files' `notSeen`, the files of the codes as
+    // findByCode finds them; they may have been looked up ahead (lookUpFilesToMarkSeen).
+    void markFilesSeen(const std::vector<qint64> &codes, FileLookups *ahead = nullptr);
+    // Adds to into the files of the codes that markFilesSeen changes, changed (read only).
+    void lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const;
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);
     // Raises NoCurrentAccountError without a signed-in account.

@@ -16,6 +16,8 @@ Hashtag HashtagRepository::upsertFromJson(const boost::json::object &record)
 {
     const QString serverId = jsonString(record, "_id");
     const auto title = jsonStringOrNull(record, "title");
+    if (title && !fitsNameCopies(*title))
+        throw JsonTypeError("a hashtag title holds the files' name separator");
     return inWriteTransaction([&] {
         auto stored = findByServerId(serverId);
         if (stored)

@@ -23,7 +23,8 @@ public:
     // None for no id, without reading the store.
     std::optional<Hashtag> findByServerId(const std::optional<QString> &serverId) const;
     // Creates or updates the hashtag of the record's _id for the current account; a stored
-    // one is first renamed inside the files that carry it.
+    // one is first renamed inside the files that carry it. Raises JsonTypeError for a title
+    // that cannot stand in the files' name copies (fitsNameCopies).
     Hashtag upsertFromJson(const boost::json::object &record);
     // Removes every hashtag of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);

@@ -65,13 +65,34 @@ qint64 NoteRepository::countAllNotes() const
     return qint64(box<Note>().query(ofCurrentUser(currentUser())).build().count());
 }
 
-qint64 NoteRepository::countNotesDueToday(qint64 now) const
+std::pair<qint64, qint64> NoteRepository::todayBounds(qint64 now)
 {
     const QDate today = QDateTime::fromMSecsSinceEpoch(now).date();
-    const qint64 from = QDateTime(today, QTime(0, 0, 0)).toMSecsSinceEpoch();
-    const qint64 to = QDateTime(today, QTime(23, 59, 0)).toMSecsSinceEpoch();
+    return {QDateTime(today, QTime(0, 0, 0)).toMSecsSinceEpoch(), QDateTime(today, QTime(23, 59, 0)).toMSecsSinceEpoch()};
+}
+
+qint64 NoteRepository::countNotesDueToday(qint64 now) const
+{
+    const auto [from, to] = todayBounds(now);
     return qint64(
         box<Note>().query(ofCurrentUser(currentUser()) & Note_::alarmDate.between(from, to)).build().count());
+}
+
+std::vector<Note> NoteRepository::notesForPage(bool todayOnly, const std::optional<QString> &search, qint64 now) const
+{
+    Condition<Note> condition = ofCurrentUser(currentUser());
+    // An emptied search box filters nothing, also not the notes without title and body.
+    if (search && !search->isEmpty()) {
+        const QString text = normaliseDigits(*search);
+        condition = condition & (Note_::body.contains(text) | Note_::title.contains(text));
+    }
+    if (todayOnly) {
+        const auto [from, to] = todayBounds(now);
+        condition = condition & Note_::alarmDate.between(from, to);
+    }
+    auto query = box<Note>().query(condition).order(Note_::alarmDate, OrderFlag::descending).build();
+    query.limit(kPageLimit);
+    return query.find();
 }
 
 } // namespace dv

@@ -6,6 +6,8 @@
 #include <boost/json/object.hpp>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace dv {
 
@@ -30,6 +32,16 @@ public:
     // Those of them whose reminder lies within the local day of `now` (milliseconds since
     // the epoch), from 00:00:00 to 23:59:00, both included.
     qint64 countNotesDueToday(qint64 now) const;
+    // The notes page's list: the current user's notes, with todayOnly those due within the
+    // same bounds as countNotesDueToday, with a search text those whose body or title
+    // holds it (Persian digits typed count as ASCII ones; case-sensitive); the latest
+    // reminder first, at most kPageLimit.
+    std::vector<Note> notesForPage(bool todayOnly, const std::optional<QString> &search, qint64 now) const;
+
+    static constexpr quint64 kPageLimit = 300;
+    // The bounds of the local day of `now` that today's notes fall within, both included:
+    // 00:00:00 and 23:59:00. The page's tab, its badge and the home's badge share them.
+    static std::pair<qint64, qint64> todayBounds(qint64 now);
 };
 
 } // namespace dv

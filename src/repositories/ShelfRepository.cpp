@@ -154,6 +154,11 @@ void ShelfRepository::updateAgentAccess(const QStringList &grantedIds, const QSt
     putMany(touched);
 }
 
+void ShelfRepository::addAgentAccess(const QString &agentServerId, const QStringList &shelfIds)
+{
+    updateAgentAccess(shelfIds, agentServerId, {});
+}
+
 void ShelfRepository::replaceAgentAccess(const User &leaving, const User &successor)
 {
     const auto account = currentAccount();

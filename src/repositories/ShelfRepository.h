@@ -40,6 +40,8 @@ public:
     // Takes the binder off every wardrobe and removes all its places.
     void detachBinder(const Dravonel &binder);
     void updateAgentAccess(const QStringList &grantedIds, const QString &agentServerId, const QStringList &refusedIds);
+    // The agent may open the wardrobes of those server ids from now on, in one write.
+    void addAgentAccess(const QString &agentServerId, const QStringList &shelfIds);
     void replaceAgentAccess(const User &leaving, const User &successor);
 
 private:

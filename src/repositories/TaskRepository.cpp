@@ -3,6 +3,8 @@
 #include "server/JsonFields.h"
 #include "store/entities/User.h"
 
+#include <algorithm>
+
 namespace dv {
 
 std::optional<Task> TaskRepository::findByServerId(const QString &serverId) const
@@ -49,10 +51,20 @@ Task TaskRepository::taskFromJson(const boost::json::object &record, bool create
         }
     }
     task.completedBy.setTargetId(completer);
+    // The record's list is the whole list: an agent taken off the task leaves it here too.
+    std::vector<User> agents;
+    std::vector<ObjectId> agentIds;
     for (const QString &agentId : *assigned) {
         const auto agent = findUser(agentId, UserType::agent);
-        if (agent && !task.assignedTo.containsId(agent->id))
-            task.assignedTo.add(*agent);
+        if (agent && std::find(agentIds.begin(), agentIds.end(), agent->id) == agentIds.end()) {
+            agentIds.push_back(agent->id);
+            agents.push_back(*agent);
+        }
+    }
+    if (task.assignedTo.ids() != agentIds) {
+        task.assignedTo.clear();
+        for (const User &agent : agents)
+            task.assignedTo.add(agent);
     }
     return task;
 }
@@ -74,6 +86,22 @@ qint64 TaskRepository::countTasks(bool done) const
     if (cached && cached->userType == UserType::agent)
         condition = condition & Task_::assignedTo.link(User_::id.equals(cached->id));
     return qint64(box<Task>().query(condition).build().count());
+}
+
+std::vector<Task> TaskRepository::tasksForPage(bool done, const std::optional<QString> &search) const
+{
+    const auto account = currentAccount();
+    Condition<Task> condition = Task_::isDone.equals(done) & Task_::userId.equals(account ? account->id : 0);
+    if (search && !search->isEmpty()) {
+        const QString text = normaliseDigits(*search);
+        condition = condition & (Task_::title.contains(text) | Task_::body.contains(text));
+    }
+    const auto &cached = hub().currentUser();
+    if (cached && cached->userType == UserType::agent && cached->agentType != AgentType::viceManager)
+        condition = condition & Task_::assignedTo.link(User_::id.equals(cached->id));
+    auto query = box<Task>().query(condition).order(Task_::create, OrderFlag::descending).build();
+    query.limit(kPageLimit);
+    return query.find();
 }
 
 } // namespace dv

@@ -125,6 +125,25 @@ quint64 UserRepository::countAgentsOf(ObjectId accountId) const
     return box<User>().query(User_::parentId.equals(accountId)).build().count();
 }
 
+std::vector<User> UserRepository::searchAgents(ObjectId accountId, const QString &text, int sortKey) const
+{
+    if (accountId == 0)
+        return {};
+    Condition<User> condition = User_::parentId.equals(accountId);
+    const QString needle = normaliseDigits(text);
+    if (!needle.isEmpty())
+        condition &= User_::fullName.contains(needle);
+    auto query = box<User>().query(condition);
+    switch (sortKey) {
+    case 1: query.order(User_::fullName); break;
+    case 2: query.order(User_::fullName, OrderFlag::descending); break;
+    case 3: query.order(User_::dbAgentType); break;
+    case 4: query.order(User_::dbAgentType, OrderFlag::descending); break;
+    default: query.order(User_::id); break;
+    }
+    return query.build().find();
+}
+
 std::vector<User> UserRepository::findAllByServerId(const QString &serverId) const
 {
     return box<User>().query(User_::serverId.equals(serverId)).order(User_::id).build().find();

@@ -54,6 +54,11 @@ public:
     // The users whose parent is the account, in the order of their local ids.
     std::vector<User> agentsOf(ObjectId accountId) const;
     quint64 countAgentsOf(ObjectId accountId) const;
+    // The members of the account whose fullName contains the text, its Persian and
+    // Arabic-Indic digits read as ASCII (every member for an empty text), ordered by the
+    // agency table's sort key: 1 name ascending, 2 name descending, 3 agent type
+    // ascending, 4 agent type descending; any other key keeps the store order.
+    std::vector<User> searchAgents(ObjectId accountId, const QString &text, int sortKey) const;
     // A picture that was deleted on the server: every user with the server id that shows
     // it gets an empty image, all stored in one call.
     void removeMediaLink(const QString &serverId, const QString &address);

@@ -365,8 +365,8 @@ QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair 
             throw TransportError();
         const json::object &data = jsonMap(parsed.as_object(), "data");
         TokenPair renewed{jsonString(data, "access_token"), jsonString(data, "refresh_token")};
-        // Empty tokens would be stored and then sent as if signed in.
-        if (renewed.accessToken.isEmpty() || renewed.refreshToken.isEmpty())
+        // Blank tokens would be stored and then sent as "Bearer " as if signed in.
+        if (renewed.accessToken.trimmed().isEmpty() || renewed.refreshToken.trimmed().isEmpty())
             throw TransportError();
         if (m_onTokensRenewed)
             m_onTokensRenewed(renewed, tokens.refreshToken);

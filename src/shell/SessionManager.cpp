@@ -54,6 +54,10 @@ SessionManager::SessionManager(Handlers handlers, QString baseUrl, QObject *pare
     m_sync = std::make_unique<SessionSync>(*m_api, *m_hub, *m_applier);
     m_realtime = std::make_unique<RealtimeService>(PageEventRegistry::instance());
     attachRealtime(m_realtime.get());
+    // Met inside a transaction of some handler: the store is set aside once that is over.
+    m_hub->setDamageHandler([this](const QString &reason) {
+        QMetaObject::invokeMethod(this, [this, reason] { setAsideDamagedStore(reason); }, Qt::QueuedConnection);
+    });
 }
 
 SessionManager::~SessionManager() = default;
@@ -69,6 +73,9 @@ QCoro::Task<> SessionManager::start(DeviceRecord device)
     try {
         openLocalStore(*m_hub);
         qDebug().noquote() << "✅ ObjectBox store initialized";
+    } catch (const StoreError &error) {
+        m_storeHeldElsewhere = error.kind() == StoreError::Kind::alreadyOpen;
+        qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + QString::fromUtf8(error.what());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("❌ Error initializing ObjectBox: ") + errorText(std::current_exception());
     }
@@ -170,6 +177,24 @@ QCoro::Task<> SessionManager::reset()
     reconnectRealtime();
     if (done)
         afterReset();
+}
+
+void SessionManager::setAsideDamagedStore(const QString &reason)
+{
+    // The first download holds the store: its own hub meets the damage, and the next
+    // start checks the folder.
+    if (!m_hub->isOpen() || m_hub->isLentToWorker())
+        return;
+    try {
+        m_hub->setAsideNow(reason);
+    } catch (...) {
+        qWarning().noquote() << "the damaged store could not be set aside:" << errorText(std::current_exception());
+        return;
+    }
+    reconnectRealtime();
+    afterReset();
+    if (m_handlers.onStoreSetAside)
+        m_handlers.onStoreSetAside();
 }
 
 void SessionManager::afterReset()

@@ -41,6 +41,8 @@ public:
         std::function<void()> onKicked;      // the account was signed out by the server
         std::function<void()> onRefreshUi;   // tell the screens to read the store again
         std::function<void()> onAfterReset;  // the local data was reset: back to the splash
+        // The store met damage in use and was set aside (after onAfterReset): tell the user.
+        std::function<void()> onStoreSetAside;
         std::function<void(const std::shared_ptr<Settings> &settings)> onSettingsChanged;
     };
 
@@ -60,6 +62,9 @@ public:
     // fails: an error is written to the log and start-up goes on. A store found damaged
     // and set aside starts the run as after a reset (storeReset, onAfterReset).
     QCoro::Task<> start(DeviceRecord device);
+    // Set when start found the store held by another running program: this run can do
+    // nothing but say so (storeInUseMessage()).
+    bool storeHeldElsewhere() const { return m_storeHeldElsewhere; }
 
     // The session generation of the store hub, and a stamp to compare after a wait.
     quint64 generation() const { return m_hub->sessionGeneration(); }
@@ -116,6 +121,8 @@ Q_SIGNALS:
 
 private:
     void afterReset();
+    // The road of a store found damaged at start, taken when damage is met in use.
+    void setAsideDamagedStore(const QString &reason);
 
     // Until the realtime service is attached, nobody is joined.
     struct RealtimeGate final : RealtimeChannel {
@@ -133,6 +140,7 @@ private:
     std::unique_ptr<SessionSync> m_sync;
     std::unique_ptr<RealtimeService> m_realtime;
     std::optional<boost::json::object> m_agentChannel;
+    bool m_storeHeldElsewhere = false;
 };
 
 } // namespace dv

@@ -113,6 +113,7 @@ QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBa
         loadPaletteColors();
         restartAtSplash(context);
     };
+    handlers.onStoreSetAside = [] { showToast(SessionManager::kStoreRecoveredText.toString(), true); };
     handlers.onSettingsChanged = [](const std::shared_ptr<Settings> &settings) {
         AppGlobals::setAppSettings(settings);
         notifyUiRefresh();

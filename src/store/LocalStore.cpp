@@ -173,6 +173,7 @@ void LocalStore::open(bool checkSchemaVersion)
     } else {
         m_handle = std::make_unique<StoreHandle>(openRecovering());
     }
+    watchForDamage();
     buildRepositories();
     // Settings read before belong to rows that are set aside now.
     if (m_recovery)
@@ -252,8 +253,34 @@ void LocalStore::closeOrReopen(bool reopen)
     m_instanceLock = takeInstanceLock();
     checkAfterAbnormalEnd();
     m_handle = std::make_unique<StoreHandle>(openRecovering());
+    watchForDamage();
     buildRepositories();
     reloadCurrentUser();
+}
+
+void LocalStore::setAsideNow(const QString &reason)
+{
+    if (m_handle)
+        m_handle->close();
+    m_handle.reset();
+    advanceSessionGeneration();
+    setAside(reason);
+    m_handle = std::make_unique<StoreHandle>(openStoreAtSupportDir());
+    watchForDamage();
+    buildRepositories();
+    SettingsStore(*this).reload();
+}
+
+void LocalStore::watchForDamage()
+{
+    StoreHandle *handle = m_handle.get();
+    handle->store().setDamageObserver([this, handle](const QString &reason) {
+        qWarning().noquote() << QStringLiteral("The local store met damage in use (%1); it is checked in full at the next start").arg(reason);
+        // Until the next start has checked it, whatever ends this run.
+        handle->keepMarker();
+        if (m_damageHandler)
+            m_damageHandler(reason);
+    });
 }
 
 bool LocalStore::reset()

@@ -37,6 +37,8 @@ public:
     ObjectStore &store() const;
     // Closes the store, then removes the marker.
     void close();
+    // Leaves the marker when the store closes: the next open checks the folder in full.
+    void keepMarker() { m_marker.clear(); }
     bool isClosed() const { return !m_store || m_store->isClosed(); }
 
 private:
@@ -79,6 +81,14 @@ public:
     // Empties the local database and opens it again; returns true.
     bool reset();
 
+    // Damage met in use (a damaged page or record, which the store raises as StoreError
+    // corruptRecord): the store is marked for the full check at the next start, and the
+    // handler is told, on the thread that met it. Main thread only for the hub of the shell.
+    void setDamageHandler(std::function<void(const QString &reason)> handler) { m_damageHandler = std::move(handler); }
+    // Sets the open store aside as an open does that finds it damaged, and goes on with an
+    // empty store (recovery() tells of it). Raises StoreError when the new store cannot open.
+    void setAsideNow(const QString &reason);
+
     // Reads the current user (the one whose `current` is true) again.
     void reloadCurrentUser();
     std::optional<User> findCurrentUser() const;
@@ -114,6 +124,7 @@ private:
     void setAside(const QString &reason);
     void forgetDownloads();
     void setCurrentUser(std::optional<User> user);
+    void watchForDamage();
 
     RepositoryFactory m_factory;
     std::unique_ptr<StoreHandle> m_handle;
@@ -124,6 +135,7 @@ private:
     quint64 m_sessionGeneration = 0;
     bool m_lentToWorker = false;
     std::shared_ptr<RepositorySet> m_repositories;
+    std::function<void(const QString &reason)> m_damageHandler;
 };
 
 // The session as a caller found it before a wait: still current afterwards only when the

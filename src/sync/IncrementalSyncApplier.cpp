@@ -3,6 +3,7 @@
 #include "repositories/BinderRepository.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/DistrictRepository.h"
+#include "repositories/FileNameCopies.h"
 #include "repositories/FileNoteRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/HashtagRepository.h"
@@ -14,6 +15,7 @@
 #include "store/LocalStore.h"
 #include "sync/InitialRecordMappers.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QHash>
 
 #include <array>
@@ -200,10 +202,17 @@ void SyncRun::hashtags()
             std::optional<QString> title;
             if (existing) {
                 title = jsonString(record, "title");
-                files().renameHashtagInFiles(serverId, *title);
             } else {
                 title = jsonStringOrNull(record, "title");
             }
+            // Such a title would split the files' name copies: the hashtag stays as it was,
+            // and the rest of the answer is applied.
+            if (title && !fitsNameCopies(*title)) {
+                qWarning("a synced hashtag was skipped: its title holds the files' name separator");
+                continue;
+            }
+            if (existing)
+                files().renameHashtagInFiles(serverId, *title);
             Hashtag hashtag = existing.value_or(Hashtag{});
             hashtag.serverId = serverId;
             hashtag.user.setTargetId(account ? account->id : 0);

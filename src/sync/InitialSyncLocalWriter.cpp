@@ -2,6 +2,7 @@
 
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/CityRepository.h"
+#include "repositories/FileNameCopies.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
@@ -11,6 +12,9 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QSet>
+
+#include <algorithm>
+#include <iterator>
 
 namespace json = boost::json;
 
@@ -231,8 +235,21 @@ QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
+        // A title that would split the files' name copies keeps its hashtag out of the store.
+        const auto splitsNames = [](const json::value &record) {
+            const json::object *fields = record.if_object();
+            const json::value *title = fields ? fields->if_contains("title") : nullptr;
+            return title && title->is_string() && !fitsNameCopies(toQString(title->get_string()));
+        };
+        json::array kept;
+        const bool skipping = std::any_of(records.begin(), records.end(), splitsNames);
+        if (skipping) {
+            qWarning("downloaded hashtags were skipped: their titles hold the files' name separator");
+            std::copy_if(records.begin(), records.end(), std::back_inserter(kept),
+                         [&](const json::value &record) { return !splitsNames(record); });
+        }
         return mapOf(storeRows<Hashtag>(
-            *users, records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier,
+            *users, skipping ? kept : records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier,
             mapped));
     });
 }

@@ -125,7 +125,7 @@ void RealtimeSocketService::registerListeners()
                 qCWarning(lcRealtime).noquote() << broadcastEventName(event) << "dropped: the payload is not binary";
                 return;
             }
-            m_handlers.handlePayload(*payload, event);
+            m_handlers.receive(*payload, event);
         });
     }
     m_socket->on(QString::fromUtf16(kJoinResult), [this](const SocketIoArgs &args, const SocketIoReply &) {

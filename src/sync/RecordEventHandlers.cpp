@@ -31,11 +31,7 @@ namespace json = boost::json;
 
 namespace dv {
 
-namespace {
-
-// A JSON value as the bus carries it: objects as maps, arrays as lists, null as an
-// invalid variant.
-QVariant toVariant(const json::value &value)
+QVariant SocketEventHandlers::toVariant(const json::value &value)
 {
     switch (value.kind()) {
     case json::kind::null:
@@ -66,6 +62,8 @@ QVariant toVariant(const json::value &value)
     return {};
 }
 
+namespace {
+
 QStringList stringListOr(const json::object &data, std::string_view key)
 {
     return jsonStringListOrNull(data, key).value_or(QStringList());
@@ -77,6 +75,15 @@ const json::array &requiredList(const json::object &data, std::string_view key)
     if (!list)
         throw JsonTypeError(std::string("\"") + std::string(key) + "\" is not a list");
     return *list;
+}
+
+// A list of files no agency could hold is refused before anything is looked up.
+const json::array &boundedFileList(const json::object &data, std::string_view key)
+{
+    const json::array &list = requiredList(data, key);
+    if (list.size() > SocketEventHandlers::kMaxListEntries)
+        throw JsonTypeError(std::string("\"") + std::string(key) + "\" names more files than any agency holds");
+    return list;
 }
 
 template <class T>
@@ -135,8 +142,8 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
         });
     } else if (type == u"action"_s) {
         const QString updateKey = jsonString(data, "key");
-        const json::array &updates = requiredList(data, "action");
-        inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates); });
+        const json::array &updates = boundedFileList(data, "action");
+        inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates, m_ahead.get()); });
     } else if (type == u"clean"_s) {
         const qint64 trade = jsonInt(data, "trade_id");
         const qint64 property = jsonInt(data, "property_id");
@@ -151,13 +158,15 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
         inOneWrite([&] { files.updateFileHashtags(added, fileId, removed); });
     } else if (type == u"seen"_s) {
         std::vector<qint64> codes;
-        for (const json::value &code : requiredList(data, "code")) {
+        const json::array &list = boundedFileList(data, "code");
+        codes.reserve(list.size());
+        for (const json::value &code : list) {
             const auto number = integerOf(code);
             if (!number)
                 throw JsonTypeError("a seen file code is not an integer");
             codes.push_back(*number);
         }
-        inOneWrite([&] { files.markFilesSeen(codes); });
+        inOneWrite([&] { files.markFilesSeen(codes, m_ahead.get()); });
     } else if (type == u"tag"_s) {
         const QString fileId = jsonString(data, "id");
         const QString taggedId = jsonString(data, "tag_for");
@@ -168,7 +177,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
     m_bus.publish(u"property_notify"_s,
                   QVariantMap{{u"type"_s, type},
                               {u"key"_s, key ? QVariant(*key) : QVariant()},
-                              {u"action"_s, action ? toVariant(*action) : QVariant()},
+                              {u"action"_s, !action ? QVariant() : m_actionAhead ? *m_actionAhead : toVariant(*action)},
                               {u"id"_s, id ? QVariant(*id) : QVariant()}});
     return true;
 }

@@ -1,8 +1,10 @@
 #include "sync/SocketEventHandlers.h"
 
 #include "common/state/PageEventRegistry.h"
+#include "common/state/WorkerFuture.h"
 #include "platform/DeviceInfo.h"
 #include "repositories/AccountLocalSource.h"
+#include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "server/JsonFields.h"
@@ -10,12 +12,20 @@
 #include "store/LocalStore.h"
 #include "sync/GzipInflate.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QVariantMap>
 
+#include <QCoro/QCoroTimer>
+
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <span>
 #include <utility>
 
 namespace json = boost::json;
@@ -76,6 +86,50 @@ SocketEventHandlers::Handler SocketEventHandlers::handlerOf(SocketEvent event)
     return nullptr;
 }
 
+SocketEventHandlers::~SocketEventHandlers() { *m_alive = false; }
+
+SocketEventHandlers::Reading SocketEventHandlers::decode(const QString &text)
+{
+    try {
+        const QByteArray utf8 = text.toUtf8();
+        auto decoded = std::make_shared<Decoded>();
+        // Storage of the payload's own, released whole: a large event is freed at once.
+        decoded->root = json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                                    json::make_shared_resource<json::monotonic_resource>());
+        decoded->message = decoded->root.if_object();
+        if (!decoded->message)
+            return std::string("the payload is not a JSON object");
+        decoded->content = &jsonMap(*decoded->message, "content");
+        return decoded;
+    } catch (const JsonTypeError &) {
+        return std::string("the payload has no \"content\" object");
+    } catch (const std::exception &) {
+        return std::string("the payload is not JSON");
+    }
+}
+
+SocketEventHandlers::Reading SocketEventHandlers::decodePayload(const QByteArray &gzip, SocketEvent event)
+{
+    Reading reading;
+    try {
+        reading = decode(QString::fromUtf8(inflateGzip(gzip, kMaxInflatedBytes)));
+    } catch (const GzipError &error) {
+        return std::string(error.what());
+    }
+    // The screens' copy of a long field update takes as long to make as the update.
+    auto *decoded = std::get_if<std::shared_ptr<Decoded>>(&reading);
+    if (decoded && event == SocketEvent::file) {
+        const json::value *type = (*decoded)->content->if_contains("type");
+        const json::value *data = (*decoded)->content->if_contains("data");
+        const json::value *list = data && data->is_object() ? data->get_object().if_contains("action") : nullptr;
+        if (type && type->is_string() && type->get_string() == "action" && list && list->is_array()
+            && list->get_array().size() >= kSlicedFrom && list->get_array().size() <= kMaxListEntries) {
+            (*decoded)->actionList = toVariant(*list);
+        }
+    }
+    return reading;
+}
+
 bool SocketEventHandlers::handlePayload(const QByteArray &gzip, SocketEvent event)
 {
     QByteArray bytes;
@@ -96,37 +150,175 @@ bool SocketEventHandlers::dispatch(const QString &text, SocketEvent event)
         logDropped(event, "the store is closed for the first download");
         return false;
     }
-    json::object message;
-    json::object content;
-    try {
-        const QByteArray utf8 = text.toUtf8();
-        json::value decoded = json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-        if (!decoded.is_object()) {
-            logDropped(event, "the payload is not a JSON object");
-            return false;
-        }
-        message = std::move(decoded.get_object());
-        content = jsonMap(message, "content");
-    } catch (const JsonTypeError &) {
-        logDropped(event, "the payload has no \"content\" object");
-        return false;
-    } catch (const std::exception &) {
-        logDropped(event, "the payload is not JSON");
+    const Reading reading = decode(text);
+    if (const std::string *fault = std::get_if<std::string>(&reading)) {
+        logDropped(event, fault->c_str());
         return false;
     }
+    return apply(*std::get<std::shared_ptr<Decoded>>(reading), event);
+}
 
+void SocketEventHandlers::receive(QByteArray gzip, SocketEvent event)
+{
+    m_queue.push_back(Pending{std::move(gzip), event, m_hub.sessionGeneration()});
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    QCoro::Task<> pumping = pump(); // runs on; nobody waits for it
+}
+
+QCoro::Task<> SocketEventHandlers::pump()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    while (!m_queue.empty()) {
+        Pending next = std::move(m_queue.front());
+        m_queue.pop_front();
+        // Inflating and reading 32 MB takes the time of many frames: a worker does it.
+        auto decoded = co_await workerResult(QtConcurrent::run(&SocketEventHandlers::decodePayload, next.gzip, next.event));
+        if (!*alive)
+            co_return;
+        if (next.generation != m_hub.sessionGeneration()) {
+            logDropped(next.event, "its session ended while it waited");
+            continue;
+        }
+        if (m_hub.isLentToWorker() || !m_hub.isOpen()) {
+            logDropped(next.event, "the store is closed for the first download");
+            continue;
+        }
+        if (!decoded) {
+            logDropped(next.event, "the payload could not be read");
+            continue;
+        }
+        if (const std::string *fault = std::get_if<std::string>(&*decoded)) {
+            logDropped(next.event, fault->c_str());
+            continue;
+        }
+        const std::shared_ptr<const Decoded> event = std::get<std::shared_ptr<Decoded>>(*decoded);
+        if (!co_await lookUpAhead(*event, next.event))
+            co_return;
+        if (next.generation != m_hub.sessionGeneration() || m_hub.isLentToWorker() || !m_hub.isOpen()) {
+            logDropped(next.event, "its session ended while it was read");
+            m_ahead.reset();
+            continue;
+        }
+        m_actionAhead = event->actionList ? &*event->actionList : nullptr;
+        apply(*event, next.event);
+        m_actionAhead = nullptr;
+        m_ahead.reset();
+    }
+    m_pumping = false;
+}
+
+QCoro::Task<bool> SocketEventHandlers::lookUpAhead(const Decoded &decoded, SocketEvent event)
+{
+    if (event != SocketEvent::file)
+        co_return true;
+    const json::value *typeValue = decoded.content->if_contains("type");
+    const json::value *dataValue = decoded.content->if_contains("data");
+    const json::object *data = dataValue ? dataValue->if_object() : nullptr;
+    const json::string *type = typeValue ? typeValue->if_string() : nullptr;
+    const bool seen = type && *type == "seen";
+    if (!data || !type || (!seen && *type != "action"))
+        co_return true;
+    const json::value *listValue = data->if_contains(seen ? "code" : "action");
+    const json::array *list = listValue ? listValue->if_array() : nullptr;
+    const json::value *stamp = decoded.message->if_contains("timestamp");
+    // A short list, or one the handler refuses anyway, is applied as it is.
+    if (!list || list->size() < kSlicedFrom || list->size() > kMaxListEntries || !stamp || !integerOf(*stamp))
+        co_return true;
+    std::vector<qint64> codes;
+    if (seen) {
+        codes.reserve(list->size());
+        for (const json::value &code : *list) {
+            const auto number = integerOf(code);
+            if (!number)
+                co_return true;
+            codes.push_back(*number);
+        }
+    }
+
+    const std::shared_ptr<bool> alive = m_alive;
+    const SessionStamp session(m_hub);
+    FileRepository &files = *ServiceLocator::get<FileRepository>(m_hub);
+    auto ahead = std::make_unique<FileLookups>();
+    // Entries looked up between two looks at the clock.
+    constexpr std::size_t kStep = 64;
+    m_lookingUp = true;
+    struct Done {
+        bool &flag;
+        const std::shared_ptr<bool> &alive;
+        ~Done()
+        {
+            if (*alive)
+                flag = false;
+        }
+    } done{m_lookingUp, alive};
+    try {
+        ahead->committedAt = m_hub.store().lastCommitted();
+        // No more files are found than are stored: room for them, so none is moved twice.
+        const std::size_t most = std::min<std::size_t>(list->size(), files.box<File>().count());
+        ahead->files.reserve(most);
+        if (!seen)
+            ahead->positionOf.reserve(qsizetype(most));
+        const std::size_t total = list->size();
+        std::size_t next = 0;
+        while (next < total) {
+            QElapsedTimer slice;
+            slice.start();
+            m_hub.store().read([&] {
+                while (next < total && slice.elapsed() < kSliceBudgetMs) {
+                    const std::size_t end = std::min(total, next + kStep);
+                    if (seen)
+                        files.lookUpFilesToMarkSeen(std::span<const qint64>(codes).subspan(next, end - next), *ahead);
+                    else
+                        files.lookUpNamedFiles(*list, next, end, *ahead);
+                    next = end;
+                }
+            });
+            m_longestSliceMs = std::max(m_longestSliceMs, slice.elapsed());
+            if (next == total)
+                break;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!*alive)
+                co_return false;
+            // The caller drops an event whose session ended meanwhile.
+            if (!session.isCurrent() || m_hub.isLentToWorker() || !m_hub.isOpen())
+                co_return true;
+        }
+    } catch (const std::exception &) {
+        // The handler looks the files up itself and meets the fault as its own.
+        co_return true;
+    }
+    m_ahead = std::move(ahead);
+    co_return true;
+}
+
+bool SocketEventHandlers::apply(const Decoded &decoded, SocketEvent event)
+{
+    const json::object &message = *decoded.message;
+    const json::object &content = *decoded.content;
     const Handler handler = handlerOf(event);
     if (!handler)
         return false;
+    // Checked before any handler writes: an event whose time cannot become the sync time
+    // would otherwise commit its change and still count as not handled.
+    const json::value *stamp = message.if_contains("timestamp");
+    const std::optional<qint64> timestamp = stamp ? integerOf(*stamp) : std::nullopt;
+    if (!timestamp) {
+        logDropped(event, "the payload has no integer \"timestamp\"");
+        holdSyncTime(message);
+        return false;
+    }
     const json::object *dataObject = content.if_contains("data") ? content.at("data").if_object() : nullptr;
-    const json::object data = dataObject ? *dataObject : json::object();
+    static const json::object noData;
+    const json::object &data = dataObject ? *dataObject : noData;
 
     m_afterEvent = nullptr;
     bool handled = false;
     try {
         handled = (this->*handler)(content, data);
         if (handled)
-            AccountLocalSource(m_hub).saveLastSyncTime(jsonInt(message, "timestamp"));
+            AccountLocalSource(m_hub).saveLastSyncTime(*timestamp);
         else
             holdSyncTime(message);
     } catch (const std::exception &error) {

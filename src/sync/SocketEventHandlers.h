@@ -4,14 +4,22 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 #include <boost/json/object.hpp>
 
+#include <QCoro/QCoroTask>
+
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <variant>
 
 namespace dv {
 
+struct FileLookups;
 class LocalStore;
 class PageEventRegistry;
 struct User;
@@ -22,9 +30,12 @@ struct User;
 // handler that fails (a broken payload, a refused write) stores nothing, publishes
 // nothing and leaves the sync time, so the next incremental sync brings the change again.
 //
-// Everything runs to its end inside one call: a handler's writes are one write
-// transaction with no wait inside, so two events never interleave. Main thread only;
-// the hub and the bus must outlive the handlers.
+// handlePayload and dispatch run an event to its end inside one call. receive, the road
+// of the socket, queues it: the payload is inflated and read on a worker thread, and a
+// long list of files is looked up in slices of the interface thread's time with the event
+// loop running between them; the events still apply one at a time in the order they came,
+// and a handler's writes stay one write transaction with no wait inside. Main thread
+// only; the hub and the bus must outlive the handlers.
 class SocketEventHandlers {
 public:
     struct Callbacks {
@@ -38,8 +49,30 @@ public:
     // event (a field update over every file of a large agency, about 10 MB of JSON), and a
     // bound on what a runaway or a gzip bomb costs.
     static constexpr qint64 kMaxInflatedBytes = qint64(32) << 20;
+    // A list of files in one event longer than this ("seen" codes, field updates) is refused
+    // unread: two and a half times the files of the largest agency (100 000), so no real
+    // event comes near it. The next sync brings what it meant.
+    static constexpr std::size_t kMaxListEntries = 250'000;
+    // From this length on, receive looks a list's files up ahead in slices: a shorter list
+    // is looked up in less than one slice's time.
+    static constexpr std::size_t kSlicedFrom = 2'000;
+    // A slice's time: half a frame at 60 Hz, so input and painting keep pace meanwhile.
+    static constexpr int kSliceBudgetMs = 8;
 
     SocketEventHandlers(LocalStore &hub, PageEventRegistry &bus, Callbacks callbacks);
+    ~SocketEventHandlers();
+    SocketEventHandlers(const SocketEventHandlers &) = delete;
+    SocketEventHandlers &operator=(const SocketEventHandlers &) = delete;
+
+    // The gzipped payload as the socket delivers it, queued behind the events before it and
+    // applied as handlePayload would. An event whose session ended while it waited is dropped.
+    void receive(QByteArray gzip, SocketEvent event);
+    // Events are queued or being applied.
+    bool isBusy() const { return m_pumping; }
+    // A long list is being looked up; the event loop runs between its slices.
+    bool isLookingUp() const { return m_lookingUp; }
+    // The longest time a slice of lookups held the interface thread so far.
+    qint64 longestSliceMs() const { return m_longestSliceMs; }
 
     // The gzipped payload as the socket delivers it: inflated, read as UTF-8 (malformed
     // sequences become U+FFFD) and dispatched. False when it was dropped or not handled.
@@ -47,7 +80,8 @@ public:
 
     // One decoded payload: a JSON object with the object "content" and the integer
     // "timestamp". True when a handler took it and the sync time was stored; events
-    // without a handler and broken payloads give false.
+    // without a handler and broken payloads give false. A payload without an integer
+    // "timestamp" reaches no handler.
     bool dispatch(const QString &text, SocketEvent event);
 
     // The handlers, by event; each yields whether the event was handled.
@@ -68,6 +102,34 @@ public:
     bool onContactEvent(const boost::json::object &content, const boost::json::object &data);
 
 private:
+    struct Decoded {
+        boost::json::value root;                        // in storage of its own
+        const boost::json::object *message = nullptr;   // root, an object
+        const boost::json::object *content = nullptr;   // its "content"
+        // The list of a long field update as the bus carries it, made with the reading.
+        std::optional<QVariant> actionList;
+    };
+    // A payload read, or the fault to log.
+    using Reading = std::variant<std::shared_ptr<Decoded>, std::string>;
+    struct Pending {
+        QByteArray gzip;
+        SocketEvent event;
+        quint64 generation;
+    };
+    // The payload as JSON, or the fault to log; reads nothing of the store, so it may run
+    // on any thread.
+    static Reading decode(const QString &text);
+    static Reading decodePayload(const QByteArray &gzip, SocketEvent event);
+    // A JSON value as the bus carries it: objects as maps, arrays as lists, null as an
+    // invalid variant.
+    static QVariant toVariant(const boost::json::value &value);
+    // Runs a decoded event to its end, as dispatch does.
+    bool apply(const Decoded &decoded, SocketEvent event);
+    // The queue of receive, one event at a time.
+    QCoro::Task<> pump();
+    // The lookups of a long list, ahead of apply; false when the handlers are gone.
+    QCoro::Task<bool> lookUpAhead(const Decoded &decoded, SocketEvent event);
+
     using Handler = bool (SocketEventHandlers::*)(const boost::json::object &content,
                                                   const boost::json::object &data);
     // The handler of an event; null for the events that are only received.
@@ -94,6 +156,15 @@ private:
     PageEventRegistry &m_bus;
     Callbacks m_callbacks;
     std::function<void()> m_afterEvent;
+    std::deque<Pending> m_queue;
+    bool m_pumping = false;
+    bool m_lookingUp = false;
+    // Cleared when the handlers go, for the queue's coroutine to see after each wait.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // What lookUpAhead found, for the handler of the event being applied.
+    std::unique_ptr<FileLookups> m_ahead;
+    const QVariant *m_actionAhead = nullptr;
+    qint64 m_longestSliceMs = 0;
 };
 
 } // namespace dv

@@ -15,6 +15,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -308,6 +309,42 @@ TEST_F(DialogsTest, ABodyThatFailsShowsWhyInTheDialog)
     auto *text = qobject_cast<AppText *>(dialog->body());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), u"خطایی رخ داده است (کد 102)");
+}
+
+TEST_F(DialogsTest, ACardWhoseBodyGrowsOrShrinksIsPlacedAgain)
+{
+    QWidget *extra = nullptr;
+    AppDialogOptions options;
+    options.title = QStringLiteral("x");
+    // A body that shows more of itself without a redraw, as a search result appears.
+    options.body = [&extra](QWidget *parent, const Redraw &) -> QWidget * {
+        auto *body = new QWidget(parent);
+        auto *column = new QVBoxLayout(body);
+        auto *first = new QWidget(body);
+        first->setFixedHeight(40);
+        column->addWidget(first);
+        extra = new QWidget(body);
+        extra->setFixedHeight(200);
+        extra->hide();
+        column->addWidget(extra);
+        return body;
+    };
+    auto *dialog = AppDialog::present(options, &window);
+    settle(dialog);
+    const int before = dialog->card()->height();
+    struct Step { bool shown; int growth; };
+    for (const Step step : {Step{true, 200}, Step{false, 0}}) {
+        extra->setVisible(step.shown);
+        // The layouts pass the change up through posted requests.
+        const auto placed = [&] {
+            const int height = dialog->card()->height();
+            return height >= before + step.growth && height < before + step.growth + 30;
+        };
+        EXPECT_TRUE(clock.advanceUntil(placed, 200)) << step.shown << ": " << dialog->card()->height();
+        EXPECT_TRUE(extra->isVisible() == step.shown);
+        // Still centred in the window.
+        EXPECT_NEAR(dialog->card()->geometry().center().y(), dialog->rect().center().y(), 1);
+    }
 }
 
 TEST_F(DialogsTest, DialogOptionsCompareByFieldsAndCallbackIdentity)

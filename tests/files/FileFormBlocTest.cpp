@@ -256,6 +256,65 @@ TEST_F(FileFormTest, ASalesPricesFollowFromTheAreaButARentsDoNot)
     }
 }
 
+// A computed price that does not fit a stored integer never wraps: the other field keeps
+// what it held and the agent is told.
+TEST_F(FileFormTest, APriceThatDoesNotFitLeavesTheOtherFieldAndSaysSo)
+{
+    struct Step {
+        const char *group;
+        const char *key;
+        const char *value;
+        std::optional<qint64> perMetre;
+        std::optional<qint64> total;
+        bool refused;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a normal sale beside them",
+         {{"meter", "home", "120", std::nullopt, std::nullopt, false},
+          {"price", "price_1", "1000000000", 1000000000, 120000000000, false}}},
+        {"a huge area times a huge per-metre price",
+         {{"meter", "home", "999999999999", std::nullopt, std::nullopt, false},
+          {"price", "price_1", "999999999999", 999999999999, std::nullopt, true}}},
+        {"the area typed last keeps the total of before",
+         {{"meter", "home", "10", std::nullopt, std::nullopt, false},
+          {"price", "price_1", "999999999999", 999999999999, 9999999999990, false},
+          {"meter", "home", "999999999999", 999999999999, 9999999999990, true}}},
+        {"the largest total over half a metre",
+         {{"meter", "home", "0.5", std::nullopt, std::nullopt, false},
+          {"price", "price_1", "40", 40, 20, false},
+          {"price", "price_2", "9223372036854775807", 40, 9223372036854775807, true}}},
+        {"an area that reads as a huge double",
+         {{"price", "price_1", "25", 25, std::nullopt, false},
+          {"meter", "home", "1e308", 25, std::nullopt, true}}},
+        {"a total over a tiny area",
+         {{"meter", "home", "0.01", std::nullopt, std::nullopt, false},
+          {"price", "price_2", "100000000000000000", std::nullopt, 100000000000000000, true}}},
+        {"an area that shows as nothing computes nothing",
+         {{"meter", "home", "1e-300", std::nullopt, std::nullopt, false},
+          {"price", "price_2", "500", std::nullopt, 500, false}}},
+        {"just below the largest integer still fits",
+         {{"meter", "home", "1", std::nullopt, std::nullopt, false},
+          {"price", "price_1", "9007199254740992", 9007199254740992, 9007199254740992, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(u8(R"({"page_type":0})"));
+        choose(1, 50);
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(std::string(step.group) + "." + step.key + " = " + step.value);
+            toasts.clear();
+            type(step.group, step.key, u8(step.value));
+            EXPECT_EQ(state().file->file().price1, step.perMetre);
+            EXPECT_EQ(state().file->file().price2, step.total);
+            EXPECT_EQ(toasts, step.refused ? QStringList{FileFormBloc::kPriceTooLargeText.toString()} : QStringList{});
+        }
+    }
+}
+
 class FileFormCustomerTest : public FileFormTest {
 protected:
     void SetUp() override

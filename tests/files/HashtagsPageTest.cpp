@@ -264,6 +264,44 @@ TEST_F(HashtagsPageTest, ADuplicateTitleSendsNothing)
     EXPECT_EQ(allTitles().size(), 4);
 }
 
+// A title that would split the files' name copies stops before the server, from the page's
+// dialog and from a rename alike; one that merely holds a hash and a comma goes.
+TEST_F(HashtagsPageTest, ATitleHoldingTheNameSeparatorSendsNothing)
+{
+    open();
+    server.clearRequests();
+    struct Case {
+        const char *title;
+        std::optional<QString> serverId;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a#,#,#,#b", std::nullopt, false},
+        {"#,#,#,#", u"h-2"_s, false},
+        {"نوساز#,", u"h-2"_s, false},
+        {"#,#,#,", std::nullopt, false},
+        {"#نوساز,#داغ", std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        messages.clear();
+        server.clearRequests();
+        const std::size_t before = state().all.size();
+        page->bloc().add(HashtagSaveRequested{text(c.title), c.serverId});
+        if (c.sent) {
+            ASSERT_TRUE(idle([&] { return state().all.size() == before + 1; }));
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            clock.advance(50);
+            EXPECT_TRUE(server.requests().empty());
+            EXPECT_EQ(messages, QStringList{HashtagService::kSeparatorInTitleText.toString()});
+        }
+    }
+    EXPECT_EQ(repo<HashtagRepository>()->findByServerId(u"h-2"_s)->title, u"نوساز"_s);
+    for (const File &file : repo<FileRepository>()->box<File>().getAll())
+        EXPECT_EQ(file.hashtagNames.value_or(QString()).count(u"#,#,#,#"_s), 1);
+}
+
 // A rename request opens one dialog; closing it without a title spends the request, so a
 // later search redraws the list and opens nothing.
 TEST_F(HashtagsPageTest, TheRenameRequestIsSpentWhenItsDialogCloses)

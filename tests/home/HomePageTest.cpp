@@ -600,13 +600,12 @@ TEST_F(MainPageTest, TheAccessDialogListsTheAgentsAndAnswersWhatChanged)
     EXPECT_FALSE(items[0].selected);
     EXPECT_TRUE(items[1].selected);
     EXPECT_EQ(items[2].label, QString()) << "an agent without a name";
-    auto [removed, added] = MainPage::accessChanges(items);
-    EXPECT_TRUE(removed.isEmpty() && added.isEmpty()) << "no change, two empty lists";
+    EXPECT_EQ(selectionChange(items), SelectionChange{}) << "no change, two empty lists";
     items[0].selected = true;
     items[2].selected = false;
-    std::tie(removed, added) = MainPage::accessChanges(items);
-    EXPECT_EQ(removed, QStringList{u"a3"_s});
-    EXPECT_EQ(added, QStringList{u"a1"_s});
+    const SelectionChange change = selectionChange(items);
+    EXPECT_EQ(change.removed, QStringList{u"a3"_s});
+    EXPECT_EQ(change.added, QStringList{u"a1"_s});
 }
 
 // Pictures of the home page, its drawer and the binder picker, light and dark.

@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace dv::test {
@@ -203,6 +204,43 @@ TEST_F(BoxTest, ExplicitTransactionsCommitOrRollBack)
         samples().put(e);
     }),
                  StoreError);
+}
+
+// The number of the last commit moves with each committed write, and with nothing else.
+TEST_F(BoxTest, TheLastCommitMovesOnlyWithCommittedWrites)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a put", [&] { Sample a; samples().put(a); }, true},
+        {"reads", [&] { samples().count(); store().read([&] { samples().getAll(); }); }, false},
+        {"a write rolled back", [&] {
+             EXPECT_THROW(store().write([&] {
+                 Sample b;
+                 samples().put(b);
+                 throw std::runtime_error("stop");
+             }), std::runtime_error);
+         }, false},
+        {"two puts in one write", [&] { store().write([&] { Sample c; Sample d; samples().put(c); samples().put(d); }); }, true},
+        {"a reopening", [&] { reopen(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint64 before = store().lastCommitted();
+        c.step();
+        EXPECT_EQ(store().lastCommitted() != before, c.moves);
+    }
+    // Inside a write it is the commit that write builds on.
+    const quint64 before = store().lastCommitted();
+    store().write([&] {
+        Sample e;
+        samples().put(e);
+        EXPECT_EQ(store().lastCommitted(), before);
+    });
+    EXPECT_GT(store().lastCommitted(), before);
 }
 
 TEST_F(BoxTest, ReadersDoNotBlockTheWriter)

@@ -5,6 +5,8 @@
 #include <QtCore/QFile>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -153,6 +155,123 @@ TEST(StoreHardening, DamagedPagesFailTheCheckInItsChildProcess)
         EXPECT_FALSE(result.sound);
         EXPECT_FALSE(result.problem.isEmpty());
     }
+}
+
+namespace {
+
+constexpr qsizetype kPage = 4096;
+
+quint16 u16At(const QByteArray &bytes, qsizetype at)
+{
+    quint16 value;
+    std::memcpy(&value, bytes.constData() + at, 2);
+    return value;
+}
+void setU16(QByteArray &bytes, qsizetype at, quint16 value) { std::memcpy(bytes.data() + at, &value, 2); }
+
+// A closed store of four samples whose texts fill two leaf pages of their database, two
+// records on each, under one branch page; gives the file offsets of the two leaf pages.
+std::vector<qsizetype> writeTwoLeafStore(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    {
+        ObjectStore store(folder, testModel());
+        std::vector<Sample> samples(4);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            samples[i].text = QString(1800, QLatin1Char(char('k' + i)));
+            samples[i].rank = qint64(i);
+        }
+        store.box<Sample>().putMany(samples);
+    }
+    const QByteArray bytes = readAll(dataFile(folder));
+    std::vector<qsizetype> leaves;
+    for (qsizetype page = 2 * kPage; page + kPage <= bytes.size(); page += kPage) {
+        const bool leaf = u16At(bytes, page + 10) == 0x02;
+        if (leaf && bytes.mid(page, kPage).contains(QByteArray(200, 'k')))
+            leaves.push_back(page);
+        if (leaf && bytes.mid(page, kPage).contains(QByteArray(200, 'm')))
+            leaves.push_back(page);
+    }
+    return leaves;
+}
+
+// The file offset of node i of the page.
+qsizetype nodeOf(const QByteArray &bytes, qsizetype page, int i) { return page + u16At(bytes, page + 16 + 2 * i); }
+
+} // namespace
+
+// A store that opens cleanly but holds a damaged page: every read that meets the page fails
+// with StoreError (corruptRecord), and the process goes on. Each case runs in a child
+// process, so that a signal fails the case rather than the test program.
+TEST(StoreHardening, DamagedPagesMetInUseAreStoreErrorsNeverSignals)
+{
+    const QString folder = applicationSupportFolder() + QStringLiteral("/leaves");
+    const std::vector<qsizetype> leaves = writeTwoLeafStore(folder);
+    ASSERT_EQ(leaves.size(), 2u) << "the samples fill two leaf pages";
+    const QByteArray whole = readAll(dataFile(folder));
+    const qsizetype leaf = leaves[0];
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"a node offset moved by 0x200",
+         [&](QByteArray &bytes) { setU16(bytes, leaf + 16, quint16(u16At(bytes, leaf + 16) + 0x200)); }},
+        {"a node offset moved back by 0x200",
+         [&](QByteArray &bytes) { setU16(bytes, leaf + 18, quint16(u16At(bytes, leaf + 18) - 0x200)); }},
+        {"a node offset past the page", [&](QByteArray &bytes) { setU16(bytes, leaf + 18, 0xfff0); }},
+        // LMDB follows a record of duplicates with a cursor this database does not have.
+        {"a node's flags claim duplicates", [&](QByteArray &bytes) { setU16(bytes, nodeOf(bytes, leaf, 1) + 4, 0x04); }},
+        {"a node's key runs past the page", [&](QByteArray &bytes) { setU16(bytes, nodeOf(bytes, leaf, 0) + 6, 0xf000); }},
+        {"the page's free space out of range", [&](QByteArray &bytes) { setU16(bytes, leaf + 12, 0xfffe); }},
+        {"the page claims to be a branch", [&](QByteArray &bytes) { setU16(bytes, leaf + 10, 0x01); }},
+        {"the page's header names another page", [&](QByteArray &bytes) { bytes[leaf] = char(bytes[leaf] + 1); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = whole;
+        c.damage(bytes);
+        writeAll(dataFile(folder), bytes);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int code = 0;
+            try {
+                ObjectStore store(folder, testModel());
+                int told = 0;
+                store.setDamageObserver([&told](const QString &) { ++told; });
+                auto samples = store.box<Sample>();
+                const auto corrupt = [&](const std::function<void()> &read) {
+                    try {
+                        read();
+                        return false;
+                    } catch (const StoreError &error) {
+                        return error.kind() == StoreError::Kind::corruptRecord;
+                    }
+                };
+                if (!corrupt([&] { samples.getAll(); }))
+                    code = 2;
+                for (ObjectId id = 1; id <= 4 && code == 0; ++id) {
+                    if (!corrupt([&] { samples.get(id); }))
+                        code = 3;
+                }
+                if (code == 0 && !corrupt([&] { samples.query(Sample_::rank.equals(2)).build().find(); }))
+                    code = 4;
+                store.box<Owner>().getAll();   // another database reads on
+                if (code == 0 && told != 1)
+                    code = 5;
+            } catch (...) {
+                code = 6;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(checkStoreInChildProcess(folder, testModel()).sound);
+    }
+    writeAll(dataFile(folder), whole);
+    EXPECT_NO_THROW(readEverything(folder));
 }
 
 // Readers looping without a pause must not keep a growth of the map, which waits for every

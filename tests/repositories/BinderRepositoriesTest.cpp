@@ -213,9 +213,11 @@ TEST_F(BinderRepositoriesTest, AccessGrantsAppendAndRefusalsDropOneOccurrence)
     addShelf("s-1", "[]", "[]");
     binders->updateAgentAccess({text("b-1"), text("b-unknown")}, text("a-sara"), {});
     binders->updateAgentAccess({text("b-1")}, text("a-sara"), {});
-    EXPECT_EQ(binders->findByServerId(text("b-1"))->access, (QStringList{text("a-sara"), text("a-sara")}));
-    binders->updateAgentAccess({}, text("a-sara"), {text("b-1")});
+    // A repeated grant holds the member once, so one refusal takes the access away.
     EXPECT_EQ(binders->findByServerId(text("b-1"))->access, QStringList{text("a-sara")});
+    binders->updateAgentAccess({}, text("a-sara"), {text("b-1")});
+    EXPECT_EQ(binders->findByServerId(text("b-1"))->access, QStringList());
+    binders->updateAgentAccess({text("b-1")}, text("a-sara"), {});
     // Granted and refused in one call: both changes count.
     binders->updateAgentAccess({text("b-1")}, text("a-reza"), {text("b-1")});
     EXPECT_EQ(binders->findByServerId(text("b-1"))->access, QStringList{text("a-sara")});
@@ -225,6 +227,36 @@ TEST_F(BinderRepositoriesTest, AccessGrantsAppendAndRefusalsDropOneOccurrence)
     binders->replaceAgentAccess(secretary, viceManager);
     EXPECT_EQ(shelves->findByServerId(text("s-1"))->access, QStringList{text("a-sara")});
     EXPECT_EQ(binders->findByServerId(text("b-1"))->access, QStringList{text("a-hamid")});
+}
+
+TEST_F(BinderRepositoriesTest, AddedAgentAccessHoldsTheMemberOnceAndSkipsUnknownIds)
+{
+    addBinder("b-1", "دراونل", "[]");
+    addBinder("b-2", "دراونل", "null");
+    addBinder("b-3", "دراونل", R"(["a-sara"])");
+    addShelf("s-1", "[]", "null");
+    binders->addAgentAccess(text("a-sara"), {text("b-1"), text("b-2"), text("b-3"), text("b-gone")});
+    binders->addAgentAccess(text("a-sara"), {text("b-1")});
+    shelves->addAgentAccess(text("a-sara"), {text("s-1"), text("s-1"), text("s-gone")});
+    struct Case { const char *id; QStringList access; };
+    const Case cases[] = {
+        {"b-1", {text("a-sara")}},
+        {"b-2", {text("a-sara")}},
+        {"b-3", {text("a-sara")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(binders->findByServerId(text(c.id))->access, c.access);
+    }
+    EXPECT_EQ(shelves->findByServerId(text("s-1"))->access, QStringList{text("a-sara")});
+    EXPECT_FALSE(binders->findByServerId(text("b-gone")));
+
+    // One refusal after the repeated grants leaves no id.
+    binders->updateAgentAccess({}, text("a-sara"), {text("b-1"), text("b-3")});
+    shelves->updateAgentAccess({}, text("a-sara"), {text("s-1")});
+    EXPECT_EQ(binders->findByServerId(text("b-1"))->access, QStringList());
+    EXPECT_EQ(binders->findByServerId(text("b-3"))->access, QStringList());
+    EXPECT_EQ(shelves->findByServerId(text("s-1"))->access, QStringList());
 }
 
 TEST_F(BinderRepositoriesTest, DeletingBindersAndWardrobesTakesTheirPlaces)

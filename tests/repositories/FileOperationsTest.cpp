@@ -15,6 +15,9 @@
 
 #include <boost/json/parse.hpp>
 
+#include <cstring>
+#include <functional>
+
 using namespace dv;
 using namespace dv::test;
 namespace json = boost::json;
@@ -307,6 +310,78 @@ TEST_F(FileOperationsTest, SeenMarksAreRemovedOnceForVisibleFiles)
     signIn(agent);
     files->markFilesSeen({12});
     EXPECT_EQ(stored("hidden").notSeen, QStringList{text("a-reza")}) << "the agent may not see it";
+}
+
+// Files looked up ahead of the write are what it stores only while nothing was committed
+// since: a change made in between is kept, and the files are looked up again.
+TEST_F(FileOperationsTest, FilesLookedUpAheadAreTakenOnlyWhileNothingWasCommittedSince)
+{
+    const json::array pins = json::parse(R"([{"file_id":"pinned","value":true},{"file_id":"none","value":true},
+        {"file_id":"pinned","value":true}])").as_array();
+    const std::vector<qint64> codes{11, 99};
+    struct Step {
+        const char *name;
+        const char *file;
+        std::function<void(FileLookups &)> lookUp;
+        std::function<void(FileLookups &)> write;
+    };
+    const Step steps[] = {
+        {"seen", "seen", [&](FileLookups &ahead) { files->lookUpFilesToMarkSeen(codes, ahead); },
+         [&](FileLookups &ahead) { files->markFilesSeen(codes, &ahead); }},
+        {"pins", "pinned", [&](FileLookups &ahead) { files->lookUpNamedFiles(pins, 0, pins.size(), ahead); },
+         [&](FileLookups &ahead) { EXPECT_TRUE(files->applyFileFieldUpdates(text("status.pin"), pins, &ahead)); }},
+    };
+    for (const bool commitBetween : {false, true}) {
+        for (const Step &step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (commitBetween ? ", a commit between" : ", nothing committed"));
+            files->box<File>().removeAll();
+            named("seen", 1, [](File &f) { f.autoCode = 11; f.notSeen = QStringList{text("u-aftab")}; f.description = text("old"); });
+            named("pinned", 1, [](File &f) { f.description = text("old"); });
+
+            FileLookups ahead;
+            ahead.committedAt = files->hub().store().lastCommitted();
+            step.lookUp(ahead);
+            ASSERT_EQ(ahead.files.size(), 1u);
+            EXPECT_EQ(ahead.files[0].serverId, text(step.file));
+            EXPECT_EQ(stored("seen").notSeen, QStringList{text("u-aftab")}) << "nothing stored yet";
+            // What only the lookups hold shows whether the write took them.
+            ahead.files[0].description = text("ahead");
+            if (commitBetween) {
+                File file = stored(step.file);
+                file.description = text("new");
+                files->put(file);
+            }
+            step.write(ahead);
+            const bool marks = std::strcmp(step.name, "seen") == 0;
+            EXPECT_EQ(stored("seen").notSeen, marks ? QStringList() : QStringList{text("u-aftab")});
+            if (std::strcmp(step.name, "pins") == 0)
+                EXPECT_EQ(stored("pinned").pin, QStringList{text("u-aftab")});
+            EXPECT_EQ(stored(step.file).description, text(commitBetween ? "new" : "ahead"));
+            EXPECT_EQ(files->box<File>().count(), 2u);
+        }
+    }
+}
+
+// A die batch removes each file it names once, also one named twice, and no other.
+TEST_F(FileOperationsTest, DieOfManyFilesRemovesEachOnce)
+{
+    std::vector<File> batch;
+    std::string updates = "[";
+    for (int i = 0; i < 300; ++i) {
+        File file;
+        file.serverId = QStringLiteral("f-%1").arg(i);
+        file.tradeType = 1;
+        file.user.setTargetId(owner.id);
+        batch.push_back(file);
+        if (i % 3 != 0)
+            updates += (updates.size() > 1 ? "," : "") + std::string(R"({"file_id":"f-)") + std::to_string(i) + R"("})";
+    }
+    updates += R"(,{"file_id":"f-1"}])";
+    files->putMany(batch);
+    EXPECT_TRUE(apply("die", updates.c_str()));
+    EXPECT_EQ(files->box<File>().count(), 100u);
+    EXPECT_TRUE(files->findByServerId(text("f-0")));
+    EXPECT_FALSE(files->findByServerId(text("f-1")));
 }
 
 TEST_F(FileOperationsTest, DraftsBelongToTheAccount)

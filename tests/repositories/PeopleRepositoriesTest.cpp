@@ -101,7 +101,7 @@ TEST_F(PeopleRepositoriesTest, ContactByMobileLooksInTheAccountOnly)
     EXPECT_FALSE(contacts->findByMobile(text("09123333333"))) << "another account's contact";
 }
 
-TEST_F(PeopleRepositoriesTest, TaskDoneByTheAccountOrAnAgentAndAssigneesAccumulate)
+TEST_F(PeopleRepositoriesTest, TaskDoneByTheAccountOrAnAgentAndAssigneesAreTheRecordsList)
 {
     const auto tasks = repo<TaskRepository>();
     Task task = tasks->upsertFromJson(parseObject(R"({"_id":"t-1","title":"بازدید از واحد سعادت‌آباد",
@@ -116,12 +116,14 @@ TEST_F(PeopleRepositoriesTest, TaskDoneByTheAccountOrAnAgentAndAssigneesAccumula
     EXPECT_TRUE(task.isDone);
     EXPECT_FALSE(task.completedBy.hasTarget()) << "an unknown completer";
     const Task stored = *tasks->findByServerId(text("t-1"));
-    EXPECT_EQ(stored.assignedTo.ids(), (std::vector<ObjectId>{agent.id, secretary.id}));
+    EXPECT_EQ(stored.assignedTo.ids(), (std::vector<ObjectId>{secretary.id, agent.id})) << "in the record's order";
     EXPECT_FALSE(stored.title);
     EXPECT_FALSE(stored.endDate);
 
-    task = tasks->upsertFromJson(parseObject(R"({"_id":"t-1","create":1,"doneBy":"a-sara","assignedTo":[]})"));
+    task = tasks->upsertFromJson(parseObject(R"({"_id":"t-1","create":1,"doneBy":"a-sara","assignedTo":["a-sara"]})"));
     EXPECT_EQ(task.completedBy.targetId(), secretary.id);
+    EXPECT_EQ(tasks->findByServerId(text("t-1"))->assignedTo.ids(), std::vector<ObjectId>{secretary.id})
+        << "an agent taken off the task is no longer assigned";
     task = tasks->upsertFromJson(parseObject(R"({"_id":"t-1","create":1,"assignedTo":[]})"));
     EXPECT_FALSE(task.isDone);
     EXPECT_EQ(tasks->box<Task>().count(), 1u);

@@ -249,6 +249,11 @@ TEST_F(ApiServerTest, RenewalThatCannotBeReadDoesNotSignOut)
         // Empty texts are no pair: stored, they would be sent as if signed in.
         {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"","refresh_token":""}}})"},
         {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"a","refresh_token":""}}})"},
+        // Blank texts are empty ones too.
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":" ","refresh_token":"r"}}})"},
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"\t","refresh_token":"r"}}})"},
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"a","refresh_token":" \n"}}})"},
+        {R"({"path":"auth/refresh","status":200,"body":{"statusCode":200,"data":{"access_token":"\t ","refresh_token":"  "}}})"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.plan);

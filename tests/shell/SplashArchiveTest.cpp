@@ -2,6 +2,7 @@
 
 #include "ZipWriter.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace dv;
@@ -118,6 +120,15 @@ TEST_F(ArchiveExtractionTest, BadArchivesFailAndLeaveNoDownloadBehind)
         {"not an archive", "hello", kPassword, false},
         {"nested without an inner archive", good, kPassword, true},
         {"a file before its folder", writeZip({{QStringLiteral("db_structure/database.json"), "[]"}}, kPassword), kPassword, false},
+        {"a later file without its folder",
+         writeZip({entries[0], entries[1], {QStringLiteral("missing/x.json"), "{}"}}, kPassword), kPassword, false},
+        {"an unencrypted file beside encrypted ones while a password is set",
+         writeZip({entries[0], entries[1], {QStringLiteral("db_structure/plain.json"), "{}"}}, kPassword,
+                  {QStringLiteral("db_structure/plain.json")}),
+         kPassword, false},
+        {"an unencrypted inner archive while a password is set",
+         writeZip({{QStringLiteral("inner.zip"), writeZip(entries)}}, kPassword, {QStringLiteral("inner.zip")}), kPassword,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +137,122 @@ TEST_F(ArchiveExtractionTest, BadArchivesFailAndLeaveNoDownloadBehind)
         EXPECT_NE(extract(archive, c.password, c.nested), std::nullopt);
         EXPECT_FALSE(QFile::exists(archive));
         EXPECT_FALSE(QFile::exists(target->filePath(QStringLiteral("db_structure/database.json"))));
+        EXPECT_TRUE(QDir(target->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
+}
+
+// Without a password set, files without encryption are what the archive is.
+TEST_F(ArchiveExtractionTest, WithoutAPasswordPlainFilesUnpack)
+{
+    const QString archive = writeArchive(writeZip({{QStringLiteral("a/"), {}}, {QStringLiteral("a/b.json"), "{}"}}));
+    ASSERT_EQ(extract(archive, {}, false), std::nullopt);
+    EXPECT_EQ(read(QStringLiteral("a/b.json")), "{}");
+}
+
+TEST(ArchiveBound, ATotalAndARatioToTheArchivesSize)
+{
+    constexpr qint64 kMiB = qint64(1) << 20;
+    struct Case {
+        qint64 archive;
+        qint64 bound;
+    };
+    const Case cases[] = {
+        {0, kUnpackedBytesFreeOfRatio},
+        {4096, kUnpackedBytesFreeOfRatio},
+        {2 * kMiB, 2 * kMiB * kMaxInflationRatio},
+        {6 * kMiB, kMaxUnpackedBytes},
+        {qint64(1) << 40, kMaxUnpackedBytes},
+        {std::numeric_limits<qint64>::max(), kMaxUnpackedBytes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive);
+        EXPECT_EQ(unpackedBoundOf(c.archive), c.bound);
+    }
+}
+
+// The largest amount of memory the process held since the last reset, and the reset;
+// false where the system keeps no such figure.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Archives past the bound are refused before a byte is unpacked, leaving the folder as it
+// was; one within it is written in pieces, never held whole.
+TEST_F(ArchiveExtractionTest, ArchivesPastTheirBoundAreRefusedAndEntriesAreWrittenInPieces)
+{
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    QDir(target->path()).mkpath(QStringLiteral("lottie"));
+    {
+        QFile kept(target->filePath(QStringLiteral("lottie/kept.json")));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+    }
+    const auto folders = [](ZipEntries entries) {
+        entries.insert(entries.begin(), {QStringLiteral("lottie/"), {}});
+        return entries;
+    };
+    ZipEntries many;
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back(QStringLiteral("lottie/zeros-%1.bin").arg(i), QByteArray(2 * kMiB, '\0'));
+    struct Case {
+        const char *name;
+        QByteArray archive;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"one large entry of zeros", writeZip(folders({{QStringLiteral("lottie/kept.json"), QByteArray(64 * kMiB, '\0')}}), kPassword),
+         false},
+        {"many entries of zeros", writeZip(folders(many), kPassword), false},
+        {"an inner archive of zeros",
+         writeZip({{QStringLiteral("inner.zip"), writeZip(folders({{QStringLiteral("lottie/z.bin"), QByteArray(64 * kMiB, '\0')}}))}},
+                  kPassword),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = writeArchive(c.archive);
+        const auto failure = extract(archive, kPassword, c.nested);
+        ASSERT_NE(failure, std::nullopt);
+        EXPECT_TRUE(failure->contains(u"bound")) << failure->toStdString();
+        EXPECT_LE(progress.size(), 1u) << "nothing unpacked";
+        EXPECT_EQ(read(QStringLiteral("lottie/kept.json")), "kept");
+        EXPECT_EQ(QDir(target->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("lottie")});
+        EXPECT_EQ(QDir(target->filePath(QStringLiteral("lottie"))).entryList(QDir::Files), QStringList{QStringLiteral("kept.json")});
+        EXPECT_FALSE(QFile::exists(archive));
+    }
+
+    // 24 MiB that do not compress: the archive is as large, and within its bound.
+    QByteArray noise(24 * kMiB, Qt::Uninitialized);
+    quint32 seed = 1;
+    for (char &byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    const QString archive = writeArchive(writeZip(folders({{QStringLiteral("lottie/noise.bin"), noise}}), kPassword));
+    const QByteArray expected = QCryptographicHash::hash(noise, QCryptographicHash::Sha256);
+    noise = QByteArray();
+    const bool measured = resetPeakMemory();
+    const qint64 before = statusKiB("VmRSS:");
+    ASSERT_EQ(extract(archive, kPassword, false), std::nullopt);
+    const qint64 peak = statusKiB("VmHWM:");
+    EXPECT_EQ(QCryptographicHash::hash(read(QStringLiteral("lottie/noise.bin")), QCryptographicHash::Sha256), expected);
+    EXPECT_EQ(read(QStringLiteral("lottie/kept.json")), "kept");
+    if (measured && before > 0 && peak > 0)
+        EXPECT_LT(peak - before, 8 * 1024) << "KiB held above the start while unpacking";
 }
 
 } // namespace

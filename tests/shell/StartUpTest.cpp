@@ -15,6 +15,18 @@
 #include "shell/RouteNavigator.h"
 #include "shell/SessionManager.h"
 #include "shell/StartUp.h"
+#include "shell/splash/SplashPage.h"
+#include "shell/splash/SplashScreen.h"
+#include "common/controls/Buttons.h"
+#include "common/text/AppText.h"
+#include "platform/KnownFolders.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +116,59 @@ TEST_F(StartUpTest, ADamagedStoreStartsAsAfterAResetAndTheUserIsTold)
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0]->toast().text, SessionManager::kStoreRecoveredText);
     EXPECT_EQ(toasts[0]->toast().kind, ToastStatus::error);
+}
+
+// A second program on the same support folder says why it cannot go on, offers no retry
+// that cannot succeed, and leaves the first one's store as it was.
+TEST_F(StartUpTest, ASecondProgramOnTheSameFolderSaysTheStoreIsInUse)
+{
+    {
+        LocalStore first;
+        first.open();
+    }
+    const QString data = localStoreFolder() + QStringLiteral("/data.mdb");
+    const auto hashOf = [](const QString &path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = hashOf(data);
+    // The running program's lock, as it holds it.
+    const QByteArray lockPath = QFile::encodeName(KnownFolders::applicationSupport() + QStringLiteral("/obx.lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    start();
+    SessionManager &session = *objects.session;
+    EXPECT_TRUE(session.storeHeldElsewhere());
+    EXPECT_FALSE(session.store().isOpen());
+
+    VersionCheckBloc::Dependencies dependencies;
+    int checks = 0;
+    dependencies.internetAvailable = [&checks]() -> QCoro::Task<bool> {
+        ++checks;
+        co_return true;
+    };
+    SplashPage splash(session, std::move(dependencies));
+    splash.resize(1000, 700);
+    splash.show();
+    test::settle();
+    EXPECT_EQ(splash.bloc().state().status, SplashStatus::error);
+    SplashPanel *panel = splash.screen()->panel();
+    EXPECT_EQ(panel->message()->text(), storeInUseMessage());
+    EXPECT_FALSE(panel->retryButton()->isVisible());
+    // The message wraps within the panel, none of it cut off.
+    const QRect message(panel->message()->mapTo(panel, QPoint(0, 0)), panel->message()->size());
+    EXPECT_TRUE(panel->rect().contains(message));
+    EXPECT_GE(panel->message()->height(), panel->message()->heightForWidth(panel->message()->width()));
+    splash.bloc().add(RetrySplash{});
+    test::settle();
+    EXPECT_EQ(checks, 0) << "nothing is tried";
+    EXPECT_EQ(panel->message()->text(), storeInUseMessage());
+
+    ::close(lock);
+    EXPECT_EQ(hashOf(data), before);
 }
 
 TEST_F(StartUpTest, SingleWindowModeStartsOnTheSplashOfTheMainRouter)

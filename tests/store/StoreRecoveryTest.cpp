@@ -2,7 +2,7 @@
 #include "StoreFixture.h"
 
 #include "store/LocalStore.h"
-#include "store/entities/File.h"
+#include "store/entities/Entities.h"
 
 #include "platform/KnownFolders.h"
 #include "platform/Preferences.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <sys/wait.h>
@@ -170,6 +171,100 @@ TEST_F(LocalStoreRecovery, DamagedStoreIsSetAsideAndTheHubStartsAsAfterAReset)
         EXPECT_FALSE(next.recovery());
         EXPECT_EQ(next.store().box<File>().count(), 1u);
     }
+}
+
+// A store that closed cleanly and opens without a check, but holds a damaged page: reading
+// it fails with StoreError, the handler hears of it, and the next start checks the folder in
+// full and sets it aside.
+TEST_F(LocalStoreRecovery, DamageMetInUseIsCheckedInFullAtTheNextStart)
+{
+    fillStore();
+    ASSERT_FALSE(QFile::exists(localStoreMarker()));
+    // A leaf of the files' database: small nodes, each naming the overflow pages of a record.
+    bool damaged = false;
+    rewriteDataFile([&damaged](QByteArray &bytes) {
+        const auto u16 = [&bytes](qsizetype at) {
+            quint16 value;
+            std::memcpy(&value, bytes.constData() + at, 2);
+            return value;
+        };
+        for (qsizetype page = 2 * 4096; page + 4096 <= bytes.size() && !damaged; page += 4096) {
+            const int nodes = (u16(page + 12) - 16) / 2;
+            if (u16(page + 10) != 0x02 || nodes < 8)
+                continue;
+            bool overflowNodes = true;
+            for (int i = 0; i < nodes; ++i) {
+                const qsizetype node = page + u16(page + 16 + 2 * i);
+                overflowNodes = overflowNodes && u16(node + 4) == 0x01 && u16(node + 6) == 8;
+            }
+            if (!overflowNodes)
+                continue;
+            const quint16 moved = quint16(u16(page + 16 + 2) + 0x200);
+            std::memcpy(bytes.data() + page + 16 + 2, &moved, 2);
+            damaged = true;
+        }
+    });
+    ASSERT_TRUE(damaged);
+    {
+        LocalStore hub;
+        QStringList told;
+        hub.setDamageHandler([&told](const QString &reason) { told.append(reason); });
+        hub.open();
+        EXPECT_FALSE(hub.recovery()) << "a clean end: opened without the check";
+        int failures = 0;
+        const auto readBox = [&](auto box) {
+            try {
+                box.getAll();
+            } catch (const StoreError &error) {
+                EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
+                ++failures;
+            }
+        };
+        ObjectStore &store = hub.store();
+        readBox(store.box<User>());
+        readBox(store.box<File>());
+        readBox(store.box<FileInfo>());
+        readBox(store.box<FileMeter>());
+        readBox(store.box<Contact>());
+        readBox(store.box<Hashtag>());
+        readBox(store.box<District>());
+        readBox(store.box<Dravonel>());
+        readBox(store.box<Shelves>());
+        readBox(store.box<Note>());
+        readBox(store.box<Task>());
+        readBox(store.box<Settings>());
+        EXPECT_EQ(failures, 1) << "only the files' database is damaged";
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_NO_THROW(store.box<User>().count()) << "the others read on";
+    }
+    EXPECT_TRUE(QFile::exists(localStoreMarker())) << "kept for the next start";
+    LocalStore next;
+    next.open();
+    ASSERT_TRUE(next.recovery());
+    EXPECT_EQ(setAsideFolders().size(), 1);
+    EXPECT_TRUE(QFile::exists(next.recovery()->setAsideFolder + QStringLiteral("/data.mdb")));
+    EXPECT_EQ(next.store().box<File>().count(), 0u);
+}
+
+// Damage met in use can be set aside at once, as an open does: an empty store, told of.
+TEST_F(LocalStoreRecovery, SetAsideNowGoesOnWithAnEmptyStore)
+{
+    fillStore();
+    LocalStore hub;
+    hub.open();
+    ASSERT_TRUE(hub.currentUser());
+    const quint64 generation = hub.sessionGeneration();
+    hub.setAsideNow(QStringLiteral("a damaged page"));
+    ASSERT_TRUE(hub.recovery());
+    EXPECT_EQ(hub.recovery()->reason, QStringLiteral("a damaged page"));
+    EXPECT_EQ(setAsideFolders().size(), 1);
+    EXPECT_EQ(hub.store().box<File>().count(), 0u);
+    EXPECT_FALSE(hub.currentUser());
+    EXPECT_NE(hub.sessionGeneration(), generation);
+    hub.closeOrReopen(false);
+    LocalStore next;
+    next.open();
+    EXPECT_FALSE(next.recovery());
 }
 
 TEST_F(LocalStoreRecovery, SecondProgramOnTheSameFolderIsRefusedWithAPersianMessage)

@@ -9,6 +9,7 @@
 #include "repositories/DistrictRepository.h"
 #include "repositories/FileNoteRepository.h"
 #include "repositories/FileRepository.h"
+#include "repositories/HashtagRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "server/ApiSession.h"
@@ -214,6 +215,29 @@ TEST_F(IncrementalSyncTest, AnAnswerLackingAKindChangesNothing)
     QCoro::waitFor(sync->runIncrementalSync());
     EXPECT_FALSE(users().findUser(u8("g1"), UserType::agent));
     EXPECT_GT(syncTime(), 5000);
+}
+
+// A hashtag whose title would split the files' name copies is left as it was; the rest of
+// the answer, and the sync time, go on.
+TEST_F(IncrementalSyncTest, AHashtagTitleHoldingTheNameSeparatorIsSkipped)
+{
+    change(R"([{"kind":"hashtag","record":{"_id":"h1","title":"فوری"}},
+               {"kind":"hashtag","record":{"_id":"h2","title":"a#,#,#,#b"}}])");
+    QCoro::waitFor(sync->runIncrementalSync());
+    const auto hashtags = ServiceLocator::get<HashtagRepository>(hub);
+    EXPECT_EQ(hashtags->findByServerId(u8("h1"))->title, u8("فوری"));
+    EXPECT_FALSE(hashtags->findByServerId(u8("h2")));
+    EXPECT_GT(syncTime(), 1000);
+
+    change(R"([{"kind":"hashtag","record":{"_id":"h1","title":"فوری#,"}},
+               {"kind":"task","record":{"_id":"t1","title":"پیگیری","create":9,"assignedTo":[]}}])", 3000);
+    User account = *users().getById<User>(ObjectId(owner.id));
+    account.updatedDate = 2500;
+    users().save(account);
+    QCoro::waitFor(sync->runIncrementalSync());
+    EXPECT_EQ(hashtags->findByServerId(u8("h1"))->title, u8("فوری"));
+    EXPECT_EQ(count<Task>(), 1u);
+    EXPECT_GT(syncTime(), 2500);
 }
 
 TEST_F(IncrementalSyncTest, ARecordThatFailsEndsTheSyncAtItsKind)

@@ -399,6 +399,15 @@ TEST_F(RecordEventsTest, BinderWardrobeDistrictAndHashtagEvents)
         {"a hashtag renamed", "hashtag_notify", R"({"type":"edit","data":{"_id":"h1","title":"داغ"}})",
          R"(hashtag_notify {"id":"h1","type":"edit"})",
          [](RecordEventsTest &t) { EXPECT_EQ(t.file("f1")->hashtagNames, u8("داغ#,#,#,#")); }},
+        {"a title holding the name separator is refused", "hashtag_notify",
+         R"({"type":"edit","data":{"_id":"h1","title":"a#,#,#,#b"}})", nullptr,
+         [](RecordEventsTest &t) {
+             EXPECT_EQ(t.file("f1")->hashtagNames, u8("داغ#,#,#,#"));
+             EXPECT_EQ(ServiceLocator::get<HashtagRepository>(t.hub)->findByServerId(u8("h1"))->title, u8("داغ"));
+         }},
+        {"a title ending where the separator begins is refused", "hashtag_notify",
+         R"({"type":"edit","data":{"_id":"h1","title":"داغ#,"}})", nullptr,
+         [](RecordEventsTest &t) { EXPECT_EQ(t.file("f1")->hashtagNames, u8("داغ#,#,#,#")); }},
         {"a hashtag removed", "hashtag_notify", R"({"type":"remove","data":{"_id":"h1"}})",
          R"(hashtag_notify {"id":"h1","type":"remove"})",
          [](RecordEventsTest &t) {

@@ -3,19 +3,28 @@
 #include "common/state/PageEventRegistry.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
+#include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"
+#include "store/entities/File.h"
 #include "store/entities/FormToggle.h"
 #include "sync/GzipInflate.h"
 #include "sync/SocketEventHandlers.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include <zlib.h>
+
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -342,16 +351,55 @@ TEST_F(SocketEventHandlersTest, DispatchRoutesByEventAndRefusesBrokenPayloads)
         EXPECT_EQ(published.size(), c.published ? 1u : 0u);
     }
     EXPECT_EQ(hub.currentUser()->mobile, u8("۰۹۱۲"));
+}
 
-    // A handled event without its timestamp keeps its store change and the old sync time.
-    User reset = *users().getById<User>(ObjectId(owner.id));
-    reset.updatedDate = 1;
-    users().save(reset);
-    published.clear();
-    EXPECT_FALSE(handlers->dispatch(QStringLiteral(R"({"content":{"type":"account","data":{"_id":"o1","profile_image":"x"}}})"),
-                                    SocketEvent::account));
+TEST_F(SocketEventHandlersTest, AnEventWithoutAnIntegerTimestampChangesNothing)
+{
+    signIn(owner);
+    const auto storeHash = [] {
+        QFile file(localStoreFolder() + QStringLiteral("/data.mdb"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    };
+    struct Case {
+        const char *name;
+        SocketEvent event;
+        const char *content;
+    };
+    const Case contents[] = {
+        {"account edit", SocketEvent::account, R"({"type":"account","data":{"_id":"o1","profile_image":"x"}})"},
+        {"agent create", SocketEvent::account, R"({"type":"agent_create","data":{"agent_ref":{"_id":"g5","mobile":"0935"},"access":0}})"},
+        {"note", SocketEvent::note,
+         R"({"type":"create","data":{"_id":"n1","user_ref":"o1","title":"t","body":"","color":"#fff","date":{"alarm":null},"updated_at":7}})"},
+        {"chat", SocketEvent::chat, R"({"type":"new"})"},
+    };
+    const char *stamps[] = {"", R"(,"timestamp":"1800000000")", R"(,"timestamp":1.5)", R"(,"timestamp":1.8e9)",
+                            R"(,"timestamp":null)", R"(,"timestamp":[1800000000])"};
+    for (const auto &c : contents) {
+        for (const char *stamp : stamps) {
+            SCOPED_TRACE(std::string(c.name) + stamp);
+            const QByteArray before = storeHash();
+            const qint64 syncBefore = syncTime();
+            published.clear();
+            syncsAsked = 0;
+            const std::string text = std::string(R"({"content":)") + c.content + stamp + "}";
+            EXPECT_FALSE(handlers->dispatch(QString::fromStdString(text), c.event));
+            EXPECT_EQ(storeHash(), before);
+            EXPECT_EQ(syncTime(), syncBefore);
+            EXPECT_TRUE(published.empty());
+            EXPECT_LE(syncsAsked, 1);   // the sync brings the change; asked once until it runs
+        }
+    }
+    EXPECT_NE(hub.currentUser()->image, u8("x"));
+    EXPECT_FALSE(find("g5"));
+
+    // The same event with its time is taken.
+    EXPECT_TRUE(send(contents[0].content, SocketEvent::account, 1800000000));
     EXPECT_EQ(hub.currentUser()->image, u8("x"));
-    EXPECT_EQ(syncTime(), 1);
+    EXPECT_EQ(syncTime(), 0);   // held before the refused events until the sync brings them
+    const QByteArray beforeNote = storeHash();
+    EXPECT_TRUE(send(contents[2].content, SocketEvent::note, 1800000001));
+    EXPECT_NE(storeHash(), beforeNote);
 }
 
 TEST_F(SocketEventHandlersTest, WhileTheStoreIsClosedEventsFailWithoutThrowing)
@@ -430,3 +478,192 @@ TEST_F(SocketEventHandlersTest, PayloadsAreInflatedWithinTheirCap)
 }
 
 } // namespace
+
+namespace {
+
+// The agency's files f1 (code 101) and f2 (code 102), neither seen by the owner, and the
+// file events as the bus carries them.
+class LongFileListsTest : public SocketEventHandlersTest {
+public:
+    void SetUp() override
+    {
+        SocketEventHandlersTest::SetUp();
+        signIn(owner);
+        hub.reloadCurrentUser();
+        for (const auto &[id, code] : {std::pair{"f1", 101}, std::pair{"f2", 102}}) {
+            File file;
+            file.serverId = u8(id);
+            file.autoCode = code;
+            file.tradeType = 1;
+            file.user.setTargetId(owner.id);
+            file.notSeen = QStringList{u8("o1")};
+            files().put(file);
+        }
+        for (const char *name : {"property_notify", "note_notify"}) {
+            const QString event = QString::fromUtf8(name);
+            bus.subscribe(event,
+                          makeEventCallback([this, event](const QVariant &value, const EventReply &) {
+                              fileEvents.push_back(event + u' ' + value.toMap().value(QStringLiteral("type")).toString());
+                          }),
+                          QStringLiteral("test"));
+        }
+    }
+
+    FileRepository &files() { return *ServiceLocator::get<FileRepository>(hub); }
+    QStringList notSeen(const char *id) { return files().findByServerId(u8(id))->notSeen.value_or(QStringList()); }
+    QByteArray storeHash()
+    {
+        QFile file(localStoreFolder() + QStringLiteral("/data.mdb"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    // "seen" of count codes: 101 first, 102 last, codes no file has between.
+    static std::string seenOf(std::size_t count)
+    {
+        std::string codes = "101";
+        for (std::size_t i = 2; i < count; ++i)
+            codes += "," + std::to_string(100000 + i);
+        codes += count > 1 ? ",102" : "";
+        return R"({"type":"seen","data":{"code":[)" + codes + "]}}";
+    }
+    // A pin of count files: f1 first, f2 last, ids no file has between.
+    static std::string pinsOf(std::size_t count)
+    {
+        std::string updates = R"({"file_id":"f1","value":true})";
+        for (std::size_t i = 2; i < count; ++i)
+            updates += R"(,{"file_id":"x)" + std::to_string(i) + R"(","value":true})";
+        updates += count > 1 ? R"(,{"file_id":"f2","value":true})" : "";
+        return R"({"type":"action","data":{"key":"status.pin","action":[)" + updates + "]}}";
+    }
+    static QByteArray payload(const std::string &content, qint64 timestamp)
+    {
+        return gzipped(QByteArray::fromStdString(R"({"content":)" + content + R"(,"timestamp":)" +
+                                                 std::to_string(timestamp) + "}"));
+    }
+    static constexpr const char *kNote =
+        R"({"type":"create","data":{"_id":"n1","user_ref":"o1","title":"t","body":"","color":"#fff","date":{"alarm":null},"updated_at":7}})";
+
+    QStringList fileEvents;
+};
+
+} // namespace
+
+// A list longer than any agency's files is refused before anything is looked up: the store
+// stays as it was and the sync is asked for; a list within the bound is taken.
+TEST_F(LongFileListsTest, AListOverTheBoundChangesNothing)
+{
+    const std::size_t bound = SocketEventHandlers::kMaxListEntries;
+    struct Case {
+        const char *name;
+        std::string content;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"seen of one code more than the bound", seenOf(bound + 1), false},
+        {"pins of one file more than the bound", pinsOf(bound + 1), false},
+        {"a short seen beside them", seenOf(1), true},
+    };
+    EXPECT_FALSE(users().syncTimeHeldAt());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = storeHash();
+        fileEvents.clear();
+        syncsAsked = 0;
+        const std::string text = R"({"content":)" + c.content + R"(,"timestamp":1800000000})";
+        EXPECT_EQ(handlers->dispatch(QString::fromStdString(text), SocketEvent::file), c.handled);
+        if (c.handled) {
+            EXPECT_EQ(notSeen("f1"), QStringList());
+            EXPECT_EQ(fileEvents, QStringList{u8("property_notify seen")});
+        } else {
+            EXPECT_EQ(storeHash(), before);
+            EXPECT_TRUE(fileEvents.isEmpty());
+            EXPECT_TRUE(users().syncTimeHeldAt()) << "the sync brings what it meant";
+            EXPECT_LE(syncsAsked, 1);
+        }
+    }
+}
+
+// Lists at the bound, received from the socket: their files are looked up in slices with
+// the event loop running between them, each event is one write and one notice, and the
+// events apply in the order they came.
+TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
+{
+    const std::size_t bound = SocketEventHandlers::kMaxListEntries;
+    int turnsWhileLookingUp = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileLookingUp += handlers->isLookingUp(); });
+    ticker.start();
+    handlers->receive(payload(seenOf(bound), 1800000000), SocketEvent::file);
+    handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
+    handlers->receive(payload(pinsOf(bound), 1800000002), SocketEvent::file);
+    EXPECT_TRUE(handlers->isBusy());
+    EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is applied inside receive";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+    ticker.stop();
+
+    EXPECT_GE(turnsWhileLookingUp, 4) << "the event loop ran between the slices of both lists";
+    EXPECT_GT(handlers->longestSliceMs(), 0);
+    EXPECT_EQ(fileEvents, (QStringList{u8("property_notify seen"), u8("note_notify create"), u8("property_notify action")}));
+    EXPECT_EQ(notSeen("f1"), QStringList());
+    EXPECT_EQ(notSeen("f2"), QStringList());
+    EXPECT_EQ(files().findByServerId(u8("f1"))->pin, QStringList{u8("o1")});
+    EXPECT_EQ(files().findByServerId(u8("f2"))->pin, QStringList{u8("o1")});
+    EXPECT_EQ(syncTime(), 1800000002);
+}
+
+// A change the user makes while a list is looked up is kept: the write looks the files up
+// again when anything was committed since the lookups began.
+TEST_F(LongFileListsTest, AWriteBetweenTheSlicesIsKept)
+{
+    bool changed = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (changed || !handlers->isLookingUp())
+            return;
+        File file = *files().findByServerId(u8("f2"));
+        file.description = u8("نوشته شد");
+        files().put(file);
+        changed = true;
+    });
+    ticker.start();
+    handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+    ticker.stop();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(files().findByServerId(u8("f2"))->description, u8("نوشته شد"));
+    EXPECT_EQ(notSeen("f1"), QStringList());
+    EXPECT_EQ(notSeen("f2"), QStringList());
+}
+
+// Events whose session ends while they wait, or whose handlers go, change nothing.
+TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
+{
+    struct Case {
+        const char *name;
+        bool handlersGo;
+    };
+    for (const Case &c : {Case{"the session ended", false}, Case{"the handlers went", true}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = storeHash();
+        fileEvents.clear();
+        handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
+        handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
+        if (c.handlersGo) {
+            handlers.reset();
+        } else {
+            hub.advanceSessionGeneration();
+        }
+        // Whatever the queue waits for ends: the worker's reading, then the slices' turns.
+        QThreadPool::globalInstance()->waitForDone();
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        if (handlers)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+        EXPECT_EQ(storeHash(), before);
+        EXPECT_TRUE(fileEvents.isEmpty());
+        EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});
+    }
+}

@@ -2,11 +2,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dv {
 
-QByteArray writeZip(const ZipEntries &entries, const QByteArray &password)
+QByteArray writeZip(const ZipEntries &entries, const QByteArray &password, const std::vector<QString> &unencrypted)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -28,7 +29,8 @@ QByteArray writeZip(const ZipEntries &entries, const QByteArray &password)
             // libzip copies nothing until the archive is closed; the entries outlive that.
             zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
             index = zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index >= 0 && !password.isEmpty())
+            const bool plain = std::find(unencrypted.begin(), unencrypted.end(), name) != unencrypted.end();
+            if (index >= 0 && !password.isEmpty() && !plain)
                 zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, password.constData());
         }
         if (index < 0) {

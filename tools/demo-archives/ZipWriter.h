@@ -12,7 +12,8 @@ namespace dv {
 using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
 
 // The bytes of a new ZIP archive of the entries; with a password every file is
-// encrypted (AES-256). Empty when libzip refuses.
-QByteArray writeZip(const ZipEntries &entries, const QByteArray &password = {});
+// encrypted (AES-256) but those named in unencrypted. Empty when libzip refuses.
+QByteArray writeZip(const ZipEntries &entries, const QByteArray &password = {},
+                    const std::vector<QString> &unencrypted = {});
 
 } // namespace dv

@@ -207,6 +207,18 @@ QList<int> allPositions(qsizetype count)
 
 } // namespace
 
+SelectionChange selectionChange(const QList<SelectableItem> &entries)
+{
+    SelectionChange change;
+    for (const SelectableItem &entry : entries) {
+        if (entry.initiallySelected && !entry.selected)
+            change.removed.append(entry.payload.toString());
+        else if (!entry.initiallySelected && entry.selected)
+            change.added.append(entry.payload.toString());
+    }
+    return change;
+}
+
 void CheckListDialog::mark(SelectableItem &item, bool selected)
 {
     item.selected = selected;

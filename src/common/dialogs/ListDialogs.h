@@ -3,6 +3,7 @@
 #include "common/controls/ListDialogRow.h"
 #include "common/dialogs/AppDialog.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
@@ -19,7 +20,24 @@ struct SelectableItem {
     QVariant payload;
     std::function<void(bool)> onSelectionMark;
     bool initiallySelected = false;
+
+    // An entry whose tick at opening is its tick now.
+    static SelectableItem opened(QString label, bool selected, QVariant payload)
+    {
+        return {std::move(label), selected, std::move(payload), {}, selected};
+    }
 };
+
+// What a check list changed since it opened: the payloads, as text, of the entries ticked
+// since and of those unticked since, in entry order. The access dialogs send both lists
+// as they are, also when both are empty.
+struct SelectionChange {
+    QStringList added;
+    QStringList removed;
+
+    bool operator==(const SelectionChange &) const = default;
+};
+SelectionChange selectionChange(const QList<SelectableItem> &entries);
 
 // Entries with check boxes, an optional select-all row and a submit button.
 // Keep the dialog in a shared pointer: the shown dialog holds it while it is open.

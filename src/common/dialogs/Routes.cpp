@@ -70,6 +70,10 @@ QImage DialogRoute::windowBehind() const
 
 bool DialogRoute::event(QEvent *event)
 {
+    // The content's size hint changed (a part of it shown or hidden): the card takes its
+    // new size, centred again.
+    if (event->type() == QEvent::LayoutRequest && content() && progress() >= 1 && !isClosing())
+        placeContent();
     if (isThemeChange(event) && m_style.blur && parentWidget()) {
         // The window behind takes its new colours in the same change: blur it again
         // once every widget has them.

@@ -1,5 +1,6 @@
 #include "ImageCompression.h"
 
+#include "common/media/DeepPngReader.h"
 #include "common/media/FullColourJpeg.h"
 
 #include <QtCore/QDateTime>
@@ -8,6 +9,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 #include <QtGui/QImageReader>
+#include <QtGui/QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +150,50 @@ QImage decodeUprightFile(const QString &path, QSize upright, const CompressionPl
     return reader.read();
 }
 
+// Qt decodes these whole at 16 bits a channel, whatever size is asked for.
+bool isDeepPng(const QImageReader &reader)
+{
+    if (reader.format() != "png")
+        return false;
+    switch (reader.imageFormat()) {
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// As Qt's reader turns a picture upright.
+QImage turnedUpright(QImage picture, QImageIOHandler::Transformations turn)
+{
+    if (turn == QImageIOHandler::TransformationNone)
+        return picture;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return picture.transformed(QTransform().rotate(270));
+    picture = picture.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                               turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        picture = picture.transformed(QTransform().rotate(90));
+    return picture;
+}
+
+// A deep PNG read at 8 bits and scaled as its rows come, at the plan's width when it has one.
+QImage decodeDeepPng(const QString &path, const QImageReader &reader, QSize upright, const CompressionPlan &plan)
+{
+    const QSize stored = plan.width ? storedScaledSize(reader, upright, *plan.width)
+                                    : (turnsSideways(reader) ? upright.transposed() : upright);
+    QImage picture = readPngScaledAt8Bits(path, stored);
+    if (picture.isNull())
+        return {};
+    // Only a width a pixel wider than the picture's is left to scale here.
+    if (picture.size() != stored)
+        picture = picture.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return turnedUpright(std::move(picture), reader.transformation());
+}
+
 } // namespace
 
 CompressionPlan planCompression(QSize upright, qint64 fileBytes)
@@ -194,16 +240,21 @@ CompressionResult compressPictureForUpload(const ImageCompressionRequest &reques
     QImage picture;
     CompressionPlan plan;
     if (const QSize upright = uprightSizeOf(reader); upright.isValid()) {
-        plan = planCompression(upright, fileBytes);
-        // Within Qt's own limit first: most readers (JPEG, plain PNG) decode
-        // straight at a smaller size, at any size of the picture. Others, and a
-        // picture kept at its size, need the whole picture in memory, which is
-        // allowed up to a bound.
-        picture = decodeUprightFile(request.imagePath, upright, plan, false);
-        if (picture.isNull() && qint64(upright.width()) * upright.height() > kLargestWholePicture)
+        // From the header, for every kind and depth of picture, before anything is decoded.
+        if (qint64(upright.width()) * upright.height() > kLargestWholePicture)
             return {std::nullopt, QStringLiteral("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود")};
-        if (picture.isNull() && AllocationAllowance::wouldRaise(decodedMegabytes(reader, upright)))
-            picture = decodeUprightFile(request.imagePath, upright, plan, true);
+        plan = planCompression(upright, fileBytes);
+        if (isDeepPng(reader)) {
+            picture = decodeDeepPng(request.imagePath, reader, upright, plan);
+        } else {
+            // Within Qt's own limit first: most readers (JPEG, plain PNG) decode
+            // straight at a smaller size, at any size of the picture. Others, and a
+            // picture kept at its size, need the whole picture in memory, which is
+            // allowed up to the bound.
+            picture = decodeUprightFile(request.imagePath, upright, plan, false);
+            if (picture.isNull() && AllocationAllowance::wouldRaise(decodedMegabytes(reader, upright)))
+                picture = decodeUprightFile(request.imagePath, upright, plan, true);
+        }
     } else {
         picture = reader.read();
         plan = planCompression(picture.size(), fileBytes);

@@ -20,8 +20,9 @@ struct CompressionPlan {
 };
 CompressionPlan planCompression(QSize upright, qint64 fileBytes);
 
-// The most pixels a picture may have when it must be decoded whole (it is kept at
-// its size, or its format cannot be decoded straight at a smaller one).
+// The most pixels a picture may have, by its header, whatever its kind and depth: a
+// picture kept at its size, or of a format that cannot be decoded straight at a smaller
+// one, is decoded whole (4 bytes a pixel).
 inline constexpr qint64 kLargestWholePicture = 100'000'000;
 
 struct CompressionResult {

@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -161,6 +162,12 @@ QString cacheFileNameOf(const QString &address)
     return md5Hex(address) + (keepExtension ? extension : QString());
 }
 
+qint64 freeBytesOnDiskOf(const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
 QString md5Hex(const QString &text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -218,6 +225,11 @@ QCoro::Task<void> MediaDownloadJob::run()
 
 QCoro::Task<void> MediaDownloadJob::transfer(qint64 total)
 {
+    // Refused before anything on disk changes, a file already there included.
+    if (total > kMaxMediaBytes) {
+        throw MediaDownloadError(
+            QStringLiteral("The server announced %1 bytes, more than the %2 a media file may have").arg(total).arg(kMaxMediaBytes));
+    }
     const QString partPath = partialPathOf(m_targetPath);
     const QFileInfo target(m_targetPath);
     if (target.exists()) {
@@ -234,6 +246,15 @@ QCoro::Task<void> MediaDownloadJob::transfer(qint64 total)
         start = 0;
     }
     if (start < total) {
+        // Only a large download is measured against the disk: small ones are the pictures
+        // of lists, wanted even on a nearly full disk.
+        const qint64 needed = total - start;
+        const qint64 free = needed > kPartSize ? (m_freeSpace ? m_freeSpace : freeBytesOnDiskOf)(target.absolutePath()) : -1;
+        if (free >= 0 && needed > free - kFreeSpaceReserve) {
+            throw MediaDownloadError(QStringLiteral("Not enough free disk space: the download needs %1 MB, %2 MB are free")
+                                         .arg(needed >> 20)
+                                         .arg(free >> 20));
+        }
         QNetworkRequest request = mediaRequest(m_address);
         request.setRawHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(start) + '-');
         // The read buffer holds a part at most from the first byte: a longer body is
@@ -318,7 +339,8 @@ namespace {
 
 // One writer per file: the same address joins the running job, another address
 // that maps to the same file is refused rather than mixed into it.
-void startOrJoin(const QString &path, const QString &address, MediaDownloadJob::Listener listener)
+void startOrJoin(const QString &path, const QString &address, MediaDownloadJob::Listener listener,
+                 FreeSpaceProbe freeSpace = {})
 {
     if (isPartialName(path)) {
         if (listener.onError)
@@ -334,6 +356,7 @@ void startOrJoin(const QString &path, const QString &address, MediaDownloadJob::
         return;
     }
     auto *job = new MediaDownloadJob(address, path);
+    job->setFreeSpaceProbe(std::move(freeSpace));
     job->addListener(std::move(listener));
     job->run();
 }
@@ -364,7 +387,8 @@ void MediaCache::download(const QString &name, bool force, std::function<void(co
     const auto done = [onDone = std::move(onDone)](const QString &file) {
         onDone(QFileInfo::exists(file) ? QDir::toNativeSeparators(file) : QString());
     };
-    startOrJoin(path, address, {done, std::move(options.onError), std::move(options.onProgress)});
+    startOrJoin(path, address, {done, std::move(options.onError), std::move(options.onProgress)},
+                std::move(options.freeSpace));
 }
 
 void MediaCache::downloadTo(std::function<void()> onDone, MediaProgress onProgress, const QString &path,

@@ -41,6 +41,9 @@ private:
 
 using MediaProgress = std::function<void(qint64 received, qint64 total, double speed)>;
 using MediaError = std::function<void(const QString &message)>;
+// The bytes free for this program on the disk that holds a folder, -1 when unknown.
+using FreeSpaceProbe = std::function<qint64(const QString &folder)>;
+qint64 freeBytesOnDiskOf(const QString &folder);
 
 // One download of an address into a file. The bytes go to "<file>.part" first,
 // a later run resumes from it with a range request, and only a complete copy is
@@ -49,6 +52,11 @@ class MediaDownloadJob : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kPartSize = 1048576;
+    // The longest media accepted: several times the longest video an agent uploads, and a
+    // bound on what a lying or broken server can make us write.
+    static constexpr qint64 kMaxMediaBytes = qint64(2) << 30;
+    // What a download leaves free on its disk: the store and the system need room to work.
+    static constexpr qint64 kFreeSpaceReserve = qint64(64) << 20;
 
     struct Listener {
         std::function<void(const QString &file)> onDone;
@@ -68,6 +76,9 @@ public:
     // The running job that writes this file, if any.
     static MediaDownloadJob *runningFor(const QString &targetPath);
 
+    // Where the job learns the free space of its disk (freeBytesOnDiskOf when unset).
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
+
     // The length the server announces for the address (HEAD), or -1 when it
     // sends none or an unreadable one. Network errors raise.
     QCoro::Task<qint64> fetchContentLength();
@@ -85,6 +96,7 @@ private:
     QString m_targetPath;
     double m_speed = 0;
     std::vector<Listener> m_listeners;
+    FreeSpaceProbe m_freeSpace;
 };
 
 // Downloads media files over plain HTTP (no token, no envelope, no gate). It has
@@ -96,6 +108,7 @@ public:
         QString folder;                // default: defaultFolder(); a given folder is not created
         MediaError onError;
         MediaProgress onProgress;
+        FreeSpaceProbe freeSpace;      // default: freeBytesOnDiskOf
     };
 
     // "<application support>/cache", created when missing.
@@ -105,6 +118,8 @@ public:
     // force off an existing file is taken as it is; with force on it is checked
     // against the server's length and completed. onDone gets the file's native
     // path, or "" when nothing could be downloaded (no length from the server).
+    // A length above MediaDownloadJob::kMaxMediaBytes, or more than the disk can take
+    // beside its reserve, fails before anything is written.
     void download(const QString &name, bool force, std::function<void(const QString &path)> onDone,
                   const QString &address, Options options = {});
 

@@ -36,8 +36,15 @@ bool usesHomeArea(qint64 propertyType)
         || propertyType == 68;
 }
 
-// Halves away from zero, as a decimal text.
-QString roundedText(double value) { return QString::number(std::llround(value)); }
+// Halves away from zero, as a decimal text; nothing when the price does not fit a stored
+// integer (llround would give the smallest one, which registration would send).
+std::optional<QString> roundedText(double value)
+{
+    constexpr double kFirstTooLarge = 0x1p63;   // 2^63, exact as a double
+    if (!std::isfinite(value) || value < 0 || value >= kFirstTooLarge)
+        return std::nullopt;
+    return QString::number(std::llround(value));
+}
 
 FormInput namedInput(const char16_t *group, const QString &key)
 {
@@ -323,19 +330,23 @@ bool FileFormBloc::recomputePrices(const FormInput &input)
     const double area = text(u"meter", areaKey).toDouble(&ok);
     const double a = ok && std::isfinite(area) ? area : 0;
 
-    if (group == u"price" && key == u"price_1" && m > 0 && a > 0) {
-        file.setField(u"price_2"_s, u"price"_s, roundedText(double(m) * a));
+    // A result that does not fit leaves the other field as it was.
+    const auto write = [&](const QString &target, double value) {
+        const std::optional<QString> rounded = roundedText(value);
+        if (!rounded) {
+            m_services.showMessage(kPriceTooLargeText.toString());
+            return false;
+        }
+        file.setField(target, u"price"_s, *rounded);
         return true;
-    }
-    if (group == u"price" && key == u"price_2" && t > 0 && a > 0) {
-        file.setField(u"price_1"_s, u"price"_s, roundedText(double(t) / a));
-        return true;
-    }
+    };
+    if (group == u"price" && key == u"price_1" && m > 0 && a > 0)
+        return write(u"price_2"_s, double(m) * a);
+    if (group == u"price" && key == u"price_2" && t > 0 && a > 0)
+        return write(u"price_1"_s, double(t) / a);
     // A new area keeps a typed total unless there is a price per metre to derive it from.
-    if (group == u"meter" && key == areaKey && m > 0 && a > 0) {
-        file.setField(u"price_2"_s, u"price"_s, roundedText(double(m) * a));
-        return true;
-    }
+    if (group == u"meter" && key == areaKey && m > 0 && a > 0)
+        return write(u"price_2"_s, double(m) * a);
     return false;
 }
 

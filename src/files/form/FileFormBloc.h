@@ -45,6 +45,8 @@ public:
     static constexpr double kMapZoom = 14;
     static constexpr QStringView kDraftLimitText = u"امکان ثبت بیش از 10 پیش نویس وجود ندارد!";
     static constexpr QStringView kNameMissingText = u"لطفا ابتدا نام را وارد نمایید.";
+    static constexpr QStringView kPriceTooLargeText =
+        u"قیمت محاسبه‌شده بیش از اندازه بزرگ است؛ متراژ و قیمت را بررسی کنید.";
     static constexpr QStringView kMobileMissingText = u"لطفا ابتدا تلفن همراه را وارد نمایید.";
 
     explicit FileFormBloc(FileFormServices services, QObject *parent = nullptr);

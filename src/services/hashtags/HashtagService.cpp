@@ -1,5 +1,6 @@
 #include "services/hashtags/HashtagService.h"
 
+#include "repositories/FileNameCopies.h"
 #include "repositories/HashtagRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
@@ -20,6 +21,11 @@ QCoro::Task<std::optional<Hashtag>> HashtagService::save(QString title, std::opt
     // The session and its hub outlive the screens; this service may not.
     ApiClient &client = m_session.client();
     LocalStore &hub = m_hub;
+    if (!fitsNameCopies(title)) {
+        if (client.onMessage)
+            client.onMessage(kSeparatorInTitleText.toString());
+        co_return std::nullopt;
+    }
     HashtagApi api(client);
     // Named: a temporary task in the awaited expression would be destroyed twice.
     HashtagApi::Answer call = serverId ? api.rename(m_tokens(), *serverId, title) : api.create(m_tokens(), title);

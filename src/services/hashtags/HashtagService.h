@@ -19,10 +19,15 @@ class HashtagService {
 public:
     using TokenSource = std::function<TokenPair()>;
 
+    // A title the files' name copies cannot hold (see fitsNameCopies) is refused with it.
+    static constexpr QStringView kSeparatorInTitleText =
+        u"این عنوان برای برچسب پذیرفته نیست؛ نویسه‌های «#,» را از آن بردارید.";
+
     HashtagService(ApiSession &session, LocalStore &hub, TokenSource tokens);
 
     // A new hashtag without an id, else a new title for that one; the stored hashtag,
-    // or none when the server did not answer with one.
+    // or none when the server did not answer with one, or the title was refused before
+    // it was sent.
     QCoro::Task<std::optional<Hashtag>> save(QString title, std::optional<QString> serverId = std::nullopt);
 
     // DELETE on the server; true when it answered. The store is left to the caller.

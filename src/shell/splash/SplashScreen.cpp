@@ -121,11 +121,11 @@ void SplashPanel::render(const VersionCheckState &state)
     const bool error = state.status == SplashStatus::error;
     m_errorIcon->setVisible(error);
     m_spinner->setVisible(!error);
-    m_text->setText(error ? errorText() : busyText());
+    m_text->setText(!error ? busyText() : state.errorText.isEmpty() ? errorText() : state.errorText);
     m_text->setSize(error ? kAppTextSize : 12);
     m_bar->setVisible(state.progressCurrent != 0);
     m_bar->setProgress(state.progressTotal, state.progressCurrent);
-    m_retry->setVisible(error);
+    m_retry->setVisible(error && state.canRetry);
 }
 
 void SplashPanel::paintEvent(QPaintEvent *)
@@ -185,8 +185,11 @@ void SplashScreen::place()
         m_roll->setGeometry(centre);
     }
     const int margin = SplashPanel::sideMargin(width());
-    const int panelHeight = std::max(SplashPanel::kHeight, m_panel->sizeHint().height());
-    m_panel->setGeometry(margin, height() - SplashPanel::kBottomGap - panelHeight, width() - 2 * margin, panelHeight);
+    const int panelWidth = width() - 2 * margin;
+    // A message longer than a line wraps: the panel grows with it.
+    const int needed = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth) : m_panel->sizeHint().height();
+    const int panelHeight = std::max(SplashPanel::kHeight, needed);
+    m_panel->setGeometry(margin, height() - SplashPanel::kBottomGap - panelHeight, panelWidth, panelHeight);
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *)

@@ -114,13 +114,22 @@ void VersionCheckBloc::publishAnimation()
 
 QCoro::Task<> VersionCheckBloc::onOpened(SplashOpened)
 {
+    // Another running program holds the store: nothing here can succeed until it ends.
+    if (m_session.storeHeldElsewhere()) {
+        VersionCheckState next = state();
+        next.errorText = storeInUseMessage();
+        next.canRetry = false;
+        publish(std::move(next));
+        showError();
+        co_return;
+    }
     add(CheckVersions{});
     co_return;
 }
 
 QCoro::Task<> VersionCheckBloc::onRetry(RetrySplash)
 {
-    if (state().status != SplashStatus::error)
+    if (state().status != SplashStatus::error || !state().canRetry)
         co_return;
     publish(VersionCheckState{});
     add(CheckVersions{});

@@ -24,6 +24,9 @@ struct VersionCheckState {
     bool showPanel = false;
     qint64 progressTotal = 1;
     qint64 progressCurrent = 0;
+    // The error panel's text when it is not the generic one, and whether a retry can help.
+    QString errorText;
+    bool canRetry = true;
 
     friend bool operator==(const VersionCheckState &, const VersionCheckState &) = default;
 };

@@ -249,17 +249,21 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
     return chunk + body + crc;
 }
 
-// An 8-bit RGB PNG of one colour, written straight through zlib: Qt's writer takes
-// seconds over a large picture. In each pass (one, or Adam7's seven when
-// interlaced) rows after the first repeat it: the "up" filter and only zeros.
+// An RGB PNG of one colour (RGBA when the colour is not opaque), written straight through
+// zlib: Qt's writer takes seconds over a large picture. In each pass (one, or Adam7's seven
+// when interlaced) rows after the first repeat it: the "up" filter and only zeros.
 // With `claimOnly` a single row is written: enough for a reader to read the header.
-QByteArray plainRgbPng(QSize size, QRgb colour, bool interlaced, bool claimOnly = false)
+// A depth of 16 repeats each byte of the colour in both bytes of its sample.
+QByteArray plainRgbPng(QSize size, QRgb colour, bool interlaced, bool claimOnly = false, int depth = 8)
 {
+    const bool alpha = qAlpha(colour) != 255;
+    const int samples = alpha ? 4 : 3;
+    const int bytesPerSample = depth / 8;
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(size.width()), header.data());
     qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
-    header[8] = 8; // bits a sample
-    header[9] = 2; // RGB
+    header[8] = char(depth); // bits a sample
+    header[9] = alpha ? 6 : 2; // RGBA or RGB
     header[12] = interlaced ? 1 : 0;
     struct Pass {
         int x0, y0, dx, dy;
@@ -285,11 +289,14 @@ QByteArray plainRgbPng(QSize size, QRgb colour, bool interlaced, bool claimOnly 
     for (const Pass &pass : passes) {
         const int width = (size.width() - pass.x0 + pass.dx - 1) / pass.dx;
         const int height = claimOnly ? 1 : (size.height() - pass.y0 + pass.dy - 1) / pass.dy;
-        QByteArray first(1 + 3 * width, '\0');
+        const int pixelBytes = samples * bytesPerSample;
+        QByteArray first(1 + qsizetype(pixelBytes) * width, '\0');
+        const int values[] = {qRed(colour), qGreen(colour), qBlue(colour), qAlpha(colour)};
         for (int x = 0; x < width; ++x) {
-            first[1 + 3 * x] = char(qRed(colour));
-            first[2 + 3 * x] = char(qGreen(colour));
-            first[3 + 3 * x] = char(qBlue(colour));
+            for (int c = 0; c < samples; ++c) {
+                for (int b = 0; b < bytesPerSample; ++b)
+                    first[1 + qsizetype(pixelBytes) * x + c * bytesPerSample + b] = char(values[c]);
+            }
         }
         QByteArray same(first.size(), '\0');
         same[0] = 2;
@@ -308,6 +315,8 @@ QByteArray claimingSize(const char *format, QSize claimed)
 {
     if (qstrcmp(format, "PNG") == 0)
         return plainRgbPng(claimed, qRgb(40, 120, 200), false, true);
+    if (qstrcmp(format, "PNG16") == 0)
+        return plainRgbPng(claimed, qRgb(40, 120, 200), false, true, 16);
     QByteArray bytes = savedAs(halves(16, 16, 0), format);
     if (qstrcmp(format, "BMP") == 0) {
         qToLittleEndian<qint32>(claimed.width(), bytes.data() + 18);
@@ -382,15 +391,109 @@ TEST_F(ImageCompressionTest, RefusesPicturesTooLargeToDecodeWhole)
         {"PNG", {20000, 20000}},
         {"BMP", {10001, 10000}},
         {"JPEG", {12000, 12000}}, // a small file: kept at its size, so decoded whole
+        {"PNG16", {12000, 12000}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
-        const QString input = write(u"huge." + QString::fromLatin1(c.format).toLower(), claimingSize(c.format, c.claimed));
+        const QString extension = QString::fromLatin1(c.format).toLower().remove(QStringLiteral("16"));
+        const QString input = write(u"huge." + extension, claimingSize(c.format, c.claimed));
         ASSERT_EQ(QImageReader(input).size(), c.claimed);
         const CompressionResult result = compressPictureForUpload({input, outputFolder});
         EXPECT_FALSE(result.path);
         EXPECT_EQ(result.refusal, QStringLiteral("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
         EXPECT_TRUE(QDir(outputFolder).isEmpty());
+    }
+}
+
+// The megapixel bound is read from the header whatever the picture: an 8-bit PNG that
+// could be decoded straight at a smaller size is refused as its 16-bit twin is.
+TEST_F(ImageCompressionTest, TheBoundHoldsAlsoForPicturesThatDecodeScaled)
+{
+    const QString input = write(QStringLiteral("wide.png"), plainRgbPng(QSize(12000, 12000), qRgb(40, 120, 200), false));
+    ASSERT_TRUE(planCompression(QSize(12000, 12000), QFileInfo(input).size()).width) << "scaled, were it taken";
+    const CompressionResult result = compressPictureForUpload({input, outputFolder});
+    EXPECT_FALSE(result.path);
+    EXPECT_EQ(result.refusal, QStringLiteral("این عکس بزرگ‌تر از ۱۰۰ مگاپیکسل است و فرستاده نمی‌شود"));
+    EXPECT_TRUE(QDir(outputFolder).isEmpty());
+}
+
+// The largest amount of memory the process held since the reset, in KiB; the reset is
+// false where the system keeps no such figure.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A PNG of 16 bits a channel is read at 8 bits and scaled as its rows come: the memory
+// it takes stays near that of the 2000 px picture it becomes, not of 8000 px at 8 bytes.
+TEST_F(ImageCompressionTest, SixteenBitPicturesAreScaledWithBoundedMemory)
+{
+    const QString input = write(QStringLiteral("deep.png"), plainRgbPng(QSize(8000, 8000), qRgb(40, 120, 200), false, false, 16));
+    QImageReader probe(input);
+    ASSERT_EQ(probe.imageFormat(), QImage::Format_RGBX64);
+    const CompressionPlan plan = planCompression(QSize(8000, 8000), QFileInfo(input).size());
+    ASSERT_EQ(plan.width, 2000);
+    const bool measured = resetPeakMemory();
+    const qint64 before = statusKiB("VmRSS:");
+    const CompressionResult result = compressPictureForUpload({input, outputFolder});
+    const qint64 peak = statusKiB("VmHWM:");
+    ASSERT_TRUE(result.path);
+    const QImage output = read(*result.path);
+    EXPECT_EQ(output.size(), QSize(2000, 2000));
+    EXPECT_NEAR(output.pixelColor(1000, 1999).red(), 40, 3);
+    EXPECT_NEAR(output.pixelColor(1000, 1999).blue(), 200, 3);
+    // The 2000 px picture is 16 MB; Qt's whole decode held 1 GB.
+    if (measured && before > 0 && peak > 0)
+        EXPECT_LT(peak - before, 64 * 1024) << "KiB held above the start";
+}
+
+// The same road for every kind of 16-bit PNG: kept at its size or scaled, transparent
+// parts on white, interlaced or not, a width a pixel wider than the picture.
+TEST_F(ImageCompressionTest, SixteenBitPicturesOfEveryKind)
+{
+    struct Case {
+        const char *name;
+        QSize size;
+        QRgb colour;
+        bool interlaced;
+        QSize expected;
+        QRgb seen;
+    };
+    const Case cases[] = {
+        {"small, kept", {300, 200}, qRgb(40, 120, 200), false, {300, 200}, qRgb(40, 120, 200)},
+        {"half transparent", {300, 200}, qRgba(255, 0, 0, 128), false, {300, 200}, qRgb(255, 127, 127)},
+        {"interlaced, scaled", {6000, 4000}, qRgb(10, 200, 90), true, {1500, 1000}, qRgb(10, 200, 90)},
+        {"scaled", {6000, 4000}, qRgb(10, 200, 90), false, {1500, 1000}, qRgb(10, 200, 90)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = plainRgbPng(c.size, c.colour, c.interlaced, false, 16);
+        // A file large enough that the plan scales it where its band does.
+        if (c.size.width() > 1000)
+            bytes.append(QByteArray(3 * 1024 * 1024 - bytes.size(), '\0'));
+        const QString input = write(QStringLiteral("deep-%1.png").arg(c.size.width()), bytes);
+        ASSERT_TRUE(QImageReader(input).imageFormat() == QImage::Format_RGBX64
+                    || QImageReader(input).imageFormat() == QImage::Format_RGBA64);
+        const auto output = compressImageForUpload({input, outputFolder});
+        ASSERT_TRUE(output);
+        const QImage picture = read(*output);
+        EXPECT_EQ(picture.size(), c.expected);
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_NEAR(middle.red(), qRed(c.seen), 4);
+        EXPECT_NEAR(middle.green(), qGreen(c.seen), 4);
+        EXPECT_NEAR(middle.blue(), qBlue(c.seen), 4);
     }
 }
 

@@ -81,6 +81,7 @@ struct Outcome {
 class MediaCacheTest : public dv::test::MediaServerTest {
 protected:
     QString folder = dv::test::applicationSupportFolder() + u"/downloads";
+    FreeSpaceProbe freeSpace;   // the real disk's when unset
 
     void SetUp() override
     {
@@ -92,6 +93,7 @@ protected:
     {
         MediaCache::Options options;
         options.folder = folder;
+        options.freeSpace = freeSpace;
         options.onError = [&outcome](const QString &message) { outcome.error = message; };
         options.onProgress = [&outcome](qint64 received, qint64 total, double) {
             outcome.received.push_back(received);
@@ -309,6 +311,49 @@ TEST_F(MediaCacheTest, ABodyLongerThanAnnouncedFailsAtTheAnnouncedLength)
         EXPECT_LE(QFileInfo(partialPathOf(pathOf(name))).size(), announced);
         for (const qint64 received : outcome.received)
             EXPECT_LE(received, announced);
+    }
+}
+
+// A length past the media bound, or past what the disk can take beside its reserve, is
+// refused after the HEAD: no body is asked for and nothing on disk changes.
+TEST_F(MediaCacheTest, ALengthOverTheBoundOrTheFreeSpaceIsRefusedBeforeWriting)
+{
+    constexpr qint64 kGiB = qint64(1) << 30;
+    constexpr qint64 kFreeUnknown = -1;
+    struct Case {
+        const char *name;
+        qint64 announced;
+        qint64 free;
+        QByteArray alreadyThere;   // in the partial file
+        bool refused;
+    };
+    const Case cases[] = {
+        {"huge.mp4", 100 * kGiB, kFreeUnknown, {}, true},
+        {"over.mp4", MediaDownloadJob::kMaxMediaBytes + 1, kFreeUnknown, "kept", true},
+        {"full-disk.mp4", 3 * kMiB, MediaDownloadJob::kFreeSpaceReserve + 2 * kMiB, "kept", true},
+        {"fits.mp4", 3 * kMiB, MediaDownloadJob::kFreeSpaceReserve + 4 * kMiB, {}, false},
+        {"small-on-full-disk.jpg", kMiB, 0, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        setFile(name, {{"size", c.announced}});
+        if (!c.alreadyThere.isEmpty())
+            writeFile(partialPathOf(pathOf(name)), c.alreadyThere);
+        const qint64 free = c.free;
+        freeSpace = [free](const QString &) { return free; };
+        ASSERT_TRUE(server.clearRequests());
+        const Outcome outcome = download(name);
+        EXPECT_EQ(bool(outcome.error), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(methods(), std::vector<QString>{QStringLiteral("HEAD")});
+            EXPECT_FALSE(QFileInfo::exists(pathOf(name)));
+            EXPECT_EQ(QFileInfo::exists(partialPathOf(pathOf(name))), !c.alreadyThere.isEmpty());
+            if (!c.alreadyThere.isEmpty())
+                EXPECT_EQ(fileContent(partialPathOf(pathOf(name))), c.alreadyThere);
+        } else {
+            EXPECT_EQ(fileContent(pathOf(name)), mediaBytes(name, c.announced));
+        }
     }
 }
 

@@ -121,7 +121,51 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
   return { agent, note, task, contact, district, hashtag, dravonel, shelf, property, property_seen, property_activity };
 }
 
-module.exports = { generateAgencyData };
+// The demo's notes and tasks beside the generated ones, dated from `now` (the server's
+// start) in local time: notes due today, on other days and without a reminder, in the
+// colours of the palette, of its light and night tones and of the earlier palette
+// ("#ffcdd2", "#bbdefb"); open and done tasks, with descriptions, one of them assigned to
+// every agent. File codes in the texts ("#1003") open the file from the card.
+function demoNotesAndTasks({ now, agency = 'acc-manager-1', agents = ['acc-agent-1', 'acc-agent-2'] }) {
+  const hour = 3600000;
+  const day = 24 * hour;
+  const todayAt = (h, m) => {
+    const d = new Date(now);
+    d.setHours(h, m, 0, 0);
+    return d.getTime();
+  };
+  const note = (n, userRef, title, body, color, alarm) => ({
+    _id: `n-demo-${n}`, user_ref: userRef, title, body, color, date: { alarm }, updated_at: now - n * hour,
+  });
+  const notes = [
+    note(1, agency, 'قرار بازدید', 'بازدید آپارتمان ونک با خانواده کریمی، فایل #1003 را همراه ببرید.', '#b4ded4', todayAt(9, 30)),
+    note(2, agency, 'تماس مهم', 'تماس با مالک برای تمدید قرارداد اجاره', '#ffcdd2', todayAt(13, 0)),
+    note(3, agency, 'تنظیم قرارداد', 'قرارداد پیش‌فروش واحد ۱۲ طبقه سوم؛ مدارک شناسایی و سند را از مالک بگیرید. کد رهگیری را در پرونده #1021 بنویسید.', '#afccdc', todayAt(18, 45)),
+    note(4, agency, 'کارشناسی', 'کارشناسی قیمت ملک نیاوران', '#76172d', todayAt(11, 15)),
+    note(5, agency, 'پیگیری', 'پیگیری وام مسکن مشتری', '#bbdefb', todayAt(10, 0) + day),
+    note(6, agency, 'خیلی مهم', 'جلسه با سرمایه‌گذار پروژه جردن.\nساعت دقیق را با دفتر هماهنگ کنید.', '#fff8b9', todayAt(16, 30) + 3 * day),
+    note(7, agency, 'یادداشت دیروز', 'عکس‌های فایل #1007 آماده شد', '#d3bfdb', todayAt(17, 0) - day),
+    note(8, agency, 'بدون یادآوری', 'فهرست فایل‌های زیر قیمت منطقه ۵', '#e2f6d3', null),
+    note(9, agency, 'ایده', 'آگهی‌های اینستاگرام را هفته‌ای دو بار به‌روز کنیم', '#efeff1', null),
+    note(10, agency, 'تماس', 'شماره جدید آقای موسوی', '#f29f75', todayAt(8, 0) + 7 * day),
+    note(11, agents[0], 'قرار بازدید', 'بازدید ویلا با آقای صادقی', '#d3e4ec', todayAt(15, 0)),
+  ];
+  const task = (n, fields) => ({
+    _id: `t-demo-${n}`, user_ref: agency, description: null, endDate: null, doneBy: null, create: now - n * hour, ...fields,
+  });
+  const tasks = [
+    task(1, { title: 'جلسه هفتگی مشاوران', body: 'گزارش فایل‌های هفته را آماده کنید.', color: '#afccdc', assignedTo: [...agents] }),
+    task(2, { title: 'بازدید فایل #1004', body: 'هماهنگی بازدید با مالک و ارسال عکس‌ها', color: '#f9afa8', assignedTo: [agents[0]] }),
+    task(3, { title: 'به‌روزرسانی قیمت‌ها', body: 'قیمت فایل‌های فروش منطقه ۱ بازبینی شود', color: '#fff8b9', assignedTo: agents.slice(1) }),
+    task(4, { title: 'عکاسی واحد سعادت‌آباد', body: 'عکس‌ها در پرونده #1012 بارگذاری شود', color: '#e2f6d3', assignedTo: [agents[0]],
+      doneBy: agents[0], description: 'عکس‌ها گرفته و بارگذاری شد.', endDate: now - 2 * hour }),
+    task(5, { title: 'تماس با متقاضیان اجاره', body: 'به ده متقاضی آخر زنگ زده شود', color: '#d3bfdb', assignedTo: [...agents],
+      doneBy: agency, description: '', endDate: now - day }),
+  ];
+  return { note: notes, task: tasks };
+}
+
+module.exports = { generateAgencyData, demoNotesAndTasks };
 
 if (require.main === module) {
   const files = Number(process.argv[2] || 3000);

@@ -80,4 +80,5 @@ function register(app) {
   });
 }
 
-module.exports = { register };
+// The agency paths add these users by mobile too.
+module.exports = { register, demoUsers };
