@@ -27,7 +27,10 @@
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
 #include "files/story/StoryImagePage.h"
+#include "files/list/QuickActions.h"
+#include "filter/FileCodeSearchDialog.h"
 #include "filter/FilterPage.h"
+#include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
 #include "map/MapPage.h"
 #include "messages/channel/ChannelPage.h"
@@ -95,6 +98,8 @@ void registerRoutePages()
     RoutePages::add(u"channel", &buildChannelPage);
     RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
     RoutePages::add(u"contact_list", &buildContactsPage);
+    RoutePages::add(u"match_filter", &buildMatchFilterPage);
+    setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
 
 } // namespace dv

@@ -412,6 +412,22 @@ TEST(FileListPageRules, MatchTabCounts)
     EXPECT_FALSE(fitsMatchTab(files[2], 7));
 }
 
+TEST(FileListPageRules, EachMatchTabTakesItsStatuses)
+{
+    // Rows: no status, unknown, not suitable, visited, part paid; columns: tabs -1 to 4.
+    const std::optional<MatchTagType> statuses[] = {std::nullopt, MatchTagType::unknown, MatchTagType::notSuitable,
+                                                    MatchTagType::visited, MatchTagType::partPaid};
+    const char *fits[] = {"110001", "110001", "001000", "000100", "000010"};
+    for (std::size_t i = 0; i < std::size(statuses); ++i) {
+        FileViewModel file;
+        file.setMatchStatus(statuses[i]);
+        QString row;
+        for (qint64 tab = -1; tab <= 4; ++tab)
+            row += fitsMatchTab(file, tab) ? u'1' : u'0';
+        EXPECT_EQ(row, QString::fromLatin1(fits[i])) << i;
+    }
+}
+
 TEST(FileListPageRules, TapsPerMode)
 {
     FileListState state;

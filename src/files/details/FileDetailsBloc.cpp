@@ -1,5 +1,7 @@
 #include "files/details/FileDetailsBloc.h"
 
+#include "files/list/MatchTabs.h"
+
 #include "common/clock/KitSleep.h"
 #include "common/messages/AppToast.h"
 #include "repositories/FileRepository.h"
@@ -32,19 +34,6 @@ qint64 asCode(const std::variant<bool, qint64> &value)
 }
 
 bool leavesList(const QString &key) { return key == u"bin" || key == u"delete" || key == u"archive"; }
-
-// Whether the view stands on the match tab: 1 not suitable, 2 visited, 3 part paid, any
-// other tab the views nobody has tagged yet.
-bool fitsMatchTab(const FileViewModel &view, qint64 tab)
-{
-    const auto status = view.matchStatus();
-    switch (tab) {
-    case 1: return status == MatchTagType::notSuitable;
-    case 2: return status == MatchTagType::visited;
-    case 3: return status == MatchTagType::partPaid;
-    default: return !status || *status == MatchTagType::unknown;
-    }
-}
 
 void append(std::vector<FileViewModel> &views, std::vector<FileViewModel> page)
 {

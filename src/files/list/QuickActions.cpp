@@ -88,9 +88,22 @@ void openMapPage(QWidget *context, bool followMode)
         pushRoute(context, u"map"_s, emptyQueryArguments());
 }
 
-void showFileCodeSearchDialog(QWidget *)
+namespace {
+std::function<void(QWidget *)> &fileCodeSearchDialog()
 {
-    showToast(kFileCodeSearchUnavailableText.toString());
+    static std::function<void(QWidget *)> opener;
+    return opener;
+}
+} // namespace
+
+void setFileCodeSearchDialog(std::function<void(QWidget *context)> opener) { fileCodeSearchDialog() = std::move(opener); }
+
+void showFileCodeSearchDialog(QWidget *context)
+{
+    if (const auto &opener = fileCodeSearchDialog())
+        opener(context);
+    else
+        showToast(kFileCodeSearchUnavailableText.toString());
 }
 
 } // namespace dv

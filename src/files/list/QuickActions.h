@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -41,8 +42,10 @@ QCoro::Task<> openFileDetailsById(QWidget *context, qint64 fileId);
 // The map, as a tab or pushed.
 void openMapPage(QWidget *context, bool followMode);
 
-// The search by file code. Its dialog comes with the search pages; until then it says so.
+// The search by file code: the dialog the application sets, which lives above this floor.
+// Without one it says that the search is not there.
 void showFileCodeSearchDialog(QWidget *context);
+void setFileCodeSearchDialog(std::function<void(QWidget *context)> opener);
 inline constexpr QStringView kFileCodeSearchUnavailableText = u"جستجو با کد فایل هنوز در دسترس نیست.";
 
 } // namespace dv

@@ -473,25 +473,6 @@ QString emptyListPicture(const FileListState &state)
     return folder + u"/image/placeholder/dravonel_empty.webp"_s;
 }
 
-int matchTabOf(const FileViewModel &file)
-{
-    if (!file.matchStatus())
-        return 0;
-    switch (*file.matchStatus()) {
-    case MatchTagType::notSuitable: return 1;
-    case MatchTagType::visited: return 2;
-    case MatchTagType::partPaid: return 3;
-    case MatchTagType::unknown: return 0;
-    }
-    return 0;
-}
-
-bool fitsMatchTab(const FileViewModel &file, qint64 tab)
-{
-    const int shown = tab >= 0 && tab <= 3 ? int(tab) : 0;
-    return matchTabOf(file) == shown;
-}
-
 std::vector<qint64> matchTabCounts(const std::vector<FileViewModel> &files)
 {
     std::vector<qint64> counts(4, 0);

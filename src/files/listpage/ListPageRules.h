@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/list/MatchTabs.h"
+
 #include "files/list/FileListState.h"
 #include "services/files/FileListQuery.h"
 
@@ -124,9 +126,7 @@ int badgeWidthFor(std::optional<qint64> count);
 // ---- the page
 
 QString emptyListPicture(const FileListState &state);
-// Tab 0 to 3 of a match status; an index outside 0 to 3 reads as 0.
-int matchTabOf(const FileViewModel &file);
-bool fitsMatchTab(const FileViewModel &file, qint64 tab);
+// The number of files on each of the four match tabs.
 std::vector<qint64> matchTabCounts(const std::vector<FileViewModel> &files);
 
 // The trade chooser's entries and the trade each one sends.
