@@ -137,13 +137,13 @@ void MatchFilterPage::rebuild()
     const MatchLayout layout = matchLayout(state, m_totalRent);
     const QPointer<MatchingBloc> holder(m_bloc);
     const auto insert = [this](QWidget *row) { m_rows->insertWidget(m_rows->count() - 1, row); };
-    for (const MatchRowSpec &spec : layout.ranges) {
-        auto *row = new MatchRangeRow(holder, spec, state.tradeCode());
+    for (const MatchRowSpec &shape : layout.ranges) {
+        auto *row = new MatchRangeRow(holder, shape, state.tradeCode());
         m_ranges.append(row);
         insert(row);
     }
-    for (const MatchSectionSpec &spec : layout.sections) {
-        auto *section = new MatchCriteriaSection(holder, spec);
+    for (const MatchSectionSpec &shape : layout.sections) {
+        auto *section = new MatchCriteriaSection(holder, shape);
         m_sections.append(section);
         insert(section);
     }

@@ -241,9 +241,9 @@ MatchLayout matchLayout(const MatchFilterState &state, const std::optional<FormI
 
 // ---- the range row
 
-MatchRangeRow::MatchRangeRow(QPointer<MatchingBloc> bloc, const MatchRowSpec &spec, qint64 tradeCode, QWidget *parent)
+MatchRangeRow::MatchRangeRow(QPointer<MatchingBloc> bloc, const MatchRowSpec &shape, qint64 tradeCode, QWidget *parent)
     : QWidget(parent), m_bloc(std::move(bloc)),
-      m_range(MatchRange::make(spec.input, spec.criterion, spec.value, tradeCode))
+      m_range(MatchRange::make(shape.input, shape.criterion, shape.value, tradeCode))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -259,10 +259,10 @@ MatchRangeRow::MatchRangeRow(QPointer<MatchingBloc> bloc, const MatchRowSpec &sp
     m_check->setFixedSize(30, 30);
     band->addWidget(m_check);
     band->addSpacing(8);
-    m_label = new AppText(formInputTitleForTrade(spec.input, tradeCode), {.size = 15}, m_band);
+    m_label = new AppText(formInputTitleForTrade(shape.input, tradeCode), {.size = 15}, m_band);
     band->addWidget(m_label);
     band->addStretch(1);
-    const QString shownValue = spec.input.currency ? groupThousands(stripDigitGrouping(spec.value)) : spec.value;
+    const QString shownValue = shape.input.currency ? groupThousands(stripDigitGrouping(shape.value)) : shape.value;
     band->addWidget(new AppText(shownValue, {.size = 15}, m_band));
     column->addWidget(m_band);
     column->addSpacing(8);
@@ -385,10 +385,10 @@ void MatchChip::paintEvent(QPaintEvent *)
 
 // ---- chip sections
 
-MatchCriteriaSection::MatchCriteriaSection(QPointer<MatchingBloc> bloc, const MatchSectionSpec &spec, QWidget *parent)
-    : QWidget(parent), m_bloc(std::move(bloc)), m_title(spec.title)
+MatchCriteriaSection::MatchCriteriaSection(QPointer<MatchingBloc> bloc, const MatchSectionSpec &shape, QWidget *parent)
+    : QWidget(parent), m_bloc(std::move(bloc)), m_title(shape.title)
 {
-    m_state.rows = int((spec.chips.size() + kChipsPerRow - 1) / kChipsPerRow);
+    m_state.rows = int((shape.chips.size() + kChipsPerRow - 1) / kChipsPerRow);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 5, 0, 0);
     auto *band = new QWidget(this);
@@ -411,7 +411,7 @@ MatchCriteriaSection::MatchCriteriaSection(QPointer<MatchingBloc> bloc, const Ma
     const std::vector<FilterCriterion> none;
     const std::vector<FilterCriterion> &criteria = m_bloc ? *m_bloc->state().criteria : none;
     QHBoxLayout *line = nullptr;
-    for (std::size_t i = 0; i < spec.chips.size(); ++i) {
+    for (std::size_t i = 0; i < shape.chips.size(); ++i) {
         if (i % kChipsPerRow == 0) {
             // The last row holds the rest, each chip an equal part of it.
             line = new QHBoxLayout;
@@ -423,7 +423,7 @@ MatchCriteriaSection::MatchCriteriaSection(QPointer<MatchingBloc> bloc, const Ma
         auto *cell = new QWidget(chips);
         auto *cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(2, 5, 2, 5);
-        auto *chip = new MatchChip(spec.chips[i], matchChipSelected(criteria, spec.chips[i]), cell);
+        auto *chip = new MatchChip(shape.chips[i], matchChipSelected(criteria, shape.chips[i]), cell);
         cellLayout->addWidget(chip);
         line->addWidget(cell, 1);
         m_rows.last().append(chip);

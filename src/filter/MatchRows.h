@@ -76,7 +76,7 @@ MatchLayout matchLayout(const MatchFilterState &state, const std::optional<FormI
 class MatchRangeRow : public QWidget {
     Q_OBJECT
 public:
-    MatchRangeRow(QPointer<MatchingBloc> bloc, const MatchRowSpec &spec, qint64 tradeCode, QWidget *parent = nullptr);
+    MatchRangeRow(QPointer<MatchingBloc> bloc, const MatchRowSpec &shape, qint64 tradeCode, QWidget *parent = nullptr);
 
     const MatchRange &range() const { return m_range; }
     AppCheckBox *checkBox() const { return m_check; }
@@ -133,7 +133,7 @@ public:
     static constexpr int kChipsPerRow = 3;
     static constexpr int kDividerPerRow = 45;
 
-    MatchCriteriaSection(QPointer<MatchingBloc> bloc, const MatchSectionSpec &spec, QWidget *parent = nullptr);
+    MatchCriteriaSection(QPointer<MatchingBloc> bloc, const MatchSectionSpec &shape, QWidget *parent = nullptr);
 
     const MatchCriteriaState &sectionState() const { return m_state; }
     QString title() const { return m_title; }
