@@ -57,7 +57,7 @@ TEST_F(FileNotesServerTest, TextNotesGoToTheServerAsTheySay)
     open(file.id);
     server.clearRequests();
     holder->add(SendNoteText{u""_s});
-    QTest::qWait(50);
+    ASSERT_TRUE(idle([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList{FileNotesStateHolder::kEmptyText.toString()});
     EXPECT_TRUE(sent("POST").isEmpty());
 
@@ -75,8 +75,7 @@ TEST_F(FileNotesServerTest, TextNotesGoToTheServerAsTheySay)
 
     server.clearRequests();
     holder->add(ReplyToThreadMessage{messageWithId(shown(), u"n-1"_s)});
-    QTest::qWait(20);
-    ASSERT_TRUE(state().replyTarget);
+    ASSERT_TRUE(idle([&] { return state().replyTarget.has_value(); }));
     holder->add(SendNoteText{u"پاسخ"_s});
     ASSERT_TRUE(idle([&] { return shown().size() == 5; }));
     EXPECT_EQ(sent("POST"), QStringList{
@@ -93,7 +92,7 @@ TEST_F(FileNotesServerTest, AnEditKeepsAuthorTimeQuoteAndMedia)
     const ThreadMessage before = messageWithId(shown(), u"n-2"_s);
     server.clearRequests();
     holder->add(EditNoteMessage{before});
-    QTest::qWait(20);
+    ASSERT_TRUE(idle([&] { return state().editingMessage.has_value(); }));
     EXPECT_EQ(state().textController->text(), text("باشه"));
     holder->add(SendNoteText{u"باشه، ساعت 10"_s});
     ASSERT_TRUE(idle([&] { return messageWithId(shown(), u"n-2"_s).text == u"باشه، ساعت 10"; }));
@@ -109,7 +108,7 @@ TEST_F(FileNotesServerTest, AnEditKeepsAuthorTimeQuoteAndMedia)
 
     server.clearRequests();
     holder->add(EditNoteMessage{messageWithId(shown(), u"n-3"_s)});
-    QTest::qWait(20);
+    ASSERT_TRUE(idle([&] { return state().editingMessage.has_value(); }));
     holder->add(SendNoteText{u"نمای شمالی"_s});
     ASSERT_TRUE(idle([&] { return messageWithId(shown(), u"n-3"_s).caption() == u"نمای شمالی"; }));
     EXPECT_EQ(sent("PUT"), QStringList{
@@ -238,7 +237,7 @@ TEST_F(FileNotesServerTest, MediaSentWhileEditingIsANewNote)
 {
     open(file.id);
     holder->add(EditNoteMessage{messageWithId(shown(), u"n-2"_s)});
-    QTest::qWait(20);
+    ASSERT_TRUE(idle([&] { return state().editingMessage.has_value(); }));
     server.clearRequests();
     holder->add(SendNoteMedia{u"https://cdn.example/new.jpg"_s, u"عکس"_s});
     ASSERT_TRUE(idle([&] { return shown().size() == 4; }));
@@ -267,7 +266,7 @@ TEST_F(FileNotesServerTest, ARefusedTextComesBackToTheComposer)
         SCOPED_TRACE(c.name);
         if (c.editing) {
             holder->add(EditNoteMessage{messageWithId(shown(), u"n-2"_s)});
-            QTest::qWait(20);
+            ASSERT_TRUE(idle([&] { return state().editingMessage.has_value(); }));
         }
         ASSERT_TRUE(server.fail(json::parse(
             QStringLiteral(R"({"path":"%1","method":"%2","status":500,"message":"خطا"})").arg(text(c.path), text(c.method))
@@ -305,11 +304,9 @@ TEST_F(FileNotesServerTest, TheThreadColourIsSaved)
 {
     open(file.id);
     holder->add(ToggleThreadPalette{true});
-    QTest::qWait(10);
-    EXPECT_TRUE(state().paletteOpen);
+    ASSERT_TRUE(idle([&] { return state().paletteOpen; }));
     holder->add(ChangeThreadColor{8});
-    QTest::qWait(10);
-    EXPECT_EQ(state().threadColor, 8);
+    ASSERT_TRUE(idle([&] { return state().threadColor == 8; }));
     EXPECT_EQ(settings->chatColor, 8);
     EXPECT_EQ(saves, 1);
     open(file.id);
