@@ -485,6 +485,10 @@ namespace {
 // file events as the bus carries them.
 class LongFileListsTest : public SocketEventHandlersTest {
 public:
+    // Lists at the bound take a few seconds here, but about a minute under the sanitizers on
+    // a busy 2-core machine; the wait only bounds a hang, it times nothing.
+    static constexpr int kLongListPatience = 300000;
+
     void SetUp() override
     {
         SocketEventHandlersTest::SetUp();
@@ -600,7 +604,7 @@ TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
     handlers->receive(payload(pinsOf(bound), 1800000002), SocketEvent::file);
     EXPECT_TRUE(handlers->isBusy());
     EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is applied inside receive";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
     ticker.stop();
 
     EXPECT_GE(turnsWhileLookingUp, 4) << "the event loop ran between the slices of both lists";
@@ -630,7 +634,7 @@ TEST_F(LongFileListsTest, AWriteBetweenTheSlicesIsKept)
     });
     ticker.start();
     handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
     ticker.stop();
     ASSERT_TRUE(changed);
     EXPECT_EQ(files().findByServerId(u8("f2"))->description, u8("نوشته شد"));
@@ -661,7 +665,7 @@ TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
         for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents();
         if (handlers)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
         EXPECT_EQ(storeHash(), before);
         EXPECT_TRUE(fileEvents.isEmpty());
         EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});
