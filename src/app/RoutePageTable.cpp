@@ -32,6 +32,7 @@
 #include "filter/FilterPage.h"
 #include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
+#include "home/MainPageBloc.h"
 #include "map/MapPage.h"
 #include "messages/channel/ChannelPage.h"
 #include "messages/channel/ChannelSettingsPage.h"
@@ -41,11 +42,33 @@
 #include "notes/NoteFormPage.h"
 #include "notes/NotesTasksPage.h"
 #include "notes/TaskFormPage.h"
+#include "repositories/AccessRights.h"
+#include "settings/lock/AppLockScreen.h"
+#include "settings/lock/AppLockSettingsPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
+
+namespace {
+
+// The home page's lock: shown at every start while the lock is on. Passing it only
+// uncovers the page, whose holder then leaves the lock status.
+void presentHomeLock(const MainPageState &state, QWidget *context)
+{
+    if (!context || AppLockScreen::isShownOver(context))
+        return;
+    const QPointer<MainPage> page = qobject_cast<MainPage *>(context);
+    const User *user = state.accessRights && state.accessRights->user() ? &*state.accessRights->user() : nullptr;
+    auto options = AppLockScreen::optionsFor(state.lockSettings ? &*state.lockSettings : nullptr, user, [page] {
+        if (page && page->bloc())
+            page->bloc()->add(ResetMainStatus{});
+    });
+    AppLockScreen::present(std::move(options), context);
+}
+
+} // namespace
 
 // One line per built screen, in the route table's order:
 //     RoutePages::add(u"login", &buildLoginPage);
@@ -59,6 +82,7 @@ void registerRoutePages()
         return buildMainPage(request, parent, [](QWidget *context) { logoutAndRestart(context); });
     });
     HomeScreen::setIdentityCheck(&showNationalCodeVerify);
+    setAppLockPresenter(&presentHomeLock);
     FileActionDispatcher::setIdentityCheck(
         [](QWidget *context, const std::optional<AccessRights> &rights, std::function<void()> onVerified) {
             NationalCodeVerifyDialog::show(context, rights, std::move(onVerified));
@@ -99,6 +123,7 @@ void registerRoutePages()
     RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
     RoutePages::add(u"contact_list", &buildContactsPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
+    RoutePages::add(u"lock", &buildAppLockSettingsPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
 

@@ -5,6 +5,12 @@
 #include "shell/SessionManager.h"
 #include "objectdb/StoreError.h"
 #include "store/SettingsStore.h"
+#include "common/state/WorkerFuture.h"
+#include "platform/LockCodeHash.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
 
 namespace dv {
 
@@ -45,6 +51,46 @@ void SettingsRepository::setWallpaperColor(qint64 value) const
     auto changed = std::make_shared<Settings>(*settings());
     changed->wallpaperColor = value;
     saveSettings(changed);
+}
+
+void SettingsRepository::setLocked(bool locked) const
+{
+    auto changed = std::make_shared<Settings>(*settings());
+    changed->locked = locked;
+    saveSettings(changed);
+}
+
+void SettingsRepository::setFingerprintUnlock(bool enabled) const
+{
+    auto changed = std::make_shared<Settings>(*settings());
+    changed->canUnlockUsingFingerprint = enabled;
+    saveSettings(changed);
+}
+
+QCoro::Task<bool> SettingsRepository::setLockCode(QString code) const
+{
+    // The session outlives every page; this repository may not (its owner may be gone
+    // when the worker ends), so nothing of it is touched after the wait.
+    SessionManager &session = m_session;
+    // Named, not made inside the awaited expression: g++ 12 destroys those temporaries twice.
+    QFuture<QString> hashing = QtConcurrent::run([code]() -> QString {
+        try {
+            return LockCodeHash::hash(code);
+        } catch (const std::exception &) {
+            return QString();
+        }
+    });
+    QCoro::Task<std::optional<QString>> waiting = workerResult(std::move(hashing));
+    const std::optional<QString> hash = co_await waiting;
+    if (!hash || hash->isEmpty())
+        co_return false;
+    // Read after the wait: another change may have been saved meanwhile.
+    const SettingsRepository repository(session);
+    auto changed = std::make_shared<Settings>(*repository.settings());
+    changed->lockPassword = *hash;
+    changed->locked = true;
+    repository.saveSettings(changed);
+    co_return true;
 }
 
 } // namespace dv

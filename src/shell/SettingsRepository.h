@@ -2,6 +2,8 @@
 
 #include "store/entities/Settings.h"
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 
 namespace dv {
@@ -22,6 +24,11 @@ public:
     // Each changes one field of the record and saves it as above.
     void setWallpaper(qint64 id) const;
     void setWallpaperColor(qint64 value) const;
+    void setLocked(bool locked) const;
+    void setFingerprintUnlock(bool enabled) const;
+    // Stores a salted hash of the code (never the code) and turns the lock on. The hash is
+    // made on a worker thread; false when it could not be made, and then nothing is stored.
+    QCoro::Task<bool> setLockCode(QString code) const;
 
 private:
     SessionManager &m_session;

@@ -177,5 +177,42 @@ TEST_F(CodeBoxRowTest, ObscuredBoxesHideTheirCharactersButKeepThem)
     EXPECT_EQ(input->code(), QStringLiteral("12"));
 }
 
+// A box's ground follows the appearance, and its border marks the focus and an error; each
+// is drawn again as it changes.
+TEST_F(CodeBoxRowTest, TheBoxesDrawTheirGroundFocusAndErrorAgainOnEveryChange)
+{
+    build(3, 0);
+    const auto pixel = [&](int box, QPoint at) { return row->box(box)->grab().toImage().pixelColor(at); };
+    const auto border = [&](int box) { return test::hex(pixel(box, QPoint(1, row->box(box)->height() / 2))); };
+    const auto ground = [&](int box) {
+        return test::hex(pixel(box, QPoint(row->box(box)->width() / 2, row->box(box)->height() - 6)));
+    };
+    const struct {
+        bool dark;
+        bool error;
+        const char *ground;
+        const char *focused;
+        const char *other;
+    } cases[] = {
+        {false, false, "#37474F", "#6ABFFF", "#37474F"},
+        {true, false, "#0E1623", "#6ABFFF", "#0E1623"},
+        {false, true, "#37474F", "#F44336", "#F44336"},
+        {true, true, "#0E1623", "#F44336", "#F44336"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.dark ? "dark" : "light") + (c.error ? ", error" : ""));
+        test::useAppearance(c.dark);
+        row->setErrorShown(c.error);
+        row->box(1)->setFocus();
+        EXPECT_EQ(ground(0), c.ground);
+        EXPECT_EQ(border(1), c.focused);
+        EXPECT_EQ(border(0), c.other);
+        row->box(0)->setFocus();
+        EXPECT_EQ(border(0), c.focused) << "the box that gained the focus";
+        EXPECT_EQ(border(1), c.other) << "the box that lost it";
+    }
+    test::useAppearance(false);
+}
+
 } // namespace
 } // namespace dv

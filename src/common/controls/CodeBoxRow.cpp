@@ -78,10 +78,21 @@ void CodeBox::restyle()
     const QColor ground = isDarkMode() ? QColor(0x0E, 0x16, 0x23) : QColor(0x37, 0x47, 0x4F);
     const QColor lockedGround = isDarkMode() ? QColor(0x22, 0x2E, 0x3A) : QColor(0x60, 0x7D, 0x8B);
     // 8226 is "•", the mark of a hidden character.
+    const QColor fill = isReadOnly() ? lockedGround : ground;
+    const QColor error(0xF4, 0x43, 0x36);
     setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: #FFFFFF; border: 2px solid %2; border-radius: 6px;"
                                  " lineedit-password-character: 8226; }"
-                                 "QLineEdit:focus { border-color: #6ABFFF; }")
-                      .arg((isReadOnly() ? lockedGround : ground).name(), (isReadOnly() ? lockedGround : ground).name()));
+                                 "QLineEdit:focus { border-color: %3; }")
+                      .arg(fill.name(), m_error ? error.name() : fill.name(),
+                           m_error ? error.name() : QStringLiteral("#6abfff")));
+}
+
+void CodeBox::setErrorShown(bool shown)
+{
+    if (m_error == shown)
+        return;
+    m_error = shown;
+    restyle();
 }
 
 bool CodeBox::event(QEvent *event)
@@ -188,6 +199,12 @@ void CodeBoxRow::pasteFromClipboard()
     const QString text = QGuiApplication::clipboard()->text();
     if (const auto value = codeFromClipboardText(text))
         Q_EMIT pasted(*value);
+}
+
+void CodeBoxRow::setErrorShown(bool shown)
+{
+    for (CodeBox *box : m_boxes)
+        box->setErrorShown(shown);
 }
 
 QSize CodeBoxRow::sizeHint() const

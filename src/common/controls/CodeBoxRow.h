@@ -40,6 +40,10 @@ class CodeBox : public QLineEdit {
 public:
     CodeBox(bool readOnly, bool obscured, QWidget *parent = nullptr);
 
+    // A red border while a wrong code is shown.
+    void setErrorShown(bool shown);
+    bool isErrorShown() const { return m_error; }
+
 Q_SIGNALS:
     void backspacePressed();
     void enterPressed();
@@ -54,6 +58,7 @@ protected:
 
 private:
     void restyle();
+    bool m_error = false;
 };
 
 // A left-to-right row of one-character boxes over a VerifyCodeInput, whatever the
@@ -78,6 +83,8 @@ public:
     void focusFirstEditable();
     // The paste handler: reads the clipboard and reports a recognised value.
     void pasteFromClipboard();
+    // Every box's border red, or back to its ground.
+    void setErrorShown(bool shown);
 
     QSize sizeHint() const override;
 
