@@ -195,7 +195,7 @@ TEST_F(CodeBoxRowTest, TheBoxesDrawTheirGroundFocusAndErrorAgainOnEveryChange)
         const char *other;
     } cases[] = {
         {false, false, "#37474F", "#6ABFFF", "#37474F"},
-        {true, false, "#0E1623", "#6ABFFF", "#0E1623"},
+        {true, false, "#0E1623", "#6ABFFF", "#37474F"}, // an edge lighter than the dark ground
         {false, true, "#37474F", "#F44336", "#F44336"},
         {true, true, "#0E1623", "#F44336", "#F44336"},
     };
@@ -204,12 +204,14 @@ TEST_F(CodeBoxRowTest, TheBoxesDrawTheirGroundFocusAndErrorAgainOnEveryChange)
         test::useAppearance(c.dark);
         row->setErrorShown(c.error);
         row->box(1)->setFocus();
-        EXPECT_EQ(ground(0), c.ground);
-        EXPECT_EQ(border(1), c.focused);
-        EXPECT_EQ(border(0), c.other);
+        const QString focused = QString::fromLatin1(c.focused);
+        const QString other = QString::fromLatin1(c.other);
+        EXPECT_EQ(ground(0), QString::fromLatin1(c.ground));
+        EXPECT_EQ(border(1), focused);
+        EXPECT_EQ(border(0), other);
         row->box(0)->setFocus();
-        EXPECT_EQ(border(0), c.focused) << "the box that gained the focus";
-        EXPECT_EQ(border(1), c.other) << "the box that lost it";
+        EXPECT_EQ(border(0), focused) << "the box that gained the focus";
+        EXPECT_EQ(border(1), other) << "the box that lost it";
     }
     test::useAppearance(false);
 }

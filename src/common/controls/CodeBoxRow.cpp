@@ -79,11 +79,13 @@ void CodeBox::restyle()
     const QColor lockedGround = isDarkMode() ? QColor(0x22, 0x2E, 0x3A) : QColor(0x60, 0x7D, 0x8B);
     // 8226 is "•", the mark of a hidden character.
     const QColor fill = isReadOnly() ? lockedGround : ground;
+    // On a dark card the ground alone is hardly seen: the edge is drawn a shade lighter.
+    const QColor edge = isDarkMode() ? QColor(0x37, 0x47, 0x4F) : fill;
     const QColor error(0xF4, 0x43, 0x36);
     setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: #FFFFFF; border: 2px solid %2; border-radius: 6px;"
                                  " lineedit-password-character: 8226; }"
                                  "QLineEdit:focus { border-color: %3; }")
-                      .arg(fill.name(), m_error ? error.name() : fill.name(),
+                      .arg(fill.name(), m_error ? error.name() : edge.name(),
                            m_error ? error.name() : QStringLiteral("#6abfff")));
 }
 
@@ -124,7 +126,11 @@ void CodeBox::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     // After the click that brought the focus has placed its cursor.
-    QTimer::singleShot(0, this, [this] { selectAll(); });
+    // Not when the focus has moved on meanwhile: a box left selected shows its highlight.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectAll();
+    });
 }
 
 void CodeBox::focusOutEvent(QFocusEvent *event)

@@ -305,5 +305,29 @@ TEST_F(HomeLockTest, TheLockCoversTheWholeWindowTabsIncludedUntilTheRightCode)
     EXPECT_EQ(screen(), nullptr) << "passed once, it stays away for this run";
 }
 
+// The lock screen over the home page in the application's window, tabs and taskbar
+// included, in both appearances (saved with DRAVONEL_SCREENS).
+TEST_F(HomeLockTest, Screens)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        openHome(true, true);
+        test::useAppearance(dark);
+        clock.advance(400);
+        ASSERT_NE(screen(), nullptr);
+        test::waitForAssetPictures();
+        EXPECT_TRUE(test::saveScreen(root.get(), u"lock_screen_home"_s, dark));
+        QApplication::setActiveWindow(root.get());
+        screen()->row()->box(0)->setFocus();
+        type(screen()->row(), u"25"_s);
+        EXPECT_TRUE(test::saveScreen(root.get(), u"lock_screen_home_typing"_s, dark));
+        root.reset();
+        test::settle();
+        ShellTest::TearDown();
+        SettingsStore::forgetCache();
+        test::useAppearance(false);
+    }
+}
+
 } // namespace
 } // namespace dv

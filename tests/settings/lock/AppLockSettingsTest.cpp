@@ -329,3 +329,41 @@ TEST_F(AppLockPageTest, TheFingerprintRowIsRefusedOnThisDesktop)
 
 } // namespace
 } // namespace dv
+
+namespace dv {
+namespace {
+
+// The lock page off and on, and the code dialog with its error, in both appearances; with
+// DRAVONEL_SCREENS set they are saved there.
+TEST_F(AppLockPageTest, Screens)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::useAppearance(dark);
+        window = std::make_unique<QWidget>();
+        window->setLayoutDirection(Qt::RightToLeft);
+        window->resize(1000, 700);
+        SettingsRepository(*session).setLocked(false);
+        open();
+        clock.advance(400);
+        EXPECT_TRUE(test::saveScreen(window.get(), u"lock_page_off"_s, dark));
+
+        QTest::mouseClick(page->lockRow(), Qt::LeftButton);
+        clock.advance(250);
+        type(codeBody()->row(), u"1234"_s);
+        type(codeBody()->row(), u"1235"_s);
+        clock.advance(400);
+        EXPECT_TRUE(codeBody()->error()->isVisible());
+        EXPECT_TRUE(test::saveScreen(window.get(), u"lock_code_dialog_error"_s, dark));
+        codeBody()->row()->box(3)->setFocus();
+        codeBody()->row()->box(3)->selectAll();
+        QTest::keyClicks(codeBody()->row()->box(3), u"4"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().locked; }, 5000));
+        clock.advance(400);
+        EXPECT_TRUE(test::saveScreen(window.get(), u"lock_page_on"_s, dark));
+    }
+    test::useAppearance(false);
+}
+
+} // namespace
+} // namespace dv
