@@ -280,6 +280,7 @@ TEST_F(AppLockPageTest, AMatchingRepeatTurnsTheLockOnAndChangeCodeAsksAgain)
     // A tap on the switch itself, not only on the row.
     QTest::mouseClick(page->lockRow()->toggle(), Qt::LeftButton);
     ASSERT_NE(codeBody(), nullptr);
+    EXPECT_EQ(ModalRoute::openRoutes(window.get()).size(), 1) << "one tap, one dialog";
     clock.advance(250);
     type(codeBody()->row(), u"4321"_s);
     type(codeBody()->row(), u"4321"_s);
