@@ -2,7 +2,11 @@
 // ours syncs at every commit; SQLite runs WAL with synchronous=FULL. Both have indexes on
 // the same columns and SQLite uses prepared statements.
 //
-//     bench_store [--quick] [--cold] [Google Benchmark flags]
+//     bench_store [--quick] [--cold] [--rounds N] [Google Benchmark flags]
+//
+// 100 000 records, or 10 000 with --quick. Every case but the insert runs several rounds
+// (--rounds, 5 by default) and reports their mean, so that one run's figure holds; the insert
+// runs once, as a second would add a second set of records.
 //
 // Before measuring, each database inserts the records once into a scratch copy, so both run
 // on memory the process already holds, as in a program that has been running a while; on a
@@ -10,7 +14,8 @@
 // swamp the work itself. --cold skips that warm-up.
 //
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
-// goal=<ratio wanted>, then both databases' size on disk and the resident memory.
+// goal=<ratio wanted>, then both databases' size on disk, the resident memory and the load
+// average (on a busy machine pin it to one core: taskset -c N bench_store).
 
 #include "BenchReport.h"
 #include "SqlitePlans.h"
@@ -26,7 +31,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -517,9 +524,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::vector<char *> args;
     bool cold = false;
+    int rounds = 5;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cold") == 0) {
             cold = true;
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             g_count = 10000;
             g_reads = 10000;
@@ -566,7 +576,7 @@ int main(int argc, char **argv)
             auto *benchmark = benchmark::RegisterBenchmark(name.c_str(), ours ? c.objectdb : c.sqlite);
             benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
             // Inserting twice would add a second set of records.
-            benchmark->Iterations(c.once ? 1 : (g_count > 10000 ? 3 : 2));
+            benchmark->Iterations(c.once ? 1 : rounds);
         }
     }
     SummaryReporter reporter;
@@ -583,6 +593,9 @@ int main(int argc, char **argv)
                           + bytesOf(g_folder->filePath(QStringLiteral("sqlite.db") + g_suffix + QStringLiteral("-wal")))),
                 g_count);
     std::printf("resident_memory_mib=%.1f (both databases open, records in memory)\n", mebibytes(residentBytes()));
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("load average %.1f while measured (%zu records, %d rounds a case)\n", load[0], g_count, rounds);
     std::fflush(stdout);
     g_store.reset();
     sqlite3_close(g_sqlite);

@@ -1854,15 +1854,23 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     quint64 matched = 0;
     quint64 examined = 0;
     quint64 stepped = 0;
+    // The same when the marks were made: the walk's pace since then is its pace from now on.
+    quint64 matchedAtMarks = 0;
+    quint64 examinedAtMarks = 0;
+    quint64 steppedAtMarks = 0;
     bool gaveUp = false;
     std::vector<Row> rows;
     if (oneOrder)
         rows.reserve(std::size_t(std::min<quint64>(limit, 1000)));
 
     // Early looks cost little and end a hopeless walk soon; later ones are spaced out.
+    // The work so far, and the matches still wanted at the pace since the marks: the marks
+    // are paid once, and the records read before them, which the marks would have turned
+    // away, say little of the walk after them.
     const auto hopeless = [&]() {
         const double work = double(examined) + double(stepped) * kEntryCost + spent;
-        const double projected = double(wanted) * work / double(std::max<quint64>(matched, 1));
+        const double pace = double(examined - examinedAtMarks) + double(stepped - steppedAtMarks) * kEntryCost;
+        const double projected = work + double(wanted - matched) * pace / double(std::max<quint64>(matched - matchedAtMarks, 1));
         return work > budget || projected > budget;
     };
     // Tests one object; false ends the walk.
@@ -1907,9 +1915,15 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
             if (!filtersReady) {
                 // Worth marking a part's ids when that costs less than the records it would
                 // turn away over the rest of the walk, as long as the matches so far suggest.
-                const double rest = matched == 0 ? 0 : double(wanted - matched) * double(stepped) / double(matched);
+                // No match yet says the walk is long, not short: each match still wanted
+                // costs at least the steps taken so far. Rare matches are where the marks
+                // pay most, as in a large store where the indexed parts keep a few percent.
+                const double rest = double(wanted - matched) * double(stepped) / double(std::max<quint64>(matched, 1));
                 std::erase_if(filters, [&](const WalkFilter &filter) { return filter.ids * kMarkCost >= rest * (1 - filter.share); });
                 markFilters();
+                matchedAtMarks = matched;
+                examinedAtMarks = examined;
+                steppedAtMarks = stepped;
             }
         }
         return true;
