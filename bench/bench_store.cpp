@@ -13,6 +13,12 @@
 // virtual machine a first touch of a memory page can cost tens of microseconds and would
 // swamp the work itself. --cold skips that warm-up.
 //
+// Neither side has an index on the area or the districts, so the filtered count and the
+// sorted page read the record of every candidate that the two type indexes leave (about one
+// file in twenty): at 10 000 records the store sits in the processor's caches, at 100 000
+// each of those reads waits on memory, which is why both figures fall with the size. The
+// page walks the order index instead where its matches come soon enough.
+//
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
 // goal=<ratio wanted>, then both databases' size on disk, the resident memory and the load
 // average (on a busy machine pin it to one core: taskset -c N bench_store).
