@@ -19,7 +19,10 @@
 // 10 000. The load average is printed beside the figures: on a busy machine the wall times
 // include waits for a core, which the CPU times do not.
 //
-// Prints the figures of each size, then one line per goal with "met" or "missed".
+// Prints the figures of each size, then one line per goal with "met" or "missed". Beside
+// them, written_mib is what the download had the system write to storage: it grows faster
+// than the store, as each page's commit writes again every index page its keys fall on,
+// and in a larger store a page's keys fall on more of them.
 
 #include "BenchArgs.h"
 #include "BenchReport.h"
