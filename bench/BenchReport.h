@@ -9,18 +9,35 @@
 
 // What the benchmarks print beside their times: memory and sizes on disk.
 
-// The resident memory of this process in bytes, from the kernel's own count.
-inline qint64 residentBytes()
+// A figure of this process from one of the kernel's files of it (such as "VmRSS:" in
+// /proc/self/status, in KiB there); 0 when the line is not there.
+inline qint64 procFigure(const char *file, const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QString::fromLatin1(file));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
+
+// The resident memory of this process in bytes, from the kernel's own count.
+inline qint64 residentBytes() { return procFigure("/proc/self/status", "VmRSS:") * 1024; }
+
+// The highest resident memory of this process since it started or since resetPeakResident.
+inline qint64 peakResidentBytes() { return procFigure("/proc/self/status", "VmHWM:") * 1024; }
+
+// Starts the peak over from the memory resident now; false where the kernel does not allow it.
+inline bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The bytes this process has had written to storage so far.
+inline qint64 bytesWrittenToStorage() { return procFigure("/proc/self/io", "write_bytes:"); }
 
 // The bytes of a file, or of every file under a folder.
 inline qint64 bytesOf(const QString &path)

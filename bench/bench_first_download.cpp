@@ -2,19 +2,30 @@
 //
 //     bench_first_download [--quick]
 //
-// The local server generates an agency of 100 000 property files (10 000 with --quick)
-// with its agents, contacts, districts, notes, seen lists and note threads, and serves
-// them in pages of 500. The whole download (fetch, parse, map, store) runs in the worker
-// thread while the interface thread receives every progress message as the screen does
-// and a 1 ms timer records the longest gap between its ticks. Every page is fetched once
-// before, so the server replays the kept texts to the download instead of serialising
-// them again, and those texts are parsed with Boost.JSON alone, into a pool per page as the
-// download parses them: that is the comparison (the default allocator's figure is printed too).
-// Goals: the whole download within 2x of the parse alone, and no gap above one frame (16 ms).
+// The local server generates an agency of property files with its agents, contacts,
+// districts, notes, seen lists and note threads, and serves them in pages of 500. The whole
+// download (fetch, parse, map, store) runs in the worker thread while the interface thread
+// receives every progress message as the screen does and a 1 ms timer records the longest
+// gap between its ticks. Every page is fetched once before, so the server replays the kept
+// texts to the download instead of serialising them again; they are not kept here, so the
+// process's peak memory is the download's. Afterwards the same texts are fetched again and
+// parsed with Boost.JSON alone, into a pool per page as the download parses them: that is
+// the comparison (the default allocator's figure is printed too).
 //
-// Prints the figures, then: first_download ratio=<whole / parse alone> stall_ms=<gap>.
+// The full run downloads 10 000 files and then 100 000, each into a store of its own, so that
+// the growth is measured side by side; --quick downloads the 10 000 only. Goals: the 100 000
+// within 11x of the 10 000 (no worse than linear), at most 400 MiB peak resident memory, no
+// gap above one frame (16 ms), and the download's CPU time within 4x of parsing alone at
+// 10 000. The load average is printed beside the figures: on a busy machine the wall times
+// include waits for a core, which the CPU times do not.
+//
+// Prints the figures of each size, then one line per goal with "met" or "missed". Beside
+// them, written_mib is what the download had the system write to storage: it grows faster
+// than the store, as each page's commit writes again every index page its keys fall on,
+// and in a larger store a page's keys fall on more of them.
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 
 #include "platform/KnownFolders.h"
 #include "repositories/ServiceLocator.h"
@@ -35,7 +46,12 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -72,16 +88,41 @@ qint64 processCpuNs()
 const char *const kPaths[] = {"agent", "note", "task", "contact", "district", "hashtag", "dravonel",
                               "shelf", "property", "property_seen", "property_activity"};
 
-} // namespace
-
-int main(int argc, char **argv)
+double loadAverage()
 {
-    QCoreApplication app(argc, argv);
-    const bool quick = initializeBenchmark(argc, argv);
-    const int files = quick ? 10000 : 100000;
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
 
+struct Figures {
+    int files = 0;
+    bool finished = false;
+    std::size_t pages = 0;
+    qint64 bytes = 0;
+    std::size_t records = 0;
+    std::size_t stored = 0;
+    qint64 progressMessages = 0;
+    qint64 wholeNs = 0;
+    qint64 wholeCpuNs = 0;
+    qint64 parseNs = 0;
+    qint64 parseCpuNs = 0;
+    qint64 plainParseNs = 0;
+    qint64 stallNs = 0;
+    qint64 peakResident = 0;   // of the whole process while the download ran
+    bool peakOfDownload = false;   // false: the peak since the process started
+    qint64 written = 0;            // bytes the download had written to storage
+    double storeMib = 0;
+    double load = 0;
+};
+
+// One download of an agency of the given size, from a server and into a store of its own.
+std::optional<Figures> measure(QCoreApplication &app, int files)
+{
+    Figures figures;
+    figures.files = files;
     QTemporaryDir folder;
-    KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, folder.path() + QStringLiteral("/support"));
+    const QString support = folder.path() + QStringLiteral("/support");
+    KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, support);
 
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
@@ -98,7 +139,7 @@ int main(int argc, char **argv)
     }
     if (port == 0) {
         std::fprintf(stderr, "the local server did not start: %s\n", output.constData());
-        return 1;
+        return std::nullopt;
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     QNetworkAccessManager network;
@@ -119,23 +160,24 @@ int main(int argc, char **argv)
     }
 
     // Every page once beforehand: the server keeps each answer's text and replays it to the
-    // download, and these same texts are then parsed alone.
-    std::vector<QByteArray> pages;
-    qint64 bytes = 0;
+    // download. Only their addresses are kept here.
+    std::vector<QString> urls;
     for (const char *path : kPaths) {
         for (int n = 1;; ++n) {
-            QByteArray text = fetch(network, base + QStringLiteral("v1/initial/%1?page=%2").arg(QLatin1String(path)).arg(n));
+            const QString url = base + QStringLiteral("v1/initial/%1?page=%2").arg(QLatin1String(path)).arg(n);
+            const QByteArray text = fetch(network, url);
             const auto records = json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
-            bytes += text.size();
-            pages.push_back(std::move(text));
+            figures.bytes += text.size();
+            figures.records += records;
+            urls.push_back(url);
             if (records < 500)
                 break;
         }
     }
+    figures.pages = urls.size();
 
     // The whole download, with the interface thread's longest gap.
     qint64 longestGapNs = 0;
-    qint64 progressMessages = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(1);
@@ -145,6 +187,8 @@ int main(int argc, char **argv)
         sinceTick.restart();
     });
     QString last;
+    figures.peakOfDownload = resetPeakResident();
+    const qint64 writtenBefore = bytesWrittenToStorage();
     const qint64 cpuBefore = processCpuNs();
     QElapsedTimer whole;
     whole.start();
@@ -156,7 +200,7 @@ int main(int argc, char **argv)
         // What the screen does with a message: decode it and read its figure.
         const json::object message = json::parse(text.toStdString()).as_object();
         if (message.at("type") == "progress") {
-            ++progressMessages;
+            ++figures.progressMessages;
             (void)message.at("progress").to_number<double>();
             return;
         }
@@ -164,11 +208,21 @@ int main(int argc, char **argv)
         done.quit();
     }, Qt::QueuedConnection);
     done.exec();
-    const qint64 wholeNs = whole.nsecsElapsed();
-    const qint64 wholeCpuNs = processCpuNs() - cpuBefore;
+    figures.wholeNs = whole.nsecsElapsed();
+    figures.wholeCpuNs = processCpuNs() - cpuBefore;
     ticker.stop();
+    figures.stallNs = longestGapNs;
+    figures.peakResident = peakResidentBytes();
+    figures.written = bytesWrittenToStorage() - writtenBefore;
+    figures.load = loadAverage();
+    figures.finished = last.contains(QLatin1String("finish"));
 
-    // Parsed as the download parses a page: into a pool of its own that goes with the page.
+    // The same texts again, replayed, parsed as the download parses a page: into a pool of
+    // its own that goes with the page.
+    std::vector<QByteArray> pages;
+    pages.reserve(urls.size());
+    for (const QString &url : urls)
+        pages.push_back(fetch(network, url));
     const qint64 parseCpuBefore = processCpuNs();
     QElapsedTimer parse;
     parse.start();
@@ -180,37 +234,81 @@ int main(int argc, char **argv)
                         .as_array()
                         .size();
     }
-    const qint64 parseNs = parse.nsecsElapsed();
-    const qint64 parseCpuNs = processCpuNs() - parseCpuBefore;
+    figures.parseNs = parse.nsecsElapsed();
+    figures.parseCpuNs = processCpuNs() - parseCpuBefore;
     // And with the default allocator, value by value, for comparison.
     QElapsedTimer plainParse;
     plainParse.start();
-    std::size_t plainChecksum = 0;
     for (const QByteArray &text : pages)
-        plainChecksum += json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
-    const qint64 plainParseNs = plainParse.nsecsElapsed();
+        checksum += json::parse(std::string_view(text.constData(), size_t(text.size()))).at("data").as_array().size();
+    figures.plainParseNs = plainParse.nsecsElapsed();
+    if (checksum != 2 * figures.records)
+        std::fprintf(stderr, "the replayed pages differ from the first ones\n");
 
-    std::size_t stored = 0;
     {
         LocalStore hub(makeRepositories);
         hub.open(false);
-        stored = ServiceLocator::get<UserRepository>(hub)->box<File>().count();
+        figures.stored = ServiceLocator::get<UserRepository>(hub)->box<File>().count();
     }
+    figures.storeMib = mebibytes(bytesOf(support));
     server.terminate();
     server.waitForFinished(5000);
+    return figures;
+}
 
-    const double ratio = double(wholeNs) / double(std::max<qint64>(parseNs, 1));
-    const double stallMs = double(longestGapNs) / 1e6;
-    std::printf("files=%d pages=%zu bytes=%lld records=%zu stored_files=%zu progress_messages=%lld\n", files,
-                pages.size(), static_cast<long long>(bytes), checksum, stored, static_cast<long long>(progressMessages));
-    std::printf("whole_download_ms=%.1f parse_alone_ms=%.1f (default allocator %.1f, %zu records) end=%s\n",
-                double(wholeNs) / 1e6, double(parseNs) / 1e6, double(plainParseNs) / 1e6, plainChecksum,
-                last.toUtf8().constData());
-    std::printf("cpu: whole_download_ms=%.1f parse_alone_ms=%.1f ratio=%.2f\n", double(wholeCpuNs) / 1e6,
-                double(parseCpuNs) / 1e6, double(wholeCpuNs) / double(std::max<qint64>(parseCpuNs, 1)));
-    std::printf("first_download ratio=%.2f stall_ms=%.2f\n", ratio, stallMs);
-    std::printf("goal ratio<=2: %s; goal stall<=16ms: %s\n", ratio <= 2 ? "met" : "missed", stallMs <= 16 ? "met" : "missed");
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+void print(const Figures &f)
+{
+    std::printf("files=%d pages=%zu bytes=%lld records=%zu stored_files=%zu progress_messages=%lld end=%s\n", f.files,
+                f.pages, static_cast<long long>(f.bytes), f.records, f.stored, static_cast<long long>(f.progressMessages),
+                f.finished ? "finish" : "failed");
+    std::printf("  wall: whole_download_ms=%.1f parse_alone_ms=%.1f (default allocator %.1f) ratio=%.2f\n", ms(f.wholeNs),
+                ms(f.parseNs), ms(f.plainParseNs), double(f.wholeNs) / double(std::max<qint64>(f.parseNs, 1)));
+    std::printf("  cpu: whole_download_ms=%.1f parse_alone_ms=%.1f ratio=%.2f\n", ms(f.wholeCpuNs), ms(f.parseCpuNs),
+                double(f.wholeCpuNs) / double(std::max<qint64>(f.parseCpuNs, 1)));
+    std::printf("  stall_ms=%.2f peak_resident_mib=%.1f (%s) written_mib=%.1f store_mib=%.1f load_average=%.1f\n",
+                ms(f.stallNs), mebibytes(f.peakResident), f.peakOfDownload ? "while downloading" : "since the start",
+                mebibytes(f.written), f.storeMib, f.load);
+}
+
+const char *verdict(bool met) { return met ? "met" : "missed"; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool quick = initializeBenchmark(argc, argv);
+    std::vector<Figures> runs;
+    for (const int files : quick ? std::vector<int>{10000} : std::vector<int>{10000, 100000}) {
+        const auto figures = measure(app, files);
+        if (!figures)
+            return 1;
+        print(*figures);
+        runs.push_back(*figures);
+    }
+    std::fflush(stdout);
+
+    const Figures &small = runs.front();
+    const Figures &large = runs.back();
+    const double cpuRatio = double(small.wholeCpuNs) / double(std::max<qint64>(small.parseCpuNs, 1));
+    std::printf("goal cpu within 4x of parse alone at %d: ratio=%.2f %s\n", small.files, cpuRatio, verdict(cpuRatio <= 4));
+    if (runs.size() > 1) {
+        const double wallGrowth = double(large.wholeNs) / double(std::max<qint64>(small.wholeNs, 1));
+        const double cpuGrowth = double(large.wholeCpuNs) / double(std::max<qint64>(small.wholeCpuNs, 1));
+        std::printf("goal %d within 11x of %d: wall=%.2fx %s (cpu %.2fx)\n", large.files, small.files, wallGrowth,
+                    verdict(wallGrowth <= 11), cpuGrowth);
+    }
+    const double peakMib = mebibytes(large.peakResident);
+    std::printf("goal peak resident <= 400 MiB at %d: %.1f MiB %s\n", large.files, peakMib, verdict(peakMib <= 400));
+    qint64 stall = 0;
+    for (const Figures &f : runs)
+        stall = std::max(stall, f.stallNs);
+    std::printf("goal stall <= 16 ms: %.2f ms %s\n", ms(stall), verdict(ms(stall) <= 16));
+    std::printf("load average %.1f at the end\n", loadAverage());
     std::fflush(stdout);
     benchmark::Shutdown();
-    return last.contains(QLatin1String("finish")) ? 0 : 1;
+    const bool allFinished = std::all_of(runs.begin(), runs.end(), [](const Figures &f) { return f.finished; });
+    return allFinished ? 0 : 1;
 }

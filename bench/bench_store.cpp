@@ -2,15 +2,26 @@
 // ours syncs at every commit; SQLite runs WAL with synchronous=FULL. Both have indexes on
 // the same columns and SQLite uses prepared statements.
 //
-//     bench_store [--quick] [--cold] [Google Benchmark flags]
+//     bench_store [--quick] [--cold] [--rounds N] [Google Benchmark flags]
+//
+// 100 000 records, or 10 000 with --quick. Every case but the insert runs several rounds
+// (--rounds, 5 by default) and reports their mean, so that one run's figure holds; the insert
+// runs once, as a second would add a second set of records.
 //
 // Before measuring, each database inserts the records once into a scratch copy, so both run
 // on memory the process already holds, as in a program that has been running a while; on a
 // virtual machine a first touch of a memory page can cost tens of microseconds and would
 // swamp the work itself. --cold skips that warm-up.
 //
+// Neither side has an index on the area or the districts, so the filtered count and the
+// sorted page read the record of every candidate that the two type indexes leave (about one
+// file in twenty): at 10 000 records the store sits in the processor's caches, at 100 000
+// each of those reads waits on memory, which is why both figures fall with the size. The
+// page walks the order index instead where its matches come soon enough.
+//
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
-// goal=<ratio wanted>, then both databases' size on disk and the resident memory.
+// goal=<ratio wanted>, then both databases' size on disk, the resident memory and the load
+// average (on a busy machine pin it to one core: taskset -c N bench_store).
 
 #include "BenchReport.h"
 #include "SqlitePlans.h"
@@ -26,7 +37,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -517,9 +530,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::vector<char *> args;
     bool cold = false;
+    int rounds = 5;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cold") == 0) {
             cold = true;
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             g_count = 10000;
             g_reads = 10000;
@@ -566,7 +582,7 @@ int main(int argc, char **argv)
             auto *benchmark = benchmark::RegisterBenchmark(name.c_str(), ours ? c.objectdb : c.sqlite);
             benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
             // Inserting twice would add a second set of records.
-            benchmark->Iterations(c.once ? 1 : (g_count > 10000 ? 3 : 2));
+            benchmark->Iterations(c.once ? 1 : rounds);
         }
     }
     SummaryReporter reporter;
@@ -583,6 +599,9 @@ int main(int argc, char **argv)
                           + bytesOf(g_folder->filePath(QStringLiteral("sqlite.db") + g_suffix + QStringLiteral("-wal")))),
                 g_count);
     std::printf("resident_memory_mib=%.1f (both databases open, records in memory)\n", mebibytes(residentBytes()));
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("load average %.1f while measured (%zu records, %d rounds a case)\n", load[0], g_count, rounds);
     std::fflush(stdout);
     g_store.reset();
     sqlite3_close(g_sqlite);

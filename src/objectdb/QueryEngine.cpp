@@ -6,6 +6,7 @@
 #include "objectdb/RecordView.h"
 
 #include <algorithm>
+#include <array>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -1345,6 +1346,11 @@ bool evaluateUnsettled(Run &run, const RecordView &record, ObjectId id)
 // a step costs a small part of a search.
 constexpr ObjectId kCursorSteps = 8;
 
+// How many records found ahead wait for their test, and how much of each is fetched ahead:
+// the start of a record holds its table, where the scalar fields are.
+constexpr std::size_t kRecordsAhead = 8;
+constexpr std::size_t kPrefetchedBytes = 512;
+
 // Calls sink with every match in id order until it returns false. The record view is
 // empty when the match needed no record and needRecord is false.
 template <class Sink>
@@ -1362,6 +1368,29 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
             std::optional<Cursor> cursor;
             if (ids->size() > 4 && (needRecord || !exact))
                 cursor.emplace(run.txn, entity.data);
+            // Records found with the cursor are tested a few candidates later, in order: in a
+            // store larger than the caches each is a wait on memory, and the searches for the
+            // next candidates go on while the lines of the ones found before are fetched. The
+            // records stay where they are meanwhile, as nothing writes during the loop.
+            struct Found {
+                ObjectId id;
+                QByteArrayView bytes;
+            };
+            std::array<Found, kRecordsAhead> ahead;
+            std::size_t held = 0;
+            const auto testHeld = [&]() {
+                for (std::size_t i = 0; i < held; ++i) {
+                    const Found &found = ahead[i];
+                    if (!exact && !evaluateUnsettled(run, RecordView(found.bytes), found.id))
+                        continue;
+                    if (!sink(found.id, found.bytes)) {
+                        held = 0;
+                        return false;
+                    }
+                }
+                held = 0;
+                return true;
+            };
             ObjectId under = 0;   // the id of the record under the cursor; 0 for none
             for (ObjectId id : *ids) {
                 if (exact && !needRecord) {
@@ -1392,17 +1421,24 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                         under = id;
                     }
                     state.checkInFile(d);
-                } else if (const auto record = state.getRecord(run.txn, entity, id)) {
-                    d = *record;
-                } else {
+                    const auto *bytes = static_cast<const char *>(d.mv_data);
+                    for (std::size_t line = 0; line < std::min<std::size_t>(d.mv_size, kPrefetchedBytes); line += 64)
+                        __builtin_prefetch(bytes + line);
+                    ahead[held++] = Found{id, viewOf(d)};
+                    if (held == ahead.size() && !testHeld())
+                        return;
                     continue;
                 }
-                const QByteArrayView bytes = viewOf(d);
+                const auto record = state.getRecord(run.txn, entity, id);
+                if (!record)
+                    continue;
+                const QByteArrayView bytes = viewOf(*record);
                 if (!exact && !evaluateUnsettled(run, RecordView(bytes), id))
                     continue;
                 if (!sink(id, bytes))
                     return;
             }
+            testHeld();
             return;
         }
     }
@@ -1854,15 +1890,23 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     quint64 matched = 0;
     quint64 examined = 0;
     quint64 stepped = 0;
+    // The same when the marks were made: the walk's pace since then is its pace from now on.
+    quint64 matchedAtMarks = 0;
+    quint64 examinedAtMarks = 0;
+    quint64 steppedAtMarks = 0;
     bool gaveUp = false;
     std::vector<Row> rows;
     if (oneOrder)
         rows.reserve(std::size_t(std::min<quint64>(limit, 1000)));
 
     // Early looks cost little and end a hopeless walk soon; later ones are spaced out.
+    // The work so far, and the matches still wanted at the pace since the marks: the marks
+    // are paid once, and the records read before them, which the marks would have turned
+    // away, say little of the walk after them.
     const auto hopeless = [&]() {
         const double work = double(examined) + double(stepped) * kEntryCost + spent;
-        const double projected = double(wanted) * work / double(std::max<quint64>(matched, 1));
+        const double pace = double(examined - examinedAtMarks) + double(stepped - steppedAtMarks) * kEntryCost;
+        const double projected = work + double(wanted - matched) * pace / double(std::max<quint64>(matched - matchedAtMarks, 1));
         return work > budget || projected > budget;
     };
     // Tests one object; false ends the walk.
@@ -1907,9 +1951,15 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
             if (!filtersReady) {
                 // Worth marking a part's ids when that costs less than the records it would
                 // turn away over the rest of the walk, as long as the matches so far suggest.
-                const double rest = matched == 0 ? 0 : double(wanted - matched) * double(stepped) / double(matched);
+                // No match yet says the walk is long, not short: each match still wanted
+                // costs at least the steps taken so far. Rare matches are where the marks
+                // pay most, as in a large store where the indexed parts keep a few percent.
+                const double rest = double(wanted - matched) * double(stepped) / double(std::max<quint64>(matched, 1));
                 std::erase_if(filters, [&](const WalkFilter &filter) { return filter.ids * kMarkCost >= rest * (1 - filter.share); });
                 markFilters();
+                matchedAtMarks = matched;
+                examinedAtMarks = examined;
+                steppedAtMarks = stepped;
             }
         }
         return true;

@@ -262,6 +262,39 @@ TEST_F(PlannerTest, CountsAndFindsWithoutOrderMatchTheReference)
     }
 }
 
+// A part no index answers leaves the candidates to a test of their records, which runs a few
+// records behind their search: a page without order must still stop at its limit and skip its
+// offset exactly where the reference does, and the last records found must still be tested.
+TEST_F(PlannerTest, PagesWithoutOrderOverTestedRecordsMatchTheReference)
+{
+    const Condition<Sample> conditions[] = {
+        Sample_::rank.equals(0) & Sample_::tags.containsElement(QStringLiteral("t2")),
+        Sample_::number.between(2, 9) & Sample_::tags.containsElement(QStringLiteral("t0")),
+        Sample_::rank.oneOf({0, 3}) & Sample_::maybeText.contains(QStringLiteral("ali"), Qt::CaseInsensitive),
+    };
+    for (std::size_t i = 0; i < std::size(conditions); ++i) {
+        SCOPED_TRACE(i);
+        const Ids all = reference().query(conditions[i]).build().findIds();
+        ASSERT_GT(all.size(), 20u);
+        const quint64 n = all.size();
+        const Page pages[] = {{0, 1}, {0, 7}, {0, 8}, {0, 9}, {3, 8}, {5, 1000}, {n - 1, 5}, {n, 5}, {0, 0}};
+        for (const Page &page : pages) {
+            SCOPED_TRACE(QStringLiteral("offset %1 limit %2").arg(page.offset).arg(page.limit).toStdString());
+            const auto from = all.begin() + qsizetype(std::min<quint64>(page.offset, n));
+            const auto to = page.limit == 0 ? all.end() : from + qsizetype(std::min<quint64>(page.limit, quint64(all.end() - from)));
+            const Ids expected(from, to);
+            auto query = samples().query(conditions[i]).build();
+            query.offset(page.offset).limit(page.limit);
+            EXPECT_EQ(query.findIds(), expected);
+            Ids found;
+            for (const Sample &sample : query.find())
+                found.push_back(sample.id);
+            EXPECT_EQ(found, expected);
+        }
+        EXPECT_EQ(samples().query(conditions[i]).build().count(), n);
+    }
+}
+
 // Ids far apart (given by a server, say) leave too wide a span for a bitmap of candidates;
 // dense ones use it. Both must find what the reference finds, in id order.
 TEST_F(PlannerTest, CandidatesOfFarApartIdsMatchTheReference)
