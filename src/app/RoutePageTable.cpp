@@ -41,6 +41,7 @@
 #include "notes/NoteFormPage.h"
 #include "notes/NotesTasksPage.h"
 #include "notes/TaskFormPage.h"
+#include "settings/sms/SmsPanelPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -98,6 +99,7 @@ void registerRoutePages()
     RoutePages::add(u"channel", &buildChannelPage);
     RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
     RoutePages::add(u"contact_list", &buildContactsPage);
+    RoutePages::add(u"sms_provider", &buildSmsPanelPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
