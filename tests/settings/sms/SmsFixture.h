@@ -17,6 +17,7 @@
 #include "server/RealtimeChannel.h"
 #include "services/contacts/PhoneBookLocalSource.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 
 #include <boost/json/parse.hpp>
@@ -132,5 +133,16 @@ protected:
     QStringList messages;
     FakeNavigator window;
 };
+
+// Types the text into the widget a character at a time, as a keyboard does.
+inline void typeInto(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
 
 } // namespace dv::test
