@@ -2,7 +2,6 @@
 
 #include "common/controls/Buttons.h"
 #include "common/controls/TextFields.h"
-#include "common/desktop/MenuIconTable.h"
 #include "common/text/AppText.h"
 #include "services/contacts/PhoneBookRepository.h"
 #include "settings/sms/PhoneNumberListPage.h"
@@ -25,7 +24,7 @@ AppDialog *BulkSmsDialog::open(SmsPanelScreen *screen, const SmsTemplate &entry)
     QPointer<SmsPanelScreen> owner(screen);
     AppDialogOptions options;
     options.title = kTitle.toString();
-    options.icon = HeaderIcon{menuIcon(u"sms"_s).value_or(AppIcon::mdi(u"messageText"_s)), 22, PaletteSlot::accent};
+    options.icon = HeaderIcon{smsIcon(), 22, PaletteSlot::accent};
     options.body = BodyBuilder([owner](QWidget *parent, const Redraw &) -> QWidget * {
         if (!owner)
             return new QWidget(parent);

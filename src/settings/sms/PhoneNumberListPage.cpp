@@ -1,6 +1,7 @@
 #include "settings/sms/PhoneNumberListPage.h"
 
 #include "common/controls/AppSearchField.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/frames/PageFrame.h"
 #include "common/icons/AppIcon.h"
 #include "common/theme/AppPalette.h"
@@ -152,6 +153,7 @@ PhoneNumberListPage::PhoneNumberListPage(SmsPanelScreen *screen, std::function<v
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
+    styleKitScrollBars(m_list);
     m_model = new PhoneNumberListModel(this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new NumberRowDelegate([this](int row) { deleteShown(row); }, m_list));
@@ -161,16 +163,21 @@ PhoneNumberListPage::PhoneNumberListPage(SmsPanelScreen *screen, std::function<v
     frame.header.title = kTitle.toString();
     frame.header.titleIcon = AppIcon::mdi(u"formatListNumbered"_s);
     frame.header.backClosesRoute = false;
+    // The page lies over the dialog, outside the navigator: its own close button pops it.
+    frame.header.actionIcon = AppIcon::mdi(u"close"_s);
+    frame.header.showAction = true;
     frame.body = body;
     auto *frameWidget = new PageFrame(std::move(frame));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frameWidget);
     fillBackground(this, PaletteSlot::background);
-    connect(frameWidget->headerBar(), &PageHeaderBar::backTapped, this, [this] {
+    const auto pop = [this] {
         if (ModalRoute *route = ModalRoute::of(this))
             route->close();
-    });
+    };
+    connect(frameWidget->headerBar(), &PageHeaderBar::backTapped, this, pop);
+    connect(frameWidget->headerBar(), &PageHeaderBar::actionTapped, this, pop);
     connect(m_search, &AppSearchField::changed, this, &PhoneNumberListPage::search);
     search(QString());
 }

@@ -1,6 +1,5 @@
 #include "settings/sms/SmsPanelPage.h"
 
-#include "common/desktop/MenuIconTable.h"
 #include "common/frames/PageFrame.h"
 #include "common/icons/IconView.h"
 #include "common/routing/DependencyScope.h"
@@ -10,6 +9,7 @@
 #include "repositories/AccessRights.h"
 #include "settings/sms/SmsPanelBloc.h"
 #include "settings/sms/SmsPanelScreen.h"
+#include "settings/sms/SmsWidgets.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
 
@@ -40,7 +40,7 @@ SmsPanelPage::SmsPanelPage(ApiSession &session, LocalStore &hub, QWidget *parent
 
     PageFrame::Options frame;
     frame.header.title = kTitle.toString();
-    frame.header.titleIcon = menuIcon(u"sms"_s).value_or(AppIcon::mdi(u"messageText"_s));
+    frame.header.titleIcon = smsIcon();
     frame.body = body;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

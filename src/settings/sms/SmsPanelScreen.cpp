@@ -1,9 +1,9 @@
 #include "settings/sms/SmsPanelScreen.h"
 
 #include "common/controls/Buttons.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/controls/TextFields.h"
-#include "common/desktop/MenuIconTable.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ExitConfirmation.h"
 #include "common/icons/IconView.h"
@@ -51,12 +51,13 @@ QScrollArea *templateList(QVBoxLayout *&rows)
     rows->setSpacing(10);
     rows->addStretch(1);
     scroll->setWidget(inner);
+    styleKitScrollBars(scroll);
     return scroll;
 }
 
-HeaderIcon smsIcon()
+HeaderIcon smsHeaderIcon()
 {
-    return HeaderIcon{menuIcon(u"sms"_s).value_or(AppIcon::mdi(u"messageText"_s)), 22, PaletteSlot::accent};
+    return HeaderIcon{smsIcon(), 22, PaletteSlot::accent};
 }
 
 LabeledTextField *formField(const QString &label, const std::optional<QString> &value, bool masked, QWidget *parent)
@@ -314,7 +315,7 @@ void SmsPanelScreen::openProviderDialog()
     QPointer<SmsPanelScreen> screen(this);
     AppDialogOptions options;
     options.title = u"سامانه پیامکی"_s;
-    options.icon = smsIcon();
+    options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen, flags](QWidget *parent, const Redraw &redraw) -> QWidget * {
         auto *body = new QWidget(parent);
         auto *column = new QVBoxLayout(body);
@@ -394,7 +395,7 @@ void SmsPanelScreen::openNewTemplateDialog()
     QPointer<SmsPanelScreen> screen(this);
     AppDialogOptions options;
     options.title = u"قالب پیامک جدید"_s;
-    options.icon = smsIcon();
+    options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen](QWidget *parent, const Redraw &) -> QWidget * {
         auto *body = new SmsCard(parent);
         auto *column = new QVBoxLayout(body);
@@ -436,7 +437,7 @@ void SmsPanelScreen::openEditDialog(const SmsTemplate &entry)
     QPointer<SmsPanelScreen> screen(this);
     AppDialogOptions options;
     options.title = u"ویرایش قالب پیامک"_s;
-    options.icon = smsIcon();
+    options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen, entry](QWidget *parent, const Redraw &) -> QWidget * {
         auto *body = new SmsCard(parent);
         auto *column = new QVBoxLayout(body);

@@ -28,6 +28,11 @@ void paintSmsCard(QWidget *widget)
     painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
+AppIcon smsIcon()
+{
+    return AppIcon::mdi(QStringLiteral("messageTextOutline"));
+}
+
 void SmsCard::paintEvent(QPaintEvent *)
 {
     paintSmsCard(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/controls/TapArea.h"
+#include "common/icons/AppIcon.h"
 
 #include <QtWidgets/QWidget>
 
@@ -9,6 +10,8 @@ namespace dv {
 // The SMS panel's small pieces: a raised card, a rounded chip with a label, and a box
 // that wraps its chips into rows from the start edge.
 void paintSmsCard(QWidget *widget);
+// The panel's icon, in its header and its dialogs' headers.
+AppIcon smsIcon();
 
 class SmsCard : public QWidget {
     Q_OBJECT
