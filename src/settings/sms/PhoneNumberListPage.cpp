@@ -7,6 +7,7 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 #include "settings/sms/SmsPanelScreen.h"
+#include "shell/DesktopTaskbar.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -36,7 +37,14 @@ protected:
     {
         if (!content())
             return;
-        content()->setGeometry(rect());
+        // The desktop's taskbar stays in sight below the page.
+        QRect area = rect();
+        if (auto *taskbar = window()->findChild<DesktopTaskbar *>(); taskbar && taskbar->isVisible()) {
+            const QRect bar(taskbar->mapTo(window(), QPoint(0, 0)), taskbar->size());
+            if (bar.top() > area.top() && bar.top() < area.bottom())
+                area.setBottom(bar.top() - 1);
+        }
+        content()->setGeometry(area);
         content()->show();
     }
 };
@@ -172,6 +180,12 @@ PhoneNumberListPage::PhoneNumberListPage(SmsPanelScreen *screen, std::function<v
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frameWidget);
     fillBackground(this, PaletteSlot::background);
+    // The tab's own buttons would close the tab under the page, not the page.
+    for (QWidget *tabButton : {static_cast<QWidget *>(frameWidget->headerBar()->closeTabButton()),
+                               static_cast<QWidget *>(frameWidget->headerBar()->minimizeTabButton())}) {
+        if (tabButton)
+            tabButton->setVisible(false);
+    }
     const auto pop = [this] {
         if (ModalRoute *route = ModalRoute::of(this))
             route->close();

@@ -256,6 +256,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setObjectName(u"sms_provider_row"_s);
+        setMinimumHeight(55);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 14, 0);
         auto *name = new AppText(provider.name.value_or(QString()), {.size = 17}, this);
