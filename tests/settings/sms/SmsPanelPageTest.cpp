@@ -13,6 +13,10 @@
 #include "settings/sms/SmsPanelScreen.h"
 #include "settings/sms/SmsWidgets.h"
 
+#include "TestFolders.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -193,6 +197,60 @@ TEST_F(SmsPanelPageTest, AnotherProvidersSettingsAreSavedAndTheCardFollows)
     EXPECT_EQ(line(d->body(), "sms_token")->text(), u"key-1"_s);
     EXPECT_EQ(line(d->body(), "sms_token")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(line(d->body(), "sms_sender")->text(), u"3000"_s);
+}
+
+TEST_F(SmsPanelPageTest, WithoutProvidersNoFormCanBeReached)
+{
+    ASSERT_TRUE(server.seed(json::parse(R"({"data":{"sms_provider":[]}})")));
+    open();
+    screen()->settingsButton()->click();
+    AppDialog *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(providerRows(d).isEmpty());
+    EXPECT_FALSE(button(d->body(), u"ذخیره تنظیمات"_s));
+}
+
+namespace {
+
+QStringList g_logged;
+void keepLogLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logged.append(message);
+}
+
+} // namespace
+
+TEST_F(SmsPanelPageTest, TheProviderSecretsReachNeitherTheLogNorTheStore)
+{
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepLogLine);
+    open();
+    screen()->settingsButton()->click();
+    AppDialog *d = dialog();
+    ASSERT_TRUE(d);
+    tapProvider(d, 1);
+    field(d->body(), "sms_username")->setText(u"aftab"_s);
+    field(d->body(), "sms_password")->setText(u"pw-5c1f9e"_s);
+    field(d->body(), "sms_sender")->setText(u"5000"_s);
+    button(d->body(), u"ذخیره تنظیمات"_s)->click();
+    EXPECT_TRUE(dialogGone());
+    ASSERT_TRUE(waitFor([&] { return page->bloc()->state().activeProviderId == 2; }));
+    qInstallMessageHandler(previous);
+    for (const QString &line : g_logged) {
+        EXPECT_FALSE(line.contains(u"pw-5c1f9e"_s)) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"key-1"_s)) << line.toStdString();
+    }
+    // What the store wrote, byte for byte: neither the new password nor the loaded key.
+    int files = 0;
+    for (QDirIterator it(applicationSupportFolder(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ++files;
+        EXPECT_FALSE(bytes.contains("pw-5c1f9e")) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("key-1")) << file.fileName().toStdString();
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(SmsPanelPageTest, ARefusedFormClosesFirstThenToastsAndSendsNothing)
