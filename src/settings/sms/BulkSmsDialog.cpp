@@ -35,11 +35,12 @@ AppDialog *BulkSmsDialog::open(SmsPanelScreen *screen, const SmsTemplate &entry)
 
 BulkSmsDialog::BulkSmsDialog(SmsPanelScreen *screen, QWidget *parent) : RefreshableBody(parent), m_screen(screen)
 {
-    auto *outer = new QVBoxLayout(this);
+    // "::": the dialog header's own mention of the layout class names one inside dv.
+    auto *outer = new ::QVBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 12);
     auto *card = new SmsCard(this);
     outer->addWidget(card);
-    auto *column = new QVBoxLayout(card);
+    auto *column = new ::QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
 

@@ -1,6 +1,7 @@
 #include "settings/sms/PhoneNumberListPage.h"
 
 #include "common/controls/AppSearchField.h"
+#include "common/controls/Buttons.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/frames/PageFrame.h"
 #include "common/icons/AppIcon.h"

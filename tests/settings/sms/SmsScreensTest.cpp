@@ -1,5 +1,6 @@
 #include "SmsFixture.h"
 
+#include "common/controls/Buttons.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/controls/TextFields.h"
 #include "common/dialogs/AppDialog.h"
