@@ -7,7 +7,7 @@
 
 namespace dv {
 
-// The SMS panel's small pieces: a raised card, a rounded chip with a label, and a box
+// The SMS panel's small widgets: a raised card, a rounded chip with a label, and a box
 // that wraps its chips into rows from the start edge.
 void paintSmsCard(QWidget *widget);
 // The panel's icon, in its header and its dialogs' headers.
