@@ -45,6 +45,7 @@
 #include "repositories/AccessRights.h"
 #include "settings/lock/AppLockScreen.h"
 #include "settings/lock/AppLockSettingsPage.h"
+#include "settings/sms/SmsPanelPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -122,6 +123,7 @@ void registerRoutePages()
     RoutePages::add(u"channel", &buildChannelPage);
     RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
     RoutePages::add(u"contact_list", &buildContactsPage);
+    RoutePages::add(u"sms_provider", &buildSmsPanelPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
     RoutePages::add(u"lock", &buildAppLockSettingsPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });

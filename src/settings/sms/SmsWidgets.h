@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/controls/TapArea.h"
+#include "common/icons/AppIcon.h"
+
+#include <QtWidgets/QWidget>
+
+namespace dv {
+
+// The SMS panel's small widgets: a raised card, a rounded chip with a label, and a box
+// that wraps its chips into rows from the start edge.
+void paintSmsCard(QWidget *widget);
+// The panel's icon, in its header and its dialogs' headers.
+AppIcon smsIcon();
+
+class SmsCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit SmsCard(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class SmsChip : public TapArea {
+    Q_OBJECT
+public:
+    SmsChip(const QString &label, QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+};
+
+class ChipWrap : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChipWrap(QWidget *parent = nullptr);
+    void add(QWidget *chip);
+    QList<QWidget *> chips() const { return m_chips; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+    QSize sizeHint() const override { return QSize(500, arrange(500, false)); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int arrange(int width, bool apply) const;
+    QList<QWidget *> m_chips;
+};
+
+} // namespace dv
