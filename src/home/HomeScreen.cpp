@@ -181,16 +181,16 @@ void HomeScreen::place()
     m_wall->setGeometry(area);
     m_topBar->setGeometry(0, 0, area.width(), HomeTopBar::kHeight);
     m_topBar->raise();
+    if (m_notice) {
+        // At the start edge, 70 below the top; the open quick bar dims it with the rest.
+        m_notice->setGeometry(area.width() - OldFilesNotice::kWidth, 70, OldFilesNotice::kWidth, OldFilesNotice::kHeight);
+        m_notice->raise();
+    }
     if (m_quickBar) {
         const QSize hint = m_quickBar->sizeHint();
         const int w = std::min(area.width() - 20, hint.width());
         m_quickBar->setGeometry(area.width() - 10 - w, area.height() - 20 - hint.height(), w, hint.height());
         m_quickBar->raise();
-    }
-    if (m_notice) {
-        // At the start edge, 70 below the top.
-        m_notice->setGeometry(area.width() - OldFilesNotice::kWidth, 70, OldFilesNotice::kWidth, OldFilesNotice::kHeight);
-        m_notice->raise();
     }
 }
 
