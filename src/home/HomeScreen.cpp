@@ -164,7 +164,9 @@ void HomeScreen::showState(const MainPageState &state)
 
 bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_body && event->type() == QEvent::Resize) || (watched == m_quickBar && event->type() == QEvent::LayoutRequest))
+    // The quick bar's size follows its motion: each step asks its parent, the body, for a layout.
+    if ((watched == m_body && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        || (watched == m_quickBar && event->type() == QEvent::LayoutRequest))
         place();
     return QWidget::eventFilter(watched, event);
 }

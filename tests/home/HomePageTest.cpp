@@ -1,3 +1,5 @@
+#include "QuickBarChecks.h"
+#include "ScreenPictures.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
 
@@ -586,6 +588,28 @@ TEST_F(MainPageTest, TheBackKeyAsksBeforeLeavingAndThePageStays)
     clock.advance(400);
     EXPECT_FALSE(popped);
     EXPECT_EQ(root->findChildren<ExitConfirmation *>().size(), 1);
+}
+
+TEST_F(MainPageTest, TheQuickBarOpensOverADimmedPageAndClosesWithoutLeavingIt)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        open(false);
+        setDarkMode(dark);
+        loadPaletteColors();
+        root->resize(1600, 900);
+        clock.advance(400);
+        test::expectQuickBarOpensAndCloses(home()->quickBar(), clock, 10, 20, QColor(dark ? 0x1A222D : 0x0D47A1));
+        EXPECT_EQ(topPath(), mainPath());
+        EXPECT_TRUE(root->findChildren<ExitConfirmation *>().isEmpty()) << "the back action stayed with the bar";
+
+        home()->quickBar()->expand();
+        clock.advance(400);
+        test::saveScreen(root.get(), u"home_quick_bar"_s);
+        TearDown();
+    }
+    setDarkMode(false);
+    loadPaletteColors();
 }
 
 TEST_F(MainPageTest, AnExpiredSignInGoesBackToTheSplash)
