@@ -1,3 +1,4 @@
+#include "ScreenPictures.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
 
@@ -191,6 +192,28 @@ TEST_F(FileCodeSearchTest, AdvancedSearchNeedsItsRight)
             delete route;
         TearDown();
     }
+}
+
+// Pictures of the dialog in both modes, light and dark.
+TEST_F(FileCodeSearchTest, Pictures)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        open(UserType::user);
+        setDarkMode(dark);
+        loadPaletteColors();
+        AppDialog *dialog = openDialog();
+        type(dialog, u"۱۲۳"_s);
+        clock.advance(300);
+        test::saveScreen(root.get(), u"code_search_code"_s);
+        QTest::mouseClick(FileCodeSearchDialog::partsOf(dialog).identifierMode, Qt::LeftButton);
+        clock.advance(300);
+        EXPECT_EQ(FileCodeSearchDialog::modeOf(dialog), FileCodeSearchDialog::Mode::byIdentifier);
+        test::saveScreen(root.get(), u"code_search_identifier"_s);
+        TearDown();
+    }
+    setDarkMode(false);
+    loadPaletteColors();
 }
 
 TEST_F(FileCodeSearchTest, TheOpenersReachTheDialog)
