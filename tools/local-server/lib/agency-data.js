@@ -135,7 +135,7 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
 // their kind that fit their default match criteria (the offer's districts, each price
 // within 10 %), four of them marked with a match status in the offer's "tag_file" so every
 // status tab of its match list has files; the rent offer has two districts, and a seventh
-// request asks a 15 % higher deposit, so widening the deposit's tolerance or dropping a
+// request asks a higher deposit and rent, so widening the deposit's tolerance or dropping a
 // district changes the list. A few files share one manual code.
 function demoMatchesAndCodes(property, district) {
   const shares = [1, 0.96, 1.04, 0.98, 1.02, 0.95];
@@ -158,7 +158,10 @@ function demoMatchesAndCodes(property, district) {
       request.district = [rent && i % 3 === 2 ? second : own];
       const million = (value) => Math.round(value / 1000000) * 1000000;
       if (rent) {
-        request.price = { price_1: million(offer.price.price_1 * (i < shares.length ? share : 1.15)), price_2: million(offer.price.price_2 * share) };
+        // The seventh: a deposit 15 % and a rent 9 % higher, so its total (3 % of the
+        // deposit plus the rent) is outside 10 % too and only a wider deposit tolerance lets it in.
+        const extra = i >= shares.length;
+        request.price = { price_1: million(offer.price.price_1 * (extra ? 1.15 : share)), price_2: million(offer.price.price_2 * (extra ? 1.09 : share)) };
       } else {
         const perMetre = million(offer.price.price_1 * share);
         request.price = { price_1: perMetre, price_2: perMetre * offer.meter.home };
