@@ -119,7 +119,12 @@ TEST_F(FileCodeSearchTest, ACodeInPersianDigitsOpensTheFilesDetails)
     const auto params = routeArgument(router()->location(), u"params"_s);
     ASSERT_TRUE(params);
     EXPECT_EQ(*params, jsonText(fileDetailsArguments(mine.id)));
-    EXPECT_TRUE(dialog) << "the dialog stays under the page";
+    ASSERT_TRUE(dialog) << "the dialog stays under the page";
+    EXPECT_FALSE(dialog->isVisible()) << "not drawn over the details it opened";
+    router()->goBack();
+    clock.advance(400);
+    EXPECT_TRUE(dialog->isVisible()) << "back with the page it was opened on";
+    EXPECT_EQ(FileCodeSearchDialog::partsOf(dialog).field->text(), u"۱۲۳"_s);
 }
 
 TEST_F(FileCodeSearchTest, CodesThatFindNothingSaySoAndKeepTheDialog)
@@ -157,7 +162,8 @@ TEST_F(FileCodeSearchTest, AnIdentifierOpensTheListOfItsFilesAndModesKeepTheText
     EXPECT_EQ(router()->path(), u"/main/file_list"_s);
     EXPECT_EQ(routeArgument(router()->location(), u"query"_s), jsonText(codeSearchFileListArguments(u"12ب۳"_s)))
         << "trimmed, its digits as typed";
-    EXPECT_TRUE(dialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isVisible());
     router()->goBack();
     clock.advance(400);
     QTest::mouseClick(FileCodeSearchDialog::partsOf(dialog).codeMode, Qt::LeftButton);
