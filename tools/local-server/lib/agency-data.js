@@ -169,9 +169,11 @@ function demoMatchesAndCodes(property, district) {
     });
     offer.tag_file = statuses.map((status, i) => ({ file_ref: requests[i]._id, status }));
   }
-  // "A-100" names one building's units in several trades.
-  for (const n of [10, 20, 30, 40]) property[n - 1].code.manual = 'A-100';
-  property[49].code.manual = 'B-7';
+  // "A-100" names one building's apartments, offered in several trades; its list's first
+  // tab, the apartments, shows them together.
+  const apartments = property.filter((r) => r.type === 50 && !r.status.is_private && r._id !== 'p-000001' && !r.tag_file);
+  for (const file of apartments.slice(20, 24)) file.code.manual = 'A-100';
+  apartments[24].code.manual = 'B-7';
 }
 
 // The demo's notes and tasks beside the generated ones, dated from `now` (the server's
