@@ -41,6 +41,7 @@
 #include "notes/NoteFormPage.h"
 #include "notes/NotesTasksPage.h"
 #include "notes/TaskFormPage.h"
+#include "shell/LaunchActions.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -100,6 +101,9 @@ void registerRoutePages()
     RoutePages::add(u"contact_list", &buildContactsPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
+    // From the start: a launch action given as the program's argument runs before the home
+    // page is built.
+    setFileCodeSearchOpener([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
 
 } // namespace dv

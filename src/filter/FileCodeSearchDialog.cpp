@@ -69,20 +69,27 @@ AppButton *modeButton(const QString &label, bool selected, QWidget *parent)
 
 // The dialog stays open under the page a search opens: hidden while a page stands above
 // the one it was opened on, shown again when that page is back on top. Drawn over the
-// opened page instead, it would hide the very result it led to.
+// opened page instead, it would hide the very result it led to. A page that replaces the
+// one below (the splash giving way to the home page) leaves it shown.
 void keepUnderPushedPages(AppDialog *dialog, QWidget *context)
 {
     auto *navigator = dynamic_cast<RouteNavigator *>(PageNavigator::of(context));
     if (!dialog || !navigator)
         return;
-    const QString openedOn = navigator->location();
+    const int openedAt = navigator->depth();
     QObject::connect(navigator, &RouteNavigator::locationChanged, dialog,
-                     [dialog = QPointer<AppDialog>(dialog), openedOn](const QString &location) {
+                     [dialog = QPointer<AppDialog>(dialog), navigator, openedAt](const QString &) {
                          if (!dialog || dialog->isClosing())
                              return;
-                         dialog->setVisible(location == openedOn);
-                         if (dialog->isVisible())
-                             dialog->raise();
+                         dialog->setVisible(navigator->depth() <= openedAt);
+                         if (!dialog->isVisible())
+                             return;
+                         dialog->raise();
+                         // Behind it now: the page as it shows once its change has ended.
+                         QTimer::singleShot(RouteNavigator::kTransitionMs, dialog, [dialog] {
+                             if (dialog && dialog->isVisible())
+                                 dialog->retakeBackdrop();
+                         });
                      });
 }
 

@@ -127,6 +127,19 @@ TEST_F(FileCodeSearchTest, ACodeInPersianDigitsOpensTheFilesDetails)
     EXPECT_EQ(FileCodeSearchDialog::partsOf(dialog).field->text(), u"۱۲۳"_s);
 }
 
+// Opened over the splash by a launch action, the dialog stays when the splash gives way
+// to the next page: only a page pushed above its own hides it.
+TEST_F(FileCodeSearchTest, APageReplacingItsOwnKeepsTheDialogShown)
+{
+    open(UserType::user);
+    QPointer<AppDialog> dialog = openDialog();
+    ASSERT_TRUE(goToRoute(home(), u"file_list"_s));
+    clock.advance(400);
+    EXPECT_EQ(router()->depth(), 1);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(FileCodeSearchTest, CodesThatFindNothingSaySoAndKeepTheDialog)
 {
     open(UserType::agent);
