@@ -82,14 +82,8 @@ void keepUnderPushedPages(AppDialog *dialog, QWidget *context)
                          if (!dialog || dialog->isClosing())
                              return;
                          dialog->setVisible(navigator->depth() <= openedAt);
-                         if (!dialog->isVisible())
-                             return;
-                         dialog->raise();
-                         // Behind it now: the page as it shows once its change has ended.
-                         QTimer::singleShot(RouteNavigator::kTransitionMs, dialog, [dialog] {
-                             if (dialog && dialog->isVisible())
-                                 dialog->retakeBackdrop();
-                         });
+                         if (dialog->isVisible())
+                             dialog->raise();
                      });
 }
 

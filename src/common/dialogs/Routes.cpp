@@ -48,14 +48,6 @@ DialogRoute::DialogRoute(QWidget *context, QWidget *content, Style style)
         m_blurred = blurredImage(windowBehind(), 20);
 }
 
-void DialogRoute::retakeBackdrop()
-{
-    if (m_style.blur && parentWidget()) {
-        m_blurred = blurredImage(windowBehind(), 20);
-        update();
-    }
-}
-
 QImage DialogRoute::windowBehind() const
 {
     QWidget *window = parentWidget();

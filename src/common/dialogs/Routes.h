@@ -20,9 +20,6 @@ public:
         double startScale = 0.8;
     };
     DialogRoute(QWidget *context, QWidget *content, Style style);
-    // Takes the blurred picture of the window behind again, after the page under the
-    // route changed.
-    void retakeBackdrop();
 
 protected:
     bool event(QEvent *event) override;
