@@ -172,8 +172,9 @@ function demoMatchesAndCodes(property, district) {
   // "A-100" names one building's apartments, offered in several trades; its list's first
   // tab, the apartments, shows them together.
   const apartments = property.filter((r) => r.type === 50 && !r.status.is_private && r._id !== 'p-000001' && !r.tag_file);
+  // A small data set has fewer apartments: it takes what there is.
   for (const file of apartments.slice(20, 24)) file.code.manual = 'A-100';
-  apartments[24].code.manual = 'B-7';
+  if (apartments.length > 24) apartments[24].code.manual = 'B-7';
 }
 
 // The demo's notes and tasks beside the generated ones, dated from `now` (the server's
