@@ -173,7 +173,8 @@ bool QuickActionBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeDimmedArea();
-    if (m_expanded && (isBackKey(event) || isBackButton(event)) && isOwnTarget(watched)) {
+    // Under a page pushed above its own, the bar leaves the back action to that page.
+    if (m_expanded && isVisible() && (isBackKey(event) || isBackButton(event)) && isOwnTarget(watched)) {
         event->accept();
         collapse();
         return true;
