@@ -46,6 +46,7 @@
 #include "settings/lock/AppLockScreen.h"
 #include "settings/lock/AppLockSettingsPage.h"
 #include "settings/sms/SmsPanelPage.h"
+#include "shell/LaunchActions.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/splash/SplashPage.h"
@@ -127,6 +128,9 @@ void registerRoutePages()
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
     RoutePages::add(u"lock", &buildAppLockSettingsPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
+    // From the start: a launch action given as the program's argument runs before the home
+    // page is built.
+    setFileCodeSearchOpener([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
 
 } // namespace dv

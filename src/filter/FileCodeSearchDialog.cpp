@@ -10,6 +10,7 @@
 #include "files/list/QuickActions.h"
 #include "repositories/AccessRights.h"
 #include "server/JsonFields.h"
+#include "shell/RouteNavigator.h"
 #include "shell/SessionManager.h"
 #include "shell/TaskbarActions.h"
 
@@ -64,6 +65,26 @@ AppButton *modeButton(const QString &label, bool selected, QWidget *parent)
                           .elevation = 0,
                           .radii = CornerRadii::all(10)},
                          parent);
+}
+
+// The dialog stays open under the page a search opens: hidden while a page stands above
+// the one it was opened on, shown again when that page is back on top. Drawn over the
+// opened page instead, it would hide the very result it led to. A page that replaces the
+// one below (the splash giving way to the home page) leaves it shown.
+void keepUnderPushedPages(AppDialog *dialog, QWidget *context)
+{
+    auto *navigator = dynamic_cast<RouteNavigator *>(PageNavigator::of(context));
+    if (!dialog || !navigator)
+        return;
+    const int openedAt = navigator->depth();
+    QObject::connect(navigator, &RouteNavigator::locationChanged, dialog,
+                     [dialog = QPointer<AppDialog>(dialog), navigator, openedAt](const QString &) {
+                         if (!dialog || dialog->isClosing())
+                             return;
+                         dialog->setVisible(navigator->depth() <= openedAt);
+                         if (dialog->isVisible())
+                             dialog->raise();
+                     });
 }
 
 } // namespace
@@ -154,7 +175,9 @@ AppDialog *FileCodeSearchDialog::show(QWidget *context)
         });
         return body;
     };
-    return AppDialog::present(options, context);
+    AppDialog *dialog = AppDialog::present(options, context);
+    keepUnderPushedPages(dialog, context);
+    return dialog;
 }
 
 FileCodeSearchDialog::Parts FileCodeSearchDialog::partsOf(AppDialog *dialog)

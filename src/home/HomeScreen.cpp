@@ -164,7 +164,9 @@ void HomeScreen::showState(const MainPageState &state)
 
 bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_body && event->type() == QEvent::Resize) || (watched == m_quickBar && event->type() == QEvent::LayoutRequest))
+    // The quick bar's size follows its motion: each step asks its parent, the body, for a layout.
+    if ((watched == m_body && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        || (watched == m_quickBar && event->type() == QEvent::LayoutRequest))
         place();
     return QWidget::eventFilter(watched, event);
 }
@@ -181,16 +183,16 @@ void HomeScreen::place()
     m_wall->setGeometry(area);
     m_topBar->setGeometry(0, 0, area.width(), HomeTopBar::kHeight);
     m_topBar->raise();
+    if (m_notice) {
+        // At the start edge, 70 below the top; the open quick bar dims it with the rest.
+        m_notice->setGeometry(area.width() - OldFilesNotice::kWidth, 70, OldFilesNotice::kWidth, OldFilesNotice::kHeight);
+        m_notice->raise();
+    }
     if (m_quickBar) {
         const QSize hint = m_quickBar->sizeHint();
         const int w = std::min(area.width() - 20, hint.width());
         m_quickBar->setGeometry(area.width() - 10 - w, area.height() - 20 - hint.height(), w, hint.height());
         m_quickBar->raise();
-    }
-    if (m_notice) {
-        // At the start edge, 70 below the top.
-        m_notice->setGeometry(area.width() - OldFilesNotice::kWidth, 70, OldFilesNotice::kWidth, OldFilesNotice::kHeight);
-        m_notice->raise();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "BindersFixture.h"
+#include "QuickBarChecks.h"
 #include "ScreenPictures.h"
 #include "TestClock.h"
 
@@ -257,6 +258,27 @@ TEST_F(BindersScreenTest, TheQuickActionBarStandsOnTheWallOnlyOutsideTheMultiWin
         }
         delete screen;
     }
+    AppGlobals::setMultiWindowMode(true);
+}
+
+TEST_F(BindersScreenTest, TheQuickBarOpensOverADimmedWallAndClosesWithoutLeavingIt)
+{
+    makeWardrobe();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDarkMode(dark);
+        loadPaletteColors();
+        open(QSize(1600, 900), false);
+        test::expectQuickBarOpensAndCloses(screen->body()->quickBar(), clock, 10, 10, QColor(dark ? 0x1A222D : 0x0D47A1));
+        EXPECT_FALSE(screen.isNull()) << "the screen stays";
+        EXPECT_EQ(headerTitle(), u"کمد فروش");
+        screen->body()->quickBar()->expand();
+        clock.advance(300);
+        saveScreen(&window, u"binders_quick_bar"_qs);
+        delete screen;
+    }
+    setDarkMode(false);
+    loadPaletteColors();
     AppGlobals::setMultiWindowMode(true);
 }
 

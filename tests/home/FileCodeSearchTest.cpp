@@ -1,3 +1,4 @@
+#include "ScreenPictures.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
 
@@ -118,7 +119,25 @@ TEST_F(FileCodeSearchTest, ACodeInPersianDigitsOpensTheFilesDetails)
     const auto params = routeArgument(router()->location(), u"params"_s);
     ASSERT_TRUE(params);
     EXPECT_EQ(*params, jsonText(fileDetailsArguments(mine.id)));
-    EXPECT_TRUE(dialog) << "the dialog stays under the page";
+    ASSERT_TRUE(dialog) << "the dialog stays under the page";
+    EXPECT_FALSE(dialog->isVisible()) << "not drawn over the details it opened";
+    router()->goBack();
+    clock.advance(400);
+    EXPECT_TRUE(dialog->isVisible()) << "back with the page it was opened on";
+    EXPECT_EQ(FileCodeSearchDialog::partsOf(dialog).field->text(), u"۱۲۳"_s);
+}
+
+// Opened over the splash by a launch action, the dialog stays when the splash gives way
+// to the next page: only a page pushed above its own hides it.
+TEST_F(FileCodeSearchTest, APageReplacingItsOwnKeepsTheDialogShown)
+{
+    open(UserType::user);
+    QPointer<AppDialog> dialog = openDialog();
+    ASSERT_TRUE(goToRoute(home(), u"file_list"_s));
+    clock.advance(400);
+    EXPECT_EQ(router()->depth(), 1);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(FileCodeSearchTest, CodesThatFindNothingSaySoAndKeepTheDialog)
@@ -156,7 +175,8 @@ TEST_F(FileCodeSearchTest, AnIdentifierOpensTheListOfItsFilesAndModesKeepTheText
     EXPECT_EQ(router()->path(), u"/main/file_list"_s);
     EXPECT_EQ(routeArgument(router()->location(), u"query"_s), jsonText(codeSearchFileListArguments(u"12ب۳"_s)))
         << "trimmed, its digits as typed";
-    EXPECT_TRUE(dialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isVisible());
     router()->goBack();
     clock.advance(400);
     QTest::mouseClick(FileCodeSearchDialog::partsOf(dialog).codeMode, Qt::LeftButton);
@@ -191,6 +211,28 @@ TEST_F(FileCodeSearchTest, AdvancedSearchNeedsItsRight)
             delete route;
         TearDown();
     }
+}
+
+// Pictures of the dialog in both modes, light and dark.
+TEST_F(FileCodeSearchTest, Pictures)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        open(UserType::user);
+        setDarkMode(dark);
+        loadPaletteColors();
+        AppDialog *dialog = openDialog();
+        type(dialog, u"۱۲۳"_s);
+        clock.advance(300);
+        test::saveScreen(root.get(), u"code_search_code"_s);
+        QTest::mouseClick(FileCodeSearchDialog::partsOf(dialog).identifierMode, Qt::LeftButton);
+        clock.advance(300);
+        EXPECT_EQ(FileCodeSearchDialog::modeOf(dialog), FileCodeSearchDialog::Mode::byIdentifier);
+        test::saveScreen(root.get(), u"code_search_identifier"_s);
+        TearDown();
+    }
+    setDarkMode(false);
+    loadPaletteColors();
 }
 
 TEST_F(FileCodeSearchTest, TheOpenersReachTheDialog)

@@ -1,7 +1,16 @@
+#include "QuickBarChecks.h"
+#include "ScreenPictures.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
 
+#include "binders/BindersScreen.h"
 #include "binders/WardrobeWall.h"
+#include "common/controls/TapArea.h"
+#include "common/dialogs/AppDialog.h"
+#include "common/dialogs/ModalRoute.h"
+#include "common/routing/RouteArguments.h"
+#include "common/routing/RouteHelpers.h"
+#include "common/text/AppText.h"
 #include "common/controls/QuickActionBar.h"
 #include "common/desktop/DesktopTab.h"
 #include "common/dialogs/ExitConfirmation.h"
@@ -11,6 +20,7 @@
 #include "common/messages/AppToast.h"
 #include "common/theme/AppPalette.h"
 #include "files/list/QuickActions.h"
+#include "filter/FileCodeSearchDialog.h"
 #include "home/HomeDrawer.h"
 #include "home/HomeMenus.h"
 #include "home/HomeScreen.h"
@@ -19,6 +29,7 @@
 #include "home/MainPageBloc.h"
 #include "home/OldFilesNotice.h"
 #include "services/files/FileListArgs.h"
+#include "shell/LaunchActions.h"
 #include "shell/RouteNavigator.h"
 #include "store/entities/City.h"
 #include "store/entities/Shelves.h"
@@ -586,6 +597,79 @@ TEST_F(MainPageTest, TheBackKeyAsksBeforeLeavingAndThePageStays)
     clock.advance(400);
     EXPECT_FALSE(popped);
     EXPECT_EQ(root->findChildren<ExitConfirmation *>().size(), 1);
+}
+
+TEST_F(MainPageTest, TheQuickBarOpensOverADimmedPageAndClosesWithoutLeavingIt)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        open(false);
+        setDarkMode(dark);
+        loadPaletteColors();
+        root->resize(1600, 900);
+        clock.advance(400);
+        test::expectQuickBarOpensAndCloses(home()->quickBar(), clock, 10, 20, QColor(dark ? 0x1A222D : 0x0D47A1));
+        EXPECT_EQ(topPath(), mainPath());
+        EXPECT_TRUE(root->findChildren<ExitConfirmation *>().isEmpty()) << "the back action stayed with the bar";
+
+        home()->quickBar()->expand();
+        clock.advance(400);
+        test::saveScreen(root.get(), u"home_quick_bar"_s);
+        TearDown();
+    }
+    setDarkMode(false);
+    loadPaletteColors();
+}
+
+// Every place that offered the search by code before the dialog was there now opens it:
+// the home page's quick bar and command, the launch action, and on the binders screen
+// its quick bar and its command.
+TEST_F(MainPageTest, EveryFormerCallerOfTheCodeSearchOpensTheDialog)
+{
+    open(false);
+    // As the application's route table sets it.
+    setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
+    RoutePages::add(u"dravonel", &buildBindersPage);
+    const auto tapSearch = [](QuickActionBar *bar) {
+        ASSERT_NE(bar, nullptr);
+        bar->expand();
+        for (TapArea *cell : bar->panel()->findChildren<TapArea *>())
+            if (cell->accessibleName() == u"جستجو")
+                QTest::mouseClick(cell, Qt::LeftButton);
+    };
+    const auto expectDialog = [&](const char *caller) {
+        SCOPED_TRACE(caller);
+        clock.advance(400);
+        const auto routes = ModalRoute::openRoutes(root.get());
+        ASSERT_EQ(routes.size(), 1);
+        auto *dialog = qobject_cast<AppDialog *>(routes[0]);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->titleText()->text(), u"جستجو"_s);
+        EXPECT_TRUE(FileCodeSearchDialog::partsOf(dialog).field) << "the search dialog, not a message";
+        delete dialog;
+        clock.advance(400);
+    };
+
+    tapSearch(home()->quickBar());
+    expectDialog("the home page's quick bar");
+    home()->quickBar()->collapse();
+    home()->runCommand(u"جستجو"_s);
+    expectDialog("the home page's command");
+    runLaunchAction(home(), *page->bloc()->state().accessRights, u"start_search"_s);
+    expectDialog("the launch action");
+
+    const auto shelves = ServiceLocator::get<UserRepository>(session->store())->box<Shelves>().getAll();
+    ASSERT_FALSE(shelves.empty());
+    pushRoute(home(), u"dravonel"_s, {{QString::fromUtf16(kRouteShelvesIdKey), QString::number(shelves.front().id)}});
+    clock.advance(400);
+    auto *binders = qobject_cast<BindersScreen *>(homeRouter()->currentPage());
+    ASSERT_NE(binders, nullptr);
+    tapSearch(binders->body()->quickBar());
+    expectDialog("the binders screen's quick bar");
+    EXPECT_TRUE(runBinderCommand(binders, u"جستجو"_s, page->bloc()->state().accessRights));
+    expectDialog("the binders screen's command");
+    EXPECT_EQ(homeRouter()->currentPage(), binders) << "the dialog opens over the page";
+    setFileCodeSearchDialog({});
 }
 
 TEST_F(MainPageTest, AnExpiredSignInGoesBackToTheSplash)

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -144,6 +145,58 @@ TEST_F(DemoServerTest, TheDemoFilesHaveTheirAreaAndPricesThatAgree)
         }
     }
     EXPECT_GT(sales, 0u);
+}
+
+// The demo's match lists: an offer marks requests with each match status, and the marks name
+// requests of the offer's counterpart trade and kind in its districts, so its list shows
+// them; a manual code is shared, so the identifier search lists several files.
+TEST_F(DemoServerTest, TheDemoOffersMarkEveryMatchStatusAndACodeIsShared)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const auto &files = state.at("data").at("property").as_array();
+    std::map<std::string, const json::object *> byId;
+    std::map<std::string, int> manualCodes;
+    for (const json::value &value : files) {
+        const json::object &file = value.as_object();
+        byId[std::string(file.at("_id").as_string())] = &file;
+        const json::value &manual = file.at("code").at("manual");
+        if (manual.is_string())
+            ++manualCodes[std::string(manual.as_string())];
+    }
+    const auto districtsOf = [](const json::object &file) {
+        std::vector<std::string> out;
+        for (const json::value &d : file.at("district").as_array())
+            out.emplace_back(d.as_string());
+        return out;
+    };
+    int offers = 0;
+    for (const json::value &value : files) {
+        const json::object &offer = value.as_object();
+        const json::value *tags = offer.if_contains("tag_file");
+        if (!tags)
+            continue;
+        ++offers;
+        SCOPED_TRACE(json::serialize(offer.at("code")));
+        const std::int64_t trade = offer.at("trade_ref").to_number<std::int64_t>();
+        ASSERT_TRUE(trade >= 1 && trade <= 4) << "an offer";
+        const std::vector<std::string> districts = districtsOf(offer);
+        std::map<std::int64_t, int> statuses;
+        for (const json::value &tag : tags->as_array()) {
+            const auto found = byId.find(std::string(tag.at("file_ref").as_string()));
+            ASSERT_NE(found, byId.end()) << "the tagged request exists";
+            const json::object &request = *found->second;
+            EXPECT_EQ(request.at("trade_ref").to_number<std::int64_t>(), trade + 4);
+            EXPECT_EQ(request.at("type"), offer.at("type"));
+            const std::vector<std::string> own = districtsOf(request);
+            ASSERT_EQ(own.size(), 1u);
+            EXPECT_NE(std::find(districts.begin(), districts.end(), own[0]), districts.end());
+            ++statuses[tag.at("status").to_number<std::int64_t>()];
+        }
+        for (const std::int64_t status : {1, 2, 3})
+            EXPECT_GT(statuses[status], 0) << "status " << status;
+    }
+    EXPECT_GE(offers, 2) << "a rent and a sale offer";
+    EXPECT_GE(manualCodes["A-100"], 2);
 }
 
 #ifdef DV_DEMO_STRUCTURE

@@ -18,7 +18,9 @@ public:
     explicit CommandField(QWidget *parent) : QLineEdit(parent)
     {
         setFrame(false);
-        setAlignment(Qt::AlignCenter);
+        // At the start side: a centred field hides its hint while it has the focus, and
+        // the open bar gives it the focus at once.
+        setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         setFont(appFont(18));
         setPlaceholderText(QuickActionPanel::hintText());
         setTextMargins(16, 0, 16, 0);

@@ -126,7 +126,55 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
     property_activity.push({ _id: id('a', i), file_ref: property[(i * 7) % property.length]._id, owner_ref: agency, user_ref: author, message: pick(rnd, ['مالک تماس گرفت', 'بازدید انجام شد', 'قیمت قابل مذاکره است', 'مشتری پیشنهاد داد']), created_at: Math.floor((start + i * 600000) / 1000), type: 1, media_links: [], replied_to: null });
   }
 
+  demoMatchesAndCodes(property, district);
   return { agent, note, task, contact, district, hashtag, dravonel, shelf, property, property_seen, property_activity };
+}
+
+// What the demo's match lists and identifier search show; no random draws, so the rest
+// of the data stays as it was. A rent and a sale apartment offer each get six requests of
+// their kind that fit their default match criteria (the offer's districts, each price
+// within 10 %), four of them marked with a match status in the offer's "tag_file" so every
+// status tab of its match list has files; the rent offer has two districts, and a seventh
+// request asks a higher deposit and rent, so widening the deposit's tolerance or dropping a
+// district changes the list. A few files share one manual code.
+function demoMatchesAndCodes(property, district) {
+  const shares = [1, 0.96, 1.04, 0.98, 1.02, 0.95];
+  const statuses = [1, 2, 3, 1]; // not suitable, visited, part paid; the others have none
+  for (const [offerTrade, requestTrade] of [[2, 6], [1, 5]]) {
+    const rent = offerTrade === 2;
+    // The first file is the demo's edited one: it keeps its record.
+    const free = (r) => !r.status.is_private && r._id !== 'p-000001';
+    const offer = property.find((r) => r.trade_ref === offerTrade && r.type === 50 && free(r)
+      && (!rent || r.price.price_1 <= 40 * r.price.price_2));
+    const requests = property.filter((r) => r.trade_ref === requestTrade && free(r)).slice(0, rent ? 7 : 6);
+    if (!offer || requests.length < shares.length) continue;
+    const own = offer.district[0];
+    const second = district[(district.findIndex((d) => d._id === own) + 1) % district.length]._id;
+    if (rent) offer.district = [own, second];
+    requests.forEach((request, i) => {
+      const share = shares[i] || 1;
+      request.type = offer.type;
+      request.meter = { ...offer.meter };
+      request.district = [rent && i % 3 === 2 ? second : own];
+      const million = (value) => Math.round(value / 1000000) * 1000000;
+      if (rent) {
+        // The seventh: a deposit 15 % and a rent 9 % higher, so its total (3 % of the
+        // deposit plus the rent) is outside 10 % too and only a wider deposit tolerance lets it in.
+        const extra = i >= shares.length;
+        request.price = { price_1: million(offer.price.price_1 * (extra ? 1.15 : share)), price_2: million(offer.price.price_2 * (extra ? 1.09 : share)) };
+      } else {
+        const perMetre = million(offer.price.price_1 * share);
+        request.price = { price_1: perMetre, price_2: perMetre * offer.meter.home };
+      }
+    });
+    offer.tag_file = statuses.map((status, i) => ({ file_ref: requests[i]._id, status }));
+  }
+  // "A-100" names one building's apartments, offered in several trades; its list's first
+  // tab, the apartments, shows them together.
+  const apartments = property.filter((r) => r.type === 50 && !r.status.is_private && r._id !== 'p-000001' && !r.tag_file);
+  // A small data set has fewer apartments: it takes what there is.
+  for (const file of apartments.slice(20, 24)) file.code.manual = 'A-100';
+  if (apartments.length > 24) apartments[24].code.manual = 'B-7';
 }
 
 // The demo's notes and tasks beside the generated ones, dated from `now` (the server's
