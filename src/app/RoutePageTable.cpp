@@ -43,6 +43,8 @@
 #include "notes/TaskFormPage.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
+#include "settings/appearance/AppearanceSettingsPage.h"
+#include "settings/menu/SettingsPage.h"
 #include "shell/splash/SplashPage.h"
 
 namespace dv {
@@ -99,6 +101,8 @@ void registerRoutePages()
     RoutePages::add(u"channel_settings", &buildChannelSettingsPage);
     RoutePages::add(u"contact_list", &buildContactsPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
+    RoutePages::add(u"settings", &buildSettingsPage);
+    RoutePages::add(u"settings_design", &buildAppearanceSettingsPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
 }
 

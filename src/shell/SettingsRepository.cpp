@@ -5,6 +5,7 @@
 #include "shell/SessionManager.h"
 #include "objectdb/StoreError.h"
 #include "store/SettingsStore.h"
+#include "store/entities/FileItemTemplate.h"
 
 namespace dv {
 
@@ -44,6 +45,16 @@ void SettingsRepository::setWallpaperColor(qint64 value) const
 {
     auto changed = std::make_shared<Settings>(*settings());
     changed->wallpaperColor = value;
+    saveSettings(changed);
+}
+
+void SettingsRepository::setFileItemTemplate(const std::shared_ptr<FileItemTemplate> &look) const
+{
+    if (!look)
+        return;
+    ServiceLocator::get<SettingsStore>(m_session.store())->save(*look);
+    auto changed = std::make_shared<Settings>(*settings());
+    changed->fileItemTemplate.setTarget(look);
     saveSettings(changed);
 }
 

@@ -22,6 +22,9 @@ public:
     // Each changes one field of the record and saves it as above.
     void setWallpaper(qint64 id) const;
     void setWallpaperColor(qint64 value) const;
+    // Puts the card look (a new one gets its id), links the record to it and saves the
+    // record as saveSettings does.
+    void setFileItemTemplate(const std::shared_ptr<FileItemTemplate> &look) const;
 
 private:
     SessionManager &m_session;
