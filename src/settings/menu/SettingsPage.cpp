@@ -95,11 +95,9 @@ QList<SettingsSection> SettingsPage::sections() const
 {
     const SettingsState &state = m_bloc->state();
     const int margin = SettingsColumn::sideMargin(width());
-    QPointer<SettingsPage> self(const_cast<SettingsPage *>(this));
-    const auto select = [self](int code) {
-        if (self)
-            self->onMenuItem(code);
-    };
+    // Called only through the rows' connections, which end with the page.
+    auto *page = const_cast<SettingsPage *>(this);
+    const auto select = [page](int code) { page->onMenuItem(code); };
     QList<SettingsSection> out;
     out.append({kAppSection.toString(),
                 {entry(u"شخصی سازی فرم ثبت فایل"_s, customizeForm, u"fileSettings"_s),
@@ -227,10 +225,12 @@ QCoro::Task<> restartFrom(QWidget *context, SessionManager::LocalDataChange chan
     auto *session = DependencyScope::find<SessionManager>(context);
     if (!session)
         co_return;
-    co_await session->restartWithLocalData(change, SettingsPage::kRestartPause, [page] {
+    // A named callback: g++ 12 destroys a lambda made inside a co_await expression twice.
+    std::function<void()> restart = [page] {
         if (page)
             restartAtSplashInLightTheme(page);
-    });
+    };
+    co_await session->restartWithLocalData(change, SettingsPage::kRestartPause, std::move(restart));
 }
 
 } // namespace
