@@ -231,6 +231,8 @@ void AppearanceSettingsPage::build()
     connect(m_fileColor, &RadioOptionRow::changed, this,
             [this](bool value) { m_bloc->add(DesignOptionChanged{value, fileColorOption}); });
     auto *strip = new QScrollArea(m_paletteCard);
+    // Scrolled from the left, where the first palette stands.
+    strip->setLayoutDirection(Qt::LeftToRight);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,12 +3,15 @@
 #include "common/assets/AssetImage.h"
 #include "common/geometry/Placement.h"
 #include "common/icons/AppIcon.h"
+#include "common/text/AppFont.h"
 #include "common/text/NumberTexts.h"
 #include "files/listpage/FileListItem.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -138,14 +141,20 @@ void FileCardPreview::paintEvent(QPaintEvent *)
         // Read right to left: the first pair stands at the right.
         const QRectF cellBox(body.right() - third * (i + 1), y, third, row);
         const auto &pair = pairs[i];
-        const QColor firstColor = pair.firstBold ? look.valueColor : look.titleColor;
-        const QColor secondColor = pair.secondBold ? look.valueColor : look.titleColor;
-        const QRectF left(cellBox.left(), y, cellBox.width() / 2, row);
-        const QRectF right(cellBox.center().x(), y, cellBox.width() / 2, row);
-        drawItemText(painter, right.adjusted(0, 0, -2, 0), pair.first, pair.firstBold ? look.valueTextSize : look.titleTextSize,
-                     firstColor, pair.firstBold, Qt::AlignRight | Qt::AlignVCenter);
-        drawItemText(painter, left.adjusted(2, 0, 0, 0), pair.second, pair.secondBold ? look.valueTextSize : look.titleTextSize,
-                     secondColor, pair.secondBold, Qt::AlignLeft | Qt::AlignVCenter);
+        // The pair as one run, centred in its cell: the first at the right, read right to left.
+        const double firstSize = pair.firstBold ? look.valueTextSize : look.titleTextSize;
+        const double secondSize = pair.secondBold ? look.valueTextSize : look.titleTextSize;
+        const double firstWidth = QFontMetricsF(appFont(firstSize, pair.firstBold)).horizontalAdvance(pair.first);
+        const double secondWidth = QFontMetricsF(appFont(secondSize, pair.secondBold)).horizontalAdvance(pair.second);
+        const double gap = 4;
+        const double total = std::min(cellBox.width() - 4, firstWidth + gap + secondWidth);
+        const double right = cellBox.center().x() + total / 2;
+        const double shownFirst = std::min(firstWidth, total);
+        drawItemText(painter, QRectF(right - shownFirst, y, shownFirst, row), pair.first, firstSize,
+                     pair.firstBold ? look.valueColor : look.titleColor, pair.firstBold, Qt::AlignRight | Qt::AlignVCenter);
+        const double secondRoom = std::max(0.0, total - shownFirst - gap);
+        drawItemText(painter, QRectF(right - shownFirst - gap - secondRoom, y, secondRoom, row), pair.second, secondSize,
+                     pair.secondBold ? look.valueColor : look.titleColor, pair.secondBold, Qt::AlignRight | Qt::AlignVCenter);
     }
     y += row;
     divider(y);
