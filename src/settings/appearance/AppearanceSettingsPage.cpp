@@ -23,6 +23,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -59,6 +60,27 @@ QSlider *lookSlider(int minimum, int maximum, QWidget *parent)
     });
     return slider;
 }
+
+// The palettes' row: a plain wheel turn goes on to the page, so that scrolling the page
+// does not stop over the row; a sideways turn (or one with Shift) moves the palettes.
+class PaletteStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (event->angleDelta().x() == 0 && !(event->modifiers() & Qt::ShiftModifier)) {
+            for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+                if (auto *page = qobject_cast<QAbstractScrollArea *>(up)) {
+                    QCoreApplication::sendEvent(page->viewport(), event);
+                    return;
+                }
+            }
+        }
+        QScrollArea::wheelEvent(event);
+    }
+};
 
 QWidget *hostOf(QLayout *layout, QWidget *parent)
 {
@@ -230,7 +252,8 @@ void AppearanceSettingsPage::build()
     m_paletteCard->content()->addWidget(m_fileColor);
     connect(m_fileColor, &RadioOptionRow::changed, this,
             [this](bool value) { m_bloc->add(DesignOptionChanged{value, fileColorOption}); });
-    auto *strip = new QScrollArea(m_paletteCard);
+    auto *strip = new PaletteStrip(m_paletteCard);
+    strip->setObjectName(u"paletteStrip"_s);
     // Scrolled from the left, where the first palette stands.
     strip->setLayoutDirection(Qt::LeftToRight);
     strip->setFrameShape(QFrame::NoFrame);

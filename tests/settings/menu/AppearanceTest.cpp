@@ -9,12 +9,14 @@
 #include "files/listpage/FileTableView.h"
 #include "platform/AppPreferences.h"
 #include "settings/SettingsCard.h"
+#include "settings/SettingsColumn.h"
 #include "settings/appearance/AppearanceSettingsPage.h"
 #include "settings/appearance/FileCardPreview.h"
 #include "store/SettingsStore.h"
 #include "store/entities/FileItemTemplate.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QScrollBar>
 
 namespace dv {
 namespace {
@@ -146,6 +148,29 @@ TEST_F(AppearanceTest, APaletteIsChosenOnlyWhileTheCardsDoNotFollowTheirLabels)
     EXPECT_TRUE(stored()->fileColor);
     EXPECT_EQ(storedLook()->shade50, u"#ffebee");
     EXPECT_EQ(page->preview()->background(), accentColorForCode(0)) << "with labels, the card of label 0";
+}
+
+TEST_F(AppearanceTest, AWheelTurnOverThePalettesScrollsThePage)
+{
+    root->resize(1000, 500);
+    AppearanceSettingsPage *page = openAppearance();
+    auto *strip = page->findChild<QScrollArea *>(QStringLiteral("paletteStrip"));
+    auto *column = page->findChild<SettingsColumn *>();
+    ASSERT_TRUE(strip && column);
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0) << "the palettes are wider than the card";
+    ASSERT_GT(column->verticalScrollBar()->maximum(), 0);
+    const auto turn = [&](QPoint delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(strip->viewport()->width() / 2.0, strip->viewport()->height() / 2.0);
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(strip->viewport(), &wheel);
+        clock.advance(400);
+    };
+    turn(QPoint(0, -120), Qt::NoModifier);
+    EXPECT_GT(column->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 0);
+    turn(QPoint(-120, 0), Qt::NoModifier);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(AppearanceTest, AShadeOfNoPaletteShowsNoneChosen)
