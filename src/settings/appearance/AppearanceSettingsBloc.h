@@ -7,6 +7,7 @@
 #include "shell/SettingsRepository.h"
 #include "store/entities/FileItemTemplate.h"
 
+#include <functional>
 #include <memory>
 
 namespace dv {

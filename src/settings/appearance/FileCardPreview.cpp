@@ -8,6 +8,7 @@
 #include "files/listpage/FileListItem.h"
 
 #include <QtCore/QDateTime>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 

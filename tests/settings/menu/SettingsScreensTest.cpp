@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "common/controls/CheckControls.h"
+#include "common/controls/CheckRows.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
 #include "settings/appearance/AppearanceSettingsPage.h"
