@@ -6,6 +6,8 @@
 // once. "scroll": the grid moves down by one screen, builds the items that came into view,
 // drops the others and paints. Each is timed over whole frames painted into an image, so
 // the figure is what one frame costs the interface thread; the goal is one frame, 16 ms.
+// "look_change": with 1 000 cards open, a saved card look (a new palette and radius) reaches
+// the grid through the settings' change signal, and the cards in view are painted in it.
 // The cards draw without their cover pictures (loading them is the image loader's, off
 // the interface thread); the customer names, figures, prices and badges are all there.
 
@@ -40,14 +42,14 @@ constexpr int kHeight = 900;
 bool g_quick = false;
 std::shared_ptr<Settings> g_settings;
 
-std::shared_ptr<FileListState> listOfFiles()
+std::shared_ptr<FileListState> listOfFiles(int count = kFiles)
 {
     auto state = std::make_shared<FileListState>();
     state->status = FileListStatus::normal;
     state->pageType = FileListPageType::search;
     state->scrollController = std::make_shared<ScrollHandle>();
-    state->files.reserve(kFiles);
-    for (int i = 0; i < kFiles; ++i) {
+    state->files.reserve(count);
+    for (int i = 0; i < count; ++i) {
         File file;
         file.serverId = u"f-"_s + QString::number(i);
         file.autoCode = 1000 + i;
@@ -119,6 +121,34 @@ void scroll(benchmark::State &run, bool rows)
     }
 }
 
+void lookChange(benchmark::State &run)
+{
+    useRows(false);
+    g_settings->fileColor = false;
+    const auto state = listOfFiles(1000);
+    FileTableView view;
+    view.resize(kWidth, kHeight);
+    view.show();
+    view.setState(state);
+    QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(view, frame);
+    bool red = false;
+    for (auto _ : run) {
+        red = !red;
+        // What a save does: a new settings record whose card look changed.
+        auto look = std::make_shared<FileItemTemplate>(*g_settings->fileItemTemplate.target());
+        look->shade50 = red ? u"#ffebee"_s : u"#e3f2fd"_s;
+        look->shade100 = red ? u"#ffcdd2"_s : u"#bbdefb"_s;
+        look->cornerRadius = red ? 0 : 10;
+        auto settings = std::make_shared<Settings>(*g_settings);
+        settings->fileItemTemplate.setTarget(look);
+        AppGlobals::setAppSettings(settings);
+        paintFrame(view, frame);
+    }
+    g_settings->fileColor = true;
+    AppGlobals::setAppSettings(g_settings);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +176,10 @@ int main(int argc, char **argv)
             ->UseRealTime()
             ->Iterations(rounds);
     }
+    benchmark::RegisterBenchmark("grid/look_change/1000_cards", &lookChange)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(g_quick ? 5 : 60);
     benchmark::RunSpecifiedBenchmarks();
     double load[1] = {0};
     getloadavg(load, 1);

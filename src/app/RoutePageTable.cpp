@@ -43,8 +43,10 @@
 #include "notes/NotesTasksPage.h"
 #include "notes/TaskFormPage.h"
 #include "repositories/AccessRights.h"
+#include "settings/appearance/AppearanceSettingsPage.h"
 #include "settings/lock/AppLockScreen.h"
 #include "settings/lock/AppLockSettingsPage.h"
+#include "settings/menu/SettingsPage.h"
 #include "settings/sms/SmsPanelPage.h"
 #include "shell/LaunchActions.h"
 #include "shell/RoutePages.h"
@@ -127,6 +129,8 @@ void registerRoutePages()
     RoutePages::add(u"sms_provider", &buildSmsPanelPage);
     RoutePages::add(u"match_filter", &buildMatchFilterPage);
     RoutePages::add(u"lock", &buildAppLockSettingsPage);
+    RoutePages::add(u"settings", &buildSettingsPage);
+    RoutePages::add(u"settings_design", &buildAppearanceSettingsPage);
     setFileCodeSearchDialog([](QWidget *context) { FileCodeSearchDialog::show(context); });
     // From the start: a launch action given as the program's argument runs before the home
     // page is built.

@@ -6,6 +6,7 @@
 #include "common/routing/DependencyScope.h"
 #include "common/routing/RouteArguments.h"
 #include "common/routing/UiRefreshNotifier.h"
+#include "common/theme/AppPalette.h"
 #include "shell/RouteNavigator.h"
 
 #include <QtCore/QDebug>
@@ -43,6 +44,15 @@ void restartAtSplash(QWidget *context)
     if (navigator->depth() > 1)
         navigator->popToFirst();
     navigator->push(routeLocationIn(navigator->kind(), QStringLiteral("splash")));
+}
+
+void restartAtSplashInLightTheme(QWidget *context)
+{
+    if (!context)
+        return;
+    setDarkMode(false);
+    loadPaletteColors();
+    restartAtSplash(context);
 }
 
 void openLoginPopup()

@@ -15,6 +15,9 @@ QWidget *navigationContext();
 // the router above the context goes, the desktop tabs are reset and the taskbar hides,
 // and the splash is opened on the home router.
 void restartAtSplash(QWidget *context);
+// The same after the account data was refreshed or reset: the running application
+// goes back to the light theme first (the stored night mode is the store's concern).
+void restartAtSplashInLightTheme(QWidget *context);
 
 // The application's answers to the session object (bootstrap hands them to it).
 // The login opens in add-account mode on top of the current router, emptied first.

@@ -1,10 +1,13 @@
 #include "shell/SessionManager.h"
 
+#include "common/clock/KitSleep.h"
+#include "common/messages/AppToast.h"
 #include "common/state/PageEventRegistry.h"
 #include "repositories/AccountLocalSource.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/UploadService.h"
+#include "shell/SettingsRepository.h"
 #include "sync/RealtimeService.h"
 #include "sync/SessionSync.h"
 #include "sync/SessionTokens.h"
@@ -165,18 +168,52 @@ QCoro::Task<> SessionManager::refreshUi()
 
 QCoro::Task<> SessionManager::reset()
 {
-    bool done = false;
+    co_await restartWithLocalData(LocalDataChange::reset);
+}
+
+QCoro::Task<bool> SessionManager::restartWithLocalData(LocalDataChange change, std::chrono::milliseconds pause,
+                                                        std::function<void()> restart)
+{
+    bool failed = false;
     try {
-        done = m_hub->reset();
+        if (change == LocalDataChange::reset)
+            m_hub->reset();
+        else
+            AccountLocalSource(*m_hub).requestFullDownload();
         m_hub->reloadCurrentUser();
     } catch (...) {
-        // A failed reset stops here: no reconnection and no restart.
-        qWarning().noquote() << "reset failed:" << errorText(std::current_exception());
-        co_return;
+        failed = true;
+        qWarning().noquote() << "the local data could not be changed:" << errorText(std::current_exception());
+        showToast(kResetFailedText.toString(), true);
     }
     reconnectRealtime();
-    if (done)
-        afterReset();
+    if (pause.count() > 0)
+        co_await kitSleep(pause);
+    // After the pause: a folder that could not be opened at once is often free again.
+    if (failed && reopenAfterFailure())
+        reconnectRealtime();
+    if (change == LocalDataChange::reset && !failed)
+        Q_EMIT storeReset();
+    if (restart)
+        restart();
+    else if (m_handlers.onAfterReset)
+        m_handlers.onAfterReset();
+    co_return !failed;
+}
+
+bool SessionManager::reopenAfterFailure()
+{
+    try {
+        if (!m_hub->isOpen())
+            m_hub->open(true);
+        // The cached settings may belong to rows that are gone.
+        SettingsRepository(*this).reloadSettings();
+        m_hub->reloadCurrentUser();
+        return true;
+    } catch (...) {
+        qWarning().noquote() << "the store could not be opened again:" << errorText(std::current_exception());
+        return false;
+    }
 }
 
 void SessionManager::setAsideDamagedStore(const QString &reason)

@@ -14,6 +14,7 @@
 
 #include <boost/json/object.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,7 +97,22 @@ public:
     QCoro::Task<> loginPopup();
     QCoro::Task<> kick();
     QCoro::Task<> refreshUi();
+    // The server's reset: restartWithLocalData(reset) without a pause, restarting through
+    // the application's handler.
     QCoro::Task<> reset();
+
+    // What the one restart sequence changes first: the store emptied (the download
+    // versions, night mode and the folder), or the account marked for a new first download.
+    enum class LocalDataChange { reset, fullDownload };
+    // The one sequence for the server's reset and the user's refresh or reset: the
+    // change, the current user read again, the socket joined again, the pause, then
+    // restart (the application's handler when none is given). A step that fails shows
+    // kResetFailedText, opens the store again after the pause and still restarts, so the
+    // run never goes on over a closed or deleted store. True when the change went through.
+    QCoro::Task<bool> restartWithLocalData(LocalDataChange change, std::chrono::milliseconds pause = {},
+                                           std::function<void()> restart = {});
+    // Opens the store again when a failed step left it closed; false when it still is.
+    bool reopenAfterFailure();
     // A late answer may come after the signed-in account changed, so each of these first
     // finds the account it is about. A refused pair kicks only when the current account
     // holds it; another signed-in account holding it is signed out quietly.
@@ -112,6 +128,7 @@ public:
     void setAgentChannel(std::optional<boost::json::object> channel) { m_agentChannel = std::move(channel); }
 
     // The text the start-up shows when the local store was found damaged and set aside.
+    static constexpr QStringView kResetFailedText = u"خطایی رخ داده است (کد 102)";
     static constexpr QStringView kStoreRecoveredText
         = u"اطلاعات ذخیره‌شده روی این دستگاه آسیب دیده بود و کنار گذاشته شد. پس از ورود به حساب، اطلاعات دوباره از سرور دریافت می‌شود.";
 

@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
+#include "store/entities/FileItemTemplate.h"
 
 namespace dv {
 
@@ -91,6 +92,16 @@ QCoro::Task<bool> SettingsRepository::setLockCode(QString code) const
     changed->locked = true;
     repository.saveSettings(changed);
     co_return true;
+}
+
+void SettingsRepository::setFileItemTemplate(const std::shared_ptr<FileItemTemplate> &look) const
+{
+    if (!look)
+        return;
+    ServiceLocator::get<SettingsStore>(m_session.store())->save(*look);
+    auto changed = std::make_shared<Settings>(*settings());
+    changed->fileItemTemplate.setTarget(look);
+    saveSettings(changed);
 }
 
 } // namespace dv

@@ -29,6 +29,9 @@ public:
     // Stores a salted hash of the code (never the code) and turns the lock on. The hash is
     // made on a worker thread; false when it could not be made, and then nothing is stored.
     QCoro::Task<bool> setLockCode(QString code) const;
+    // Puts the card look (a new one gets its id), links the record to it and saves the
+    // record as saveSettings does.
+    void setFileItemTemplate(const std::shared_ptr<FileItemTemplate> &look) const;
 
 private:
     SessionManager &m_session;

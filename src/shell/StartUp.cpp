@@ -105,14 +105,7 @@ QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBa
     handlers.onLoginPopup = [] { openLoginPopup(); };
     handlers.onKicked = [] { AppGlobals::setSessionExpired(true); };
     handlers.onRefreshUi = [] { notifyUiRefresh(); };
-    handlers.onAfterReset = [] {
-        QWidget *context = navigationContext();
-        if (!context)
-            return;
-        setDarkMode(false);
-        loadPaletteColors();
-        restartAtSplash(context);
-    };
+    handlers.onAfterReset = [] { restartAtSplashInLightTheme(navigationContext()); };
     handlers.onStoreSetAside = [] { showToast(SessionManager::kStoreRecoveredText.toString(), true); };
     handlers.onSettingsChanged = [](const std::shared_ptr<Settings> &settings) {
         AppGlobals::setAppSettings(settings);

@@ -59,6 +59,7 @@ void AppGlobals::setAppSettings(std::shared_ptr<Settings> settings)
     g_appSettings = std::move(settings);
     if (g_appSettings)
         setOpenStartingDoor(g_appSettings->openStartingDoor);
+    Q_EMIT AppGlobalsNotifier::instance().appSettingsChanged();
 }
 
 std::optional<QString> AppGlobals::pendingLaunchAction()

@@ -22,6 +22,8 @@ public:
 Q_SIGNALS:
     void sessionExpiredChanged(bool expired);
     void taskbarColorChanged(int code);
+    // A new settings record took the place of the last (the card look among its values).
+    void appSettingsChanged();
 
 private:
     AppGlobalsNotifier() = default;

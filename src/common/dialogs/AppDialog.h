@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// Declared here so that the members below name Qt's layout, not one of namespace dv.
+class QVBoxLayout;
+
 namespace dv {
 
 class AppSearchField;

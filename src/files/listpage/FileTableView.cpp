@@ -1,5 +1,6 @@
 #include "FileTableView.h"
 
+#include "common/desktop/AppGlobals.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 
@@ -27,6 +28,8 @@ FileTableView::FileTableView(QWidget *parent)
     m_context->look = ItemLook::current();
     m_context->nowMillis = QDateTime::currentMSecsSinceEpoch();
     connect(m_pictures, &ItemPictures::loaded, viewport(), qOverload<>(&QWidget::update));
+    // A saved card look shows on the cards in view at the next frame.
+    connect(&AppGlobalsNotifier::instance(), &AppGlobalsNotifier::appSettingsChanged, this, &FileTableView::refreshLook);
     m_swap.setDuration(kSwapMs);
     m_swap.setStartValue(0.0);
     m_swap.setEndValue(1.0);
@@ -87,6 +90,12 @@ void FileTableView::setState(std::shared_ptr<const FileListState> state, std::op
 void FileTableView::refreshLook()
 {
     m_context->look = ItemLook::current();
+    // A binder's or a search's list changes between cards and rows with the look.
+    if (m_state && m_binderOrSearch && *m_binderOrSearch && m_context->look.isRow != m_rows) {
+        auto state = m_state;
+        setState(std::move(state), m_items);
+        return;
+    }
     viewport()->update();
 }
 
@@ -311,6 +320,11 @@ void FileTableView::mouseReleaseEvent(QMouseEvent *event)
 FileListBody::FileListBody(QWidget *parent) : QWidget(parent), m_grid(new FileTableView(this))
 {
     setLayoutDirection(Qt::RightToLeft);
+    // After the grid has taken the new look: the column header comes or goes with rows.
+    connect(&AppGlobalsNotifier::instance(), &AppGlobalsNotifier::appSettingsChanged, this, [this] {
+        place();
+        update();
+    });
 }
 
 void FileListBody::setState(std::shared_ptr<const FileListState> state, std::optional<std::vector<FileViewModel>> items,
