@@ -1,5 +1,7 @@
 #include "FileListItem.h"
 
+#include "files/listpage/ItemPaintCache.h"
+
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"
 #include "common/icons/AppIcon.h"
@@ -9,7 +11,9 @@
 #include "common/theme/AppPalette.h"
 #include "store/entities/FileNote.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -73,6 +77,10 @@ void drawItemText(QPainter &painter, const QRectF &box, const QString &text, dou
 {
     if (text.isEmpty())
         return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ItemPaintCache::drawText(painter, box, text, size, color, bold, alignment, lines);
+        return;
+    }
     const QFont font = appFont(size, bold);
     painter.setFont(font);
     painter.setPen(color);
@@ -133,32 +141,37 @@ QString FileListItem::accessibleText() const
 
 void FileListItem::paintAvatar(QPainter &painter, const QRectF &box, const QString &address) const
 {
-    painter.save();
-    QPainterPath circle;
-    circle.addEllipse(box);
     const QImage image = m_context->pictures ? m_context->pictures->picture(address, box.size().toSize() * 2) : QImage();
-    if (image.isNull()) {
-        painter.fillPath(circle, QColor(0xcf, 0xd8, 0xdc));
-        AppIcon::mdi(u"account"_s).paint(painter, box, box.height() * 0.8, QColor(0x54, 0x6e, 0x7a));
-    } else {
-        painter.setClipPath(circle);
-        painter.drawImage(box, image);
-        painter.setClipping(false);
-    }
-    painter.setPen(QPen(AppPalette::card(), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(box);
-    painter.restore();
+    const QColor ring = AppPalette::card();
+    // The round picture with its ring is the same on every frame and, without a picture,
+    // on every card.
+    const QString key = (image.isNull() ? u"avatar:none"_s : u"avatar:"_s + QString::number(image.cacheKey())) + u':'
+                        + QString::number(ring.rgba(), 16);
+    ItemPaintCache::drawStamp(painter, box, key, [&](QPainter &p, const QRectF &r) {
+        QPainterPath circle;
+        circle.addEllipse(r);
+        if (image.isNull()) {
+            p.fillPath(circle, QColor(0xcf, 0xd8, 0xdc));
+            AppIcon::mdi(u"account"_s).paint(p, r, r.height() * 0.8, QColor(0x54, 0x6e, 0x7a));
+        } else {
+            p.setClipPath(circle);
+            p.drawImage(r, image);
+            p.setClipping(false);
+        }
+        p.setPen(QPen(ring, 0.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r);
+    });
 }
 
 void FileListItem::paintNotesSummary(QPainter &painter, const QRectF &box, bool card) const
 {
     const File &f = m_file.file();
     if (!hasNotes(m_file)) {
-        AppIcon::mdi(u"messageBulleted"_s).paint(painter, fromRight(box, 0, 18), 18, kBlue500);
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"messageBulleted"_s), fromRight(box, 0, 18), 18, kBlue500);
         drawItemText(painter, fromRight(box, 23, box.width() - 40), u"یادداشت جدید"_s, 16, kBlue500, false,
                      Qt::AlignRight | Qt::AlignVCenter);
-        AppIcon::mdi(u"chevronLeft"_s).paint(painter, QRectF(box.left(), box.top(), 16, box.height()), 16, kBlue500);
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"chevronLeft"_s), QRectF(box.left(), box.top(), 16, box.height()), 16, kBlue500);
         return;
     }
     const auto authors = distinctNoteAuthors(f);
@@ -175,7 +188,7 @@ void FileListItem::paintNotesSummary(QPainter &painter, const QRectF &box, bool 
                       box.height() - (card ? 5 : 0));
     drawItemText(painter, text.adjusted(0, 0, -avatar + 22, 0), QString::number(f.notes.size()) + u" یادداشت"_s, 14,
                  kBlue500, false, Qt::AlignRight | Qt::AlignVCenter);
-    AppIcon::mdi(u"chevronLeft"_s).paint(painter, QRectF(box.left(), box.top(), 18, box.height()), 18, kBlue500);
+    ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"chevronLeft"_s), QRectF(box.left(), box.top(), 18, box.height()), 18, kBlue500);
 }
 
 void FileListItem::paintBadges(QPainter &painter, const QRectF &box, bool rowForm) const
@@ -198,15 +211,28 @@ void FileListItem::paintBadges(QPainter &painter, const QRectF &box, bool rowFor
                 continue;
             }
             const QRectF cell(x, y, size, size);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppPalette::card());
+            const QColor face = AppPalette::card();
             if (badge.kind == FileBadge::Kind::age) {
                 const double radius = rowForm ? 15 : 14;
-                painter.drawRoundedRect(cell, radius, radius);
-                drawItemText(painter, cell, QString::number(badge.age), 12, AppPalette::accent(), true);
+                const QColor ink = AppPalette::accent();
+                const QString key = u"age:"_s + QString::number(badge.age) + u':' + QString::number(radius) + u':'
+                                    + QString::number(face.rgba(), 16) + u':' + QString::number(ink.rgba(), 16);
+                ItemPaintCache::drawStamp(painter, cell, key, [&](QPainter &p, const QRectF &r) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(face);
+                    p.drawRoundedRect(r, radius, radius);
+                    drawItemText(p, r, QString::number(badge.age), 12, ink, true);
+                });
             } else {
-                painter.drawEllipse(cell);
-                AppIcon::mdi(badge.icon).paint(painter, cell, 18, badge.color);
+                const AppIcon icon = AppIcon::mdi(badge.icon);
+                const QString key = u"badge:"_s + QString::number(icon.codePoint()) + u':'
+                                    + QString::number(badge.color.rgba(), 16) + u':' + QString::number(face.rgba(), 16);
+                ItemPaintCache::drawStamp(painter, cell, key, [&](QPainter &p, const QRectF &r) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(face);
+                    p.drawEllipse(r);
+                    icon.paint(p, r, 18, badge.color);
+                });
             }
             x += size;
         }
@@ -223,58 +249,110 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const bool selected = m_file.isSelected();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath frame;
     const QRectF inner = rect.adjusted(4, 4, -4, -4);
-    frame.addRoundedRect(inner, look.cornerRadius, look.cornerRadius);
-    painter.fillPath(frame, frameColor());
-    painter.setClipPath(frame);
-
-    // header
+    const double radius = look.cornerRadius;
     const QRectF header(inner.left(), inner.top(), inner.width(), kHeaderHeight);
+    const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
+    const QRectF nameBox(body.left(), body.top(), body.width(), 32);
+    const QRectF ribbon(header.center().x() - 75, header.top(), 150, 40);
     const QString cover = coverDocument(m_file);
     const QImage image = cover.isEmpty() || !m_context->pictures
         ? QImage()
         : m_context->pictures->picture(cover, header.size().toSize());
-    if (image.isNull()) {
-        painter.fillRect(header, cardDividerColor(look, f.recycleBin, selected, f.label));
-        AppIcon::mdi(u"image"_s).paint(painter, header, 80, look.dark ? QColor(0x60, 0x7d, 0x8b) : QColor(0x90, 0xa4, 0xae));
-    } else {
-        const QSizeF scaledSize = QSizeF(image.size()).scaled(header.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF source((scaledSize.width() - header.width()) / 2 * image.width() / scaledSize.width(),
-                            (scaledSize.height() - header.height()) / 2 * image.height() / scaledSize.height(),
-                            header.width() * image.width() / scaledSize.width(),
-                            header.height() * image.height() / scaledSize.height());
-        painter.drawImage(header, image, source);
-    }
-    const QRectF ribbon(header.center().x() - 75, header.top(), 150, 40);
     const QImage ribbonImage = m_context->pictures ? m_context->pictures->asset(fileLabelImage(f.label, look.dark)) : QImage();
-    if (ribbonImage.isNull()) {
+    const bool plainHeader = image.isNull();
+    const bool drawnTab = ribbonImage.isNull();
+    const QColor frameFill = frameColor();
+    const QColor headerFill = cardDividerColor(look, f.recycleBin, selected, f.label);
+    const QColor dividerFill = cardDividerColor(look, deleted(), selected, f.label);
+    const QColor tabFill = labelStripColor(f.label);
+    const QColor face = AppPalette::card();
+    const QColor placeholderInk = look.dark ? QColor(0x60, 0x7d, 0x8b) : QColor(0x90, 0xa4, 0xae);
+
+    // The ribbon's tab and the name's box reach above their boxes: the tab is cut by the
+    // card's top edge, the name's box lies over the header's foot.
+    const auto paintTab = [&](QPainter &p) {
+        p.save();
+        p.setClipRect(header, Qt::IntersectClip);
         QPainterPath tab;
         tab.addRoundedRect(ribbon.adjusted(10, -8, -10, 0), 8, 8);
-        painter.fillPath(tab, labelStripColor(f.label));
-    } else {
-        painter.drawImage(ribbon, ribbonImage);
+        p.fillPath(tab, tabFill);
+        p.restore();
+    };
+    const auto paintNameBox = [&](QPainter &p) {
+        QPainterPath shape;
+        shape.addRoundedRect(nameBox.adjusted(0, -8, 0, 0), 8, 8);
+        p.fillPath(shape, face);
+    };
+    // The card's surfaces (frame, header, tab, name box and dividers) differ across a list
+    // only by a few colours: they are painted once as one picture, as filling rounded
+    // shapes cost more than everything else of a card. The cover, when there is one, lies
+    // over the header, and the tab and the name box over the cover.
+    QString surfaces = u"card:"_s + QString::number(radius) + u':' + QString::number(frameFill.rgba(), 16) + u':'
+                       + QString::number(dividerFill.rgba(), 16) + u':' + QString::number(face.rgba(), 16);
+    if (plainHeader) {
+        surfaces += u":h"_s + QString::number(headerFill.rgba(), 16) + u':' + QString::number(placeholderInk.rgba(), 16);
+        if (drawnTab)
+            surfaces += u":t"_s + QString::number(tabFill.rgba(), 16);
     }
+    ItemPaintCache::drawStamp(painter, inner, surfaces, [&](QPainter &p, const QRectF &box) {
+        p.translate(box.topLeft() - inner.topLeft());
+        QPainterPath frame;
+        frame.addRoundedRect(inner, radius, radius);
+        p.fillPath(frame, frameFill);
+        if (plainHeader) {
+            p.save();
+            p.setClipRect(header, Qt::IntersectClip);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(header.left(), header.top(), header.width(), header.height() + radius), radius,
+                                 radius);
+            p.fillPath(shape, headerFill);
+            AppIcon::mdi(u"image"_s).paint(p, header, 80, placeholderInk);
+            p.restore();
+            if (drawnTab)
+                paintTab(p);
+            paintNameBox(p);
+        }
+        for (const double top : {65.0, 98.0, 131.0, 164.0, 195.0})
+            p.fillRect(QRectF(body.left(), body.top() + top - 1, body.width(), 1), dividerFill);
+    });
+    if (!plainHeader) {
+        // The cover cut to the header's corners once, not on every frame.
+        const QString key = u"cover:"_s + QString::number(image.cacheKey()) + u':' + QString::number(radius);
+        ItemPaintCache::drawStamp(painter, header, key, [&](QPainter &p, const QRectF &box) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(box.left(), box.top(), box.width(), box.height() + radius), radius, radius);
+            p.setClipPath(shape);
+            const QSizeF scaledSize = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF source((scaledSize.width() - box.width()) / 2 * image.width() / scaledSize.width(),
+                                (scaledSize.height() - box.height()) / 2 * image.height() / scaledSize.height(),
+                                box.width() * image.width() / scaledSize.width(),
+                                box.height() * image.height() / scaledSize.height());
+            p.drawImage(box, image, source);
+        });
+        if (drawnTab)
+            paintTab(painter);
+    }
+    if (!drawnTab)
+        painter.drawImage(ribbon, ribbonImage);
     drawItemText(painter, ribbon, m_file.autoCode(), 22, Qt::white, true);
     if (isUnseenBy(m_file, signedInServerId(m_state->accessRights))) {
         const QRectF dot(header.right() - 5 - 12, header.top() + 5, 12, 12);
-        painter.setPen(QPen(AppPalette::card(), 2));
-        painter.setBrush(kRed500);
-        painter.drawEllipse(dot.adjusted(1, 1, -1, -1));
+        const QColor ring = AppPalette::card();
+        ItemPaintCache::drawStamp(painter, dot, u"unseen:"_s + QString::number(ring.rgba(), 16),
+                                  [&](QPainter &p, const QRectF &box) {
+                                      p.setPen(QPen(ring, 2));
+                                      p.setBrush(kRed500);
+                                      p.drawEllipse(box.adjusted(1, 1, -1, -1));
+                                  });
     }
     paintBadges(painter, QRectF(header.left(), header.bottom() - 5 - 28, header.width(), 28), false);
 
-    // body
-    const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
+    // body; its dividers are among the surfaces
     double y = body.top();
-    const auto divider = [&] {
-        painter.fillRect(QRectF(body.left(), y, body.width(), 1), cardDividerColor(look, deleted(), selected, f.label));
-        y += 1;
-    };
-    const QRectF nameBox(body.left(), y, body.width(), 32);
-    QPainterPath nameShape;
-    nameShape.addRoundedRect(nameBox.adjusted(0, -8, 0, 0), 8, 8);
-    painter.fillPath(nameShape, AppPalette::card());
+    const auto divider = [&] { y += 1; };
+    if (!plainHeader)
+        paintNameBox(painter);
     const bool visible = mayShowSensitive(m_file, m_state->accessRights);
     drawItemText(painter, nameBox, shownCustomerName(m_file, m_state->accessRights), 18,
                  visible ? AppPalette::accent() : look.hiddenTextColor, false);
@@ -285,10 +363,8 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
         const double slot = body.width() / double(figures.size());
         for (size_t i = 0; i < figures.size(); ++i) {
             const QRectF cell(body.right() - slot * double(i + 1), y, slot, 32);
-            const QFontMetricsF valueMetrics(appFont(look.valueTextSize, true));
-            const QFontMetricsF wordMetrics(appFont(look.titleTextSize));
-            const double valueWidth = valueMetrics.horizontalAdvance(figures[i].value);
-            const double wordWidth = wordMetrics.horizontalAdvance(figures[i].word);
+            const double valueWidth = ItemPaintCache::textWidth(figures[i].value, look.valueTextSize, true);
+            const double wordWidth = ItemPaintCache::textWidth(figures[i].word, look.titleTextSize, false);
             const double start = cell.center().x() + (valueWidth + 2 + wordWidth) / 2;
             drawItemText(painter, QRectF(start - valueWidth, y, valueWidth + 1, 32), figures[i].value,
                          look.valueTextSize, look.valueColor, true);
