@@ -19,6 +19,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace dv {
@@ -249,8 +252,12 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const bool selected = m_file.isSelected();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF inner = rect.adjusted(4, 4, -4, -4);
-    const double radius = look.cornerRadius;
+    // Whole pixels, so that the card's surfaces are plain fills and only their corners need
+    // smoothing: antialiased fills of the rounded surfaces cost more than the rest of a card.
+    const QRect pixels(QPoint(int(std::lround(rect.left() + 4)), int(std::lround(rect.top() + 4))),
+                       QPoint(int(std::lround(rect.right() - 4)) - 1, int(std::lround(rect.bottom() - 4)) - 1));
+    const QRectF inner(pixels);
+    const int radius = int(std::lround(std::clamp(look.cornerRadius, 0.0, 60.0)));
     const QRectF header(inner.left(), inner.top(), inner.width(), kHeaderHeight);
     const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
     const QRectF nameBox(body.left(), body.top(), body.width(), 32);
@@ -263,60 +270,45 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const bool plainHeader = image.isNull();
     const bool drawnTab = ribbonImage.isNull();
     const QColor frameFill = frameColor();
-    const QColor headerFill = cardDividerColor(look, f.recycleBin, selected, f.label);
-    const QColor dividerFill = cardDividerColor(look, deleted(), selected, f.label);
-    const QColor tabFill = labelStripColor(f.label);
+    const QColor headerFill = plainHeader ? cardDividerColor(look, f.recycleBin, selected, f.label) : frameFill;
     const QColor face = AppPalette::card();
-    const QColor placeholderInk = look.dark ? QColor(0x60, 0x7d, 0x8b) : QColor(0x90, 0xa4, 0xae);
 
-    // The ribbon's tab and the name's box reach above their boxes: the tab is cut by the
-    // card's top edge, the name's box lies over the header's foot.
-    const auto paintTab = [&](QPainter &p) {
-        p.save();
-        p.setClipRect(header, Qt::IntersectClip);
-        QPainterPath tab;
-        tab.addRoundedRect(ribbon.adjusted(10, -8, -10, 0), 8, 8);
-        p.fillPath(tab, tabFill);
-        p.restore();
-    };
-    const auto paintNameBox = [&](QPainter &p) {
-        QPainterPath shape;
-        shape.addRoundedRect(nameBox.adjusted(0, -8, 0, 0), 8, 8);
-        p.fillPath(shape, face);
-    };
-    // The card's surfaces (frame, header, tab, name box and dividers) differ across a list
-    // only by a few colours: they are painted once as one picture, as filling rounded
-    // shapes cost more than everything else of a card. The cover, when there is one, lies
-    // over the header, and the tab and the name box over the cover.
-    QString surfaces = u"card:"_s + QString::number(radius) + u':' + QString::number(frameFill.rgba(), 16) + u':'
-                       + QString::number(dividerFill.rgba(), 16) + u':' + QString::number(face.rgba(), 16);
-    if (plainHeader) {
-        surfaces += u":h"_s + QString::number(headerFill.rgba(), 16) + u':' + QString::number(placeholderInk.rgba(), 16);
-        if (drawnTab)
-            surfaces += u":t"_s + QString::number(tabFill.rgba(), 16);
-    }
-    ItemPaintCache::drawStamp(painter, inner, surfaces, [&](QPainter &p, const QRectF &box) {
-        p.translate(box.topLeft() - inner.topLeft());
-        QPainterPath frame;
-        frame.addRoundedRect(inner, radius, radius);
-        p.fillPath(frame, frameFill);
-        if (plainHeader) {
-            p.save();
-            p.setClipRect(header, Qt::IntersectClip);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(header.left(), header.top(), header.width(), header.height() + radius), radius,
-                                 radius);
-            p.fillPath(shape, headerFill);
-            AppIcon::mdi(u"image"_s).paint(p, header, 80, placeholderInk);
-            p.restore();
-            if (drawnTab)
-                paintTab(p);
-            paintNameBox(p);
+    // The frame, its top part in the header's colour: plain rectangles and four small
+    // pictures of the round corners.
+    {
+        const int top = pixels.top();
+        const int left = pixels.left();
+        const int width = pixels.width();
+        const int headerHeight = int(kHeaderHeight);
+        const int bottom = pixels.bottom() + 1;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRect(left + radius, top, width - 2 * radius, radius), headerFill);
+        painter.fillRect(QRect(left, top + radius, width, headerHeight - radius), headerFill);
+        painter.fillRect(QRect(left, top + headerHeight, width, bottom - radius - top - headerHeight), frameFill);
+        painter.fillRect(QRect(left + radius, bottom - radius, width - 2 * radius, radius), frameFill);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto corner = [&](const QColor &color, int x, int y, Qt::Corner which) {
+            const QString key = u"corner:"_s + QString::number(int(which)) + u':' + QString::number(color.rgba(), 16);
+            ItemPaintCache::drawStamp(painter, QRectF(x, y, radius, radius), key, [&](QPainter &p, const QRectF &box) {
+                const double r = box.width();
+                const bool right = which == Qt::TopRightCorner || which == Qt::BottomRightCorner;
+                const bool lower = which == Qt::BottomLeftCorner || which == Qt::BottomRightCorner;
+                QPainterPath disc;
+                disc.addRoundedRect(QRectF(right ? -r : 0, lower ? -r : 0, 2 * r, 2 * r), r, r);
+                p.fillPath(disc, color);
+            });
+        };
+        if (radius > 0) {
+            corner(headerFill, left, top, Qt::TopLeftCorner);
+            corner(headerFill, left + width - radius, top, Qt::TopRightCorner);
+            corner(frameFill, left, bottom - radius, Qt::BottomLeftCorner);
+            corner(frameFill, left + width - radius, bottom - radius, Qt::BottomRightCorner);
         }
-        for (const double top : {65.0, 98.0, 131.0, 164.0, 195.0})
-            p.fillRect(QRectF(body.left(), body.top() + top - 1, body.width(), 1), dividerFill);
-    });
-    if (!plainHeader) {
+    }
+    if (plainHeader) {
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"image"_s), header, 80,
+                                 look.dark ? QColor(0x60, 0x7d, 0x8b) : QColor(0x90, 0xa4, 0xae));
+    } else {
         // The cover cut to the header's corners once, not on every frame.
         const QString key = u"cover:"_s + QString::number(image.cacheKey()) + u':' + QString::number(radius);
         ItemPaintCache::drawStamp(painter, header, key, [&](QPainter &p, const QRectF &box) {
@@ -330,8 +322,16 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
                                 box.height() * image.height() / scaledSize.height());
             p.drawImage(box, image, source);
         });
-        if (drawnTab)
-            paintTab(painter);
+    }
+    if (drawnTab) {
+        // The tab's top is cut by the card's edge: only its lower, rounded end shows.
+        const QColor tabFill = labelStripColor(f.label);
+        ItemPaintCache::drawStamp(painter, ribbon.adjusted(10, 0, -10, 0), u"tab:"_s + QString::number(tabFill.rgba(), 16),
+                                  [&](QPainter &p, const QRectF &box) {
+                                      QPainterPath tab;
+                                      tab.addRoundedRect(box.adjusted(0, -8, 0, 0), 8, 8);
+                                      p.fillPath(tab, tabFill);
+                                  });
     }
     if (!drawnTab)
         painter.drawImage(ribbon, ribbonImage);
@@ -348,11 +348,20 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     }
     paintBadges(painter, QRectF(header.left(), header.bottom() - 5 - 28, header.width(), 28), false);
 
-    // body; its dividers are among the surfaces
+    // body
     double y = body.top();
-    const auto divider = [&] { y += 1; };
-    if (!plainHeader)
-        paintNameBox(painter);
+    const QColor dividerFill = cardDividerColor(look, deleted(), selected, f.label);
+    const auto divider = [&] {
+        painter.fillRect(QRect(int(body.left()), int(y), int(body.width()), 1), dividerFill);
+        y += 1;
+    };
+    // The name's box lies over the header's foot.
+    ItemPaintCache::drawStamp(painter, nameBox.adjusted(0, -8, 0, 0), u"name:"_s + QString::number(face.rgba(), 16),
+                              [&](QPainter &p, const QRectF &box) {
+                                  QPainterPath shape;
+                                  shape.addRoundedRect(box, 8, 8);
+                                  p.fillPath(shape, face);
+                              });
     const bool visible = mayShowSensitive(m_file, m_state->accessRights);
     drawItemText(painter, nameBox, shownCustomerName(m_file, m_state->accessRights), 18,
                  visible ? AppPalette::accent() : look.hiddenTextColor, false);
