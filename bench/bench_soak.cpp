@@ -19,6 +19,7 @@
 #include "files/listpage/ItemPaintCache.h"
 #include "files/listpage/ListPageRules.h"
 #include "platform/KnownFolders.h"
+#include "platform/MemoryReturn.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
@@ -37,6 +38,8 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -58,6 +61,7 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kDetailsOpened = 10;
+constexpr int kCovers = 60;
 constexpr double kGoalMiB = 10;
 
 struct Agency {
@@ -109,6 +113,17 @@ void makeAgency(Agency &agency)
         toggle.title = QString::number(code);
         users->put(toggle);
     }
+    // Covers as an agency's files have them: photos on disk, a few shared by many files.
+    QStringList covers;
+    for (int i = 0; i < kCovers; ++i) {
+        QImage photo(1024, 768, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv(i * 360 / kCovers, 120, 200));
+        QPainter painter(&photo);
+        painter.fillRect(QRect(100 + i * 10, 100, 400, 300), QColor::fromHsv((i * 97) % 360, 200, 120));
+        painter.end();
+        covers << agency.folder.path() + u"/cover-"_s + QString::number(i) + u".jpg"_s;
+        photo.save(covers.back(), "JPG", 85);
+    }
     const QStringList names{u"مریم رضایی"_s, u"علی کاظمی"_s, u"زهرا احمدی"_s, u"حسین کریمی"_s};
     std::vector<File> files(kFiles);
     for (int i = 0; i < kFiles; ++i) {
@@ -128,6 +143,8 @@ void makeAgency(Agency &agency)
         file.address = u"تهران، خیابان ولیعصر، کوچه "_s + QString::number(i % 40);
         file.districtNames = u"ونک#,#,#,#"_s;
         file.description = u"آپارتمان نورگیر و بازسازی شده، "_s + QString::number(i);
+        if (i % 4 != 3)
+            file.documents = QStringList{covers[i % kCovers]};
         Contact contact;
         contact.fullName = names[i % names.size()] + u' ' + QString::number(i);
         file.customer.setTarget(contact);
@@ -212,6 +229,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application starts.
+    returnLargeBlocksToSystem();
     QApplication app(argc, argv);
     bool quick = false;
     const int rounds = roundsFrom(argc, argv, quick);

@@ -41,23 +41,22 @@ QRectF fromRight(const QRectF &within, double offset, double width)
 
 // ---- pictures
 
-ItemPictures::ItemPictures(QObject *parent) : QObject(parent) {}
+ItemPictures::ItemPictures(QObject *parent) : QObject(parent), m_done(kBudgetKiB) {}
 
 QImage ItemPictures::picture(const QString &address, QSize box)
 {
     if (address.isEmpty())
         return {};
     const QString key = address + u'@' + QString::number(box.width()) + u'x' + QString::number(box.height());
-    const auto found = m_done.constFind(key);
-    if (found != m_done.constEnd())
+    if (const QImage *found = m_done.object(key))
         return *found;
-    m_done.insert(key, QImage()); // asked once; a failure stays a null picture
+    m_done.insert(key, new QImage(), 1); // asked once; a failure stays a null picture
     const ImageSize size{box, Qt::KeepAspectRatioByExpanding};
     QPointer self(this);
     auto done = [self, key](const QImage &image) {
         if (!self || image.isNull())
             return;
-        self->m_done.insert(key, image);
+        self->m_done.insert(key, new QImage(image), int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
         Q_EMIT self->loaded();
     };
     const QUrl url(address);
