@@ -5,8 +5,9 @@
 //     bench_soak [--quick] [--rounds=N]
 //
 // Prints the resident memory after each round and the goal: after the last round within
-// 10 MiB of after the first (50 rounds; --quick: 10). Nothing here is timed against a
-// goal; the time of a round is printed for reading only.
+// 10 MiB of after the first (50 rounds; --quick: 10). The time of a round is printed for
+// reading only. First, 120 mouse-wheel steps over the same list page, each timed from
+// the event to its drawn frame, against one frame (16 ms) for the longest.
 
 #include "BenchReport.h"
 
@@ -40,6 +41,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -209,6 +211,62 @@ void round(Agency &agency)
     settle();
 }
 
+class PaintCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Mouse-wheel steps down the binder's list page and back up, each timed from the event
+// to its drawn frame: what the interface thread spends on one step, saving the binder's
+// place included. Returns the longest step in milliseconds; mean is the average.
+double wheelSteps(Agency &agency, double &mean)
+{
+    FileListArgs args;
+    args.dravonelId = agency.binder;
+    args.tradeType = 1;
+    args.propertyType = 50;
+    auto list = std::make_unique<FileListPage>(FileListServices{*agency.hub, *agency.session, agency.bus},
+                                               FileActionServices{}, args.jsonText());
+    list->resize(1600, 900);
+    list->show();
+    waitFor([&] { return list->state().status != FileListStatus::open; }, "the binder's list");
+    QWidget *viewport = list->listBody()->grid()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    list->grab();
+    double longest = 0;
+    double total = 0;
+    PaintCount paints;
+    viewport->installEventFilter(&paints);
+    const int steps = 120;
+    for (int i = 0; i < steps; ++i) {
+        const int notch = i < steps / 2 ? -120 : 120;
+        QElapsedTimer took;
+        took.start();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        const int painted = paints.count;
+        QApplication::sendEvent(viewport, &event);
+        // The step's posted work, the update of the window among it.
+        QCoreApplication::sendPostedEvents();
+        if (paints.count == painted)
+            viewport->repaint();
+        const double ms = double(took.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        total += ms;
+        QCoreApplication::processEvents();
+    }
+    mean = total / steps;
+    viewport->removeEventFilter(&paints);
+    list.reset();
+    settle();
+    return longest;
+}
+
 int roundsFrom(int argc, char **argv, bool &quick)
 {
     int rounds = 50;
@@ -237,6 +295,10 @@ int main(int argc, char **argv)
     loadPaletteColors();
     Agency agency;
     makeAgency(agency);
+    double meanStep = 0;
+    const double longestStep = wheelSteps(agency, meanStep);
+    std::printf("wheel_step longest_ms=%.2f mean_ms=%.2f goal_ms<=16 %s\n", longestStep, meanStep,
+                longestStep <= 16 ? "met" : "missed");
     std::printf("start rss_mib=%.1f\n", mebibytes(residentBytes()));
     double first = 0;
     double last = 0;
