@@ -256,7 +256,9 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const QRect pixels(QPoint(int(std::lround(rect.left() + 4)), int(std::lround(rect.top() + 4))),
                        QPoint(int(std::lround(rect.right() - 4)) - 1, int(std::lround(rect.bottom() - 4)) - 1));
     const QRectF inner(pixels);
-    const int radius = int(std::lround(std::clamp(look.cornerRadius, 0.0, 60.0)));
+    // A card narrower than its corners (a view squeezed to a few pixels) is drawn square.
+    const int radius = std::clamp(int(std::lround(look.cornerRadius)), 0,
+                                  std::max(0, std::min(pixels.width(), int(kHeaderHeight)) / 2));
     const QRectF header(inner.left(), inner.top(), inner.width(), kHeaderHeight);
     const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
     const QRectF nameBox(body.left(), body.top(), body.width(), 32);
