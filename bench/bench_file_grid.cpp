@@ -4,14 +4,20 @@
 //
 // "show": a new list reaches the grid, which builds the items in view and paints them
 // once. "scroll": the grid moves down by one screen, builds the items that came into view,
-// drops the others and paints. Each is timed over whole frames painted into an image, so
-// the figure is what one frame costs the interface thread; the goal is one frame, 16 ms.
+// drops the others and paints. "wheel": one mouse-wheel step over a list of 1 000 cards,
+// from the event to the painted frame. Each is timed over whole frames painted into an
+// image, so the figure is what one frame costs the interface thread. Goals: a screen of
+// cards shown within one 60 Hz frame (16 ms) and scrolled within half of one (8 ms), a
+// wheel step within one frame, rows no slower than before the cards were made faster
+// (9.6 ms shown, 8.0 ms scrolled).
 // "look_change": with 1 000 cards open, a saved card look (a new palette and radius) reaches
-// the grid through the settings' change signal, and the cards in view are painted in it.
+// the grid through the settings' change signal, and the cards in view are painted in it
+// within one frame.
 // The cards draw without their cover pictures (loading them is the image loader's, off
 // the interface thread); the customer names, figures, prices and badges are all there.
 
 #include "BenchArgs.h"
+#include "SummaryReporter.h"
 
 #include "files/listpage/FileTableView.h"
 #include "store/entities/Contact.h"
@@ -22,6 +28,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -30,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 using namespace dv;
 using namespace Qt::StringLiterals;
@@ -37,6 +45,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kFiles = 10000;
+constexpr int kWheelFiles = 1000;
 constexpr int kWidth = 1700;
 constexpr int kHeight = 900;
 bool g_quick = false;
@@ -48,7 +57,7 @@ std::shared_ptr<FileListState> listOfFiles(int count = kFiles)
     state->status = FileListStatus::normal;
     state->pageType = FileListPageType::search;
     state->scrollController = std::make_shared<ScrollHandle>();
-    state->files.reserve(count);
+    state->files.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         File file;
         file.serverId = u"f-"_s + QString::number(i);
@@ -101,6 +110,7 @@ void show(benchmark::State &run, bool rows)
         view.reset();
         run.ResumeTiming();
     }
+    run.counters["ops"] = 1;
 }
 
 void scroll(benchmark::State &run, bool rows)
@@ -119,6 +129,7 @@ void scroll(benchmark::State &run, bool rows)
         bar->setValue(next > bar->maximum() ? 0 : next);
         paintFrame(view, frame);
     }
+    run.counters["ops"] = 1;
 }
 
 void lookChange(benchmark::State &run)
@@ -149,6 +160,44 @@ void lookChange(benchmark::State &run)
     AppGlobals::setAppSettings(g_settings);
 }
 
+// One notch of a mouse wheel, as the window system hands it over, and the frame it leads to.
+void wheel(benchmark::State &run)
+{
+    useRows(false);
+    const auto state = listOfFiles(kWheelFiles);
+    FileTableView view;
+    view.resize(kWidth, kHeight);
+    view.show();
+    view.setState(state);
+    QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    paintFrame(view, frame);
+    QScrollBar *bar = view.verticalScrollBar();
+    const QPointF at(kWidth / 2.0, kHeight / 2.0);
+    int notch = -120; // down the list, and back up from its end
+    int moved = 0;
+    for (auto _ : run) {
+        if (bar->value() >= bar->maximum())
+            notch = 120;
+        else if (bar->value() == 0)
+            notch = -120;
+        const int before = bar->value();
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+        paintFrame(view, frame);
+        moved += bar->value() != before ? 1 : 0;
+    }
+    if (moved == 0)
+        throw std::runtime_error("the wheel did not move the grid");
+    run.counters["ops"] = 1;
+}
+
+struct Goal {
+    const char *name;
+    const char *benchmark;
+    double goalMs;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,14 +225,32 @@ int main(int argc, char **argv)
             ->UseRealTime()
             ->Iterations(rounds);
     }
+    benchmark::RegisterBenchmark("grid/wheel_step/cards", wheel)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(rounds * 2);
     benchmark::RegisterBenchmark("grid/look_change/1000_cards", &lookChange)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(g_quick ? 5 : 60);
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const Goal goals[] = {
+        {"show_cards", "grid/show/cards", 16},
+        {"scroll_cards", "grid/scroll_one_screen/cards", 8},
+        {"wheel_step_cards", "grid/wheel_step/cards", 16},
+        {"show_rows", "grid/show/rows", 9.6},
+        {"scroll_rows", "grid/scroll_one_screen/rows", 8.0},
+        {"look_change_cards", "grid/look_change/1000_cards", 16},
+    };
+    for (const Goal &goal : goals) {
+        const double ms = reporter.nanos(goal.benchmark) / 1e6;
+        if (ms > 0)
+            std::printf("%s ms=%.2f goal_ms=%.1f %s\n", goal.name, ms, goal.goalMs, ms <= goal.goalMs ? "met" : "missed");
+    }
     double load[1] = {0};
     getloadavg(load, 1);
-    std::printf("frame goal 16 ms; load average %.1f while measured\n", load[0]);
+    std::printf("load average %.1f while measured\n", load[0]);
     AppGlobals::setAppSettings(nullptr);
     return 0;
 }

@@ -36,6 +36,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -285,12 +286,13 @@ void setUp()
     g_session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void printLine(const char *name, double ours, double sqlite, const char *goal)
+void printLine(const char *name, double ours, double sqlite, const char *goal, bool met)
 {
     if (sqlite > 0)
-        std::printf("%s ours_ns=%.0f sqlite_ns=%.0f ratio=%.2f goal=%s\n", name, ours, sqlite, sqlite / ours, goal);
+        std::printf("%s ours_ns=%.0f sqlite_ns=%.0f ratio=%.2f goal=%s %s\n", name, ours, sqlite, sqlite / ours, goal,
+                    met ? "met" : "missed");
     else
-        std::printf("%s ours_ns=%.0f goal=%s\n", name, ours, goal);
+        std::printf("%s ours_ns=%.0f goal=%s %s\n", name, ours, goal, met ? "met" : "missed");
 }
 
 } // namespace
@@ -309,10 +311,16 @@ int main(int argc, char **argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double owner = reporter.nanos("owner_load/ours");
-    printLine("owner_load", owner, reporter.nanos("owner_load/sqlite"), "ratio>=1");
+    const double sqlite = reporter.nanos("owner_load/sqlite");
+    printLine("owner_load", owner, sqlite, "ratio>=1", sqlite >= owner);
     const double agent = reporter.nanos("agent_load/ours");
-    std::printf("agent_load ours_ns=%.0f of_owner=%.2f goal=of_owner<=4\n", agent, agent / owner);
-    printLine("next_page", reporter.nanos("next_page/ours"), 0, "ours_ns<=16000000");
+    std::printf("agent_load ours_ns=%.0f of_owner=%.2f goal=of_owner<=4 %s\n", agent, agent / owner,
+                agent <= 4 * owner ? "met" : "missed");
+    const double next = reporter.nanos("next_page/ours");
+    printLine("next_page", next, 0, "ours_ns<=16000000", next <= 16e6);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("load average %.1f while measured\n", load[0]);
     std::fflush(stdout);
     sqlite3_close(g_sqlite);
     g_session.reset();

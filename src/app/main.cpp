@@ -4,6 +4,7 @@
 #include "common/desktop/DesktopTabsController.h"
 #include "common/routing/UiRefreshNotifier.h"
 #include "platform/EnvConfig.h"
+#include "platform/MemoryReturn.h"
 #include "shell/LaunchActions.h"
 #include "shell/MainWindow.h"
 #include "shell/SessionManager.h"
@@ -57,6 +58,7 @@ void loadQtTranslations(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    dv::returnLargeBlocksToSystem();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravonel"));
     QApplication::setApplicationVersion(QStringLiteral("7.2.3"));

@@ -3,20 +3,24 @@
 #include "TestClock.h"
 
 #include "common/desktop/AppGlobals.h"
+#include "common/icons/AppIcon.h"
 #include "common/theme/MaterialSwatch.h"
 #include "files/listpage/FileListHeader.h"
 #include "files/listpage/FileTableView.h"
+#include "files/listpage/ItemPaintCache.h"
 #include "files/listpage/ListPageRules.h"
 #include "files/listpage/PropertyTypeTabBar.h"
 #include "services/files/LabelColor.h"
 #include "store/entities/Contact.h"
 #include "store/entities/FileNote.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +224,119 @@ TEST_F(FileGridScrollTest, TheContentSwapsOnlyForAChangedReload)
     view.setState(tab, manyFiles(1), 2);
     EXPECT_EQ(view.contentKey(), 2) << "the match tabs give their own key";
     EXPECT_EQ(view.items().size(), 1u);
+}
+
+// ---- what the items keep between frames
+
+namespace {
+
+// The box around the pixels drawn, empty when none.
+QRect inked(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QImage drawnText(const QString &text, const QRectF &box, int lines = 1)
+{
+    QImage image(700, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setLayoutDirection(Qt::RightToLeft);
+    drawItemText(painter, box, text, 16, Qt::black, false, Qt::AlignRight | Qt::AlignVCenter, lines);
+    return image;
+}
+
+} // namespace
+
+// The laid-out texts are kept by text and font; the cut to a box must follow each box,
+// or a text first drawn in a narrow box stays cut in a wide one.
+TEST(ItemPaintCacheTest, EachBoxGetsItsOwnCutOfAKeptText)
+{
+    const QString text = u"تهران، خیابان ولیعصر، کوچه بهار، پلاک دوازده"_s;
+    const double natural = ItemPaintCache::textWidth(text, 16, false);
+    ASSERT_GT(natural, 200);
+    const struct {
+        double width;
+        bool whole;
+    } cases[] = {{natural * 0.4, false}, {natural * 0.7, false}, {natural + 30, true}, {natural * 0.4, false},
+                 {natural + 60, true}};
+    for (const auto &c : cases) {
+        const QRectF box(20, 20, c.width, 40);
+        const QRect drawn = inked(drawnText(text, box));
+        ASSERT_FALSE(drawn.isEmpty()) << c.width;
+        EXPECT_TRUE(box.toAlignedRect().adjusted(-1, -1, 1, 1).contains(drawn)) << c.width;
+        if (c.whole)
+            EXPECT_GT(drawn.width(), natural * 0.9) << c.width;
+        else // cut with an ellipsis: it fills most of its box, and no more
+            EXPECT_TRUE(drawn.width() > c.width * 0.75 && drawn.width() <= c.width + 1) << c.width << " " << drawn.width();
+    }
+}
+
+TEST(ItemPaintCacheTest, TwoLinesOnlyWhereTwoLinesFit)
+{
+    const QString text = u"تهران، خیابان ولیعصر، کوچه بهار، پلاک دوازده، طبقه سوم"_s;
+    const double natural = ItemPaintCache::textWidth(text, 16, false);
+    const QRect high = inked(drawnText(text, QRectF(20, 10, natural * 0.6, 100), 2));
+    const QRect low = inked(drawnText(text, QRectF(20, 10, natural * 0.6, 24), 2));
+    EXPECT_GT(high.height(), low.height() * 1.5) << "wrapped where two lines fit";
+    EXPECT_LE(low.height(), 26) << "one cut line where they do not";
+}
+
+// Icons and badges are kept as pictures by colour as well as by shape.
+TEST(ItemPaintCacheTest, AnIconKeptInOneColourIsDrawnAnewInAnother)
+{
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue), QColor(Qt::red)}) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"pin"_s), QRectF(0, 0, 40, 40), 30, colour);
+        painter.end();
+        qint64 red = 0;
+        qint64 blue = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                red += qRed(image.pixel(x, y));
+                blue += qBlue(image.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colour == Qt::red ? red : blue, 50 * 255) << colour.name().toStdString();
+        EXPECT_EQ(colour == Qt::red ? blue : red, 0) << colour.name().toStdString();
+    }
+}
+
+// A long list scrolled through must not keep every cover it passed.
+TEST(ItemPicturesTest, KeepsNoMoreThanItsBudgetAndLoadsALetGoPictureAgain)
+{
+    QTemporaryDir folder;
+    const QSize box(400, 400); // 625 KiB a picture: the budget holds about 26
+    const int count = ItemPictures::kBudgetKiB / 625 + 14;
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        QImage photo(500, 500, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv(i * 7 % 360, 200, 200));
+        paths << folder.filePath(u"p"_s + QString::number(i) + u".png"_s);
+        ASSERT_TRUE(photo.save(paths.back()));
+    }
+    ItemPictures pictures;
+    QSignalSpy loaded(&pictures, &ItemPictures::loaded);
+    for (const QString &path : paths)
+        EXPECT_TRUE(pictures.picture(path, box).isNull()) << "loads off the interface thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= count; }, 20000)) << loaded.count();
+    EXPECT_LE(pictures.keptBytes(), qint64(ItemPictures::kBudgetKiB) * 1024);
+    int kept = 0;
+    for (const QString &path : paths)
+        kept += pictures.picture(path, box).isNull() ? 0 : 1;
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, count);
+    // The ones let go were asked for again just now and come back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= count + (count - kept); }, 20000)) << loaded.count();
 }
 
 // ---- header

@@ -21,9 +21,11 @@
 #include "store/entities/Contact.h"
 #include "store/entities/FileItemTemplate.h"
 #include "store/entities/FormToggle.h"
+#include "store/entities/ScrollPosition.h"
 #include "store/entities/Settings.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QScrollBar>
 #include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
@@ -180,6 +182,43 @@ TEST_F(FileListScreensTest, ABinderListWithItsHeaderInCardsAndRows)
     page->bloc()->add(LabelBarToggled{true});
     clock.advance(500);
     picture(u"binder_label_bar"_s);
+}
+
+// Writing the binder's place waits for the disk: it is written once the scrolling has
+// rested, and what is still waiting when the page closes is written then.
+TEST_F(FileListScreensTest, ABinderListKeepsItsPlaceOnceTheScrollingRestsAndWhenItCloses)
+{
+    for (int i = 12; i < 80; ++i)
+        addFile(1, 50, [&](File &f) {
+            f.serverId = u"f-"_s + QString::number(i);
+            f.autoCode = 1200 + i;
+            f.date = 1700000000000 - qint64(i) * 86400000;
+        });
+    FileListArgs args;
+    args.dravonelId = binder();
+    args.tradeType = 1;
+    args.propertyType = 50;
+    open(args);
+    const auto saved = [&]() -> std::optional<double> {
+        const auto position = ServiceLocator::get<BinderRepository>(hub())
+                                  ->box<ScrollPosition>()
+                                  .query(ScrollPosition_::entityId.equals(*args.dravonelId))
+                                  .build()
+                                  .findFirst();
+        return position ? std::optional<double>(position->position) : std::nullopt;
+    };
+    QScrollBar *bar = page->listBody()->grid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    for (int offset : {300, 600, 900}) {
+        bar->setValue(offset);
+        clock.advance(FileListPage::kScrollSaveMs / 2);
+    }
+    EXPECT_EQ(saved(), std::nullopt) << "nothing written while the list moves";
+    clock.advance(FileListPage::kScrollSaveMs);
+    EXPECT_EQ(saved(), std::optional<double>(900));
+    bar->setValue(300);
+    page.reset();
+    EXPECT_EQ(saved(), std::optional<double>(300)) << "the place still waiting is written at close";
 }
 
 TEST_F(FileListScreensTest, AnEmptyBinListShowsItsPicture)

@@ -331,14 +331,18 @@ void FileListBloc::recountTabs(std::vector<PropertyTypeTab> &tabs, std::optional
         if (!tradeType || *tradeType == -1 || binder.binder().tradeType == *tradeType)
             ofTrade.push_back(binder);
     }
-    for (PropertyTypeTab &tab : tabs) {
-        std::vector<BinderViewModel> ofType;
-        for (const BinderViewModel &binder : ofTrade) {
-            if (binder.binder().propertyType == tab.code)
-                ofType.push_back(binder);
+    // One read for all the tabs: their binders ask the indexes for the same account's
+    // files and trades, which the read then gathers once instead of once per tab.
+    m_services.hub.store().read([&] {
+        for (PropertyTypeTab &tab : tabs) {
+            std::vector<BinderViewModel> ofType;
+            for (const BinderViewModel &binder : ofTrade) {
+                if (binder.binder().propertyType == tab.code)
+                    ofType.push_back(binder);
+            }
+            tab.count = ofType.empty() ? 0 : qint64(m_files.fileIdsOfBinders(ofType, filters).size());
         }
-        tab.count = ofType.empty() ? 0 : qint64(m_files.fileIdsOfBinders(ofType, filters).size());
-    }
+    });
 }
 
 FileViewPage FileListBloc::readPage(const FileListState &state, std::vector<FilterCriterion> criteria, qint64 page,

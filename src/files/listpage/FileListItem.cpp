@@ -1,5 +1,7 @@
 #include "FileListItem.h"
 
+#include "files/listpage/ItemPaintCache.h"
+
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"
 #include "common/icons/AppIcon.h"
@@ -9,11 +11,16 @@
 #include "common/theme/AppPalette.h"
 #include "store/entities/FileNote.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -34,23 +41,22 @@ QRectF fromRight(const QRectF &within, double offset, double width)
 
 // ---- pictures
 
-ItemPictures::ItemPictures(QObject *parent) : QObject(parent) {}
+ItemPictures::ItemPictures(QObject *parent) : QObject(parent), m_done(kBudgetKiB) {}
 
 QImage ItemPictures::picture(const QString &address, QSize box)
 {
     if (address.isEmpty())
         return {};
     const QString key = address + u'@' + QString::number(box.width()) + u'x' + QString::number(box.height());
-    const auto found = m_done.constFind(key);
-    if (found != m_done.constEnd())
+    if (const QImage *found = m_done.object(key))
         return *found;
-    m_done.insert(key, QImage()); // asked once; a failure stays a null picture
+    m_done.insert(key, new QImage(), 1); // asked once; a failure stays a null picture
     const ImageSize size{box, Qt::KeepAspectRatioByExpanding};
     QPointer self(this);
     auto done = [self, key](const QImage &image) {
         if (!self || image.isNull())
             return;
-        self->m_done.insert(key, image);
+        self->m_done.insert(key, new QImage(image), int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
         Q_EMIT self->loaded();
     };
     const QUrl url(address);
@@ -73,6 +79,10 @@ void drawItemText(QPainter &painter, const QRectF &box, const QString &text, dou
 {
     if (text.isEmpty())
         return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ItemPaintCache::drawText(painter, box, text, size, color, bold, alignment, lines);
+        return;
+    }
     const QFont font = appFont(size, bold);
     painter.setFont(font);
     painter.setPen(color);
@@ -133,32 +143,37 @@ QString FileListItem::accessibleText() const
 
 void FileListItem::paintAvatar(QPainter &painter, const QRectF &box, const QString &address) const
 {
-    painter.save();
-    QPainterPath circle;
-    circle.addEllipse(box);
     const QImage image = m_context->pictures ? m_context->pictures->picture(address, box.size().toSize() * 2) : QImage();
-    if (image.isNull()) {
-        painter.fillPath(circle, QColor(0xcf, 0xd8, 0xdc));
-        AppIcon::mdi(u"account"_s).paint(painter, box, box.height() * 0.8, QColor(0x54, 0x6e, 0x7a));
-    } else {
-        painter.setClipPath(circle);
-        painter.drawImage(box, image);
-        painter.setClipping(false);
-    }
-    painter.setPen(QPen(AppPalette::card(), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(box);
-    painter.restore();
+    const QColor ring = AppPalette::card();
+    // The round picture with its ring is the same on every frame and, without a picture,
+    // on every card.
+    const QString key = (image.isNull() ? u"avatar:none"_s : u"avatar:"_s + QString::number(image.cacheKey())) + u':'
+                        + QString::number(ring.rgba(), 16);
+    ItemPaintCache::drawStamp(painter, box, key, [&](QPainter &p, const QRectF &r) {
+        QPainterPath circle;
+        circle.addEllipse(r);
+        if (image.isNull()) {
+            p.fillPath(circle, QColor(0xcf, 0xd8, 0xdc));
+            AppIcon::mdi(u"account"_s).paint(p, r, r.height() * 0.8, QColor(0x54, 0x6e, 0x7a));
+        } else {
+            p.setClipPath(circle);
+            p.drawImage(r, image);
+            p.setClipping(false);
+        }
+        p.setPen(QPen(ring, 0.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r);
+    });
 }
 
 void FileListItem::paintNotesSummary(QPainter &painter, const QRectF &box, bool card) const
 {
     const File &f = m_file.file();
     if (!hasNotes(m_file)) {
-        AppIcon::mdi(u"messageBulleted"_s).paint(painter, fromRight(box, 0, 18), 18, kBlue500);
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"messageBulleted"_s), fromRight(box, 0, 18), 18, kBlue500);
         drawItemText(painter, fromRight(box, 23, box.width() - 40), u"یادداشت جدید"_s, 16, kBlue500, false,
                      Qt::AlignRight | Qt::AlignVCenter);
-        AppIcon::mdi(u"chevronLeft"_s).paint(painter, QRectF(box.left(), box.top(), 16, box.height()), 16, kBlue500);
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"chevronLeft"_s), QRectF(box.left(), box.top(), 16, box.height()), 16, kBlue500);
         return;
     }
     const auto authors = distinctNoteAuthors(f);
@@ -175,7 +190,7 @@ void FileListItem::paintNotesSummary(QPainter &painter, const QRectF &box, bool 
                       box.height() - (card ? 5 : 0));
     drawItemText(painter, text.adjusted(0, 0, -avatar + 22, 0), QString::number(f.notes.size()) + u" یادداشت"_s, 14,
                  kBlue500, false, Qt::AlignRight | Qt::AlignVCenter);
-    AppIcon::mdi(u"chevronLeft"_s).paint(painter, QRectF(box.left(), box.top(), 18, box.height()), 18, kBlue500);
+    ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"chevronLeft"_s), QRectF(box.left(), box.top(), 18, box.height()), 18, kBlue500);
 }
 
 void FileListItem::paintBadges(QPainter &painter, const QRectF &box, bool rowForm) const
@@ -198,15 +213,28 @@ void FileListItem::paintBadges(QPainter &painter, const QRectF &box, bool rowFor
                 continue;
             }
             const QRectF cell(x, y, size, size);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppPalette::card());
+            const QColor face = AppPalette::card();
             if (badge.kind == FileBadge::Kind::age) {
                 const double radius = rowForm ? 15 : 14;
-                painter.drawRoundedRect(cell, radius, radius);
-                drawItemText(painter, cell, QString::number(badge.age), 12, AppPalette::accent(), true);
+                const QColor ink = AppPalette::accent();
+                const QString key = u"age:"_s + QString::number(badge.age) + u':' + QString::number(radius) + u':'
+                                    + QString::number(face.rgba(), 16) + u':' + QString::number(ink.rgba(), 16);
+                ItemPaintCache::drawStamp(painter, cell, key, [&](QPainter &p, const QRectF &r) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(face);
+                    p.drawRoundedRect(r, radius, radius);
+                    drawItemText(p, r, QString::number(badge.age), 12, ink, true);
+                });
             } else {
-                painter.drawEllipse(cell);
-                AppIcon::mdi(badge.icon).paint(painter, cell, 18, badge.color);
+                const AppIcon icon = AppIcon::mdi(badge.icon);
+                const QString key = u"badge:"_s + QString::number(icon.codePoint()) + u':'
+                                    + QString::number(badge.color.rgba(), 16) + u':' + QString::number(face.rgba(), 16);
+                ItemPaintCache::drawStamp(painter, cell, key, [&](QPainter &p, const QRectF &r) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(face);
+                    p.drawEllipse(r);
+                    icon.paint(p, r, 18, badge.color);
+                });
             }
             x += size;
         }
@@ -223,58 +251,118 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const bool selected = m_file.isSelected();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath frame;
-    const QRectF inner = rect.adjusted(4, 4, -4, -4);
-    frame.addRoundedRect(inner, look.cornerRadius, look.cornerRadius);
-    painter.fillPath(frame, frameColor());
-    painter.setClipPath(frame);
-
-    // header
+    // Whole pixels, so that the card's surfaces are plain fills and only their corners need
+    // smoothing: antialiased fills of the rounded surfaces cost more than the rest of a card.
+    const QRect pixels(QPoint(int(std::lround(rect.left() + 4)), int(std::lround(rect.top() + 4))),
+                       QPoint(int(std::lround(rect.right() - 4)) - 1, int(std::lround(rect.bottom() - 4)) - 1));
+    const QRectF inner(pixels);
+    // A card narrower than its corners (a view squeezed to a few pixels) is drawn square.
+    const int radius = std::clamp(int(std::lround(look.cornerRadius)), 0,
+                                  std::max(0, std::min(pixels.width(), int(kHeaderHeight)) / 2));
     const QRectF header(inner.left(), inner.top(), inner.width(), kHeaderHeight);
+    const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
+    const QRectF nameBox(body.left(), body.top(), body.width(), 32);
+    const QRectF ribbon(header.center().x() - 75, header.top(), 150, 40);
     const QString cover = coverDocument(m_file);
     const QImage image = cover.isEmpty() || !m_context->pictures
         ? QImage()
         : m_context->pictures->picture(cover, header.size().toSize());
-    if (image.isNull()) {
-        painter.fillRect(header, cardDividerColor(look, f.recycleBin, selected, f.label));
-        AppIcon::mdi(u"image"_s).paint(painter, header, 80, look.dark ? QColor(0x60, 0x7d, 0x8b) : QColor(0x90, 0xa4, 0xae));
-    } else {
-        const QSizeF scaledSize = QSizeF(image.size()).scaled(header.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF source((scaledSize.width() - header.width()) / 2 * image.width() / scaledSize.width(),
-                            (scaledSize.height() - header.height()) / 2 * image.height() / scaledSize.height(),
-                            header.width() * image.width() / scaledSize.width(),
-                            header.height() * image.height() / scaledSize.height());
-        painter.drawImage(header, image, source);
-    }
-    const QRectF ribbon(header.center().x() - 75, header.top(), 150, 40);
     const QImage ribbonImage = m_context->pictures ? m_context->pictures->asset(fileLabelImage(f.label, look.dark)) : QImage();
-    if (ribbonImage.isNull()) {
-        QPainterPath tab;
-        tab.addRoundedRect(ribbon.adjusted(10, -8, -10, 0), 8, 8);
-        painter.fillPath(tab, labelStripColor(f.label));
-    } else {
-        painter.drawImage(ribbon, ribbonImage);
+    const bool plainHeader = image.isNull();
+    const bool drawnTab = ribbonImage.isNull();
+    const QColor frameFill = frameColor();
+    const QColor headerFill = plainHeader ? cardDividerColor(look, f.recycleBin, selected, f.label) : frameFill;
+    const QColor face = AppPalette::card();
+
+    // The frame, its top part in the header's colour: plain rectangles and four small
+    // pictures of the round corners.
+    {
+        const int top = pixels.top();
+        const int left = pixels.left();
+        const int width = pixels.width();
+        const int headerHeight = int(kHeaderHeight);
+        const int bottom = pixels.bottom() + 1;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRect(left + radius, top, width - 2 * radius, radius), headerFill);
+        painter.fillRect(QRect(left, top + radius, width, headerHeight - radius), headerFill);
+        painter.fillRect(QRect(left, top + headerHeight, width, bottom - radius - top - headerHeight), frameFill);
+        painter.fillRect(QRect(left + radius, bottom - radius, width - 2 * radius, radius), frameFill);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto corner = [&](const QColor &color, int x, int y, Qt::Corner which) {
+            const QString key = u"corner:"_s + QString::number(int(which)) + u':' + QString::number(color.rgba(), 16);
+            ItemPaintCache::drawStamp(painter, QRectF(x, y, radius, radius), key, [&](QPainter &p, const QRectF &box) {
+                const double r = box.width();
+                const bool right = which == Qt::TopRightCorner || which == Qt::BottomRightCorner;
+                const bool lower = which == Qt::BottomLeftCorner || which == Qt::BottomRightCorner;
+                QPainterPath disc;
+                disc.addRoundedRect(QRectF(right ? -r : 0, lower ? -r : 0, 2 * r, 2 * r), r, r);
+                p.fillPath(disc, color);
+            });
+        };
+        if (radius > 0) {
+            corner(headerFill, left, top, Qt::TopLeftCorner);
+            corner(headerFill, left + width - radius, top, Qt::TopRightCorner);
+            corner(frameFill, left, bottom - radius, Qt::BottomLeftCorner);
+            corner(frameFill, left + width - radius, bottom - radius, Qt::BottomRightCorner);
+        }
     }
+    if (plainHeader) {
+        ItemPaintCache::drawIcon(painter, AppIcon::mdi(u"image"_s), header, 80,
+                                 look.dark ? QColor(0x60, 0x7d, 0x8b) : QColor(0x90, 0xa4, 0xae));
+    } else {
+        // The cover cut to the header's corners once, not on every frame.
+        const QString key = u"cover:"_s + QString::number(image.cacheKey()) + u':' + QString::number(radius);
+        ItemPaintCache::drawStamp(painter, header, key, [&](QPainter &p, const QRectF &box) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(box.left(), box.top(), box.width(), box.height() + radius), radius, radius);
+            p.setClipPath(shape);
+            const QSizeF scaledSize = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF source((scaledSize.width() - box.width()) / 2 * image.width() / scaledSize.width(),
+                                (scaledSize.height() - box.height()) / 2 * image.height() / scaledSize.height(),
+                                box.width() * image.width() / scaledSize.width(),
+                                box.height() * image.height() / scaledSize.height());
+            p.drawImage(box, image, source);
+        });
+    }
+    if (drawnTab) {
+        // The tab's top is cut by the card's edge: only its lower, rounded end shows.
+        const QColor tabFill = labelStripColor(f.label);
+        ItemPaintCache::drawStamp(painter, ribbon.adjusted(10, 0, -10, 0), u"tab:"_s + QString::number(tabFill.rgba(), 16),
+                                  [&](QPainter &p, const QRectF &box) {
+                                      QPainterPath tab;
+                                      tab.addRoundedRect(box.adjusted(0, -8, 0, 0), 8, 8);
+                                      p.fillPath(tab, tabFill);
+                                  });
+    }
+    if (!drawnTab)
+        painter.drawImage(ribbon, ribbonImage);
     drawItemText(painter, ribbon, m_file.autoCode(), 22, Qt::white, true);
     if (isUnseenBy(m_file, signedInServerId(m_state->accessRights))) {
         const QRectF dot(header.right() - 5 - 12, header.top() + 5, 12, 12);
-        painter.setPen(QPen(AppPalette::card(), 2));
-        painter.setBrush(kRed500);
-        painter.drawEllipse(dot.adjusted(1, 1, -1, -1));
+        const QColor ring = AppPalette::card();
+        ItemPaintCache::drawStamp(painter, dot, u"unseen:"_s + QString::number(ring.rgba(), 16),
+                                  [&](QPainter &p, const QRectF &box) {
+                                      p.setPen(QPen(ring, 2));
+                                      p.setBrush(kRed500);
+                                      p.drawEllipse(box.adjusted(1, 1, -1, -1));
+                                  });
     }
     paintBadges(painter, QRectF(header.left(), header.bottom() - 5 - 28, header.width(), 28), false);
 
     // body
-    const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
     double y = body.top();
+    const QColor dividerFill = cardDividerColor(look, deleted(), selected, f.label);
     const auto divider = [&] {
-        painter.fillRect(QRectF(body.left(), y, body.width(), 1), cardDividerColor(look, deleted(), selected, f.label));
+        painter.fillRect(QRect(int(body.left()), int(y), int(body.width()), 1), dividerFill);
         y += 1;
     };
-    const QRectF nameBox(body.left(), y, body.width(), 32);
-    QPainterPath nameShape;
-    nameShape.addRoundedRect(nameBox.adjusted(0, -8, 0, 0), 8, 8);
-    painter.fillPath(nameShape, AppPalette::card());
+    // The name's box lies over the header's foot.
+    ItemPaintCache::drawStamp(painter, nameBox.adjusted(0, -8, 0, 0), u"name:"_s + QString::number(face.rgba(), 16),
+                              [&](QPainter &p, const QRectF &box) {
+                                  QPainterPath shape;
+                                  shape.addRoundedRect(box, 8, 8);
+                                  p.fillPath(shape, face);
+                              });
     const bool visible = mayShowSensitive(m_file, m_state->accessRights);
     drawItemText(painter, nameBox, shownCustomerName(m_file, m_state->accessRights), 18,
                  visible ? AppPalette::accent() : look.hiddenTextColor, false);
@@ -285,10 +373,8 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
         const double slot = body.width() / double(figures.size());
         for (size_t i = 0; i < figures.size(); ++i) {
             const QRectF cell(body.right() - slot * double(i + 1), y, slot, 32);
-            const QFontMetricsF valueMetrics(appFont(look.valueTextSize, true));
-            const QFontMetricsF wordMetrics(appFont(look.titleTextSize));
-            const double valueWidth = valueMetrics.horizontalAdvance(figures[i].value);
-            const double wordWidth = wordMetrics.horizontalAdvance(figures[i].word);
+            const double valueWidth = ItemPaintCache::textWidth(figures[i].value, look.valueTextSize, true);
+            const double wordWidth = ItemPaintCache::textWidth(figures[i].word, look.titleTextSize, false);
             const double start = cell.center().x() + (valueWidth + 2 + wordWidth) / 2;
             drawItemText(painter, QRectF(start - valueWidth, y, valueWidth + 1, 32), figures[i].value,
                          look.valueTextSize, look.valueColor, true);

@@ -2,7 +2,7 @@
 
 #include "files/listpage/ListPageRules.h"
 
-#include <QtCore/QHash>
+#include <QtCore/QCache>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
@@ -15,20 +15,26 @@ class QPainter;
 namespace dv {
 
 // The pictures the items of one grid draw (covers, avatars, ribbons), loaded off the
-// interface thread once and kept while the grid lives.
+// interface thread and kept while the grid lives, up to a budget: a long list scrolled
+// through would otherwise keep every cover it passed. One that was let go loads again
+// when its item comes back into view.
 class ItemPictures : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kBudgetKiB = 16 * 1024;
+
     explicit ItemPictures(QObject *parent = nullptr);
     // The picture when loaded; a null image while it loads or when it failed.
     QImage picture(const QString &address, QSize box);
     QImage asset(const QString &name);
+    // The bytes of the pictures kept.
+    qint64 keptBytes() const { return qint64(m_done.totalCost()) * 1024; }
 
 Q_SIGNALS:
     void loaded();
 
 private:
-    QHash<QString, QImage> m_done;
+    QCache<QString, QImage> m_done;
 };
 
 // What an item needs of its grid beyond the list's state.

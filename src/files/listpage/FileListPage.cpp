@@ -1,6 +1,7 @@
 #include "FileListPage.h"
 #include "FileListRoute.h"
 
+#include "common/clock/KitTimer.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/controls/TapArea.h"
@@ -30,6 +31,7 @@
 #include "files/listpage/FileListHeader.h"
 #include "files/listpage/FileTableView.h"
 #include "files/listpage/PropertyTypeTabBar.h"
+#include "objectdb/StoreError.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
@@ -211,6 +213,7 @@ FileListPage::FileListPage(QString arguments, QWidget *parent)
 {
     setLayoutDirection(Qt::RightToLeft);
     m_width->view = this;
+    makeScrollSave();
     if (auto *session = DependencyScope::find<SessionManager>(this)) {
         FileListServices services{session->store(), session->apiSession(), session->pageEvents()};
         start(services, {});
@@ -225,13 +228,36 @@ FileListPage::FileListPage(FileListServices services, FileActionServices actions
 {
     setLayoutDirection(Qt::RightToLeft);
     m_width->view = this;
+    makeScrollSave();
     start(std::move(services), std::move(actions));
 }
 
 FileListPage::~FileListPage()
 {
+    saveScrollPosition();
     if (m_popup)
         m_popup->close();
+}
+
+void FileListPage::makeScrollSave()
+{
+    m_scrollSave = new KitTimer(this);
+    m_scrollSave->setSingleShot(true);
+    m_scrollSave->setInterval(kScrollSaveMs);
+    connect(m_scrollSave, &KitTimer::timeout, this, &FileListPage::saveScrollPosition);
+}
+
+void FileListPage::saveScrollPosition()
+{
+    const auto unsaved = std::exchange(m_unsavedScroll, std::nullopt);
+    if (!unsaved || !m_services)
+        return;
+    try {
+        ServiceLocator::get<BinderRepository>(m_services->hub)->saveScrollPosition(unsaved->first, unsaved->second);
+    } catch (const StoreError &error) {
+        // The place in a binder is a convenience; a closed or failing store loses only it.
+        qWarning().noquote() << "file list: the binder's place was not kept:" << error.what();
+    }
 }
 
 QCoro::Task<bool> FileListPage::willPop()
@@ -472,8 +498,12 @@ void FileListPage::buildBody()
         connect(grid, &FileTableView::nextPageRequested, this, [this] { m_bloc->add(NextPageRequested{}); });
         connect(grid, &FileTableView::scrollSaved, this, [this](double offset) {
             const qint64 binder = m_state->binderId.value_or(0);
-            if (binder > 0)
-                ServiceLocator::get<BinderRepository>(m_services->hub)->saveScrollPosition(binder, offset);
+            if (binder <= 0)
+                return;
+            // A store write waits for the disk: kept for when the scrolling rests (or the
+            // page closes), not made on every few wheel steps.
+            m_unsavedScroll = std::pair{binder, offset};
+            m_scrollSave->start();
         });
         column->addWidget(m_body, 1);
         if (kind == FileListPageType::search)

@@ -10,12 +10,15 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 
 namespace dv {
 
 class AppIconButton;
+class KitTimer;
 class FileItemPopup;
 class FileListBody;
 class FileListHeader;
@@ -33,6 +36,8 @@ class FileListPage : public QWidget, public PageWillPop {
     Q_OBJECT
 public:
     static constexpr int kEmptyPictureSize = 400;
+    // How long the scrolling of a binder's list rests before its place is written.
+    static constexpr int kScrollSaveMs = 500;
 
     // Finds the session above it once it joins the window.
     FileListPage(QString arguments, QWidget *parent = nullptr);
@@ -85,6 +90,9 @@ private:
     void showMatchMenu(int index);
     void openMenu(int index);
     void openNotesOf(int index);
+    void makeScrollSave();
+    // Writes the binder's place the grid last reported, when one is waiting.
+    void saveScrollPosition();
 
     QString m_arguments;
     // The opener's callback, taken when the page opens (the filter page of a search list
@@ -115,6 +123,8 @@ private:
     AppIconButton *m_scrollTop = nullptr;
     std::optional<FileListPageType> m_builtKind;
     int m_draws = 0;
+    KitTimer *m_scrollSave = nullptr;
+    std::optional<std::pair<qint64, double>> m_unsavedScroll;
 };
 
 

@@ -459,15 +459,18 @@ QSet<ObjectId> FileService::fileIdsOfBinders(const std::vector<BinderViewModel> 
 {
     const auto files = ServiceLocator::get<FileRepository>(m_hub);
     QSet<ObjectId> ids;
-    for (const BinderViewModel &entry : binders) {
-        const Dravonel &binder = entry.binder();
-        std::vector<FilterCriterion> binderCriteria = criteria;
-        for (const DravonelFilter &filter : binder.filters)
-            binderCriteria.push_back(FilterCriterion::fromBinderFilter(filter));
-        const FileSearchQuery query = files->buildQuery(binder.tradeType, binder.propertyType, binderCriteria);
-        for (const ObjectId id : files->box<File>().query(query.linked()).build().findIds())
-            ids.insert(id);
-    }
+    // One read for the binders: they share the account's files and trades in the indexes.
+    m_hub.store().read([&] {
+        for (const BinderViewModel &entry : binders) {
+            const Dravonel &binder = entry.binder();
+            std::vector<FilterCriterion> binderCriteria = criteria;
+            for (const DravonelFilter &filter : binder.filters)
+                binderCriteria.push_back(FilterCriterion::fromBinderFilter(filter));
+            const FileSearchQuery query = files->buildQuery(binder.tradeType, binder.propertyType, binderCriteria);
+            for (const ObjectId id : files->box<File>().query(query.linked()).build().findIds())
+                ids.insert(id);
+        }
+    });
     return ids;
 }
 
