@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,33 @@ TEST_F(DemoServerTest, TheDemoFilesHaveTheirAreaAndPricesThatAgree)
         }
     }
     EXPECT_GT(sales, 0u);
+}
+
+TEST_F(DemoServerTest, EveryOwnerOfFilesHasArchivedOffersAndRequests)
+{
+    // The archive trades of "my files" and the quick search have something to find for the
+    // account holder (files without agent) and for each agent.
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::map<std::string, std::pair<int, int>> archived; // owner -> (offers, requests)
+    std::set<std::string> owners;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const json::value *agent = file.if_contains("agent_ref");
+        const std::string owner = agent && agent->is_string() ? std::string(agent->as_string()) : "account holder";
+        owners.insert(owner);
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        ASSERT_TRUE(trade >= 1 && trade <= 16) << trade;
+        if (trade <= 8)
+            continue;
+        EXPECT_EQ(file.at("status").at("ad"), 0) << "an archived file is not published";
+        ++(trade <= 12 ? archived[owner].first : archived[owner].second);
+    }
+    ASSERT_EQ(owners.size(), 3u);
+    for (const std::string &owner : owners) {
+        SCOPED_TRACE(owner);
+        EXPECT_GT(archived[owner].first, 0) << "archived offers";
+        EXPECT_GT(archived[owner].second, 0) << "archived requests";
+    }
 }
 
 #ifdef DV_DEMO_STRUCTURE

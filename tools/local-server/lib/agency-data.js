@@ -99,6 +99,12 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
     if (record.type === 50) record.meter = { home: area };
     else if (record.type === 53) record.meter = { area };
     if (!rent) record.price.price_2 = record.price.price_1 * area;
+    // One file in seven is archived (its trade code plus 8, unpublished), so that the lists'
+    // archive trades and the quick search have files of the agency and of each agent.
+    if (i % 7 === 6) {
+      record.trade_ref += 8;
+      record.status.ad = 0;
+    }
     property.push(record);
   }
 
