@@ -174,6 +174,24 @@ TEST_F(DemoServerTest, EveryOwnerOfFilesHasArchivedOffersAndRequests)
     }
 }
 
+TEST_F(DemoServerTest, PartnershipOffersHaveTheAmountsTheirCardsShow)
+{
+    // A partnership offer's card reads the cash paid and the deal's sum, not the prices.
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    int offers = 0;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        if (trade != 3 && trade != 11)
+            continue;
+        SCOPED_TRACE(json::serialize(file.at("code")));
+        ++offers;
+        EXPECT_GT(numberAt(file, "info", "grant_amount"), 0);
+        EXPECT_GT(numberAt(file, "info", "amount_of_interest"), 0);
+    }
+    EXPECT_GT(offers, 0);
+}
+
 #ifdef DV_DEMO_STRUCTURE
 TEST(DemoStructure, EachFormAsksForTheAreaTheCardShows)
 {
