@@ -69,33 +69,44 @@ namespace {
 
 // One piece of the label column: lines of text, a fixed gap or a flexible one.
 struct Piece {
+    QString text; // what the lines were cut from
     QStringList lines;
-    QFont font;
     QColor color;
     double gap = 0;
     bool flexible = false;
+    bool isCount = false;
 
-    double height() const
+    double height(double lineSpacing) const
     {
         if (flexible)
             return 0;
         if (lines.isEmpty())
             return gap;
-        return QFontMetricsF(font).lineSpacing() * lines.size();
+        return lineSpacing * lines.size();
     }
 };
 
+double heightOf(const std::vector<Piece> &pieces, double lineSpacing)
+{
+    double sum = 0;
+    for (const Piece &piece : pieces)
+        sum += piece.height(lineSpacing);
+    return sum;
+}
+
 } // namespace
 
-void paintBinderLabel(QPainter &painter, const QRectF &slot, const BinderLabelTexts &texts, const BinderLabelStyle &style)
+std::vector<BinderLabelLine> binderLabelLayout(const QRectF &slot, const BinderLabelTexts &texts,
+                                               const BinderLabelStyle &style)
 {
     const QRectF column(slot.left() + style.inset, slot.top() + style.topGap, slot.width() - 2 * style.inset,
                         slot.height() - style.topGap - style.bottomGap);
     if (column.width() <= 0 || column.height() <= 0)
-        return;
+        return {};
     const QFont font = appFont(style.size);
+    const double line = QFontMetricsF(font).lineSpacing();
     auto text = [&](const QString &value, int maxLines, QColor color) {
-        return Piece{elidedLines(value, font, column.width(), maxLines), font, color};
+        return Piece{value, elidedLines(value, font, column.width(), maxLines), color};
     };
     std::vector<Piece> pieces;
     if (!texts.hasName) {
@@ -112,34 +123,65 @@ void paintBinderLabel(QPainter &painter, const QRectF &slot, const BinderLabelTe
     pieces.push_back(Piece{.flexible = true});
     // The count keeps its line even when empty, as an empty text does.
     Piece count = text(texts.count, 2, style.count);
+    count.isCount = true;
     if (count.lines.isEmpty())
-        count.gap = QFontMetricsF(font).lineSpacing();
+        count.gap = line;
     pieces.push_back(count);
 
-    double fixed = 0;
-    int flexible = 0;
-    for (const Piece &piece : pieces) {
-        fixed += piece.height();
-        flexible += piece.flexible ? 1 : 0;
+    // A slot too low for every line (a long name or criteria, the large look) keeps the count
+    // in sight: the longest text gives up a line first, ending in an ellipsis, then the gap.
+    while (heightOf(pieces, line) > column.height()) {
+        Piece *longest = nullptr;
+        for (Piece &piece : pieces) {
+            if (!piece.isCount && piece.lines.size() > 1 && (!longest || piece.lines.size() >= longest->lines.size()))
+                longest = &piece;
+        }
+        if (!longest)
+            break;
+        longest->lines = elidedLines(longest->text, font, column.width(), int(longest->lines.size()) - 1);
     }
-    const double spare = std::max(0.0, column.height() - fixed) / std::max(1, flexible);
-    painter.save();
-    painter.setClipRect(column);
-    painter.setFont(font);
+    for (Piece &piece : pieces) {
+        const double over = heightOf(pieces, line) - column.height();
+        if (over > 0 && piece.lines.isEmpty() && !piece.isCount && !piece.flexible)
+            piece.gap = std::max(0.0, piece.gap - over);
+    }
+
+    int flexible = 0;
+    for (const Piece &piece : pieces)
+        flexible += piece.flexible ? 1 : 0;
+    const double spare = std::max(0.0, column.height() - heightOf(pieces, line)) / std::max(1, flexible);
+    const double countTop = column.bottom() - count.height(line);
+    std::vector<BinderLabelLine> lines;
     double y = column.top();
     for (const Piece &piece : pieces) {
         if (piece.flexible) {
             y += spare;
             continue;
         }
-        const double line = QFontMetricsF(piece.font).lineSpacing();
-        painter.setPen(piece.color);
         for (const QString &value : piece.lines) {
-            painter.drawText(QRectF(column.left(), y, column.width(), line), Qt::AlignCenter | Qt::TextSingleLine, value);
+            // What still does not fit above the count is left out rather than drawn over it.
+            if (!piece.isCount && y + line > countTop + 0.5)
+                break;
+            lines.push_back({value, QRectF(column.left(), piece.isCount ? std::min(y, countTop) : y, column.width(), line),
+                             piece.color, piece.isCount});
             y += line;
         }
         if (piece.lines.isEmpty())
             y += piece.gap;
+    }
+    return lines;
+}
+
+void paintBinderLabel(QPainter &painter, const QRectF &slot, const BinderLabelTexts &texts, const BinderLabelStyle &style)
+{
+    const std::vector<BinderLabelLine> lines = binderLabelLayout(slot, texts, style);
+    if (lines.empty())
+        return;
+    painter.save();
+    painter.setFont(appFont(style.size));
+    for (const BinderLabelLine &line : lines) {
+        painter.setPen(line.color);
+        painter.drawText(line.rect, Qt::AlignCenter | Qt::TextSingleLine, line.text);
     }
     painter.restore();
 }

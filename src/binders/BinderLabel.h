@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
 
+#include <vector>
+
 class QPainter;
-class QRectF;
 class QWidget;
 
 namespace dv {
@@ -45,6 +47,18 @@ struct BinderLabelStyle {
 // The lines of the text in the font at that width, at most maxLines, the last one ending in
 // an ellipsis when the text goes on.
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines);
+
+// One line of the label column where it is drawn; count marks the file count's line.
+struct BinderLabelLine {
+    QString text;
+    QRectF rect;
+    QColor color;
+    bool count = false;
+};
+// The lines of the label column in the slot, top to bottom, each inside the column. When the
+// slot is too low for every line, the texts give up lines before the count does.
+std::vector<BinderLabelLine> binderLabelLayout(const QRectF &slot, const BinderLabelTexts &texts,
+                                               const BinderLabelStyle &style);
 
 // Draws the label column over the slot: the gap at the top, then the name (a flexible gap
 // above and below it) or the trade, type and summary, a flexible gap, the count and the gap

@@ -7,6 +7,7 @@
 #include "common/assets/AssetImage.h"
 #include "common/assets/AssetPictures.h"
 #include "common/clock/KitTimer.h"
+#include "common/controls/ResizeChildren.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
@@ -237,10 +238,10 @@ void WardrobeFrame::resizeEvent(QResizeEvent *event)
     const QRectF body = bodyRect();
     m_grid->setGeometry(QRectF(0.14 * w, body.top() + 0.04 * h, w - 0.28 * w, body.height() - 0.04 * h - 0.065 * h)
                             .toRect());
-    m_grid->show();
+    showChildMadeInResize(m_grid);
     m_door = new Door(m_shelf.shelf.type.value_or(0), this);
     m_door->setGeometry(body.toRect());
-    m_door->show();
+    showChildMadeInResize(m_door);
 }
 
 void WardrobeFrame::paintEvent(QPaintEvent *)
@@ -338,7 +339,7 @@ void WardrobeFrameAlt::resizeEvent(QResizeEvent *event)
     const QRectF body = bodyRect();
     m_grid->setGeometry(
         QRectF(0.05 * w, body.top() + 0.04 * h, w - 0.1 * w, body.height() - 0.08 * h).toRect());
-    m_grid->show();
+    showChildMadeInResize(m_grid);
 }
 
 void WardrobeFrameAlt::paintEvent(QPaintEvent *)

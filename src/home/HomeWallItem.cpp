@@ -1,6 +1,7 @@
 #include "HomeWallItem.h"
 
 #include "common/assets/AssetImage.h"
+#include "common/controls/ResizeChildren.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/desktop/OpenUrl.h"
 #include "common/dialogs/Sheets.h"
@@ -215,7 +216,7 @@ void HomeWallItem::resizeEvent(QResizeEvent *event)
                 image->setObjectName(u"announcementImage"_s);
                 image->setAttribute(Qt::WA_TransparentForMouseEvents);
                 image->lower();
-                image->show();
+                showChildMadeInResize(image);
             }
         }
         for (QWidget *child : m_announcement->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

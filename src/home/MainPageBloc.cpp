@@ -428,8 +428,11 @@ QCoro::Task<> MainPageBloc::onReloadWallOrder(ReloadWallOrder)
 
 QCoro::Task<> MainPageBloc::onSelectWallpaper(SelectWallpaper event)
 {
-    SettingsRepository(m_session).setWallpaper(event.id);
+    // The active mark first: saving the settings sets off a reload of the wall at once, and
+    // that reload reads the active wallpaper; read before the mark moved, it would put the
+    // old wallpaper back on the wall.
     WallpaperService(m_session.store()).setActive(event.id);
+    SettingsRepository(m_session).setWallpaper(event.id);
     publishWith([&](MainPageState &next) {
         next.status = MainStatus::normal;
         next.wallpaperId = event.id;

@@ -1,7 +1,9 @@
 #include "RepositoryFixture.h"
 
 #include "binders/BinderCriteria.h"
+#include "binders/BinderLabel.h"
 #include "binders/BinderSlots.h"
+#include "common/text/AppFont.h"
 #include "repositories/BinderRepository.h"
 #include "services/files/FileLabels.h"
 #include "services/wardrobes/BinderViewModel.h"
@@ -13,6 +15,7 @@
 
 using namespace dv;
 using namespace dv::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -49,6 +52,84 @@ TEST(BinderLabel, SizeAndInsetOfBothLooks)
     EXPECT_DOUBLE_EQ(pictures.inset, 15);
     EXPECT_DOUBLE_EQ(binderTileLabelSize(100, false), 11);
     EXPECT_DOUBLE_EQ(binderTileLabelSize(100, true), 21);
+}
+
+TEST(BinderLabel, TheCountStaysInSightHoweverMuchTheLabelSays)
+{
+    // The slots of the binders screen (2.2 times as high as wide) in both looks, and a low
+    // one; labels that fill two lines each, a name of many words, a short name.
+    const QString longName = u"دراونل فایل های فروش آپارتمان های نوساز شمال شهر با پارکینگ و انباری و آسانسور"_s;
+    struct Case {
+        const char *what;
+        double width;
+        double height;
+        bool drawn;
+        BinderLabelTexts texts;
+        int textLines; // lines of text kept above the count; -1: not checked
+    };
+    BinderLabelTexts plain{.trade = u"متقاضی پیش خرید"_s, .type = u"آپارتمان"_s, .count = u"168"_s};
+    BinderLabelTexts filtered = plain;
+    filtered.hasFilters = true;
+    filtered.summary = u"مبلغ رهن 100 تا 1 میلیارد و اجاره 5 تا 20 میلیون تومان"_s;
+    BinderLabelTexts named{.hasName = true, .name = longName, .count = u"168"_s};
+    BinderLabelTexts shortName{.hasName = true, .name = u"ونک"_s, .count = u"168"_s};
+    const Case cases[] = {
+        {"plain, pictures", 160, 352, false, plain, -1},
+        {"criteria, pictures", 160, 352, false, filtered, -1},
+        {"long name, pictures", 160, 352, false, named, -1},
+        {"criteria, large look", 160, 352, true, filtered, -1},
+        {"long name, large look", 100, 220, true, named, -1},
+        {"criteria, low slot", 120, 160, false, filtered, -1},
+        {"short name, roomy slot", 160, 352, false, shortName, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const BinderLabelMetrics metrics = binderLabelMetrics(c.width, c.drawn);
+        BinderLabelStyle style;
+        style.size = metrics.size;
+        style.inset = metrics.inset;
+        style.topGap = c.height * 0.20;
+        style.bottomGap = c.height * (c.drawn ? 0.31 : 0.41);
+        const QRectF slot(0, 0, c.width, c.height);
+        const QRectF column(style.inset, style.topGap, c.width - 2 * style.inset,
+                            c.height - style.topGap - style.bottomGap);
+        const auto lines = binderLabelLayout(slot, c.texts, style);
+        ASSERT_FALSE(lines.empty());
+        const BinderLabelLine &count = lines.back();
+        EXPECT_TRUE(count.count);
+        EXPECT_EQ(count.text, u"168"_s);
+        int textLines = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].text.toStdString());
+            EXPECT_GE(lines[i].rect.top(), column.top() - 0.5);
+            EXPECT_LE(lines[i].rect.bottom(), column.bottom() + 0.5) << "inside the column, not clipped";
+            if (i > 0) {
+                EXPECT_GE(lines[i].rect.top(), lines[i - 1].rect.bottom() - 0.5) << "no line over another";
+            }
+            textLines += lines[i].count ? 0 : 1;
+        }
+        EXPECT_GE(textLines, 1) << "the label still says something";
+        if (c.textLines >= 0) {
+            EXPECT_EQ(textLines, c.textLines);
+        }
+    }
+}
+
+TEST(BinderLabel, ARoomySlotKeepsEveryLine)
+{
+    // A label that fits loses nothing: two lines of trade, type and criteria each.
+    BinderLabelTexts texts{.trade = u"متقاضی پیش خرید"_s, .type = u"آپارتمان"_s, .hasFilters = true,
+                           .summary = u"مبلغ رهن 100 تا 1 میلیارد و اجاره 5 تا 20 میلیون تومان"_s, .count = u"7"_s};
+    BinderLabelStyle style;
+    style.size = 12;
+    style.inset = 10;
+    const QFont font = appFont(12);
+    const auto lines = binderLabelLayout(QRectF(0, 0, 100, 1000), texts, style);
+    const int expected = int(elidedLines(texts.trade, font, 80, 2).size() + elidedLines(texts.type, font, 80, 2).size()
+                             + elidedLines(texts.summary, font, 80, 2).size()) + 1;
+    EXPECT_EQ(int(lines.size()), expected);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().count);
 }
 
 TEST(BinderWall, ColumnsAndCells)

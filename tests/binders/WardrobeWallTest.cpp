@@ -8,6 +8,8 @@
 #include "KitTestEnvironment.h"
 #include "TestClock.h"
 
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -135,6 +137,38 @@ TEST(WardrobeGrids, EachLookShowsItsMostBindersAndDropsThePseudoSlotsBeyond)
         EXPECT_EQ(pictures.tileCount(), c.pictures);
         WardrobeBinderGridAlt drawn(shelf, 300, false);
         EXPECT_EQ(drawn.tileCount(), c.drawn);
+    }
+}
+
+TEST(WardrobeGrids, AWardrobeResizedWhileHiddenStillPaintsItsBinders)
+{
+    // The home tab's wall is rebuilt while another tab is in front; a picture taken of that
+    // tab (its opening or shrinking) hands the hidden wardrobes their sizes with their
+    // updates off for the moment. Their binders must paint once the home shows again.
+    QWidget window;
+    window.resize(600, 800);
+    auto *home = new QWidget(&window);
+    home->setGeometry(window.rect());
+    auto *front = new QWidget(&window);
+    front->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    home->hide();
+    auto *pictures = new WardrobeFrame(wardrobeOf(3), {}, {}, false, home);
+    auto *drawn = new WardrobeFrameAlt(wardrobeOf(3), {}, {}, false, home);
+    pictures->setGeometry(0, 0, 280, 750);
+    drawn->setGeometry(300, 0, 280, 750);
+    (void)front->grab();
+    QCoreApplication::processEvents();
+    home->show();
+    front->hide();
+    QCoreApplication::processEvents();
+    for (QWidget *frame : {static_cast<QWidget *>(pictures), static_cast<QWidget *>(drawn)}) {
+        SCOPED_TRACE(frame->metaObject()->className());
+        const auto children = frame->findChildren<QWidget *>();
+        ASSERT_FALSE(children.isEmpty());
+        for (QWidget *child : children)
+            EXPECT_TRUE(child->updatesEnabled()) << child->metaObject()->className();
     }
 }
 

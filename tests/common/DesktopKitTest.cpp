@@ -199,10 +199,32 @@ TEST_F(DesktopKitTest, TabViewShrinksIntoItsButtonAndGrowsBack)
     clock.advance(150);
     EXPECT_EQ(view->value(), 0);
     EXPECT_FALSE(pages->isVisibleTo(&window));
+    // Shrunk away, it leaves the home tab current (else the window shows nothing).
+    EXPECT_EQ(tabs.currentId(), QStringLiteral("desktop"));
+    EXPECT_EQ(AppGlobals::currentDesktopTab(), tabs.tab(QStringLiteral("desktop")));
     tabs.activateTab(tab->id());
     clock.advance(300);
     EXPECT_EQ(view->value(), 1);
     EXPECT_TRUE(pages->isVisibleTo(&window));
+}
+
+TEST_F(DesktopKitTest, ATabRestoredWhileItShrinksStaysCurrent)
+{
+    QWidget window;
+    window.resize(800, 500);
+    DesktopTabsController tabs;
+    auto *tab = tabs.openRouteInNewTab(QStringLiteral("map"), QStringLiteral("نقشه"), QStringLiteral("/map"),
+                                       QStringLiteral("icon"), QStringLiteral("map"));
+    auto *view = new DesktopTabView(tab, new QWidget, &tabs, &window);
+    view->setGeometry(0, 0, 800, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tabs.minimizeTab(tab->id(), QPointF(66, 477.5));
+    clock.advance(150);
+    tabs.activateTab(tab->id());
+    clock.advance(300);
+    EXPECT_EQ(view->value(), 1);
+    EXPECT_EQ(tabs.currentId(), tab->id());
 }
 
 TEST_F(DesktopKitTest, TabViewWithoutABoxZoomsAboutItsCorner)

@@ -7,6 +7,9 @@
 #include "common/theme/ThemeChange.h"
 #include "common/theme/ThemeColor.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -42,6 +45,34 @@ TEST_F(PaletteTest, SlotsTakeTheValueOfTheAppearance)
             SCOPED_TRACE(AppPalette::slotName(c.slot));
             EXPECT_EQ(hex(AppPalette::color(c.slot)), QString::fromLatin1(dark ? c.dark : c.light));
         }
+    }
+}
+
+TEST_F(PaletteTest, QtsOwnDialogsFollowTheAppearanceAndTheAppsWidgetsKeepTheirs)
+{
+    // The file dialog is Qt's own (as is the print dialog, another QDialog); its fields and
+    // lists take the dialog's colours, an ordinary widget of the app keeps the toolkit's.
+    QFileDialog dialog(nullptr, QStringLiteral("files"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QWidget plain;
+    const QPalette toolkit = QGuiApplication::palette();
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::useAppearance(dark);
+        QCoreApplication::processEvents();
+        auto *field = dialog.findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        if (dark) {
+            EXPECT_EQ(hex(dialog.palette().color(QPalette::Window)), QStringLiteral("#1D2733"));
+            EXPECT_EQ(hex(dialog.palette().color(QPalette::WindowText)), QStringLiteral("#FEFEFE"));
+            EXPECT_EQ(hex(field->palette().color(QPalette::Base)), QStringLiteral("#111924"));
+            EXPECT_EQ(hex(field->palette().color(QPalette::Text)), QStringLiteral("#FEFEFE"));
+        } else {
+            EXPECT_EQ(dialog.palette().color(QPalette::Window), toolkit.color(QPalette::Window));
+            EXPECT_EQ(field->palette().color(QPalette::Base), toolkit.color(QPalette::Base));
+            EXPECT_EQ(field->palette().color(QPalette::Text), toolkit.color(QPalette::Text));
+        }
+        EXPECT_EQ(plain.palette().color(QPalette::Window), toolkit.color(QPalette::Window));
     }
 }
 

@@ -142,6 +142,23 @@ TEST_F(FileHistoryPageTest, EntriesAreShownAsFormattedTextThatReachesNothing)
     });
 }
 
+TEST_F(FileHistoryPageTest, APageLoadedBeforeItIsShownStillCentresTheColumn)
+{
+    // A tab builds its page, which loads and is sized before it shows: the column follows
+    // the width the list has once it is shown.
+    open(u"{\"file_id\":\"p/1 ?\"}"_s, 600);
+    page->hide();
+    window.resize(1100, 700);
+    page->setGeometry(0, 0, 1100, 700);
+    ASSERT_TRUE(loaded());
+    page->show();
+    QCoreApplication::processEvents();
+    const auto texts = page->entryTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts[0]->parentWidget()->geometry().left(), 200);
+    EXPECT_EQ(texts[0]->parentWidget()->width(), 700);
+}
+
 TEST_F(FileHistoryPageTest, NoIdOrAFailedRequestEndsInTheEmptyBox)
 {
     inBothAppearances([&] {

@@ -19,6 +19,7 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrintPreviewWidget>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QScrollBar>
 
 using namespace dv;
 using namespace dv::test;
@@ -104,6 +105,11 @@ TEST_F(FilePrintPageTest, KnownFileShowsThePreviewAndAnUnknownOneAnEmptyPage)
     EXPECT_EQ(page->preview()->width(), FilePrintPage::kPreviewWidth);
     QCoreApplication::processEvents();
     EXPECT_GT(page->previewRequests(), 0);
+    // The sheet is drawn as wide as the column (less the scroll bar and the sheet's frame),
+    // not fitted into the window's height: an A5 sheet 14.8 cm wide.
+    const double sheetWidth = page->preview()->zoomFactor() * 14.8 / 2.54 * page->preview()->logicalDpiX();
+    EXPECT_GT(sheetWidth, 0.85 * FilePrintPage::kPreviewWidth);
+    EXPECT_LE(sheetWidth, FilePrintPage::kPreviewWidth);
     EXPECT_EQ(page->preview()->pageCount(), 1);
     EXPECT_EQ(page->printer().pageLayout().pageSize().id(), QPageSize::A5);
 }
@@ -228,6 +234,16 @@ TEST_F(FilePrintPageTest, ScreensOfThePageAndTheDialog)
         open(u"p-1"_s);
         QCoreApplication::processEvents();
         save(&window, u"print_page"_s);
+        // The sheet's small print, close up: the mixed Persian and digit texts read right.
+        page->preview()->setZoomFactor(3.0);
+        QCoreApplication::processEvents();
+        // Its top right corner (the start of a right-to-left view): the code, the date and
+        // the first rows.
+        for (QScrollBar *bar : page->preview()->findChildren<QScrollBar *>())
+            bar->setValue(bar->minimum());
+        QCoreApplication::processEvents();
+        save(page->preview(), u"print_preview_close_up"_s);
+        page->preview()->fitToWidth();
         PrintSettingsDialog *dialog = openSettings();
         ASSERT_TRUE(dialog);
         save(&window, u"print_settings_dialog"_s);

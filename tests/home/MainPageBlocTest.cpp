@@ -6,16 +6,19 @@
 #include "common/routing/UiRefreshNotifier.h"
 #include "common/state/PageEventRegistry.h"
 #include "home/MainPageBloc.h"
+#include "home/WallpaperService.h"
 #include "platform/TokenProtection.h"
 #include "repositories/CityRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/ShelfRepository.h"
 #include "repositories/UserRepository.h"
+#include "repositories/WallpaperRepository.h"
 #include "shell/SessionManager.h"
 #include "shell/SettingsRepository.h"
 #include "store/entities/City.h"
 #include "store/entities/File.h"
+#include "store/entities/Wallpapers.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QTest>
@@ -56,7 +59,13 @@ protected:
     {
         LocalServerTest::SetUp();
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
-        session = std::make_unique<SessionManager>(SessionManager::Handlers{}, server.baseUrl());
+        // As in the app, saved settings refresh the open pages (when a test asks for it).
+        SessionManager::Handlers handlers;
+        handlers.onSettingsChanged = [this](const std::shared_ptr<Settings> &) {
+            if (refreshOnSettings)
+                refresh.notify();
+        };
+        session = std::make_unique<SessionManager>(std::move(handlers), server.baseUrl());
         QCoro::waitFor(session->start(DeviceRecord()));
         session->store().reset();
         session->attachRealtime(&realtime);
@@ -206,6 +215,7 @@ protected:
     test::FakeRealtimeChannel realtime;
     std::unique_ptr<SessionManager> session;
     UiRefreshNotifier refresh;
+    bool refreshOnSettings = false;
     std::unique_ptr<MainPageBloc> bloc;
     User owner;
     std::vector<MainStatus> statuses;
@@ -370,6 +380,30 @@ TEST_F(MainPageBlocTest, AReloadKeepsTheConversationAndOldFileCountsOfTheLoad)
     EXPECT_EQ(state().conversationCount, 4);
     EXPECT_EQ(state().oldFilesCount, 1);
     EXPECT_EQ(requestCount("common/count"), counts);
+}
+
+TEST_F(MainPageBlocTest, AChosenWallpaperStaysOnTheWallThroughTheReloadItSetsOff)
+{
+    signIn();
+    addWardrobe("s-sale", 0);
+    auto wallpapers = ServiceLocator::get<WallpaperRepository>(session->store());
+    Wallpapers brick{.name = QStringLiteral("img_wallpaper_01"), .active = true};
+    Wallpapers dots{.name = QStringLiteral("img_wallpaper_02"), .type = 2};
+    wallpapers->put(brick);
+    wallpapers->put(dots);
+    open();
+    ASSERT_EQ(state().wallpaperId, brick.id);
+
+    // Saving the choice refreshes the pages, as in the app: the wall reloads beside the choice.
+    refreshOnSettings = true;
+    const size_t published = statuses.size();
+    const qsizetype announcements = requestCount("announcement/latest");
+    bloc->add(SelectWallpaper{dots.id});
+    ASSERT_TRUE(waitFor([&] { return requestCount("announcement/latest") > announcements && statuses.size() >= published + 2; }));
+
+    EXPECT_EQ(state().wallpaperId, dots.id) << "the reload does not bring the old wallpaper back";
+    EXPECT_EQ(WallpaperService(session->store()).activeWallpaperId(), dots.id);
+    EXPECT_EQ(SettingsRepository(*session).settings()->wallpaper, dots.id);
 }
 
 TEST_F(MainPageBlocTest, AReplaceWithAnotherWardrobeThanTheOneAtTheIndexChangesNothing)

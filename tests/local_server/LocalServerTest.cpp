@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,49 @@ TEST_F(DemoServerTest, TheDemoOffersMarkEveryMatchStatusAndACodeIsShared)
     }
     EXPECT_GE(offers, 2) << "a rent and a sale offer";
     EXPECT_GE(manualCodes["A-100"], 2);
+TEST_F(DemoServerTest, EveryOwnerOfFilesHasArchivedOffersAndRequests)
+{
+    // The archive trades of "my files" and the quick search have something to find for the
+    // account holder (files without agent) and for each agent.
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::map<std::string, std::pair<int, int>> archived; // owner -> (offers, requests)
+    std::set<std::string> owners;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const json::value *agent = file.if_contains("agent_ref");
+        const std::string owner = agent && agent->is_string() ? std::string(agent->as_string()) : "account holder";
+        owners.insert(owner);
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        ASSERT_TRUE(trade >= 1 && trade <= 16) << trade;
+        if (trade <= 8)
+            continue;
+        EXPECT_EQ(file.at("status").at("ad"), 0) << "an archived file is not published";
+        ++(trade <= 12 ? archived[owner].first : archived[owner].second);
+    }
+    ASSERT_EQ(owners.size(), 3u);
+    for (const std::string &owner : owners) {
+        SCOPED_TRACE(owner);
+        EXPECT_GT(archived[owner].first, 0) << "archived offers";
+        EXPECT_GT(archived[owner].second, 0) << "archived requests";
+    }
+}
+
+TEST_F(DemoServerTest, PartnershipOffersHaveTheAmountsTheirCardsShow)
+{
+    // A partnership offer's card reads the cash paid and the deal's sum, not the prices.
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    int offers = 0;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        if (trade != 3 && trade != 11)
+            continue;
+        SCOPED_TRACE(json::serialize(file.at("code")));
+        ++offers;
+        EXPECT_GT(numberAt(file, "info", "grant_amount"), 0);
+        EXPECT_GT(numberAt(file, "info", "amount_of_interest"), 0);
+    }
+    EXPECT_GT(offers, 0);
 }
 
 #ifdef DV_DEMO_STRUCTURE

@@ -27,8 +27,14 @@ DesktopTabView::DesktopTabView(DesktopTab *tab, QWidget *pages, DesktopTabsContr
         m_progress = progress.toDouble();
         setValue(1.0 - easeInOutCurve().valueForProgress(m_progress));
     });
-    if (controller)
+    if (controller) {
         connect(controller, &DesktopTabsController::changed, this, &DesktopTabView::refresh);
+        // Shrunk into its button, the tab gives way to the home tab.
+        connect(&m_animation, &QAbstractAnimation::finished, this, [this, controller = QPointer(controller)] {
+            if (controller && m_tab && m_animation.direction() == QAbstractAnimation::Forward)
+                controller->finishMinimize(m_tab->id());
+        });
+    }
     refresh();
 }
 

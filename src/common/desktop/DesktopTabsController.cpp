@@ -84,6 +84,16 @@ void DesktopTabsController::minimizeTab(const QString &id, QPointF target)
     Q_EMIT changed();
 }
 
+void DesktopTabsController::finishMinimize(const QString &id)
+{
+    const auto *found = tab(id);
+    if (!found || !found->isMinimized() || m_currentId != id)
+        return;
+    m_currentId = QString::fromUtf16(DesktopTab::kDesktopId);
+    AppGlobals::setCurrentDesktopTab(tab(m_currentId));
+    Q_EMIT changed();
+}
+
 void DesktopTabsController::activateTab(const QString &id)
 {
     auto *found = tab(id);

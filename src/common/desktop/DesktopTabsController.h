@@ -35,6 +35,9 @@ public:
     int indexOfTab(const QString &id) const;
     // Marks a tab minimised, shrinking toward the target; ignored for "desktop".
     void minimizeTab(const QString &id, QPointF target);
+    // The tab's view has shrunk into its button: while the tab is still minimised and
+    // current, the home tab becomes current (a tab restored meanwhile stays).
+    void finishMinimize(const QString &id);
     // Shows a tab again: clears its minimised and hidden flags and makes it current.
     void activateTab(const QString &id);
     // Back to the single home tab, current.

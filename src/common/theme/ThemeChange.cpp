@@ -1,5 +1,7 @@
 #include "ThemeChange.h"
 
+#include "common/theme/AppPalette.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -52,10 +54,44 @@ void fillBackground(QWidget *widget, const ThemeColor &colour)
     });
 }
 
+QPalette systemDialogPalette()
+{
+    if (!isDarkMode())
+        return QGuiApplication::palette();
+    const auto c = [](PaletteSlot slot) { return AppPalette::color(slot); };
+    QPalette palette;
+    palette.setColor(QPalette::Window, c(PaletteSlot::panel));
+    palette.setColor(QPalette::WindowText, c(PaletteSlot::text));
+    palette.setColor(QPalette::Base, c(PaletteSlot::card));
+    palette.setColor(QPalette::AlternateBase, c(PaletteSlot::background));
+    palette.setColor(QPalette::Text, c(PaletteSlot::text));
+    palette.setColor(QPalette::PlaceholderText, c(PaletteSlot::hint));
+    palette.setColor(QPalette::Button, c(PaletteSlot::background));
+    palette.setColor(QPalette::ButtonText, c(PaletteSlot::text));
+    palette.setColor(QPalette::BrightText, AppPalette::white());
+    palette.setColor(QPalette::Highlight, c(PaletteSlot::highlight));
+    palette.setColor(QPalette::HighlightedText, AppPalette::white());
+    palette.setColor(QPalette::Link, c(PaletteSlot::accent));
+    palette.setColor(QPalette::ToolTipBase, c(PaletteSlot::panel));
+    palette.setColor(QPalette::ToolTipText, c(PaletteSlot::text));
+    // The bevels of frames and buttons, around the panel's tone.
+    const QColor panel = c(PaletteSlot::panel);
+    palette.setColor(QPalette::Light, panel.lighter(160));
+    palette.setColor(QPalette::Midlight, panel.lighter(130));
+    palette.setColor(QPalette::Mid, panel.darker(130));
+    palette.setColor(QPalette::Dark, panel.darker(160));
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, c(PaletteSlot::hint));
+    return palette;
+}
+
 void broadcastThemeChange()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    // Every dialog of Qt's own derives from QDialog; the application's dialogs do not.
+    QApplication::setPalette(systemDialogPalette(), "QDialog");
     // A widget's restyling may make or delete others: walk a guarded copy.
     const QWidgetList widgets = QApplication::allWidgets();
     QList<QPointer<QWidget>> guarded;

@@ -3,6 +3,7 @@
 #include "common/theme/ThemeColor.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QPalette>
 
 #include <functional>
 
@@ -39,8 +40,12 @@ void followTheme(QWidget *widget, std::function<void()> apply);
 // current: for plain widgets and scroll viewports that paint nothing themselves.
 void fillBackground(QWidget *widget, const ThemeColor &colour);
 
-// Sends ThemeChange to every widget and repaints them all; loadPaletteColors()
-// calls it.
+// The colours of Qt's own dialogs (files, printing): in the dark appearance made from
+// the palette's slots, in the light one the toolkit's own.
+QPalette systemDialogPalette();
+
+// Gives Qt's own dialogs the current appearance, sends ThemeChange to every widget and
+// repaints them all; loadPaletteColors() calls it.
 void broadcastThemeChange();
 
 } // namespace dv

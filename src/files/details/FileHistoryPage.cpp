@@ -191,6 +191,7 @@ FileHistoryPage::FileHistoryPage(FileDetailsServices services, const QString &ar
     m_cards = new QVBoxLayout(m_list);
     m_cards->setSpacing(10);
     m_scroll->setWidget(m_list);
+    m_scroll->viewport()->installEventFilter(this);
     m_stack->addWidget(m_scroll);
 
     PageFrame::Options frame;
@@ -242,10 +243,13 @@ void FileHistoryPage::placeColumn()
     m_cards->setContentsMargins(side, 10, side, 10);
 }
 
-void FileHistoryPage::resizeEvent(QResizeEvent *event)
+bool FileHistoryPage::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    placeColumn();
+    // The list's own width decides: a page sized or loaded while the list was hidden learns
+    // the list's width only when the list is shown.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        placeColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<RestrictedRichText *> FileHistoryPage::entryTexts() const { return m_list->findChildren<RestrictedRichText *>(); }

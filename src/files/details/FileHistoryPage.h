@@ -87,7 +87,7 @@ public:
     bool showsProgress() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void draw(const FileLogsState &state);

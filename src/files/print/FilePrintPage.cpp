@@ -69,7 +69,9 @@ FilePrintPage::FilePrintPage(FileDetailsServices services, const QString &fileId
     sheetColumn->addWidget(bar);
     m_preview = new QPrintPreviewWidget(m_printer.get());
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
-    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    // The sheet takes the column's width (the page scrolls), so its text reads at a glance;
+    // fitted into the height it came out too small to check.
+    m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     sheetColumn->addWidget(m_preview, 1);
     m_stack->addWidget(m_sheet);
 

@@ -99,6 +99,18 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
     if (record.type === 50) record.meter = { home: area };
     else if (record.type === 53) record.meter = { area };
     if (!rent) record.price.price_2 = record.price.price_1 * area;
+    // A partnership's card shows the cash the builder pays and the sum of the deal, read
+    // from the prices above so that the other files stay as they were.
+    if (trade === 3) {
+      record.info.grant_amount = record.price.price_1 * 10;
+      record.info.amount_of_interest = record.price.price_2;
+    }
+    // One file in seven is archived (its trade code plus 8, unpublished), so that the lists'
+    // archive trades and the quick search have files of the agency and of each agent.
+    if (i % 7 === 6) {
+      record.trade_ref += 8;
+      record.status.ad = 0;
+    }
     property.push(record);
   }
 
