@@ -6,7 +6,8 @@
 //
 // Prints: channel_unpublish ours_ns=<per run> plain_ns=<per run> ratio=<ours/plain>
 // goal=1.5, and the longest stretch in which the event loop could not run, against one
-// frame (16 ms).
+// frame (16 ms), with the processor time spent in it: the rest of a stretch is the wait
+// for the disk at a commit. Each line ends with the load average while measured.
 
 #include "BenchArgs.h"
 #include "FileBenchData.h"
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 using namespace dv;
 using namespace dv::filebench;
@@ -43,6 +46,15 @@ std::vector<File> g_published;
 std::vector<File> g_unpublished;
 std::size_t g_checksum = 0;
 double g_longestSliceMs = 0;
+double g_longestSliceCpuMs = 0;
+
+// The processor time of this thread in ms: a stretch's own work, without the waits.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void publishAll()
 {
@@ -55,16 +67,24 @@ void unpublishOurs()
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
+    double lastCpu = threadCpuMs();
+    const auto endSlice = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double nowCpu = threadCpuMs();
+        const double wall = double(now - last) / 1e6;
+        if (wall > g_longestSliceMs) {
+            g_longestSliceMs = wall;
+            g_longestSliceCpuMs = nowCpu - lastCpu;
+        }
+        last = now;
+        lastCpu = nowCpu;
+    };
     QTimer ticks;
     ticks.setInterval(0);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        g_longestSliceMs = std::max(g_longestSliceMs, double(now - last) / 1e6);
-        last = now;
-    });
+    QObject::connect(&ticks, &QTimer::timeout, endSlice);
     ticks.start();
     QCoro::waitFor(FileLocalSource(*g_hub).unpublishChannelFiles());
-    g_longestSliceMs = std::max(g_longestSliceMs, double(clock.nsecsElapsed() - last) / 1e6);
+    endSlice();
 }
 
 void runOurs(benchmark::State &state)
@@ -113,6 +133,7 @@ void setUp()
         if (file.adStatus != AdStatus::unpublished)
             throw std::runtime_error("a published file was left");
     g_longestSliceMs = 0;
+    g_longestSliceCpuMs = 0;
 }
 
 } // namespace
@@ -132,10 +153,12 @@ int main(int argc, char **argv)
     const double ours = reporter.nanos("channel_unpublish/ours");
     const double plain = reporter.nanos("channel_unpublish/plain");
     const double ratio = plain > 0 ? ours / plain : 0.0;
-    std::printf("channel_unpublish ours_ns=%.0f plain_ns=%.0f ratio=%.2f goal=%.1f %s\n", ours, plain, ratio, kGoalRatio,
-                ratio <= kGoalRatio ? "met" : "missed");
-    std::printf("channel_unpublish longest_slice_ms=%.1f goal_ms=%.0f %s\n", g_longestSliceMs, kFrameMs,
-                g_longestSliceMs < kFrameMs ? "met" : "missed");
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("channel_unpublish ours_ns=%.0f plain_ns=%.0f ratio=%.2f goal=%.1f %s load=%.1f\n", ours, plain, ratio,
+                kGoalRatio, ratio <= kGoalRatio ? "met" : "missed", load[0]);
+    std::printf("channel_unpublish longest_slice_ms=%.1f cpu_ms=%.1f goal_ms=%.0f %s load=%.1f\n", g_longestSliceMs,
+                g_longestSliceCpuMs, kFrameMs, g_longestSliceMs < kFrameMs ? "met" : "missed", load[0]);
     std::fflush(stdout);
     g_hub.reset();
     delete g_folder;

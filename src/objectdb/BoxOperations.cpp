@@ -800,6 +800,78 @@ void flushIndexes(Txn &txn, OpLog &log)
     }
 }
 
+bool setLongOne(Txn &txn, EntityInfo &entity, const EntityBindingBase::PropertyBinding &property, ObjectId id,
+                qint64 value)
+{
+    StoreState &state = txn.state;
+    const auto stored = state.getRecord(txn, entity, id);
+    if (!stored)
+        return false;
+    const quint32 propertyId = property.model.property.id;
+    const quint32 slot = propertyId - 1;
+    // Copied: the writes below may move the record's page.
+    QByteArray record(static_cast<const char *>(stored->mv_data), qsizetype(stored->mv_size));
+    std::size_t position = 0;
+    const IndexInfo *index = entity.indexOf(propertyId);
+    const OrderIndexInfo *order = entity.orderIndexOf(propertyId);
+    char oldKey[8];
+    bool oldHas = false;
+    OrderKey oldOrder;
+    {
+        const RecordView view{QByteArrayView(record)};
+        if (!view.scalarPosition(slot, sizeof(qint64), position)) {
+            // The record has no room for the value: put the whole object, field and all.
+            const auto object = entity.binding->create();
+            decodeRecord(*entity.binding, object.get(), QByteArrayView(record), StoreLink());
+            FieldValue field;
+            field.present = true;
+            field.integer = value;
+            property.field->set(object.get(), field);
+            OpLog log;
+            putOne(txn, entity, object.get(), PutMode::update, log);
+            return true;
+        }
+        qint64 current = 0;
+        std::memcpy(&current, record.constData() + position, sizeof current);
+        if (current == value)
+            return false;
+        if (index)
+            oldHas = indexKey(*index, view, oldKey);
+        if (order)
+            oldOrder = orderKey(*order, view);
+    }
+    // Written as the record's other scalars are read: in the machine's order.
+    std::memcpy(record.data() + position, &value, sizeof value);
+    const RecordView patched{QByteArrayView(record)};
+    IdKey idKey{quint64(id)};
+    if (index) {
+        char key[8];
+        const bool has = indexKey(*index, patched, key);
+        if (has && index->unique)
+            checkUnique(txn, entity, *index, key, id, patched);
+        if (oldHas) {
+            MDB_val d = idKey.val();
+            state.del(txn, index->dbi, MDB_val{8, oldKey}, &d, "update an index");
+        }
+        if (has)
+            state.put(txn, index->dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+    }
+    if (order) {
+        const OrderKey key = orderKey(*order, patched);
+        char bytes[9];
+        oldOrder.write(bytes);
+        MDB_val d = idKey.val();
+        state.del(txn, order->dbi, MDB_val{oldOrder.size(), bytes}, &d, "update an order index");
+        key.write(bytes);
+        state.put(txn, order->dbi, MDB_val{key.size(), bytes}, idKey.val(), 0, "update an order index");
+    }
+    MDB_val k = idKey.val();
+    MDB_val d{std::size_t(record.size()), record.data()};
+    state.checkPages(txn, entity.data);
+    check(mdb_put(txn.txn, entity.data, &k, &d, 0), "write a record", &txn);
+    return true;
+}
+
 void removeIndexEntries(Txn &txn, const EntityInfo &entity, ObjectId id, QByteArrayView record)
 {
     IdKey idKey{quint64(id)};

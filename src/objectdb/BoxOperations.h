@@ -70,6 +70,11 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
 void putRelationsOne(Txn &txn, EntityInfo &entity, void *object, OpLog &log);
 // Writes the index entries a put of many objects held back, checking unique ones among themselves.
 void flushIndexes(Txn &txn, OpLog &log);
+// Sets the Long property of the stored object id to value, rewriting that field of its
+// record and the property's index entries alone; a record without the field is decoded and
+// put whole. False when id is not stored or holds value already.
+bool setLongOne(Txn &txn, EntityInfo &entity, const EntityBindingBase::PropertyBinding &property, ObjectId id,
+                qint64 value);
 bool removeOne(Txn &txn, EntityInfo &entity, ObjectId id);
 quint64 removeEverything(Txn &txn, EntityInfo &entity);
 std::vector<ObjectId> relationTargets(Txn &txn, const RelationInfo &relation, ObjectId owner);

@@ -133,6 +133,22 @@ public:
     quint64 count() const { return detail::queryCount(*m_state, *m_compiled); }
     // Removes every match in one write transaction; offset and limit do not apply.
     quint64 remove() const { return detail::queryRemove(*m_state, *m_compiled); }
+    // Sets the Long property to value in every match, in one write transaction; offset and
+    // limit do not apply. Returns how many objects changed: a match that holds value already
+    // is left as it is. Only that field of a record and the property's index entries are
+    // rewritten, so nothing is decoded and the other bytes stay as stored; the value is
+    // stored as it is, also for a computed property. Raises StoreError (invalidArgument) for
+    // the id, a relation or a property of another type.
+    quint64 setLong(const QueryProperty<T> &property, qint64 value) const
+    {
+        return detail::querySetLong(*m_state, *m_compiled, property.id(), value, nullptr);
+    }
+    // The same among the objects of ids alone: each is tested on its record, and no index is
+    // read, so a few ids cost a few records however many objects the indexes would give.
+    quint64 setLong(const QueryProperty<T> &property, qint64 value, const std::vector<ObjectId> &ids) const
+    {
+        return detail::querySetLong(*m_state, *m_compiled, property.id(), value, &ids);
+    }
 
 private:
     std::shared_ptr<detail::StoreState> m_state;

@@ -2128,4 +2128,42 @@ quint64 queryRemove(StoreState &state, const CompiledQuery &query)
     });
 }
 
+quint64 querySetLong(StoreState &state, const CompiledQuery &query, quint32 propertyId, qint64 value,
+                     const std::vector<ObjectId> *among)
+{
+    EntityInfo &entity = *query.entity;
+    const auto *property = entity.binding->propertyById(propertyId);
+    if (!property || property->model.type != PropertyType::Long || property->model.isId()) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("property %1 of %2 is no Long that can be set")
+                             .arg(propertyId)
+                             .arg(entity.binding->entity().name));
+    }
+    std::vector<ObjectId> given;
+    if (among) {
+        given = *among;
+        sortUnique(given);
+    }
+    return state.withWrite([&](Txn &txn) {
+        std::vector<ObjectId> ids;
+        if (among) {
+            // The ids in hand are fewer than an index would give: their records decide.
+            Run run(txn, query);
+            for (ObjectId id : given) {
+                const auto record = state.getRecord(txn, entity, id);
+                if (record && (!query.hasCondition || evaluate(run, query.root, RecordView(viewOf(*record)), id)))
+                    ids.push_back(id);
+            }
+        } else {
+            ids = matchingIds(txn, query);
+        }
+        quint64 changed = 0;
+        for (ObjectId id : ids) {
+            if (setLongOne(txn, entity, *property, id, value))
+                ++changed;
+        }
+        return changed;
+    });
+}
+
 } // namespace dv::detail

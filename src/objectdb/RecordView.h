@@ -36,6 +36,20 @@ public:
         out = byte != 0;
         return true;
     }
+    // Where the size bytes of a present scalar field begin in the record, for a change of
+    // that field alone; false when the field is absent. Raises StoreError (corruptRecord)
+    // when it lies outside its table.
+    bool scalarPosition(quint32 slot, std::size_t size, std::size_t &position) const
+    {
+        const quint32 offset = fieldOffset(slot);
+        if (offset == 0)
+            return false;
+        if (offset + size > m_tableSize)
+            throwCorrupt("a field lies outside its table");
+        position = m_table + offset;
+        return true;
+    }
+
     // The UTF-8 bytes of a String field, unchecked for validity.
     bool readString(quint32 slot, std::string_view &out) const;
 

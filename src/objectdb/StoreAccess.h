@@ -63,6 +63,9 @@ void queryFind(StoreState &state, const CompiledQuery &query, quint64 offset, qu
 std::vector<ObjectId> queryFindIds(StoreState &state, const CompiledQuery &query, quint64 offset, quint64 limit);
 quint64 queryCount(StoreState &state, const CompiledQuery &query);
 quint64 queryRemove(StoreState &state, const CompiledQuery &query);
+// among: only those objects, each tested on its record alone.
+quint64 querySetLong(StoreState &state, const CompiledQuery &query, quint32 propertyId, qint64 value,
+                     const std::vector<ObjectId> *among);
 
 // How an ordered query with a limit reads its page: the planner's choice, or for tests one
 // of the plans on the calling thread: the order index walked testing every record, walked

@@ -180,8 +180,11 @@ public:
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);
     // Unpublishes the next kChannelBatchSize published files of the account that are not
-    // in the bin (status.ad 1 becomes 0; other ad states stay), in one query and one put.
-    // Returns how many it changed: the caller repeats until it answers 0. Raises
+    // in the bin (status.ad 1 becomes 0; other ad states stay), in one write transaction
+    // that changes the ad status alone. Returns how many it changed: the caller repeats
+    // until it answers 0. The files are listed once and the list is worked off batch by
+    // batch, each file tested again as it comes; an empty list is read again, so a file
+    // published meanwhile is caught and only a read that finds none ends the run. Raises
     // NoCurrentAccountError without a signed-in account.
     qint64 unpublishNextChannelFiles();
     // Every such file, batch after batch, without pausing between them.
@@ -209,6 +212,10 @@ private:
     void readHashtags(File &file, const boost::json::array &items);
 
     Links m_links;
+    // The files left of the last listing of the account's published files; those before
+    // m_channelNext are done.
+    std::vector<ObjectId> m_channelPending;
+    std::size_t m_channelNext = 0;
 };
 
 } // namespace dv

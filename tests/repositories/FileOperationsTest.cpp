@@ -21,6 +21,7 @@
 using namespace dv;
 using namespace dv::test;
 namespace json = boost::json;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -469,4 +470,111 @@ TEST_F(FileOperationsTest, TheLocalSourceOutlivesAReopenedStoreAndPassesErrorsOn
 
     signOut();
     EXPECT_THROW(source.findFileByCodeText(text("702")), NoCurrentAccountError);
+}
+
+namespace {
+
+// The owner's account holds 250 published files p-1 … p-250 (in that id order), two
+// published ones in the bin, one edited, one suspended, one unpublished ("late") and one
+// without an ad status; another account holds three published files.
+class ChannelUnpublishTest : public FileOperationsTest {
+protected:
+    void SetUp() override
+    {
+        FileOperationsTest::SetUp();
+        other = makeUser("u-other", "املاک دیگر", UserType::user);
+        std::vector<File> list;
+        const auto add = [&](const QString &serverId, std::optional<AdStatus> status, const User &account,
+                             bool recycled = false) {
+            File file;
+            file.serverId = serverId;
+            file.tradeType = 1;
+            file.propertyType = 1;
+            file.adStatus = status;
+            file.recycleBin = recycled;
+            file.description = u"توضیح "_s + serverId;
+            file.user.setTargetId(account.id);
+            list.push_back(std::move(file));
+        };
+        for (int i = 1; i <= 250; ++i)
+            add(u"p-%1"_s.arg(i), AdStatus::published, owner);
+        add(u"bin-1"_s, AdStatus::published, owner, true);
+        add(u"bin-2"_s, AdStatus::published, owner, true);
+        add(u"edited"_s, AdStatus::edited, owner);
+        add(u"suspended"_s, AdStatus::suspended, owner);
+        add(u"late"_s, AdStatus::unpublished, owner);
+        add(u"none"_s, std::nullopt, owner);
+        for (int i = 1; i <= 3; ++i)
+            add(u"other-%1"_s.arg(i), AdStatus::published, other);
+        files->putMany(list);
+    }
+    std::vector<qint64> runToTheEnd()
+    {
+        std::vector<qint64> batches;
+        while (const qint64 changed = files->unpublishNextChannelFiles())
+            batches.push_back(changed);
+        return batches;
+    }
+    std::optional<AdStatus> status(const QString &serverId) { return files->findByServerId(serverId)->adStatus; }
+    void change(const QString &serverId, const std::function<void(File &)> &edit)
+    {
+        File file = *files->findByServerId(serverId);
+        edit(file);
+        files->put(file);
+    }
+
+    User other;
+};
+
+} // namespace
+
+// The list is read once, yet each batch tests its files again: one moved to the bin after
+// the listing keeps its state, and one published meanwhile is caught by the last reading.
+// Nothing but the ad status changes, and only the signed-in account's published files.
+TEST_F(ChannelUnpublishTest, BatchesTestTheirFilesAgainAndCatchLateOnes)
+{
+    EXPECT_EQ(files->unpublishNextChannelFiles(), 100);
+    change(u"p-250"_s, [](File &f) { f.recycleBin = true; });
+    change(u"late"_s, [](File &f) { f.adStatus = AdStatus::published; });
+    EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{100, 49, 1}));
+
+    struct Case {
+        QString serverId;
+        std::optional<AdStatus> status;
+    };
+    const Case cases[] = {
+        {u"p-1"_s, AdStatus::unpublished},   {u"p-101"_s, AdStatus::unpublished},
+        {u"p-249"_s, AdStatus::unpublished}, {u"p-250"_s, AdStatus::published},
+        {u"bin-1"_s, AdStatus::published},   {u"bin-2"_s, AdStatus::published},
+        {u"edited"_s, AdStatus::edited},     {u"suspended"_s, AdStatus::suspended},
+        {u"late"_s, AdStatus::unpublished},  {u"none"_s, std::nullopt},
+        {u"other-1"_s, AdStatus::published}, {u"other-3"_s, AdStatus::published},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serverId.toStdString());
+        const File file = *files->findByServerId(c.serverId);
+        EXPECT_EQ(file.adStatus, c.status);
+        EXPECT_EQ(file.description, u"توضیح "_s + c.serverId);
+        EXPECT_EQ(file.user.targetId(), c.serverId.startsWith(u"other") ? other.id : owner.id);
+    }
+    // The stored code is the one a put writes: queries on the ad status find the files.
+    EXPECT_EQ(files->box<File>().query(File_::dbAdStatus.equals(0)).build().count(), 250u);
+}
+
+// A run left half done for one account does not touch it for the next: the files still
+// listed are tested against whoever is signed in when their batch comes.
+TEST_F(ChannelUnpublishTest, AnotherAccountSignedInMidwayKeepsTheFirstOnesFiles)
+{
+    EXPECT_EQ(files->unpublishNextChannelFiles(), 100);
+    signIn(other);
+    EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{3}));
+    EXPECT_EQ(status(u"other-2"_s), AdStatus::unpublished);
+    EXPECT_EQ(status(u"p-100"_s), AdStatus::unpublished);
+    EXPECT_EQ(status(u"p-101"_s), AdStatus::published);
+    EXPECT_EQ(status(u"p-250"_s), AdStatus::published);
+
+    signIn(owner);
+    EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{100, 50}));
+    signOut();
+    EXPECT_THROW(files->unpublishNextChannelFiles(), NoCurrentAccountError);
 }
