@@ -198,6 +198,8 @@ TEST_F(DemoServerTest, TheDemoOffersMarkEveryMatchStatusAndACodeIsShared)
     }
     EXPECT_GE(offers, 2) << "a rent and a sale offer";
     EXPECT_GE(manualCodes["A-100"], 2);
+}
+
 TEST_F(DemoServerTest, EveryOwnerOfFilesHasArchivedOffersAndRequests)
 {
     // The archive trades of "my files" and the quick search have something to find for the
