@@ -137,8 +137,19 @@ QCoro::Task<> FileLocalSource::unpublishChannelFiles()
 {
     // The hub outlives the caller's screen; this source may not.
     LocalStore &hub = m_hub;
-    while (ServiceLocator::get<FileRepository>(hub)->unpublishNextChannelFiles() > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // The ids are read once a round, and each batch reads only its own files: a query per
+    // batch would walk again past every file the batches before it had changed. Between
+    // two batches the event loop runs. A round ends when a fresh read finds none, so files
+    // published meanwhile are unpublished as well.
+    constexpr std::size_t batch = FileRepository::kChannelBatchSize;
+    for (std::vector<ObjectId> ids = ServiceLocator::get<FileRepository>(hub)->publishedChannelFileIds(); !ids.empty();
+         ids = ServiceLocator::get<FileRepository>(hub)->publishedChannelFileIds()) {
+        for (std::size_t at = 0; at < ids.size(); at += batch) {
+            const auto slice = std::span<const ObjectId>(ids).subspan(at, std::min(batch, ids.size() - at));
+            ServiceLocator::get<FileRepository>(hub)->unpublishFiles(slice);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+    }
 }
 
 bool FileLocalSource::deleteDraft(ObjectId fileId)

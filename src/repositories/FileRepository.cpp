@@ -428,9 +428,42 @@ qint64 FileRepository::unpublishNextChannelFiles()
     return qint64(files.size());
 }
 
+std::vector<ObjectId> FileRepository::publishedChannelFileIds() const
+{
+    const auto account = currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
+    return box<File>()
+        .query(File_::userId.equals(account->id) & File_::dbAdStatus.equals(qint64(1)) & File_::recycleBin.equals(false))
+        .build()
+        .findIds();
+}
+
+qint64 FileRepository::unpublishFiles(std::span<const ObjectId> ids)
+{
+    const auto account = currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
+    std::vector<std::optional<File>> read = box<File>().getMany(std::vector<ObjectId>(ids.begin(), ids.end()));
+    std::vector<File> files;
+    files.reserve(read.size());
+    for (auto &file : read) {
+        // Changed since the ids were read (by a sync between two batches): left alone.
+        if (!file || file->user.targetId() != account->id || file->adStatus != AdStatus::published || file->recycleBin)
+            continue;
+        file->adStatus = AdStatus::unpublished;
+        files.push_back(std::move(*file));
+    }
+    putMany(files);
+    return qint64(files.size());
+}
+
 void FileRepository::unpublishChannelFiles()
 {
-    while (unpublishNextChannelFiles() > 0) {
+    // Until a fresh read finds none: files published while a round ran are not missed.
+    for (std::vector<ObjectId> ids = publishedChannelFileIds(); !ids.empty(); ids = publishedChannelFileIds()) {
+        for (std::size_t at = 0; at < ids.size(); at += kChannelBatchSize)
+            unpublishFiles(std::span<const ObjectId>(ids).subspan(at, std::min<std::size_t>(kChannelBatchSize, ids.size() - at)));
     }
 }
 

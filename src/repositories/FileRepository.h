@@ -186,6 +186,12 @@ public:
     qint64 unpublishNextChannelFiles();
     // Every such file, batch after batch, without pausing between them.
     void unpublishChannelFiles();
+    // The ids of those files, read in one query: a caller that goes through them a batch
+    // at a time (unpublishFiles) does not query again for every batch.
+    std::vector<ObjectId> publishedChannelFileIds() const;
+    // Unpublishes those of the files that are still published, the account's and outside
+    // the bin, in one read and one put; returns how many it changed.
+    qint64 unpublishFiles(std::span<const ObjectId> ids);
     static constexpr quint64 kChannelBatchSize = 100;
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;

@@ -234,6 +234,37 @@ TEST_F(ChannelTest, UnpublishingGoesAHundredAtATime)
     EXPECT_EQ(batches, (std::vector<qint64>{100, 100, 50}));
 }
 
+// The ids are read once; a file changed before its batch comes (edited, put in the bin,
+// unpublished already, or gone) is left as it is, and only the others are counted.
+TEST_F(ChannelTest, ABatchLeavesFilesChangedSinceTheIdsWereRead)
+{
+    addPublished(6, 5000, AdStatus::published);
+    FileRepository &files = *ServiceLocator::get<FileRepository>(session->store());
+    const std::vector<ObjectId> ids = files.publishedChannelFileIds();
+    ASSERT_EQ(ids.size(), 6u);
+    std::vector<File> read;
+    for (auto &file : files.box<File>().getMany(ids))
+        read.push_back(*file);
+    read[0].adStatus = AdStatus::edited;
+    read[1].recycleBin = true;
+    read[2].adStatus = AdStatus::unpublished;
+    files.putMany(read);
+    files.box<File>().remove(read[3].id);
+
+    EXPECT_EQ(files.unpublishFiles(ids), 2);
+    const auto after = files.box<File>().getMany(ids);
+    const std::optional<AdStatus> expected[] = {AdStatus::edited,      AdStatus::published,   AdStatus::unpublished,
+                                                std::nullopt,          AdStatus::unpublished, AdStatus::unpublished};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(after[i].has_value(), expected[i].has_value());
+        if (after[i])
+            EXPECT_EQ(after[i]->adStatus, expected[i]);
+    }
+    EXPECT_TRUE(files.publishedChannelFileIds().empty());
+    EXPECT_EQ(files.unpublishFiles(ids), 0);
+}
+
 // A record that does not read as a channel (the old demo's, without title, link or
 // description) leaves the session's slot as it was.
 TEST_F(ChannelTest, ARecordThatDoesNotReadLeavesTheSlot)
