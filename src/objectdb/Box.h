@@ -114,6 +114,17 @@ public:
     quint64 removeMany(const std::vector<ObjectId> &ids) { return detail::removeMany(*m_state, *m_binding, ids); }
     quint64 removeAll() { return detail::removeAll(*m_state, *m_binding); }
 
+    // Sets a Long property from one value to another in the stored objects of the ids whose
+    // fields also hold the given values, in one write transaction; returns how many changed.
+    // The records change in place and only that property's index entries move, so nothing is
+    // decoded: for one field of many objects, which a put of each whole object would rewrite.
+    // Objects in memory are not changed.
+    quint64 replaceLong(const std::vector<ObjectId> &ids, quint32 propertyId, qint64 from, qint64 to,
+                        const std::vector<detail::FieldMatch> &matches = {})
+    {
+        return detail::replaceLong(*m_state, *m_binding, ids, propertyId, from, to, matches);
+    }
+
     QueryBuilder<T> query(const Condition<T> &condition = {}) const
     {
         detail::ensureOpen(*m_state);

@@ -1235,6 +1235,119 @@ quint64 removeMany(StoreState &state, const EntityBindingBase &binding, const st
     });
 }
 
+namespace {
+
+// Whether the record's field holds the value, read by the property's type.
+bool fieldHolds(const EntityBindingBase &binding, const RecordView &view, const FieldMatch &match)
+{
+    const auto *property = binding.propertyById(match.propertyId);
+    if (!property)
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("%1 has no property %2").arg(binding.entity().name).arg(match.propertyId));
+    const quint32 slot = match.propertyId - 1;
+    switch (property->model.type) {
+    case PropertyType::Bool: {
+        bool value = false;
+        view.readBool(slot, value);
+        return qint64(value ? 1 : 0) == match.value;
+    }
+    case PropertyType::Long:
+    case PropertyType::Relation: {
+        qint64 value = 0;
+        return view.readLong(slot, value) && value == match.value;
+    }
+    default:
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("only Long, Relation and Bool fields can be matched in place"));
+    }
+}
+
+} // namespace
+
+quint64 replaceLong(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids,
+                    quint32 propertyId, qint64 from, qint64 to, const std::vector<FieldMatch> &matches)
+{
+    EntityInfo &entity = state.entityOf(binding);
+    const auto *property = binding.propertyById(propertyId);
+    if (!property || property->model.type != PropertyType::Long)
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("%1 has no Long property %2").arg(binding.entity().name).arg(propertyId));
+    const quint32 slot = propertyId - 1;
+    std::vector<const IndexInfo *> indexes;
+    for (const IndexInfo &index : entity.indexes)
+        if (index.slot == slot)
+            indexes.push_back(&index);
+    std::vector<const OrderIndexInfo *> orders;
+    for (const OrderIndexInfo &index : entity.orderIndexes)
+        if (index.slot == slot)
+            orders.push_back(&index);
+
+    return state.withWrite([&](Txn &txn) {
+        quint64 changed = 0;
+        QByteArray bytes;
+        for (ObjectId id : ids) {
+            const auto old = state.getRecord(txn, entity, id);
+            if (!old)
+                continue;
+            // A copy: the writes below may move the stored record's page.
+            bytes = QByteArray(static_cast<const char *>(old->mv_data), qsizetype(old->mv_size));
+            const RecordView before(bytes);
+            qint64 value = 0;
+            if (!before.readLong(slot, value) || value != from)
+                continue;
+            if (!std::all_of(matches.begin(), matches.end(),
+                             [&](const FieldMatch &match) { return fieldHolds(binding, before, match); }))
+                continue;
+            std::vector<std::array<char, 8>> oldKeys(indexes.size());
+            std::vector<bool> oldHas(indexes.size());
+            for (std::size_t i = 0; i < indexes.size(); ++i)
+                oldHas[i] = indexKey(*indexes[i], before, oldKeys[i].data());
+            std::vector<OrderKey> oldOrders(orders.size());
+            for (std::size_t i = 0; i < orders.size(); ++i)
+                oldOrders[i] = orderKey(*orders[i], before);
+
+            // The same width in the same place: the record is what encoding the changed
+            // object would have made.
+            std::memcpy(bytes.data() + before.scalarPosition(slot, sizeof(qint64)), &to, sizeof(qint64));
+            const RecordView after(bytes);
+            IdKey idKey{quint64(id)};
+            for (std::size_t i = 0; i < indexes.size(); ++i) {
+                const IndexInfo &index = *indexes[i];
+                char key[8];
+                const bool has = indexKey(index, after, key);
+                if (has && oldHas[i] && std::memcmp(key, oldKeys[i].data(), 8) == 0)
+                    continue;
+                if (has && index.unique)
+                    checkUnique(txn, entity, index, key, id, after);
+                if (oldHas[i]) {
+                    MDB_val d = idKey.val();
+                    state.del(txn, index.dbi, MDB_val{8, oldKeys[i].data()}, &d, "update an index");
+                }
+                if (has)
+                    state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
+            }
+            for (std::size_t i = 0; i < orders.size(); ++i) {
+                const OrderKey key = orderKey(*orders[i], after);
+                if (key == oldOrders[i])
+                    continue;
+                char oldBytes[9];
+                oldOrders[i].write(oldBytes);
+                MDB_val d = idKey.val();
+                state.del(txn, orders[i]->dbi, MDB_val{oldOrders[i].size(), oldBytes}, &d, "update an order index");
+                char newBytes[9];
+                key.write(newBytes);
+                state.put(txn, orders[i]->dbi, MDB_val{key.size(), newBytes}, idKey.val(), 0, "update an order index");
+            }
+            MDB_val k = idKey.val();
+            MDB_val d{std::size_t(bytes.size()), bytes.data()};
+            txn.state.checkPages(txn, entity.data);
+            check(mdb_put(txn.txn, entity.data, &k, &d, 0), "write a record", &txn);
+            ++changed;
+        }
+        return changed;
+    });
+}
+
 quint64 removeAll(StoreState &state, const EntityBindingBase &binding)
 {
     EntityInfo &entity = state.entityOf(binding);

@@ -43,6 +43,17 @@ public:
     bool readVector(quint32 slot, quint32 &count, std::size_t &elementsAt) const;
     std::string_view vectorElement(std::size_t elementsAt, quint32 index) const;
 
+    // Where a present scalar field of that width lies in the record; 0 when it is absent.
+    std::size_t scalarPosition(quint32 slot, std::size_t width) const
+    {
+        const quint32 offset = fieldOffset(slot);
+        if (offset == 0)
+            return 0;
+        if (offset + width > m_tableSize)
+            throwCorrupt("a field lies outside its table");
+        return m_table + offset;
+    }
+
     // Reads a field by its type code into a common form, for ordering.
     const char *data() const { return m_data; }
     std::size_t size() const { return m_size; }

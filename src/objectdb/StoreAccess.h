@@ -47,6 +47,14 @@ bool contains(StoreState &state, const EntityBindingBase &binding, ObjectId id);
 quint64 count(StoreState &state, const EntityBindingBase &binding, quint64 limit);
 bool remove(StoreState &state, const EntityBindingBase &binding, ObjectId id);
 quint64 removeMany(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids);
+// A stored field that must hold a value for replaceLong to change a record: a Long or a
+// Relation (an absent one holds nothing), or a Bool as 0 or 1 (an absent one holds 0).
+struct FieldMatch {
+    quint32 propertyId = 0;
+    qint64 value = 0;
+};
+quint64 replaceLong(StoreState &state, const EntityBindingBase &binding, const std::vector<ObjectId> &ids,
+                    quint32 propertyId, qint64 from, qint64 to, const std::vector<FieldMatch> &matches);
 quint64 removeAll(StoreState &state, const EntityBindingBase &binding);
 
 struct OrderSpec {

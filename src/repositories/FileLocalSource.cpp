@@ -5,6 +5,9 @@
 #include "server/JsonFields.h"
 #include "store/entities/TradeTypes.h"
 
+#include <QtCore/QDebug>
+#include <QtCore/QScopeGuard>
+
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
@@ -142,6 +145,18 @@ QCoro::Task<> FileLocalSource::unpublishChannelFiles()
     // two batches the event loop runs. A round ends when a fresh read finds none, so files
     // published meanwhile are unpublished as well.
     constexpr std::size_t batch = FileRepository::kChannelBatchSize;
+    // A hundred commits in a row: each waits for its own pages to reach the disk, not for
+    // the page that names them, and the end of the run flushes that once. A power cut may
+    // only undo the last batches; the server has unpublished the files already, and what is
+    // left published here is unpublished by the next run or the next sync.
+    hub.store().setMetaSyncDeferred(true);
+    const auto flush = qScopeGuard([&hub] {
+        try {
+            hub.store().setMetaSyncDeferred(false);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "unpublishing: could not flush the store:" << error.what();
+        }
+    });
     for (std::vector<ObjectId> ids = ServiceLocator::get<FileRepository>(hub)->publishedChannelFileIds(); !ids.empty();
          ids = ServiceLocator::get<FileRepository>(hub)->publishedChannelFileIds()) {
         for (std::size_t at = 0; at < ids.size(); at += batch) {

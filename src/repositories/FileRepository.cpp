@@ -444,18 +444,13 @@ qint64 FileRepository::unpublishFiles(std::span<const ObjectId> ids)
     const auto account = currentAccount();
     if (!account)
         throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
-    std::vector<std::optional<File>> read = box<File>().getMany(std::vector<ObjectId>(ids.begin(), ids.end()));
-    std::vector<File> files;
-    files.reserve(read.size());
-    for (auto &file : read) {
-        // Changed since the ids were read (by a sync between two batches): left alone.
-        if (!file || file->user.targetId() != account->id || file->adStatus != AdStatus::published || file->recycleBin)
-            continue;
-        file->adStatus = AdStatus::unpublished;
-        files.push_back(std::move(*file));
-    }
-    putMany(files);
-    return qint64(files.size());
+    // Only the status changes, in the stored records themselves: decoding and encoding whole
+    // files cost four times as much as the change. A file changed since the ids were read
+    // (another ad state, the bin, another account's, gone) is left as it is.
+    return qint64(box<File>().replaceLong(std::vector<ObjectId>(ids.begin(), ids.end()), File_::dbAdStatus.id(),
+                                          *dbCodeOf(std::optional(AdStatus::published)),
+                                          *dbCodeOf(std::optional(AdStatus::unpublished)),
+                                          {{File_::userId.id(), account->id}, {File_::recycleBin.id(), 0}}));
 }
 
 void FileRepository::unpublishChannelFiles()

@@ -57,6 +57,41 @@ TEST_F(BoxTest, ManyAtOnce)
     EXPECT_TRUE(samples().isEmpty());
 }
 
+// One Long field changed in the stored records: only where it holds the old value and the
+// matched fields hold theirs (a Bool absent or false, a removed or unknown id: left), the
+// value index follows, and the record is byte for byte what a put of the changed object writes.
+TEST_F(BoxTest, ReplaceLongChangesOneFieldInPlace)
+{
+    std::vector<Sample> all(5);
+    for (Sample &sample : all)
+        sample.rank = 1;
+    all[2].rank = 2;
+    all[3].flag = false;
+    all[1].text = QStringLiteral("a text after the field");
+    samples().putMany(all);
+    samples().remove(all[4].id);
+    std::vector<ObjectId> ids;
+    for (const Sample &sample : all)
+        ids.push_back(sample.id);
+    ids.push_back(99);
+
+    EXPECT_EQ(samples().replaceLong(ids, Sample_::rank.id(), 1, 5, {{Sample_::flag.id(), 1}}), 2u);
+    EXPECT_EQ(samples().query(Sample_::rank.equals(5)).build().findIds(), (std::vector<ObjectId>{all[0].id, all[1].id}));
+    EXPECT_EQ(samples().query(Sample_::rank.equals(1)).build().findIds(), std::vector<ObjectId>{all[3].id});
+    EXPECT_EQ(samples().query(Sample_::rank.equals(2)).build().findIds(), std::vector<ObjectId>{all[2].id});
+    for (const ObjectId id : {all[0].id, all[1].id}) {
+        const QByteArray patched = *samples().recordBytes(id);
+        Sample back = *samples().get(id);
+        EXPECT_EQ(back.rank, 5);
+        samples().put(back);
+        EXPECT_EQ(*samples().recordBytes(id), patched);
+    }
+    // Done again, nothing holds the old value any more; an absent field holds none.
+    EXPECT_EQ(samples().replaceLong(ids, Sample_::rank.id(), 1, 5, {{Sample_::flag.id(), 1}}), 0u);
+    EXPECT_EQ(samples().replaceLong(ids, Sample_::maybeNumber.id(), 0, 3), 0u);
+    EXPECT_THROW(samples().replaceLong(ids, Sample_::text.id(), 0, 3), StoreError);
+}
+
 TEST_F(BoxTest, IdsAreNeverReusedAfterRemovesAndReopen)
 {
     std::vector<Sample> many(3);
