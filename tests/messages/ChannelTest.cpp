@@ -6,6 +6,7 @@
 #include "common/controls/TextFields.h"
 #include "common/frames/PageFrame.h"
 #include "common/media/MediaItem.h"
+#include "common/media/MediaTile.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"
 #include "messages/channel/ChannelPage.h"
@@ -289,6 +290,9 @@ TEST_F(ChannelTest, APictureGoesThroughTheEditorAndIsUploaded)
         ++asked;
         co_return QStringList{path};
     });
+    // A channel with a picture already: the new one must show in its place.
+    session->setAgentChannel(json::parse(R"({"user_ref":"m1","_id":"ch-1","title":"کانال آفتاب",
+        "image":"http://127.0.0.1:1/old.jpg","link":"aftab","description":"","permission":1})").as_object());
     FakeNavigator navigator(u"/channel"_s, host.get());
     navigator.resize(900, 800);
     navigator.show();
@@ -308,6 +312,8 @@ TEST_F(ChannelTest, APictureGoesThroughTheEditorAndIsUploaded)
     navigator.goBack();
     const MediaItemRef item = page->bloc().state().imageItem;
     ASSERT_TRUE(item);
+    // The edited picture shows while it is sent, not the channel's old address.
+    EXPECT_EQ(page->picture()->pictureSource(), MediaTile::PictureSource::bytes);
     ASSERT_TRUE(until([&] { return item->url && !item->url->isEmpty() && !item->uploading; }));
     const QString uploaded = *item->url;
 
