@@ -49,6 +49,7 @@ const Model &ObjectStore::model() const { return m_state->model(); }
 qint64 ObjectStore::mapSize() const { return m_state->currentMapSize(); }
 quint64 ObjectStore::lastCommitted() const { return m_state->lastCommitted(); }
 void ObjectStore::setMetaSyncDeferred(bool deferred) { m_state->setMetaSyncDeferred(deferred); }
+void ObjectStore::flush() { m_state->flush(); }
 
 void ObjectStore::setDamageObserver(std::function<void(const QString &reason)> observer)
 {

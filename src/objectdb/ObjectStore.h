@@ -104,6 +104,10 @@ public:
     // store stays whole through a system crash or power cut, which may only undo its last
     // commits; a crash of the process loses nothing. close() flushes what is left first.
     void setMetaSyncDeferred(bool deferred);
+    // Makes every commit durable now, those that left their meta page unsynced as well,
+    // while other threads' transactions go on: a worker calls it before the syncing goes
+    // back to normal, which then has nothing left to wait for.
+    void flush();
     // Called once, on the thread that met it, when a transaction fails on damage in the file
     // (a damaged page or record, StoreError corruptRecord); no more once the store is closed.
     void setDamageObserver(std::function<void(const QString &reason)> observer);

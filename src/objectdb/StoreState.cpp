@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <shared_mutex>
 
 namespace dv::detail {
 
@@ -901,6 +902,16 @@ void StoreState::setMetaSyncDeferred(bool deferred)
     if (!deferred && m_options.syncEveryCommit)
         check(mdb_env_sync(m_env, 1), "flush to disk");
     m_metaSyncDeferred = deferred;
+}
+
+void StoreState::flush()
+{
+    if (currentTxn())
+        throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the store cannot flush inside a transaction"));
+    // Shared, as a transaction holds it: readers and writers of other threads go on meanwhile.
+    std::shared_lock lock(m_lifecycle);
+    ensureOpen();
+    check(mdb_env_sync(m_env, 1), "flush to disk");
 }
 
 void StoreState::close()

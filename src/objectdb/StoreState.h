@@ -258,6 +258,7 @@ public:
     qint64 currentMapSize();
     // Waits for the transactions under way; raises StoreError inside one.
     void setMetaSyncDeferred(bool deferred);
+    void flush();
 
     const QString &folder() const { return m_folder; }
     const Model &model() const { return m_model; }

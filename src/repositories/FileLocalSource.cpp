@@ -8,7 +8,9 @@
 #include <QtCore/QDebug>
 #include <QtCore/QScopeGuard>
 
-#include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <chrono>
 
@@ -140,11 +142,10 @@ QCoro::Task<> FileLocalSource::unpublishChannelFiles()
 {
     // The hub outlives the caller's screen; this source may not.
     LocalStore &hub = m_hub;
-    // The ids are read once a round, and each batch reads only its own files: a query per
-    // batch would walk again past every file the batches before it had changed. Between
-    // two batches the event loop runs. A round ends when a fresh read finds none, so files
-    // published meanwhile are unpublished as well.
-    constexpr std::size_t batch = FileRepository::kChannelBatchSize;
+    // On a worker, batch after batch, each in its own write: every commit waits for the disk,
+    // which a busy machine can hold for longer than a frame, and the interface's own writes
+    // wait at most for one batch.
+    std::function<void()> unpublish = ServiceLocator::get<FileRepository>(hub)->channelUnpublishing();
     // A hundred commits in a row: each waits for its own pages to reach the disk, not for
     // the page that names them, and the end of the run flushes that once. A power cut may
     // only undo the last batches; the server has unpublished the files already, and what is
@@ -157,14 +158,19 @@ QCoro::Task<> FileLocalSource::unpublishChannelFiles()
             qWarning().noquote() << "unpublishing: could not flush the store:" << error.what();
         }
     });
-    for (std::vector<ObjectId> ids = ServiceLocator::get<FileRepository>(hub)->publishedChannelFileIds(); !ids.empty();
-         ids = ServiceLocator::get<FileRepository>(hub)->publishedChannelFileIds()) {
-        for (std::size_t at = 0; at < ids.size(); at += batch) {
-            const auto slice = std::span<const ObjectId>(ids).subspan(at, std::min(batch, ids.size() - at));
-            ServiceLocator::get<FileRepository>(hub)->unpublishFiles(slice);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // Named: g++ 12 destroys the temporaries of an awaited expression twice.
+    QFuture<void> running = QtConcurrent::run([unpublish = std::move(unpublish), store = &hub.store()] {
+        try {
+            unpublish();
+            // Here rather than on the interface thread, where turning the syncing back
+            // would wait for the disk.
+            store->flush();
+        } catch (const std::exception &error) {
+            // The store closed meanwhile (a logout), or could not be written.
+            qWarning().noquote() << "unpublishing: stopped:" << error.what();
         }
-    }
+    });
+    co_await running;
 }
 
 bool FileLocalSource::deleteDraft(ObjectId fileId)

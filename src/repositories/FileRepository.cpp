@@ -428,15 +428,36 @@ qint64 FileRepository::unpublishNextChannelFiles()
     return qint64(files.size());
 }
 
+namespace {
+
+std::vector<ObjectId> publishedChannelFileIdsIn(const Box<File> &files, ObjectId accountId)
+{
+    return files
+        .query(File_::userId.equals(accountId) & File_::dbAdStatus.equals(*dbCodeOf(std::optional(AdStatus::published)))
+               & File_::recycleBin.equals(false))
+        .build()
+        .findIds();
+}
+
+// Only the status changes, in the stored records themselves: decoding and encoding whole
+// files cost four times as much as the change. A file changed since the ids were read
+// (another ad state, the bin, another account's, gone) is left as it is.
+qint64 unpublishFilesIn(Box<File> &files, ObjectId accountId, std::span<const ObjectId> ids)
+{
+    return qint64(files.replaceLong(std::vector<ObjectId>(ids.begin(), ids.end()), File_::dbAdStatus.id(),
+                                    *dbCodeOf(std::optional(AdStatus::published)),
+                                    *dbCodeOf(std::optional(AdStatus::unpublished)),
+                                    {{File_::userId.id(), accountId}, {File_::recycleBin.id(), 0}}));
+}
+
+} // namespace
+
 std::vector<ObjectId> FileRepository::publishedChannelFileIds() const
 {
     const auto account = currentAccount();
     if (!account)
         throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
-    return box<File>()
-        .query(File_::userId.equals(account->id) & File_::dbAdStatus.equals(qint64(1)) & File_::recycleBin.equals(false))
-        .build()
-        .findIds();
+    return publishedChannelFileIdsIn(box<File>(), account->id);
 }
 
 qint64 FileRepository::unpublishFiles(std::span<const ObjectId> ids)
@@ -444,23 +465,28 @@ qint64 FileRepository::unpublishFiles(std::span<const ObjectId> ids)
     const auto account = currentAccount();
     if (!account)
         throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
-    // Only the status changes, in the stored records themselves: decoding and encoding whole
-    // files cost four times as much as the change. A file changed since the ids were read
-    // (another ad state, the bin, another account's, gone) is left as it is.
-    return qint64(box<File>().replaceLong(std::vector<ObjectId>(ids.begin(), ids.end()), File_::dbAdStatus.id(),
-                                          *dbCodeOf(std::optional(AdStatus::published)),
-                                          *dbCodeOf(std::optional(AdStatus::unpublished)),
-                                          {{File_::userId.id(), account->id}, {File_::recycleBin.id(), 0}}));
+    Box<File> files = box<File>();
+    return unpublishFilesIn(files, account->id, ids);
 }
 
-void FileRepository::unpublishChannelFiles()
+std::function<void()> FileRepository::channelUnpublishing() const
 {
-    // Until a fresh read finds none: files published while a round ran are not missed.
-    for (std::vector<ObjectId> ids = publishedChannelFileIds(); !ids.empty(); ids = publishedChannelFileIds()) {
-        for (std::size_t at = 0; at < ids.size(); at += kChannelBatchSize)
-            unpublishFiles(std::span<const ObjectId>(ids).subspan(at, std::min<std::size_t>(kChannelBatchSize, ids.size() - at)));
-    }
+    const auto account = currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
+    return [files = box<File>(), accountId = account->id]() mutable {
+        // Until a fresh read finds none: files published while a round ran are not missed.
+        for (std::vector<ObjectId> ids = publishedChannelFileIdsIn(files, accountId); !ids.empty();
+             ids = publishedChannelFileIdsIn(files, accountId)) {
+            for (std::size_t at = 0; at < ids.size(); at += kChannelBatchSize) {
+                const std::size_t count = std::min<std::size_t>(kChannelBatchSize, ids.size() - at);
+                unpublishFilesIn(files, accountId, std::span<const ObjectId>(ids).subspan(at, count));
+            }
+        }
+    };
 }
+
+void FileRepository::unpublishChannelFiles() { channelUnpublishing()(); }
 
 void FileRepository::removeByServerId(const QString &serverId)
 {

@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -192,6 +193,11 @@ public:
     // Unpublishes those of the files that are still published, the account's and outside
     // the bin, in one read and one put; returns how many it changed.
     qint64 unpublishFiles(std::span<const ObjectId> ids);
+    // The whole unpublishing of the account signed in now, as a call that any thread may
+    // make (it holds the store, not this repository): the ids read once a round, then
+    // batches of kChannelBatchSize each in its own write, until a fresh read finds none.
+    // Raises NoCurrentAccountError without an account.
+    std::function<void()> channelUnpublishing() const;
     static constexpr quint64 kChannelBatchSize = 100;
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;
