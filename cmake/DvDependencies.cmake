@@ -1,6 +1,6 @@
 # Every third-party package the project uses, from Debian's packages.
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network WebSockets Concurrent Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network WebSockets Concurrent Test DBus)
 find_package(Boost 1.81 REQUIRED COMPONENTS json)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(PkgConfig REQUIRED)

@@ -18,6 +18,7 @@
 #include "districts/DistrictsPage.h"
 #include "contacts/ContactsPage.h"
 #include "files/actions/FileActionDispatcher.h"
+#include "files/details/FileDetailsBody.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/form/FileFormCustomizePage.h"
@@ -34,6 +35,7 @@
 #include "home/MainPage.h"
 #include "home/MainPageBloc.h"
 #include "map/MapPage.h"
+#include "messages/attachments/AttachmentTile.h"
 #include "messages/channel/ChannelPage.h"
 #include "messages/channel/ChannelSettingsPage.h"
 #include "messages/chat/ConversationListPage.h"
@@ -94,6 +96,8 @@ void registerRoutePages()
     RoutePages::add(u"profile", &buildProfilePage);
     RoutePages::add(u"file_list", &buildFileListPage);
     RoutePages::add(u"file_details", &buildFileDetailsPage);
+    FileDetailsBody::setPictureTileMaker(
+        [](const QStringList &attachments, int index) { return new AttachmentTile(attachments, index); });
     RoutePages::add(u"file_log", &buildFileHistoryPage);
     RoutePages::add(u"file", &buildFileFormPage);
     RoutePages::add(u"image_cropper", [](const RouteRequest &request, QWidget *parent) -> QWidget * {

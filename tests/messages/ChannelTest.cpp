@@ -1,9 +1,13 @@
 #include "files/PublishFixture.h"
+#include "FakeNavigator.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
 #include "common/controls/TextFields.h"
 #include "common/frames/PageFrame.h"
+#include "common/media/MediaItem.h"
+#include "common/media/MediaTile.h"
+#include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"
 #include "messages/channel/ChannelPage.h"
 #include "messages/channel/ChannelSettingsPage.h"
@@ -12,6 +16,9 @@
 #include "repositories/FileLocalSource.h"
 #include "services/channel/ChannelRepository.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
@@ -232,6 +239,61 @@ TEST_F(ChannelTest, UnpublishingGoesAHundredAtATime)
     while (const qint64 changed = files.unpublishNextChannelFiles())
         batches.push_back(changed);
     EXPECT_EQ(batches, (std::vector<qint64>{100, 100, 50}));
+}
+
+// The camera button: the chosen file goes to the image editor's route, the edited bytes
+// are uploaded, and an edit then sends the uploaded address as the channel's picture.
+TEST_F(ChannelTest, APictureGoesThroughTheEditorAndIsUploaded)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"face.png"_s);
+    QImage face(80, 80, QImage::Format_RGB32);
+    face.fill(QColor(0xF5, 0x7C, 0x00));
+    ASSERT_TRUE(face.save(path));
+    QByteArray edited;
+    QBuffer buffer(&edited);
+    buffer.open(QIODevice::WriteOnly);
+    face.save(&buffer, "JPG");
+    int asked = 0;
+    ChannelPage::setPictureChooser([&asked, path](QWidget *) -> QCoro::Task<QStringList> {
+        ++asked;
+        co_return QStringList{path};
+    });
+    // A channel with a picture already: the new one must show in its place.
+    session->setAgentChannel(json::parse(R"({"user_ref":"m1","_id":"ch-1","title":"کانال آفتاب",
+        "image":"http://127.0.0.1:1/old.jpg","link":"aftab","description":"","permission":1})").as_object());
+    FakeNavigator navigator(u"/channel"_s, host.get());
+    navigator.resize(900, 800);
+    navigator.show();
+    auto *page = new ChannelPage(services(), std::nullopt, &navigator);
+    page->setGeometry(0, 0, 900, 800);
+    page->show();
+    ASSERT_TRUE(until([&] { return page->bloc().state().status == ChannelStatus::normal; }));
+
+    page->cameraButton()->click();
+    ASSERT_TRUE(until([&] { return navigator.pushed.size() == 1; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(navigator.pushed.front().contains(u"image_cropper"_s)) << navigator.pushed.front().toStdString();
+    // What the editor page does: it takes the opener's callback, answers with the bytes, and closes.
+    std::optional<PendingRouteResult> answer = takePendingRouteResult();
+    ASSERT_TRUE(answer);
+    (*answer)(QVariant(edited));
+    navigator.goBack();
+    const MediaItemRef item = page->bloc().state().imageItem;
+    ASSERT_TRUE(item);
+    // The edited picture shows while it is sent, not the channel's old address.
+    EXPECT_EQ(page->picture()->pictureSource(), MediaTile::PictureSource::bytes);
+    ASSERT_TRUE(until([&] { return item->url && !item->url->isEmpty() && !item->uploading; }));
+    const QString uploaded = *item->url;
+
+    server.clearRequests();
+    page->bloc().add(SaveChannel{});
+    ASSERT_TRUE(until([&] { return page->bloc().state().status == ChannelStatus::close; }));
+    const json::array puts = requestsTo("PUT", "channel/edit/ch-1");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts.front().at("body").at("image").as_string(), uploaded.toStdString());
+    delete page;
+    ChannelPage::setPictureChooser({});
 }
 
 // A record that does not read as a channel (the old demo's, without title, link or

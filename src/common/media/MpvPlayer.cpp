@@ -133,6 +133,8 @@ MpvPlayer::MpvPlayer(Settings settings, QObject *parent) : MediaPlayer(parent), 
         option("vid", "no");
         option("audio-display", "no");
     }
+    for (const auto &[name, value] : m_settings.options)
+        option(name.constData(), value);
     if (!m_settings.audioOutput.isEmpty())
         option("ao", m_settings.audioOutput.toUtf8());
     if (mpv_initialize(m_mpv) < 0) {

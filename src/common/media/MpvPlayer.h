@@ -2,6 +2,10 @@
 
 #include "MediaPlayer.h"
 
+#include <QtCore/QList>
+
+#include <utility>
+
 struct mpv_handle;
 
 namespace dv {
@@ -15,6 +19,8 @@ public:
     struct Settings {
         bool video = false;   // false: no video output at all (voice notes)
         QString audioOutput;  // mpv's "ao"; empty for the system's default, "null" for none
+        // Further mpv options set before the player starts (a video's subtitle style).
+        QList<std::pair<QByteArray, QByteArray>> options;
     };
 
     explicit MpvPlayer(Settings settings, QObject *parent = nullptr);

@@ -54,8 +54,15 @@ void ZoomableImage::setCornerRadius(double radius)
     update();
 }
 
+void ZoomableImage::reportScale(bool wasAtBase)
+{
+    if (atBaseScale() != wasAtBase)
+        Q_EMIT baseScaleChanged(atBaseScale());
+}
+
 void ZoomableImage::doubleTapAt(const QPointF &position)
 {
+    const bool wasAtBase = atBaseScale();
     m_doubleTapPosition = position;
     if (m_zoomed) {
         m_matrix = QTransform();
@@ -65,6 +72,7 @@ void ZoomableImage::doubleTapAt(const QPointF &position)
     }
     m_zoomed = !m_zoomed;
     update();
+    reportScale(wasAtBase);
 }
 
 void ZoomableImage::zoomBy(double factor, const QPointF &focalPoint)
@@ -73,6 +81,7 @@ void ZoomableImage::zoomBy(double factor, const QPointF &focalPoint)
     const double next = std::clamp(current * factor, kMinScale, kMaxScale);
     if (next == current)
         return;
+    const bool wasAtBase = atBaseScale();
     const double k = next / current;
     // Scale about the focal point in the widget's coordinates.
     const QTransform about = QTransform::fromTranslate(-focalPoint.x(), -focalPoint.y()) * QTransform::fromScale(k, k)
@@ -80,6 +89,7 @@ void ZoomableImage::zoomBy(double factor, const QPointF &focalPoint)
     m_matrix = m_matrix * about;
     clampTranslation();
     update();
+    reportScale(wasAtBase);
 }
 
 void ZoomableImage::panBy(const QPointF &delta)

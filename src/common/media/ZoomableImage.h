@@ -31,6 +31,8 @@ public:
     const QTransform &transformation() const { return m_matrix; }
     double scale() const { return m_matrix.m11(); }
     bool isZoomed() const { return m_zoomed; }
+    // Whether the picture is at its own size (a pager around it may page only then).
+    bool atBaseScale() const { return scale() <= kMinScale; }
     int pointersDown() const { return m_pointers; }
     QImage image() const { return m_image; }
     void setImage(const QImage &image);
@@ -50,6 +52,8 @@ public:
 Q_SIGNALS:
     // After every pointer going down or up: whether fewer than two are down now.
     void pinchChanged(bool fewerThanTwoPointers);
+    // Whenever the picture leaves its own size or comes back to it.
+    void baseScaleChanged(bool atBaseScale);
 
 protected:
     bool event(QEvent *event) override;
@@ -65,6 +69,7 @@ private:
     void pointerDown();
     void pointerUp();
     void clampTranslation();
+    void reportScale(bool wasAtBase);
 
     Options m_options;
     QImage m_image;

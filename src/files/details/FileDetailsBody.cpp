@@ -41,6 +41,12 @@ namespace dv {
 
 namespace {
 
+FileDetailsBody::PictureTileMaker &pictureTileMaker()
+{
+    static FileDetailsBody::PictureTileMaker maker;
+    return maker;
+}
+
 qint64 liveTrade(qint64 trade) { return trade > 8 ? trade - 8 : trade; }
 
 // A strip with a notice across the body.
@@ -54,6 +60,8 @@ QWidget *noticeStrip(const QString &text, QColor color, QWidget *parent)
 }
 
 } // namespace
+
+void FileDetailsBody::setPictureTileMaker(PictureTileMaker maker) { pictureTileMaker() = std::move(maker); }
 
 // ---- look and state
 
@@ -347,7 +355,7 @@ QWidget *FileDetailsBody::buildRow(const DetailsRow &row, QWidget *parent)
         auto *grid = new MediaGrid(parent, 4);
         const QStringList media = file.file().documents.value_or(QStringList());
         for (int i = 0; i < media.size(); ++i)
-            grid->add(new MediaThumbnail(media, i));
+            grid->add(pictureTileMaker() ? pictureTileMaker()(media, i) : new MediaThumbnail(media, i));
         return grid;
     }
     case DetailsRowKind::space: {

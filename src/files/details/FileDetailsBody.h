@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -113,6 +114,12 @@ class FileDetailsBody : public QWidget {
 public:
     static constexpr int kMapHeight = 200;
     static constexpr int kEndSpace = 20;
+
+    // Makes the tile of attachment `index` in the pictures row. The attachment viewer's
+    // tile comes from a feature of its own, which the application hands in at start-up;
+    // until then the kit's thumbnail stands in.
+    using PictureTileMaker = std::function<QWidget *(const QStringList &attachments, int index)>;
+    static void setPictureTileMaker(PictureTileMaker maker);
 
     FileDetailsBody(LocalStore &hub, QWidget *parent = nullptr);
     ~FileDetailsBody() override;

@@ -25,6 +25,8 @@
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFileDialog>
+
+#include <utility>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -46,6 +48,8 @@ QCoro::Task<QStringList> platformPictureDialog(QWidget *context)
     QPointer dialog = new QFileDialog(context ? context->window() : nullptr, ChannelPage::kChooseTitle.toString(),
                                       QString(), u"تصویر (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"_s);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog opens too small for its Persian column titles and buttons.
+    dialog->resize(760, 480);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -291,12 +295,13 @@ QCoro::Task<> ChannelPage::choosePicture()
             return;
         state.imageItem->bytes = bytes;
         state.imageItem->localUrl.reset();
+        // The tile shows an address before bytes: without it, the edited picture shows at once.
+        const std::optional<QString> previous = std::exchange(state.imageItem->url, std::nullopt);
         tile->setConfiguration(tile->options());
         const MediaItemRef item = state.imageItem;
         // A failed upload keeps the address the channel had.
-        uploadMediaItem(state.imageUpload, [item](const std::optional<QString> &address) {
-            if (address)
-                item->url = *address;
+        uploadMediaItem(state.imageUpload, [item, previous](const std::optional<QString> &address) {
+            item->url = address ? address : previous;
             item->uploading = false;
         });
     });

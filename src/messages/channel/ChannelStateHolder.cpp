@@ -106,7 +106,9 @@ QCoro::Task<> ChannelStateHolder::onSave(SaveChannel)
         co_return;
     }
     const std::optional<QString> id = now.channel ? std::optional(now.channel->id) : std::nullopt;
-    const QString image = now.imageItem ? now.imageItem->url.value_or(QString()) : QString();
+    // A new picture still on its way has no address yet: the channel keeps the one it has.
+    const QString kept = now.channel ? now.channel->image : QString();
+    const QString image = now.imageItem ? now.imageItem->url.value_or(kept) : kept;
     QPointer self(this);
     QCoro::Task<bool> saving = ChannelRepository(m_services.session)
                                    .saveChannel(now.descriptionController->text(), id, image,
