@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// At global scope: a first mention inside dv would declare a dv::QVBoxLayout that hides Qt's.
+class QVBoxLayout;
+
 namespace dv {
 
 class AppSearchField;
@@ -89,7 +92,7 @@ private:
     AppSearchField *m_search = nullptr;
     QWidget *m_divider = nullptr;
     QWidget *m_body = nullptr;
-    class QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };
 
 // A full-width line 1.25 high that fades from light grey at the ends to a darker middle.
