@@ -1,6 +1,7 @@
 #include "settings/sms/SmsPanelScreen.h"
 
 #include "common/controls/Buttons.h"
+#include "common/controls/CardBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/controls/TextFields.h"
@@ -118,7 +119,7 @@ SmsTemplateBox::SmsTemplateBox(const SmsTemplate &entry, QWidget *parent) : QWid
 
 void SmsTemplateBox::paintEvent(QPaintEvent *)
 {
-    paintSmsCard(this);
+    paintCardBox(this);
 }
 
 SmsPanelScreen::SmsPanelScreen(SmsPanelBloc &bloc, ApiSession &session, LocalStore &hub, QWidget *parent)
@@ -129,7 +130,7 @@ SmsPanelScreen::SmsPanelScreen(SmsPanelBloc &bloc, ApiSession &session, LocalSto
     column->setContentsMargins(10, 10, 10, 0);
     column->setSpacing(12);
 
-    auto *card = new SmsCard(m_column);
+    auto *card = new CardBox(m_column);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 14, 14, 14);
     cardColumn->setSpacing(12);
@@ -398,7 +399,7 @@ void SmsPanelScreen::openNewTemplateDialog()
     options.title = u"قالب پیامک جدید"_s;
     options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen](QWidget *parent, const Redraw &) -> QWidget * {
-        auto *body = new SmsCard(parent);
+        auto *body = new CardBox(parent);
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(12);
@@ -440,7 +441,7 @@ void SmsPanelScreen::openEditDialog(const SmsTemplate &entry)
     options.title = u"ویرایش قالب پیامک"_s;
     options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen, entry](QWidget *parent, const Redraw &) -> QWidget * {
-        auto *body = new SmsCard(parent);
+        auto *body = new CardBox(parent);
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(12);

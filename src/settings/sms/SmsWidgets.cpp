@@ -19,23 +19,9 @@ QFont chipFont(const QFont &base)
 
 } // namespace
 
-void paintSmsCard(QWidget *widget)
-{
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppPalette::cardOutline(), 1));
-    painter.setBrush(AppPalette::card());
-    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-}
-
 AppIcon smsIcon()
 {
     return AppIcon::mdi(QStringLiteral("messageTextOutline"));
-}
-
-void SmsCard::paintEvent(QPaintEvent *)
-{
-    paintSmsCard(this);
 }
 
 SmsChip::SmsChip(const QString &label, QWidget *parent) : TapArea(parent), m_label(label)
