@@ -83,6 +83,18 @@ void closeDialogOf(QWidget *widget)
         route->close();
 }
 
+// Puts the keyboard on the first field of a dialog body, once the body sits in its dialog:
+// a settling dialog hands the focus to its card, a redrawn one leaves it on the tapped row
+// that the redraw removed.
+void focusFirstField(QWidget *field)
+{
+    QMetaObject::invokeMethod(field, [field] {
+        if (auto *dialog = qobject_cast<AppDialog *>(ModalRoute::of(field)); dialog && dialog->card())
+            dialog->card()->setFocusProxy(field);
+        field->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 SmsTemplateBox::SmsTemplateBox(const SmsTemplate &entry, QWidget *parent) : QWidget(parent), m_entry(entry)
@@ -353,11 +365,13 @@ void SmsPanelScreen::openProviderDialog()
             key->setObjectName(u"sms_token"_s);
             bind(key, &SmsPanelScreen::token, screen);
             column->addWidget(key);
+            focusFirstField(key);
         } else {
             auto *user = formField(u"نام کاربری"_s, screen->username, false, body);
             user->setObjectName(u"sms_username"_s);
             bind(user, &SmsPanelScreen::username, screen);
             column->addWidget(user);
+            focusFirstField(user);
             auto *pass = formField(u"رمز عبور"_s, screen->password, true, body);
             pass->setObjectName(u"sms_password"_s);
             bind(pass, &SmsPanelScreen::password, screen);
@@ -427,6 +441,7 @@ void SmsPanelScreen::openNewTemplateDialog()
         column->addWidget(title);
         column->addWidget(message);
         column->addWidget(save);
+        focusFirstField(title);
         return body;
     });
     AppDialog::present(options, this);
@@ -450,6 +465,7 @@ void SmsPanelScreen::openEditDialog(const SmsTemplate &entry)
         auto *title = formField(u"موضوع پیامک"_s, screen->subject, false, body);
         title->setObjectName(u"sms_subject"_s);
         column->addWidget(title);
+        focusFirstField(title);
         auto *message = new SmsMessageField(u"متن پیامک."_s, screen->text.value_or(QString()), true, body);
         message->setObjectName(u"sms_text"_s);
         if (!entry.isPersonal()) {
