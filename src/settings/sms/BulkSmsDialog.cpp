@@ -56,10 +56,12 @@ BulkSmsDialog::BulkSmsDialog(SmsPanelScreen *screen, QWidget *parent) : Refresha
 
     m_numberField = new LabeledTextField(
         {.label = u"شماره همراه را وارد کرده و کلید Enter بزنید."_s}, card);
+    m_numberField->setObjectName(u"sms_number"_s);
     m_number = qobject_cast<QLineEdit *>(m_numberField->editor());
     if (m_number)
         connect(m_number, &QLineEdit::returnPressed, this, &BulkSmsDialog::submitNumber);
     column->addWidget(m_numberField);
+    focusFirstField(m_numberField);
 
     auto *countRow = new QHBoxLayout;
     m_count = new AppText(QString(), {.size = 16}, card);

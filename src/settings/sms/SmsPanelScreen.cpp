@@ -83,18 +83,6 @@ void closeDialogOf(QWidget *widget)
         route->close();
 }
 
-// Puts the keyboard on the first field of a dialog body, once the body sits in its dialog:
-// a settling dialog hands the focus to its card, a redrawn one leaves it on the tapped row
-// that the redraw removed.
-void focusFirstField(QWidget *field)
-{
-    QMetaObject::invokeMethod(field, [field] {
-        if (auto *dialog = qobject_cast<AppDialog *>(ModalRoute::of(field)); dialog && dialog->card())
-            dialog->card()->setFocusProxy(field);
-        field->setFocus(Qt::OtherFocusReason);
-    }, Qt::QueuedConnection);
-}
-
 } // namespace
 
 SmsTemplateBox::SmsTemplateBox(const SmsTemplate &entry, QWidget *parent) : QWidget(parent), m_entry(entry)

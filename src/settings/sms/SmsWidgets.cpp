@@ -1,5 +1,6 @@
 #include "settings/sms/SmsWidgets.h"
 
+#include "common/dialogs/AppDialog.h"
 #include "common/geometry/Placement.h"
 #include "common/theme/AppPalette.h"
 
@@ -18,6 +19,15 @@ QFont chipFont(const QFont &base)
 }
 
 } // namespace
+
+void focusFirstField(QWidget *field)
+{
+    QMetaObject::invokeMethod(field, [field] {
+        if (auto *dialog = qobject_cast<AppDialog *>(ModalRoute::of(field)); dialog && dialog->card())
+            dialog->card()->setFocusProxy(field);
+        field->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
 
 AppIcon smsIcon()
 {

@@ -11,6 +11,10 @@ namespace dv {
 // chips into rows from the start edge.
 // The panel's icon, in its header and its dialogs' headers.
 AppIcon smsIcon();
+// Puts the keyboard on the first field of a dialog body, once the body sits in its dialog:
+// a settling dialog hands the focus to its card, a redrawn one leaves it on the tapped row
+// that the redraw removed.
+void focusFirstField(QWidget *field);
 
 class SmsChip : public TapArea {
     Q_OBJECT

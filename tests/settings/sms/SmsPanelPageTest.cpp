@@ -201,7 +201,7 @@ TEST_F(SmsPanelPageTest, AnotherProvidersSettingsAreSavedAndTheCardFollows)
 
 TEST_F(SmsPanelPageTest, EachFormOpensWithTheKeyboardOnItsFirstField)
 {
-    enum class Way { provider, newTemplate, edit };
+    enum class Way { provider, newTemplate, edit, bulk };
     const struct {
         const char *form;
         Way way;
@@ -212,6 +212,7 @@ TEST_F(SmsPanelPageTest, EachFormOpensWithTheKeyboardOnItsFirstField)
         {"token form", Way::provider, 0, "sms_token"},
         {"new template", Way::newTemplate, 0, "sms_subject"},
         {"edit", Way::edit, 0, "sms_subject"},
+        {"bulk sending", Way::bulk, 0, "sms_number"},
     };
     open();
     for (const auto &c : cases) {
@@ -228,6 +229,9 @@ TEST_F(SmsPanelPageTest, EachFormOpensWithTheKeyboardOnItsFirstField)
             break;
         case Way::edit:
             tap(box(0, "معرفی"), "sms_edit");
+            break;
+        case Way::bulk:
+            tap(box(1, "تبریک"), "sms_send");
             break;
         }
         clock.advance(400);
