@@ -1,6 +1,7 @@
 #include "agency/ActivityReportPage.h"
 
 #include "agency/AgencyColumn.h"
+#include "common/controls/CardBox.h"
 #include "common/controls/TapArea.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/frames/PageFrame.h"
@@ -42,21 +43,6 @@ protected:
     }
 };
 
-// A card of the report: the card colour with round corners.
-class ReportCard : public QWidget {
-public:
-    explicit ReportCard(QWidget *parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppPalette::cardOutline(), 1));
-        painter.setBrush(AppPalette::card());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
 
 // One 40-high row of the table: three equal cells split by thin vertical lines.
 class ReportTableRow : public QWidget {
@@ -146,7 +132,7 @@ ActivityReportPage::ActivityReportPage(ApiSession &session, LocalStore &hub, con
 {
     auto *column = new AgencyColumn;
 
-    auto *dates = new ReportCard(column);
+    auto *dates = new CardBox(column);
     auto *datesColumn = new QVBoxLayout(dates);
     datesColumn->setContentsMargins(12, 12, 12, 12);
     datesColumn->setSpacing(10);
@@ -173,7 +159,7 @@ ActivityReportPage::ActivityReportPage(ApiSession &session, LocalStore &hub, con
     datesColumn->addLayout(dateRow);
     column->column()->addWidget(dates);
 
-    auto *totals = new ReportCard(column);
+    auto *totals = new CardBox(column);
     auto *totalsColumn = new QVBoxLayout(totals);
     totalsColumn->setContentsMargins(12, 12, 12, 12);
     totalsColumn->setSpacing(10);
@@ -187,7 +173,7 @@ ActivityReportPage::ActivityReportPage(ApiSession &session, LocalStore &hub, con
     totalsColumn->addLayout(tiles);
     column->column()->addWidget(totals);
 
-    m_table = new ReportCard(column);
+    m_table = new CardBox(column);
     auto *tableColumn = new QVBoxLayout(m_table);
     tableColumn->setContentsMargins(12, 12, 12, 12);
     tableColumn->setSpacing(8);

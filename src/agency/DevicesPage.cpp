@@ -1,6 +1,7 @@
 #include "agency/DevicesPage.h"
 
 #include "agency/AgencyColumn.h"
+#include "common/controls/CardBox.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageFrame.h"
@@ -95,11 +96,7 @@ DeviceCard::DeviceCard(const AccountDevice &device, QWidget *parent) : QWidget(p
 
 void DeviceCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppPalette::cardOutline(), 1));
-    painter.setBrush(AppPalette::card());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    paintCardBox(this);
 }
 
 void DeviceCard::mouseReleaseEvent(QMouseEvent *event)

@@ -35,7 +35,7 @@ std::vector<DrawerMenuEntry> buildDrawerMenu(const AccessRights &rights)
         menu.push_back(entry(u"کانال من"_s, u"televisionClassic"_s, kDrawerChannel));
         menu.push_back(entry(u"برچسب ها"_s, u"poundBox"_s, kDrawerHashtags));
         menu.push_back(entry(u"محلات"_s, u"map"_s, kDrawerDistricts));
-        menu.push_back({u"سامانه پیامکی"_s, AppIcon::material(0xE5C9), kDrawerSmsPanel});
+        menu.push_back(entry(u"سامانه پیامکی"_s, u"messageTextOutline"_s, kDrawerSmsPanel));
     } else {
         menu.push_back(entry(u"کانال من"_s, u"televisionClassic"_s, kDrawerChannel));
     }

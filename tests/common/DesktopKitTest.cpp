@@ -36,14 +36,15 @@ TEST_F(DesktopKitTest, MenuIconsByKey)
     EXPECT_EQ(menuIcon(QStringLiteral("search")), AppIcon::mdi(QStringLiteral("magnify")));
     EXPECT_EQ(menuIcon(QStringLiteral("districts")), menuIcon(QStringLiteral("map")));
     EXPECT_EQ(menuIcon(QStringLiteral("settings")), AppIcon::mdi(QStringLiteral("applicationSettingsOutline")));
-    EXPECT_EQ(menuIcon(QStringLiteral("sms")), AppIcon::material(0xE5C9));
+    // A message, not the crossed circle of the same code point in the material font.
+    EXPECT_EQ(menuIcon(QStringLiteral("sms")), AppIcon::mdi(QStringLiteral("messageTextOutline")));
     EXPECT_EQ(menuIcon(QStringLiteral("oldFiles")), AppIcon::material(0xE314));
     EXPECT_EQ(menuIcon(QStringLiteral("profile")), AppIcon::material(0xE043));
     EXPECT_FALSE(menuIcon(QStringLiteral("unknown")).has_value());
     const char *keys[] = {"notePlus", "accountPlus", "wardrobe", "map", "filter", "search", "instagram", "edit",
                           "noteFile", "print", "attachment", "clipboardAccount", "rentDue", "notes", "colleagues",
                           "messages", "my_agency", "channel", "myFiles", "pinFiles", "hashtags", "districts",
-                          "draftFiles", "report", "settings"};
+                          "draftFiles", "report", "settings", "sms"};
     for (const char *key : keys) {
         const auto icon = menuIcon(QString::fromLatin1(key));
         ASSERT_TRUE(icon.has_value()) << key;

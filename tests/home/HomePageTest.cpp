@@ -13,6 +13,7 @@
 #include "common/text/AppText.h"
 #include "common/controls/QuickActionBar.h"
 #include "common/desktop/DesktopTab.h"
+#include "common/desktop/MenuIconTable.h"
 #include "common/dialogs/ExitConfirmation.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
@@ -353,6 +354,11 @@ TEST_F(MainPageTest, TheDrawerOffersThePagesOfTheUsersRights)
         ASSERT_NE(home()->drawer(), nullptr);
         EXPECT_TRUE(home()->scaffold()->isDrawerOpen());
         EXPECT_EQ(codesOf(home()->drawer()->menu()), c.codes);
+        // The SMS entry shows the icon of the tab it opens.
+        for (const DrawerMenuEntry &entry : home()->drawer()->menu()) {
+            if (entry.code == kDrawerSmsPanel)
+                EXPECT_EQ(std::optional(entry.icon), menuIcon(u"sms"_s));
+        }
         EXPECT_EQ(HomeDrawer::roleText(user), c.role);
         EXPECT_EQ(home()->drawer()->width(), HomeDrawer::kWidth);
         TearDown();

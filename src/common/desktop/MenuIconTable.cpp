@@ -36,9 +36,9 @@ std::optional<AppIcon> menuIcon(const QString &key)
         {QStringLiteral("draftFiles"), QStringLiteral("notebookEdit")},
         {QStringLiteral("report"), QStringLiteral("fileChart")},
         {QStringLiteral("settings"), QStringLiteral("applicationSettingsOutline")},
+        {QStringLiteral("sms"), QStringLiteral("messageTextOutline")},
     };
     static const QHash<QString, char32_t> kGlyphs{
-        {QStringLiteral("sms"), 0xE5C9},
         {QStringLiteral("oldFiles"), 0xE314},
         {QStringLiteral("profile"), 0xE043},
     };

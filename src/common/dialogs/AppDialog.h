@@ -7,7 +7,7 @@
 
 #include <optional>
 
-// Declared here so that the members below name Qt's layout, not one of namespace dv.
+// At global scope: a first mention inside dv would declare a dv::QVBoxLayout that hides Qt's.
 class QVBoxLayout;
 
 namespace dv {
@@ -92,7 +92,7 @@ private:
     AppSearchField *m_search = nullptr;
     QWidget *m_divider = nullptr;
     QWidget *m_body = nullptr;
-    class QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };
 
 // A full-width line 1.25 high that fades from light grey at the ends to a darker middle.

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QAbstractButton>
 
+class QVBoxLayout;
+
 namespace dv {
 
 class AppText;
@@ -77,7 +79,7 @@ private:
     AppBottomSheetOptions m_options;
     QAbstractButton *m_back = nullptr;
     QWidget *m_body = nullptr;
-    class QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };
 
 QCoro::Task<> showAppBottomSheet(AppBottomSheetOptions options, QWidget *context);

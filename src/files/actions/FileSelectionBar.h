@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QHBoxLayout;
+
 namespace dv {
 
 class AppIconButton;
@@ -57,7 +59,7 @@ private:
     QList<AppIconButton *> m_buttons;
     AppIconButton *m_close = nullptr;
     AppText *m_count = nullptr;
-    class QHBoxLayout *m_row = nullptr;
+    QHBoxLayout *m_row = nullptr;
 };
 
 } // namespace dv

@@ -1,5 +1,6 @@
 #include "files/details/FileHistoryPage.h"
 
+#include "common/controls/CardBox.h"
 #include "common/controls/Indicators.h"
 #include "common/desktop/OpenUrl.h"
 #include "common/frames/PageFrame.h"
@@ -14,7 +15,6 @@
 #include "shell/SessionManager.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
@@ -39,22 +39,6 @@ QString fileIdOf(const QString &argument)
     const boost::json::value *id = root.get_object().if_contains("file_id");
     return id && id->is_string() ? QString::fromStdString(std::string(id->get_string())) : QString();
 }
-
-// A box in the card colour with round corners of radius 10.
-class RoundedPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppPalette::cardOutline(), 1));
-        painter.setBrush(AppPalette::card());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
 
 } // namespace
 
@@ -167,7 +151,7 @@ FileHistoryPage::FileHistoryPage(FileDetailsServices services, const QString &ar
     m_empty = new QWidget;
     auto *centre = new QVBoxLayout(m_empty);
     centre->setContentsMargins(10, 0, 10, 0);
-    auto *box = new RoundedPanel;
+    auto *box = new CardBox;
     box->setFixedWidth(400);
     auto *inside = new QVBoxLayout(box);
     inside->setContentsMargins(25, 25, 25, 25);
@@ -223,7 +207,7 @@ void FileHistoryPage::draw(const FileLogsState &state)
         delete item;
     }
     for (const FileLogEntry &entry : state.entries) {
-        auto *card = new RoundedPanel;
+        auto *card = new CardBox;
         auto *padding = new QVBoxLayout(card);
         padding->setContentsMargins(10, 10, 10, 10);
         auto *text = new RestrictedRichText(entry.desc.value_or(QString()), card);

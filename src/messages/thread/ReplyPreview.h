@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QWidget>
 
+class QVariantAnimation;
+
 namespace dv {
 
 class AppText;
@@ -85,7 +87,7 @@ private:
     ReplyPreview::Square m_square = ReplyPreview::Square::none;
     QWidget *m_content = nullptr;
     QWidget *m_close = nullptr;
-    class QVariantAnimation *m_grow = nullptr;
+    QVariantAnimation *m_grow = nullptr;
 };
 
 } // namespace dv

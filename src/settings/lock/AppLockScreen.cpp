@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEasingCurve>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -294,6 +295,13 @@ AppDialog *AppLockScreen::present(AppLockScreenOptions options, QWidget *context
     screen->m_dialog = shown;
     // The settled dialog gives the focus to its card: the first box takes it from there.
     shown->card()->setFocusProxy(screen->m_row->box(0));
+    // A click on the barrier or the card's ground takes the focus to the dialog, where
+    // typing would go nowhere; the code is all this screen takes, so the boxes take it back.
+    QObject::connect(qApp, &QApplication::focusChanged, screen, [screen, route = QPointer<AppDialog>(shown)](
+                                                                     QWidget *, QWidget *now) {
+        if (now && route && (now == route || now == route->card()) && !screen->m_passed)
+            screen->focusFirstEmptyBox();
+    });
     KitTimer::singleShot(kFirstFocusMs, screen, [screen] {
         if (!screen->m_passed && !screen->m_error)
             screen->m_row->box(0)->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,6 @@
 #include "settings/lock/AppLockSettingsPage.h"
 
+#include "common/controls/CardBox.h"
 #include "common/controls/CheckControls.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/frames/PageFrame.h"
@@ -23,26 +24,16 @@ namespace dv {
 
 namespace {
 
-// A rounded card on the palette's card colour, holding rows.
-class LockCard : public QWidget {
+// A card holding rows.
+class LockCard : public CardBox {
 public:
-    explicit LockCard(QWidget *parent) : QWidget(parent)
+    explicit LockCard(QWidget *parent) : CardBox(parent)
     {
         m_rows = new QVBoxLayout(this);
         m_rows->setContentsMargins(4, 4, 4, 4);
         m_rows->setSpacing(0);
     }
     QVBoxLayout *rows() const { return m_rows; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppPalette::cardOutline(), 1));
-        painter.setBrush(AppPalette::card());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
 
 private:
     QVBoxLayout *m_rows;

@@ -1,6 +1,7 @@
 #include "settings/sms/BulkSmsDialog.h"
 
 #include "common/controls/Buttons.h"
+#include "common/controls/CardBox.h"
 #include "common/controls/TextFields.h"
 #include "common/text/AppText.h"
 #include "services/contacts/PhoneBookRepository.h"
@@ -35,12 +36,11 @@ AppDialog *BulkSmsDialog::open(SmsPanelScreen *screen, const SmsTemplate &entry)
 
 BulkSmsDialog::BulkSmsDialog(SmsPanelScreen *screen, QWidget *parent) : RefreshableBody(parent), m_screen(screen)
 {
-    // "::": the dialog header's own mention of the layout class names one inside dv.
-    auto *outer = new ::QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 12);
-    auto *card = new SmsCard(this);
+    auto *card = new CardBox(this);
     outer->addWidget(card);
-    auto *column = new ::QVBoxLayout(card);
+    auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
 
@@ -56,10 +56,12 @@ BulkSmsDialog::BulkSmsDialog(SmsPanelScreen *screen, QWidget *parent) : Refresha
 
     m_numberField = new LabeledTextField(
         {.label = u"شماره همراه را وارد کرده و کلید Enter بزنید."_s}, card);
+    m_numberField->setObjectName(u"sms_number"_s);
     m_number = qobject_cast<QLineEdit *>(m_numberField->editor());
     if (m_number)
         connect(m_number, &QLineEdit::returnPressed, this, &BulkSmsDialog::submitNumber);
     column->addWidget(m_numberField);
+    focusFirstField(m_numberField);
 
     auto *countRow = new QHBoxLayout;
     m_count = new AppText(QString(), {.size = 16}, card);

@@ -1,6 +1,7 @@
 #include "settings/sms/SmsPanelScreen.h"
 
 #include "common/controls/Buttons.h"
+#include "common/controls/CardBox.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/controls/TextFields.h"
@@ -118,7 +119,7 @@ SmsTemplateBox::SmsTemplateBox(const SmsTemplate &entry, QWidget *parent) : QWid
 
 void SmsTemplateBox::paintEvent(QPaintEvent *)
 {
-    paintSmsCard(this);
+    paintCardBox(this);
 }
 
 SmsPanelScreen::SmsPanelScreen(SmsPanelBloc &bloc, ApiSession &session, LocalStore &hub, QWidget *parent)
@@ -129,7 +130,7 @@ SmsPanelScreen::SmsPanelScreen(SmsPanelBloc &bloc, ApiSession &session, LocalSto
     column->setContentsMargins(10, 10, 10, 0);
     column->setSpacing(12);
 
-    auto *card = new SmsCard(m_column);
+    auto *card = new CardBox(m_column);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 14, 14, 14);
     cardColumn->setSpacing(12);
@@ -352,11 +353,13 @@ void SmsPanelScreen::openProviderDialog()
             key->setObjectName(u"sms_token"_s);
             bind(key, &SmsPanelScreen::token, screen);
             column->addWidget(key);
+            focusFirstField(key);
         } else {
             auto *user = formField(u"نام کاربری"_s, screen->username, false, body);
             user->setObjectName(u"sms_username"_s);
             bind(user, &SmsPanelScreen::username, screen);
             column->addWidget(user);
+            focusFirstField(user);
             auto *pass = formField(u"رمز عبور"_s, screen->password, true, body);
             pass->setObjectName(u"sms_password"_s);
             bind(pass, &SmsPanelScreen::password, screen);
@@ -398,7 +401,7 @@ void SmsPanelScreen::openNewTemplateDialog()
     options.title = u"قالب پیامک جدید"_s;
     options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen](QWidget *parent, const Redraw &) -> QWidget * {
-        auto *body = new SmsCard(parent);
+        auto *body = new CardBox(parent);
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(12);
@@ -426,6 +429,7 @@ void SmsPanelScreen::openNewTemplateDialog()
         column->addWidget(title);
         column->addWidget(message);
         column->addWidget(save);
+        focusFirstField(title);
         return body;
     });
     AppDialog::present(options, this);
@@ -440,7 +444,7 @@ void SmsPanelScreen::openEditDialog(const SmsTemplate &entry)
     options.title = u"ویرایش قالب پیامک"_s;
     options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen, entry](QWidget *parent, const Redraw &) -> QWidget * {
-        auto *body = new SmsCard(parent);
+        auto *body = new CardBox(parent);
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(12);
@@ -449,6 +453,7 @@ void SmsPanelScreen::openEditDialog(const SmsTemplate &entry)
         auto *title = formField(u"موضوع پیامک"_s, screen->subject, false, body);
         title->setObjectName(u"sms_subject"_s);
         column->addWidget(title);
+        focusFirstField(title);
         auto *message = new SmsMessageField(u"متن پیامک."_s, screen->text.value_or(QString()), true, body);
         message->setObjectName(u"sms_text"_s);
         if (!entry.isPersonal()) {

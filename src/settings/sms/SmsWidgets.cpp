@@ -1,5 +1,6 @@
 #include "settings/sms/SmsWidgets.h"
 
+#include "common/dialogs/AppDialog.h"
 #include "common/geometry/Placement.h"
 #include "common/theme/AppPalette.h"
 
@@ -19,23 +20,18 @@ QFont chipFont(const QFont &base)
 
 } // namespace
 
-void paintSmsCard(QWidget *widget)
+void focusFirstField(QWidget *field)
 {
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppPalette::cardOutline(), 1));
-    painter.setBrush(AppPalette::card());
-    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QMetaObject::invokeMethod(field, [field] {
+        if (auto *dialog = qobject_cast<AppDialog *>(ModalRoute::of(field)); dialog && dialog->card())
+            dialog->card()->setFocusProxy(field);
+        field->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
 }
 
 AppIcon smsIcon()
 {
     return AppIcon::mdi(QStringLiteral("messageTextOutline"));
-}
-
-void SmsCard::paintEvent(QPaintEvent *)
-{
-    paintSmsCard(this);
 }
 
 SmsChip::SmsChip(const QString &label, QWidget *parent) : TapArea(parent), m_label(label)

@@ -7,20 +7,14 @@
 
 namespace dv {
 
-// The SMS panel's small widgets: a raised card, a rounded chip with a label, and a box
-// that wraps its chips into rows from the start edge.
-void paintSmsCard(QWidget *widget);
+// The SMS panel's small widgets: a rounded chip with a label, and a box that wraps its
+// chips into rows from the start edge.
 // The panel's icon, in its header and its dialogs' headers.
 AppIcon smsIcon();
-
-class SmsCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit SmsCard(QWidget *parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
+// Puts the keyboard on the first field of a dialog body, once the body sits in its dialog:
+// a settling dialog hands the focus to its card, a redrawn one leaves it on the tapped row
+// that the redraw removed.
+void focusFirstField(QWidget *field);
 
 class SmsChip : public TapArea {
     Q_OBJECT

@@ -90,6 +90,22 @@ TEST_F(AppLockScreenTest, NothingButTheCodeClosesIt)
     EXPECT_EQ(screen->fingerprintButton(), nullptr);
 }
 
+TEST_F(AppLockScreenTest, ATapBesideTheBoxesLeavesTheKeyboardOnThem)
+{
+    open();
+    type(screen->row(), u"13"_s);
+    // On the barrier, then on the card's ground above the boxes.
+    for (QWidget *target : {static_cast<QWidget *>(dialog.data()), dialog->card()}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(focusedBox(screen->row()), 2) << "the first empty box";
+    }
+    enter(u"57"_s);
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+}
+
 TEST_F(AppLockScreenTest, AWrongCodeEmptiesMarksAndShakesThenRefocusesTheFirstBox)
 {
     open();

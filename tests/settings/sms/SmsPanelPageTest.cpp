@@ -199,6 +199,51 @@ TEST_F(SmsPanelPageTest, AnotherProvidersSettingsAreSavedAndTheCardFollows)
     EXPECT_EQ(line(d->body(), "sms_sender")->text(), u"3000"_s);
 }
 
+TEST_F(SmsPanelPageTest, EachFormOpensWithTheKeyboardOnItsFirstField)
+{
+    enum class Way { provider, newTemplate, edit, bulk };
+    const struct {
+        const char *form;
+        Way way;
+        int provider;
+        const char *first;
+    } cases[] = {
+        {"account form", Way::provider, 1, "sms_username"},
+        {"token form", Way::provider, 0, "sms_token"},
+        {"new template", Way::newTemplate, 0, "sms_subject"},
+        {"edit", Way::edit, 0, "sms_subject"},
+        {"bulk sending", Way::bulk, 0, "sms_number"},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        switch (c.way) {
+        case Way::provider:
+            // The form replaces the tapped row of a dialog that has settled.
+            screen()->settingsButton()->click();
+            clock.advance(400);
+            tapProvider(dialog(), c.provider);
+            break;
+        case Way::newTemplate:
+            screen()->newTemplateButton()->click();
+            break;
+        case Way::edit:
+            tap(box(0, "معرفی"), "sms_edit");
+            break;
+        case Way::bulk:
+            tap(box(1, "تبریک"), "sms_send");
+            break;
+        }
+        clock.advance(400);
+        AppDialog *d = dialog();
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(line(d->body(), c.first));
+        EXPECT_TRUE(waitFor([&] { return line(d->body(), c.first)->hasFocus(); }, 2000));
+        d->close();
+        EXPECT_TRUE(dialogGone());
+    }
+}
+
 TEST_F(SmsPanelPageTest, WithoutProvidersNoFormCanBeReached)
 {
     ASSERT_TRUE(server.seed(json::parse(R"({"data":{"sms_provider":[]}})")));
