@@ -59,16 +59,27 @@ function(dv_add_pch_holder name header)
     target_precompile_headers(${name} PRIVATE ${header})
 endfunction()
 
+# Compile options of the test programs only, after the build type's. CI sets -O0: the
+# test sources are a good half of the compile time and compile a third faster without
+# the optimiser, while the code they test keeps the build type's flags. The test
+# headers' holders get them too, or GCC would refuse their precompiled headers.
+set(DV_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test programs (e.g. -O0)")
+
 dv_add_pch_holder(dv_pch_core ${DV_PCH_CORE} Qt6::Core Boost::json QCoro6::Core)
 dv_add_pch_holder(dv_pch_test ${DV_PCH_TEST} Qt6::Core Boost::json QCoro6::Core GTest::gmock)
+target_compile_options(dv_pch_test PRIVATE ${DV_TEST_COMPILE_OPTIONS})
 if(NOT DV_CORE_ONLY)
     dv_add_pch_holder(dv_pch_gui ${DV_PCH_GUI} Qt6::Widgets Boost::json QCoro6::Core)
     dv_add_pch_holder(dv_pch_test_gui ${DV_PCH_TEST_GUI} Qt6::Widgets Boost::json QCoro6::Core GTest::gmock)
+    target_compile_options(dv_pch_test_gui PRIVATE ${DV_TEST_COMPILE_OPTIONS})
 endif()
 
 function(dv_apply_common target gui)
     cmake_parse_arguments(ARG "TEST" "UNITY_BATCH" "" ${ARGN})
     dv_compile_settings(${target})
+    if(ARG_TEST)
+        target_compile_options(${target} PRIVATE ${DV_TEST_COMPILE_OPTIONS})
+    endif()
     if(ARG_TEST AND gui)
         set(holder dv_pch_test_gui)
     elseif(ARG_TEST)
