@@ -64,6 +64,11 @@ endfunction()
 # the optimiser, while the code they test keeps the build type's flags. The test
 # headers' holders get them too, or GCC would refuse their precompiled headers.
 set(DV_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test programs (e.g. -O0)")
+# Sources per unity batch of a test program that sets none of its own; empty keeps
+# DV_UNITY_BATCH. Larger batches load the precompiled header and instantiate GoogleTest's
+# templates fewer times, at the cost of recompiling more files after a one-file change,
+# so only CI, which builds once, raises it.
+set(DV_TEST_UNITY_BATCH "" CACHE STRING "Sources per unity batch of a test program (empty: DV_UNITY_BATCH)")
 
 dv_add_pch_holder(dv_pch_core ${DV_PCH_CORE} Qt6::Core Boost::json QCoro6::Core)
 dv_add_pch_holder(dv_pch_test ${DV_PCH_TEST} Qt6::Core Boost::json QCoro6::Core GTest::gmock)
@@ -90,6 +95,9 @@ function(dv_apply_common target gui)
         set(holder dv_pch_core)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${holder})
+    if(NOT ARG_UNITY_BATCH AND ARG_TEST AND DV_TEST_UNITY_BATCH)
+        set(ARG_UNITY_BATCH ${DV_TEST_UNITY_BATCH})
+    endif()
     if(NOT ARG_UNITY_BATCH)
         set(ARG_UNITY_BATCH ${DV_UNITY_BATCH})
     endif()
