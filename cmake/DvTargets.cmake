@@ -1,8 +1,9 @@
 # dv_add_library(<name> [GUI] [UNITY_BATCH <n>] SOURCES ... [LIBS ...])
 #   One library per folder of src/. Core libraries share the QtCore precompiled header,
 #   GUI libraries the one with QtWidgets.
-# dv_add_test(<name> [GUI] [TIMEOUT <s>] [UNITY_BATCH <n>] SOURCES ... [LIBS ...])
-#   A GoogleTest executable run by CTest with an offscreen platform and Tehran time.
+# dv_add_test(<name> [GUI] [TIMEOUT <s>] [UNITY_BATCH <n>] [ALONE <suite>...] SOURCES ... [LIBS ...])
+#   A GoogleTest executable run by CTest with an offscreen platform and Tehran time. The
+#   cases of an ALONE suite run one CTest test each, so that long cases run side by side.
 # dv_apply_common(<target> <gui> [TEST] [UNITY_BATCH <n>])
 #   Warnings, definitions, the shared precompiled header and the unity batches, for a
 #   target made by hand (the application, the benchmarks, the test mains).
@@ -146,7 +147,7 @@ set(DV_TEST_GROUP_CASES 32 CACHE STRING "About how many test cases one CTest tes
 set(DV_TEST_ENV "QT_QPA_PLATFORM=offscreen;TZ=Asia/Tehran;DV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 function(dv_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT;UNITY_BATCH" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;UNITY_BATCH" "SOURCES;LIBS;ALONE" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE dv_test_main_gui)
@@ -165,18 +166,26 @@ function(dv_add_test name)
             DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "${DV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
     else()
-        dv_add_suite_groups(${name} ${ARG_TIMEOUT})
+        dv_add_suite_groups(${name} ${ARG_TIMEOUT} "${ARG_ALONE}")
     endif()
 endfunction()
 
 # A few CTest tests per program, each a group of its GoogleTest suites, found when the
 # tests run (cmake/DvSuiteTests.cmake says why).
-function(dv_add_suite_groups target case_timeout)
+function(dv_add_suite_groups target case_timeout alone)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    # The list file's name changes with the ALONE suites, so that a change lists again.
+    set(list_name "${target}_groups${DV_TEST_GROUP_CASES}")
+    if(alone)
+        string(MD5 alone_hash "${alone}")
+        string(SUBSTRING "${alone_hash}" 0 8 alone_hash)
+        string(APPEND list_name "_${alone_hash}")
+    endif()
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(dv_program [==[$<TARGET_FILE:${target}>]==])
 set(dv_target [==[${target}]==])
-set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_groups${DV_TEST_GROUP_CASES}.cmake]==])
+set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${list_name}.cmake]==])
+set(dv_alone_suites [==[${alone}]==])
 set(dv_environment [==[${DV_TEST_ENV}]==])
 set(dv_case_timeout ${case_timeout})
 set(dv_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
