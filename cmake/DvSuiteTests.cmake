@@ -7,7 +7,8 @@
 # alone at the end. A suite stays whole, and the test main gives each case fresh folders.
 #
 # Set by the including file: dv_program, dv_target, dv_list_file, dv_environment,
-# dv_case_timeout, dv_workdir, dv_group_cases.
+# dv_case_timeout, dv_workdir, dv_group_cases, dv_alone_suites (suites whose cases run
+# one CTest test each: cases long enough to be worth running side by side).
 
 if(NOT EXISTS "${dv_program}")
     add_test("${dv_target}_NOT_BUILT" "${dv_target}_NOT_BUILT")
@@ -48,6 +49,7 @@ if(NOT EXISTS "${dv_list_file}" OR "${dv_program}" IS_NEWER_THAN "${dv_list_file
             string(STRIP "${line}" case)
             if(NOT case MATCHES "^DISABLED_")
                 math(EXPR "cases_${suite}" "${cases_${suite}} + 1")
+                list(APPEND "names_${suite}" "${case}")
             endif()
         endif()
     endforeach()
@@ -57,9 +59,18 @@ if(NOT EXISTS "${dv_list_file}" OR "${dv_program}" IS_NEWER_THAN "${dv_list_file
     set(group "")
     set(group_cases 0)
     set(group_count 0)
+    set(alone_tests "")
     foreach(suite IN LISTS suites)
         set(cases "${cases_${suite}}")
         if(cases EQUAL 0)
+            continue()
+        endif()
+        # list(FIND), not IN_LIST: CTest reads this file without the project's policies.
+        list(FIND dv_alone_suites "${suite}" alone_at)
+        if(alone_at GREATER -1)
+            foreach(case IN LISTS "names_${suite}")
+                list(APPEND alone_tests "${suite}.${case}")
+            endforeach()
             continue()
         endif()
         math(EXPR together "${group_cases} + ${cases}")
@@ -98,6 +109,12 @@ if(NOT EXISTS "${dv_list_file}" OR "${dv_program}" IS_NEWER_THAN "${dv_list_file
             "add_test([==[${name}]==] [==[${dv_program}]==] [==[--gtest_filter=${group_${index}}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${dv_workdir}]==]"
             " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${timeout} LABELS [==[${dv_target}]==])\n")
+    endforeach()
+    foreach(test IN LISTS alone_tests)
+        string(APPEND content
+            "add_test([==[${dv_target}.${test}]==] [==[${dv_program}]==] [==[--gtest_filter=${test}]==])\n"
+            "set_tests_properties([==[${dv_target}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${dv_workdir}]==]"
+            " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${dv_case_timeout} LABELS [==[${dv_target}]==])\n")
     endforeach()
     file(WRITE "${dv_list_file}" "${content}")
 endif()

@@ -1,8 +1,9 @@
 # dv_add_library(<name> [GUI] [UNITY_BATCH <n>] SOURCES ... [LIBS ...])
 #   One library per folder of src/. Core libraries share the QtCore precompiled header,
 #   GUI libraries the one with QtWidgets.
-# dv_add_test(<name> [GUI] [TIMEOUT <s>] [UNITY_BATCH <n>] SOURCES ... [LIBS ...])
-#   A GoogleTest executable run by CTest with an offscreen platform and Tehran time.
+# dv_add_test(<name> [GUI] [TIMEOUT <s>] [UNITY_BATCH <n>] [ALONE <suite>...] SOURCES ... [LIBS ...])
+#   A GoogleTest executable run by CTest with an offscreen platform and Tehran time. The
+#   cases of an ALONE suite run one CTest test each, so that long cases run side by side.
 # dv_apply_common(<target> <gui> [TEST] [UNITY_BATCH <n>])
 #   Warnings, definitions, the shared precompiled header and the unity batches, for a
 #   target made by hand (the application, the benchmarks, the test mains).
@@ -59,16 +60,32 @@ function(dv_add_pch_holder name header)
     target_precompile_headers(${name} PRIVATE ${header})
 endfunction()
 
+# Compile options of the test programs only, after the build type's. CI sets -O0: the
+# test sources are a good half of the compile time and compile a third faster without
+# the optimiser, while the code they test keeps the build type's flags. The test
+# headers' holders get them too, or GCC would refuse their precompiled headers.
+set(DV_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test programs (e.g. -O0)")
+# Sources per unity batch of a test program that sets none of its own; empty keeps
+# DV_UNITY_BATCH. Larger batches load the precompiled header and instantiate GoogleTest's
+# templates fewer times, at the cost of recompiling more files after a one-file change,
+# so only CI, which builds once, raises it.
+set(DV_TEST_UNITY_BATCH "" CACHE STRING "Sources per unity batch of a test program (empty: DV_UNITY_BATCH)")
+
 dv_add_pch_holder(dv_pch_core ${DV_PCH_CORE} Qt6::Core Boost::json QCoro6::Core)
 dv_add_pch_holder(dv_pch_test ${DV_PCH_TEST} Qt6::Core Boost::json QCoro6::Core GTest::gmock)
+target_compile_options(dv_pch_test PRIVATE ${DV_TEST_COMPILE_OPTIONS})
 if(NOT DV_CORE_ONLY)
     dv_add_pch_holder(dv_pch_gui ${DV_PCH_GUI} Qt6::Widgets Boost::json QCoro6::Core)
     dv_add_pch_holder(dv_pch_test_gui ${DV_PCH_TEST_GUI} Qt6::Widgets Boost::json QCoro6::Core GTest::gmock)
+    target_compile_options(dv_pch_test_gui PRIVATE ${DV_TEST_COMPILE_OPTIONS})
 endif()
 
 function(dv_apply_common target gui)
     cmake_parse_arguments(ARG "TEST" "UNITY_BATCH" "" ${ARGN})
     dv_compile_settings(${target})
+    if(ARG_TEST)
+        target_compile_options(${target} PRIVATE ${DV_TEST_COMPILE_OPTIONS})
+    endif()
     if(ARG_TEST AND gui)
         set(holder dv_pch_test_gui)
     elseif(ARG_TEST)
@@ -79,6 +96,9 @@ function(dv_apply_common target gui)
         set(holder dv_pch_core)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${holder})
+    if(NOT ARG_UNITY_BATCH AND ARG_TEST AND DV_TEST_UNITY_BATCH)
+        set(ARG_UNITY_BATCH ${DV_TEST_UNITY_BATCH})
+    endif()
     if(NOT ARG_UNITY_BATCH)
         set(ARG_UNITY_BATCH ${DV_UNITY_BATCH})
     endif()
@@ -127,7 +147,7 @@ set(DV_TEST_GROUP_CASES 32 CACHE STRING "About how many test cases one CTest tes
 set(DV_TEST_ENV "QT_QPA_PLATFORM=offscreen;TZ=Asia/Tehran;DV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 function(dv_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT;UNITY_BATCH" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;UNITY_BATCH" "SOURCES;LIBS;ALONE" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE dv_test_main_gui)
@@ -146,18 +166,26 @@ function(dv_add_test name)
             DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "${DV_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
     else()
-        dv_add_suite_groups(${name} ${ARG_TIMEOUT})
+        dv_add_suite_groups(${name} ${ARG_TIMEOUT} "${ARG_ALONE}")
     endif()
 endfunction()
 
 # A few CTest tests per program, each a group of its GoogleTest suites, found when the
 # tests run (cmake/DvSuiteTests.cmake says why).
-function(dv_add_suite_groups target case_timeout)
+function(dv_add_suite_groups target case_timeout alone)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    # The list file's name changes with the ALONE suites, so that a change lists again.
+    set(list_name "${target}_groups${DV_TEST_GROUP_CASES}")
+    if(alone)
+        string(MD5 alone_hash "${alone}")
+        string(SUBSTRING "${alone_hash}" 0 8 alone_hash)
+        string(APPEND list_name "_${alone_hash}")
+    endif()
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(dv_program [==[$<TARGET_FILE:${target}>]==])
 set(dv_target [==[${target}]==])
-set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_groups${DV_TEST_GROUP_CASES}.cmake]==])
+set(dv_list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${list_name}.cmake]==])
+set(dv_alone_suites [==[${alone}]==])
 set(dv_environment [==[${DV_TEST_ENV}]==])
 set(dv_case_timeout ${case_timeout})
 set(dv_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
