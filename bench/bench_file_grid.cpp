@@ -158,6 +158,7 @@ void lookChange(benchmark::State &run)
     }
     g_settings->fileColor = true;
     AppGlobals::setAppSettings(g_settings);
+    run.counters["ops"] = 1;
 }
 
 // One notch of a mouse wheel, as the window system hands it over, and the frame it leads to.
