@@ -438,12 +438,6 @@ qint64 FileRepository::unpublishNextChannelFiles()
     }
 }
 
-void FileRepository::unpublishChannelFiles()
-{
-    while (unpublishNextChannelFiles() > 0) {
-    }
-}
-
 void FileRepository::removeByServerId(const QString &serverId)
 {
     if (auto file = findByServerId(serverId))

@@ -187,8 +187,6 @@ public:
     // published meanwhile is caught and only a read that finds none ends the run. Raises
     // NoCurrentAccountError without a signed-in account.
     qint64 unpublishNextChannelFiles();
-    // Every such file, batch after batch, without pausing between them.
-    void unpublishChannelFiles();
     static constexpr quint64 kChannelBatchSize = 100;
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;

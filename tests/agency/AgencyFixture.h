@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyTyping.h"
 #include "FakeNavigator.h"
 #include "KitTestEnvironment.h"
 #include "LocalServer.h"
@@ -197,15 +198,5 @@ protected:
     FakeNavigator window;
 };
 
-// Types the text into the widget a character at a time, as a keyboard does.
-inline void typeInto(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
-}
 
 } // namespace dv::test

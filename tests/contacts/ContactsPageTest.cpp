@@ -1,3 +1,4 @@
+#include "KeyTyping.h"
 #include "ContactsFixture.h"
 
 #include "common/controls/AppSearchField.h"
@@ -27,16 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Types the text into the widget a character at a time, as a keyboard does.
-void typeInto(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
-}
 
 class ContactsPageTest : public ContactsTest {
 protected:

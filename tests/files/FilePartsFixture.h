@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyTyping.h"
 #include "KitTestEnvironment.h"
 #include "RepositoryFixture.h"
 #include "ScreenPictures.h"
@@ -95,17 +96,6 @@ protected:
     QWidget window;
 };
 
-// Types the text into the widget a character at a time, as a keyboard does (the key
-// helpers of QTest take Latin letters only).
-inline void typeInto(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
-}
 
 // Runs the body once light and once dark.
 template <class F>
