@@ -125,7 +125,11 @@ public:
     // The agent's channel as the server last sent it (the drawer tests its presence);
     // none until the main page has loaded it.
     const std::optional<boost::json::object> &agentChannel() const { return m_agentChannel; }
-    void setAgentChannel(std::optional<boost::json::object> channel) { m_agentChannel = std::move(channel); }
+    void setAgentChannel(std::optional<boost::json::object> channel)
+    {
+        m_agentChannel = std::move(channel);
+        Q_EMIT agentChannelChanged();
+    }
 
     // The text the start-up shows when the local store was found damaged and set aside.
     static constexpr QStringView kResetFailedText = u"خطایی رخ داده است (کد 102)";
@@ -135,6 +139,8 @@ public:
 Q_SIGNALS:
     // The local store was reset (after a successful reset, before the restart).
     void storeReset();
+    // The agent's channel was stored, replaced or cleared: pages that show it draw it again.
+    void agentChannelChanged();
 
 private:
     void afterReset();

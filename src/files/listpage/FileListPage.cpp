@@ -564,6 +564,7 @@ void FileListPage::buildSearchRows()
 void FileListPage::buildChannelBar()
 {
     m_channelBar = new QWidget;
+    m_channelBar->setObjectName(u"channelBar"_s);
     m_channelBar->setLayoutDirection(Qt::RightToLeft);
     m_channelBar->setAutoFillBackground(true);
     QPalette palette = m_channelBar->palette();
@@ -572,6 +573,47 @@ void FileListPage::buildChannelBar()
     auto *row = new QHBoxLayout(m_channelBar);
     row->setContentsMargins(15, 10, 15, 10);
     row->setSpacing(8);
+    m_channelPictureSlot = new QWidget;
+    m_channelPictureSlot->setFixedSize(kChannelPicture, kChannelPicture);
+    row->addWidget(m_channelPictureSlot);
+    m_channelTitle = new QLabel;
+    m_channelTitle->setObjectName(u"channelTitle"_s);
+    m_channelTitle->setFont(appFont(16));
+    m_channelTitle->setStyleSheet(u"color: white;"_s);
+    row->addWidget(m_channelTitle);
+    row->addStretch();
+    if (m_state->accessRights && m_state->accessRights->isManager()) {
+        const auto button = [&](const QString &icon) {
+            AppIconButton::Options options;
+            options.radius = 18;
+            options.icon = AppIcon::mdi(icon);
+            options.iconSize = 25;
+            options.iconColor = ThemeColor(Qt::white);
+            options.background = ThemeColor(QColor(Qt::transparent));
+            auto *b = new AppIconButton(options);
+            b->setObjectName(icon);
+            row->addWidget(b);
+            return b;
+        };
+        connect(button(u"cog"_s), &TapArea::tapped, this, [this] { pushRoute(this, u"channel_settings"_s); });
+        connect(button(u"pencil"_s), &TapArea::tapped, this, [this] {
+            QPointer self(this);
+            // A deleted channel has no list: it goes, and so does the desktop tab it fills.
+            PendingRouteResult left = [self](const QVariant &result) {
+                if (self && result.typeId() == QMetaType::Bool && result.toBool())
+                    closeScreen(self);
+            };
+            pushRouteForResult(this, u"channel"_s, {}, std::move(left));
+        });
+    }
+    static_cast<QVBoxLayout *>(m_content->layout())->addWidget(m_channelBar);
+    if (auto *session = DependencyScope::find<SessionManager>(this))
+        connect(session, &SessionManager::agentChannelChanged, m_channelBar, [this] { showChannel(); });
+    showChannel();
+}
+
+void FileListPage::showChannel()
+{
     QString image;
     QString title;
     if (auto *session = DependencyScope::find<SessionManager>(this); session && session->agentChannel()) {
@@ -585,42 +627,20 @@ void FileListPage::buildChannelBar()
         image = text("image");
         title = text("title");
     }
+    m_channelTitle->setText(title);
+    if (m_channelPicture && m_channelPicture->options().url == image)
+        return;
+    delete m_channelPicture;
     AppImage::Options picture;
     picture.url = image;
-    picture.width = 40;
-    picture.height = 40;
+    picture.width = kChannelPicture;
+    picture.height = kChannelPicture;
     picture.shape = AppImage::Shape::circle;
     picture.placeholderPath = AppGlobals::assetsDirectory() + u"/image/general/img_channel.png"_s;
     picture.border = AppImage::Border{Qt::white, 1};
-    row->addWidget(new AppImage(picture));
-    auto *name = new QLabel(title);
-    name->setFont(appFont(16));
-    name->setStyleSheet(u"color: white;"_s);
-    row->addWidget(name);
-    row->addStretch();
-    if (m_state->accessRights && m_state->accessRights->isManager()) {
-        const auto button = [&](const QString &icon) {
-            AppIconButton::Options options;
-            options.radius = 18;
-            options.icon = AppIcon::mdi(icon);
-            options.iconSize = 25;
-            options.iconColor = ThemeColor(Qt::white);
-            options.background = ThemeColor(QColor(Qt::transparent));
-            auto *b = new AppIconButton(options);
-            row->addWidget(b);
-            return b;
-        };
-        connect(button(u"cog"_s), &TapArea::tapped, this, [this] { pushRoute(this, u"channel_settings"_s); });
-        connect(button(u"pencil"_s), &TapArea::tapped, this, [this] {
-            QPointer self(this);
-            PendingRouteResult left = [self](const QVariant &result) {
-                if (self && result.typeId() == QMetaType::Bool && result.toBool())
-                    leaveRoute(self);
-            };
-            pushRouteForResult(this, u"channel"_s, {}, std::move(left));
-        });
-    }
-    static_cast<QVBoxLayout *>(m_content->layout())->addWidget(m_channelBar);
+    m_channelPicture = new AppImage(picture, m_channelPictureSlot);
+    m_channelPicture->setGeometry(0, 0, kChannelPicture, kChannelPicture);
+    m_channelPicture->show();
 }
 
 void FileListPage::drawChips()

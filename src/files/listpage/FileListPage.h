@@ -18,6 +18,7 @@ class QLabel;
 namespace dv {
 
 class AppIconButton;
+class AppImage;
 class KitTimer;
 class FileItemPopup;
 class FileListBody;
@@ -84,6 +85,8 @@ private:
     void buildBody();
     void buildSearchRows();
     void buildChannelBar();
+    // The bar's picture and title from the session's channel, which an edit replaces.
+    void showChannel();
     void drawChips();
     void placeOverlays();
     QWidget *itemStandIn(int index);
@@ -116,6 +119,10 @@ private:
     SegmentedTabBar *m_matchTabs = nullptr;
     QWidget *m_chipStrip = nullptr;
     QWidget *m_channelBar = nullptr;
+    QWidget *m_channelPictureSlot = nullptr;
+    QPointer<AppImage> m_channelPicture;
+    QLabel *m_channelTitle = nullptr;
+    static constexpr int kChannelPicture = 40;
     QPointer<QWidget> m_tradeChip;
     std::vector<CriterionChip> m_chipEntries;
     QLabel *m_empty = nullptr;
