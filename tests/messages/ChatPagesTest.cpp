@@ -258,3 +258,29 @@ TEST_F(ChatPagesTest, Pictures)
         save(&navigator, u"message_list_reader"_s);
     });
 }
+
+// The conversation's wallpaper adds its colour at 90 % to the picture, alpha as well: a
+// picture's transparent ground takes the colour rather than showing the bare page.
+TEST(ThreadWallpaperTest, PlusAddsTheColourToAlphaToo)
+{
+    const QColor colour(0xAF, 0xCC, 0xDC);
+    const struct {
+        const char *what;
+        QRgb pixel; // not premultiplied
+        QRgb drawn;
+    } cases[] = {
+        {"an opaque light ground is lightened to white", qRgba(0xF4, 0xF1, 0xEA, 255), qRgba(255, 255, 255, 255)},
+        {"an opaque dark ground takes the colour", qRgba(0x10, 0x10, 0x10, 255), qRgba(0xAE, 0xC8, 0xD6, 255)},
+        {"a transparent ground is the colour at 90 %", qRgba(0, 0, 0, 0), qRgba(0xAF, 0xCC, 0xDC, 230)},
+        {"a half-transparent black becomes opaque", qRgba(0, 0, 0, 128), qRgba(0x9E, 0xB8, 0xC6, 255)},
+    };
+    for (const auto &c : cases) {
+        QImage tile(2, 1, QImage::Format_ARGB32);
+        tile.fill(QColor::fromRgba(c.pixel));
+        const QRgb drawn = ThreadWallpaper::plus(tile, colour, ThreadWallpaper::kPlusOpacity).pixel(1, 0);
+        EXPECT_EQ(qAlpha(drawn), qAlpha(c.drawn)) << c.what;
+        EXPECT_NEAR(qRed(drawn), qRed(c.drawn), 1) << c.what;
+        EXPECT_NEAR(qGreen(drawn), qGreen(c.drawn), 1) << c.what;
+        EXPECT_NEAR(qBlue(drawn), qBlue(c.drawn), 1) << c.what;
+    }
+}

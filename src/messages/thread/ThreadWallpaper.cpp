@@ -90,19 +90,22 @@ QImage ThreadWallpaper::tint(const QImage &tile, const QColor &color, bool night
 
 QImage ThreadWallpaper::plus(const QImage &tile, const QColor &color, double opacity)
 {
-    QImage image = tile.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplied, alpha summed like the colours: where the picture is transparent the
+    // colour itself shows at that opacity, instead of the bare page behind.
+    QImage image = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int r = int(std::lround(color.red() * opacity));
     const int g = int(std::lround(color.green() * opacity));
     const int b = int(std::lround(color.blue() * opacity));
+    const int a = int(std::lround(255 * opacity));
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = line[x];
             line[x] = qRgba(std::min(255, qRed(pixel) + r), std::min(255, qGreen(pixel) + g),
-                            std::min(255, qBlue(pixel) + b), qAlpha(pixel));
+                            std::min(255, qBlue(pixel) + b), std::min(255, qAlpha(pixel) + a));
         }
     }
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void ThreadWallpaper::retint()

@@ -26,7 +26,8 @@ public:
     // The tile tinted with the colour: its hue and saturation over the picture's
     // lightness by day, added to it at night, at the given opacity.
     static QImage tint(const QImage &tile, const QColor &color, bool night);
-    // The colour at that opacity added to every pixel, each channel at most full.
+    // The colour at that opacity added to every pixel, alpha as well, each channel at
+    // most full: a transparent pixel becomes the colour at that opacity.
     static QImage plus(const QImage &tile, const QColor &color, double opacity);
 
 protected:
