@@ -21,6 +21,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QScrollBar>
 
 using namespace dv;
 using namespace dv::test;
@@ -257,6 +258,28 @@ TEST_F(ChatPagesTest, Pictures)
         clock.advance(50);
         save(&navigator, u"message_list_reader"_s);
     });
+}
+
+// A thread longer than its page scrolls with the kit's thin bar over the wallpaper; the
+// platform's bar, with its light groove and arrows, stood out white at night.
+TEST_F(ChatPagesTest, TheThreadsScrollBarLetsTheWallpaperThroughAtNight)
+{
+    useAppearance(true);
+    ConversationPage &shown = openPage(u"c-own"_s, 900);
+    ASSERT_TRUE(waitForAssetPictures());
+    shown.setGeometry(0, 0, 900, 260);
+    clock.advance(50);
+    QApplication::processEvents();
+    auto *thread = shown.findChild<ChatListView *>();
+    ASSERT_NE(thread, nullptr);
+    QScrollBar *bar = thread->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "the thread overflows its page";
+    bar->setValue(bar->maximum());
+    const QImage drawn = shown.grab().toImage();
+    // Near the top, away from the handle at the bottom: the groove.
+    const QPoint groove = bar->mapTo(&shown, QPoint(bar->width() / 2, 16)) * drawn.devicePixelRatio();
+    EXPECT_LT(qGray(drawn.pixel(groove)), 128) << "the groove is not painted light";
+    useAppearance(false);
 }
 
 // The conversation's wallpaper adds its colour at 90 % to the picture, alpha as well: a

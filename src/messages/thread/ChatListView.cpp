@@ -1,6 +1,7 @@
 #include "messages/thread/ChatListView.h"
 
 #include "common/clock/KitTimer.h"
+#include "common/controls/ScrollStyle.h"
 #include "common/media/AppImage.h"
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
@@ -137,6 +138,8 @@ ChatListView::ChatListView(BubbleBuilder bubbles, HeaderBuilder headers, QWidget
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     verticalScrollBar()->setSingleStep(40);
+    // The kit's thin bar over the wallpaper: the platform's light groove stood out at night.
+    styleKitScrollBars(this);
     m_highlightTimer = new KitTimer(this);
     m_highlightTimer->setSingleShot(true);
     connect(m_highlightTimer, &KitTimer::timeout, this, [this] {
