@@ -21,7 +21,10 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeView>
 
 using namespace dv;
 using namespace dv::test;
@@ -280,6 +283,24 @@ TEST_F(ChatPagesTest, TheThreadsScrollBarLetsTheWallpaperThroughAtNight)
     const QPoint groove = bar->mapTo(&shown, QPoint(bar->width() / 2, 16)) * drawn.devicePixelRatio();
     EXPECT_LT(qGray(drawn.pixel(groove)), 128) << "the groove is not painted light";
     useAppearance(false);
+}
+
+// The composer's picture path opens Qt's file dialog wide enough for all its Persian
+// column titles: none is left behind the list's edge.
+TEST_F(ChatPagesTest, TheAttachmentDialogShowsEveryColumn)
+{
+    ConversationPage &shown = openPage(u"c-own"_s, 900);
+    auto *attach = shown.findChild<QWidget *>(u"attachment"_s);
+    ASSERT_NE(attach, nullptr);
+    QTest::mouseClick(attach, Qt::LeftButton, {}, attach->rect().center());
+    auto *thread = shown.findChild<MessageThread *>();
+    ASSERT_TRUE(idle([&] { return thread->fileDialog() && thread->fileDialog()->isVisible(); }));
+    QFileDialog *dialog = thread->fileDialog();
+    auto *files = dialog->findChild<QTreeView *>();
+    ASSERT_NE(files, nullptr);
+    QApplication::processEvents();
+    EXPECT_LE(files->header()->length(), files->viewport()->width()) << dialog->width();
+    dialog->reject();
 }
 
 // The conversation's wallpaper adds its colour at 90 % to the picture, alpha as well: a

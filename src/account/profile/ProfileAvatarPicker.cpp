@@ -3,6 +3,7 @@
 #include "common/clock/KitTimer.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/Indicators.h"
+#include "common/dialogs/FileDialogs.h"
 #include "common/dialogs/ModalRoute.h"
 #include "common/dialogs/Sheets.h"
 #include "common/media/AppImage.h"
@@ -35,6 +36,7 @@ QCoro::Task<QStringList> platformFileDialog(QWidget *context)
                                       ProfileAvatarPicker::kChooseTitle.toString(), QString(),
                                       QStringLiteral("تصویر (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
+    fitFileDialog(dialog);
     // Deleted here, not on close: the awaited signal arrives queued on the dialog, and a
     // dialog deleted on closing would drop it, leaving the choice unanswered for ever.
     dialog->open();

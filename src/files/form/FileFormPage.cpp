@@ -4,6 +4,7 @@
 #include "common/controls/CheckRows.h"
 #include "common/controls/ScrollStyle.h"
 #include "common/controls/TextFields.h"
+#include "common/dialogs/FileDialogs.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageFrame.h"
@@ -173,6 +174,7 @@ FileFormPage::FileFormPage(FileFormPageServices services, const QString &query, 
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->setFileMode(QFileDialog::ExistingFiles);
             dialog->setNameFilter(u"Media (*.jpg *.png *.mp4 *.gif *.jpeg)"_s);
+            fitFileDialog(dialog);
             QObject::connect(dialog, &QFileDialog::filesSelected, context, std::move(done));
             dialog->open();
         };

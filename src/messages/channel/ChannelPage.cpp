@@ -5,6 +5,7 @@
 #include "common/controls/Surface.h"
 #include "common/controls/TextFields.h"
 #include "common/desktop/AppGlobals.h"
+#include "common/dialogs/FileDialogs.h"
 #include "common/dialogs/Sheets.h"
 #include "common/frames/PageFrame.h"
 #include "common/frames/PageScaffold.h"
@@ -48,8 +49,7 @@ QCoro::Task<QStringList> platformPictureDialog(QWidget *context)
     QPointer dialog = new QFileDialog(context ? context->window() : nullptr, ChannelPage::kChooseTitle.toString(),
                                       QString(), u"تصویر (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"_s);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    // Qt's own dialog opens too small for its Persian column titles and buttons.
-    dialog->resize(760, 480);
+    fitFileDialog(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)

@@ -1,5 +1,6 @@
 #include "messages/thread/MessageThread.h"
 
+#include "common/dialogs/FileDialogs.h"
 #include "common/media/MediaGalleryViewer.h"
 #include "common/text/AppFont.h"
 #include "common/text/NumberTexts.h"
@@ -172,6 +173,7 @@ void MessageThread::pickAttachment()
     dialog->setObjectName(u"attachmentDialog"_s);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    fitFileDialog(dialog);
     QPointer<MessageThread> self(this);
     connect(dialog, &QFileDialog::filesSelected, this, [self](const QStringList &files) {
         if (self && !files.isEmpty() && self->m_callbacks.onAttachFile)
