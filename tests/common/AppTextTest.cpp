@@ -3,6 +3,8 @@
 #include "common/icons/AppIcon.h"
 #include "common/text/AppText.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QFontInfo>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,64 @@ TEST(AppIcon, NamesMapToTheFontsCodePoints)
     EXPECT_EQ(AppIcon::mdiCodePoint(QStringLiteral("noSuchIcon")), 0u);
     EXPECT_TRUE(AppIcon::mdi(QStringLiteral("noSuchIcon")).isNull());
     EXPECT_EQ(AppIcon::material(0xE5C9).font(), AppIcon::Font::material);
+}
+
+TEST(AppIcon, StylesheetRulesGiveNamesAndCodePoints)
+{
+    struct Case {
+        const char *css;
+        std::vector<std::pair<const char *, char32_t>> names;
+    };
+    const Case kCases[] = {
+        {R"(.mdi-check::before { content: "\F012C"; })", {{"check", 0xF012C}}},
+        {".mdi-check-circle::before {\n\tcontent:\n \"\\f05e0\";\n}", {{"checkCircle", 0xF05E0}}},
+        {R"(.mdi-battery-10::before{content:"\F007A"})", {{"battery10", 0xF007A}}},
+        {R"(.mdi-application-settings-outline::before { content: "\F1557"; })", {{"applicationSettingsOutline", 0xF1557}}},
+        // The font's own rules and the helpers around the icons name no glyph.
+        {".mdi:before,\n.mdi-set { display: inline-block; }\n.mdi-spin::before { animation: mdi-spin 2s; }", {}},
+        {R"(.mdi-flip-h::before, .mdi-flip-h:before { transform: scaleX(-1); })", {}},
+        // Broken rules are passed over, and the next good one is still read.
+        {R"(.mdi-a::before { content: "\"; } .mdi-b::before { content: "\F0001"; })", {{"b", 0xF0001}}},
+        {R"(.mdi-a::before { content: "F0001"; } .mdi-Big::before { content: "\F0002"; })", {}},
+        {R"(.mdi-huge::before { content: "\FFFFFFFFFF"; } .mdi-ok::before { content: "\10FFFF"; })", {{"ok", 0x10FFFF}}},
+        // A file cut short ends the table without reading past its end.
+        {R"(.mdi-cut::before { content: "\F01)", {}},
+        {R"(.mdi-cut::before { content: ")", {}},
+        {".mdi-", {}},
+        {"", {}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.css);
+        QHash<QString, char32_t> expected;
+        for (const auto &[name, code] : c.names)
+            expected.insert(QString::fromLatin1(name), code);
+        EXPECT_EQ(mdiNamesFromStylesheet(QByteArrayView(c.css)), expected);
+    }
+}
+
+TEST(AppIcon, EveryIconOfTheBundledStylesheetIsNamed)
+{
+    QFile file(QStringLiteral(":/assets/fonts/materialdesignicons.css"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray css = file.readAll();
+    // Every glyph rule of the real file, found by a plain pattern.
+    const QRegularExpression rule(QStringLiteral(R"re(\.mdi-([a-z0-9-]+)::before\s*\{\s*content:\s*"\\([0-9A-Fa-f]+)")re"));
+    QHash<QString, char32_t> expected;
+    for (auto it = rule.globalMatch(QString::fromUtf8(css)); it.hasNext();) {
+        const auto match = it.next();
+        QString camel;
+        bool upper = false;
+        for (const QChar c : match.capturedView(1)) {
+            upper = upper || c == u'-';
+            if (c != u'-') {
+                camel.append(upper ? c.toUpper() : c);
+                upper = false;
+            }
+        }
+        expected.insert(camel, match.capturedView(2).toUInt(nullptr, 16));
+    }
+    ASSERT_GT(expected.size(), 7000);
+    EXPECT_EQ(mdiNamesFromStylesheet(css), expected);
 }
 
 } // namespace

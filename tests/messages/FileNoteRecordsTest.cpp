@@ -170,3 +170,53 @@ TEST_F(FileNoteRecordsTest, NotesBecomeMessagesByTheRulesOfTheirPath)
     EXPECT_FALSE(answer->repliedMessage->repliedMessage);
     EXPECT_FALSE(notes.replyReferenceOf(u"missing"_s));
 }
+
+// A loaded note quotes the note it answers, on its file or another, and nothing when it
+// answers nothing: not even a stored note whose id came empty.
+TEST_F(FileNoteRecordsTest, ALoadedNoteQuotesWhatItAnswersAndNothingElse)
+{
+    const char *records[] = {
+        R"({"_id":"","file_ref":"F2","owner_ref":"u-aftab","user_ref":"u-aftab","type":1,"message":"بی شناسه","created_at":1748750000})",
+        R"({"_id":"n-9","file_ref":"F2","owner_ref":"u-aftab","user_ref":"u-aftab","type":1,"message":"روی فایل دیگر","created_at":1748750000})",
+        R"({"_id":"n-4","file_ref":"F1","owner_ref":"u-aftab","user_ref":"a-reza","type":1,"message":"ب","created_at":1748761000,"replied_to":"n-9"})",
+        R"({"_id":"n-5","file_ref":"F1","owner_ref":"u-aftab","user_ref":"a-reza","type":1,"message":"پ","created_at":1748762000,"replied_to":"gone"})",
+        R"({"_id":"n-6","file_ref":"F1","owner_ref":"u-aftab","user_ref":"u-aftab","type":1,"message":"ت","created_at":1748763000,"replied_to":""})",
+    };
+    for (const char *record : records)
+        repo<FileNoteRepository>()->upsertFromJson(parseObject(record));
+    open(file.id);
+
+    struct Case {
+        const char *id;
+        const User *author;
+        const char *quotedId; // "" when the note quotes nothing
+        const User *quotedAuthor;
+        const char *quotedText;
+    };
+    const Case cases[] = {
+        {"n-6", &owner, "", nullptr, ""},
+        {"n-5", &agent, "", nullptr, ""},
+        {"n-4", &agent, "n-9", &owner, "روی فایل دیگر"},
+        {"n-3", &agent, "", nullptr, ""},
+        {"n-2", &owner, "n-1", &agent, "بازدید فردا"},
+        {"n-1", &agent, "", nullptr, ""},
+    };
+    ASSERT_EQ(shown().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const ThreadMessage &message = shown()[i];
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(message.id, text(c.id));
+        EXPECT_EQ(message.author.id, c.author->serverId.value());
+        EXPECT_EQ(message.author.firstName, c.author->fullName.value());
+        if (*c.quotedId == '\0') {
+            EXPECT_FALSE(message.repliedMessage);
+            continue;
+        }
+        ASSERT_TRUE(message.repliedMessage);
+        EXPECT_EQ(message.repliedMessage->id, text(c.quotedId));
+        EXPECT_EQ(message.repliedMessage->text, text(c.quotedText));
+        EXPECT_EQ(message.repliedMessage->author.firstName, c.quotedAuthor->fullName.value());
+        EXPECT_FALSE(message.repliedMessage->repliedMessage);
+    }
+}

@@ -5,7 +5,6 @@
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -15,18 +14,39 @@ namespace dv {
 
 namespace {
 
+bool isNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isCssSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 // "check-circle" → "checkCircle", "battery-10" → "battery10".
-QString camelFromKebab(QStringView kebab)
+QString camelFromKebab(QByteArrayView kebab)
 {
     QString camel;
     camel.reserve(kebab.size());
     bool upper = false;
-    for (const QChar c : kebab) {
-        if (c == u'-') {
+    for (const char c : kebab) {
+        if (c == '-') {
             upper = true;
             continue;
         }
-        camel.append(upper ? c.toUpper() : c);
+        camel.append(QLatin1Char(upper && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c));
         upper = false;
     }
     return camel;
@@ -37,27 +57,65 @@ QString camelFromKebab(QStringView kebab)
 const QHash<QString, char32_t> &mdiTable()
 {
     static const QHash<QString, char32_t> table = [] {
-        QHash<QString, char32_t> names;
         QFile css(QStringLiteral(":/assets/fonts/materialdesignicons.css"));
         if (!css.open(QIODevice::ReadOnly)) {
             qWarning().noquote() << "icons: cannot read the icon names";
-            return names;
+            return QHash<QString, char32_t>();
         }
-        const QString text = QString::fromUtf8(css.readAll());
-        static const QRegularExpression rule(
-            QStringLiteral(R"(\.mdi-([a-z0-9-]+)::before\s*\{\s*content:\s*"\\([0-9A-Fa-f]+)\")"));
-        auto it = rule.globalMatch(text);
-        names.reserve(8000);
-        while (it.hasNext()) {
-            const auto match = it.next();
-            names.insert(camelFromKebab(match.capturedView(1)), match.capturedView(2).toUInt(nullptr, 16));
-        }
-        return names;
+        return mdiNamesFromStylesheet(css.readAll());
     }();
     return table;
 }
 
 } // namespace
+
+// A scan by hand rather than a regular expression: the table is read on the interface
+// thread when the first icon is drawn, and a pattern over the 7 000 rules took most of a
+// frame there.
+QHash<QString, char32_t> mdiNamesFromStylesheet(QByteArrayView css)
+{
+    static constexpr QByteArrayView kRule(".mdi-");
+    static constexpr QByteArrayView kBefore("::before");
+    static constexpr QByteArrayView kContent("content:");
+    QHash<QString, char32_t> names;
+    names.reserve(8000);
+    const qsizetype size = css.size();
+    const auto skipSpace = [&](qsizetype at) {
+        while (at < size && isCssSpace(css[at]))
+            ++at;
+        return at;
+    };
+    const auto startsAt = [&](qsizetype at, QByteArrayView word) { return css.sliced(at).startsWith(word); };
+    qsizetype at = 0;
+    // .mdi-NAME::before { content: "\HEX" — anything else is not an icon's rule.
+    while ((at = css.indexOf(kRule, at)) >= 0) {
+        at += kRule.size();
+        const qsizetype nameStart = at;
+        while (at < size && isNameByte(css[at]))
+            ++at;
+        const QByteArrayView name = css.sliced(nameStart, at - nameStart);
+        if (name.isEmpty() || !startsAt(at, kBefore))
+            continue;
+        at = skipSpace(at + kBefore.size());
+        if (at >= size || css[at] != '{')
+            continue;
+        at = skipSpace(at + 1);
+        if (!startsAt(at, kContent))
+            continue;
+        at = skipSpace(at + kContent.size());
+        if (at + 1 >= size || css[at] != '"' || css[at + 1] != '\\')
+            continue;
+        at += 2;
+        char32_t code = 0;
+        qsizetype digits = 0;
+        for (int value; at < size && (value = hexValue(css[at])) >= 0; ++at, ++digits)
+            code = code > 0x10FFFF ? code : code * 16 + char32_t(value);
+        if (digits == 0 || at >= size || css[at] != '"' || code > 0x10FFFF)
+            continue;
+        names.insert(camelFromKebab(name), code);
+    }
+    return names;
+}
 
 char32_t AppIcon::mdiCodePoint(const QString &name)
 {

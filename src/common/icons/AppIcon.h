@@ -2,6 +2,8 @@
 
 #include "common/theme/ThemeColor.h"
 
+#include <QtCore/QByteArrayView>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
@@ -39,5 +41,9 @@ private:
     Font m_font = Font::materialDesign;
     char32_t m_codePoint = 0;
 };
+
+// The names and code points of the icon font's stylesheet: each ".mdi-check-circle::before
+// { content: "\F05E0" }" gives "checkCircle" → U+F05E0. Other rules are passed over.
+QHash<QString, char32_t> mdiNamesFromStylesheet(QByteArrayView css);
 
 } // namespace dv

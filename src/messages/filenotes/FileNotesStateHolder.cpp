@@ -16,6 +16,7 @@
 #include "store/LocalStore.h"
 #include "store/entities/User.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 
 #include <boost/json/parse.hpp>
@@ -133,12 +134,52 @@ void FileNotesStateHolder::toast(const QString &text) const
         showToast(text);
 }
 
+// What a load of the whole thread reads once rather than once a note: the authors (a
+// thread has a handful for its thousands of notes), and the loaded notes by server id,
+// where the answers among them find what they quote.
+struct FileNotesStateHolder::LoadLookups {
+    QHash<QString, const FileNote *> notes;
+    QHash<ObjectId, std::shared_ptr<User>> users;
+
+    explicit LoadLookups(const std::vector<FileNote> &loaded)
+    {
+        notes.reserve(qsizetype(loaded.size()));
+        for (const FileNote &note : loaded) {
+            if (!note.serverId || note.serverId->isEmpty())
+                continue;
+            // Two notes of one id: the store's lookup decides which is quoted.
+            const auto at = notes.find(*note.serverId);
+            if (at == notes.end())
+                notes.insert(*note.serverId, &note);
+            else
+                *at = nullptr;
+        }
+    }
+
+    std::shared_ptr<User> authorOf(const FileNote &note)
+    {
+        const ObjectId id = note.user.targetId();
+        if (id == 0)
+            return note.user.target();
+        auto at = users.find(id);
+        if (at == users.end())
+            at = users.insert(id, note.user.target());
+        return *at;
+    }
+};
+
 std::optional<ThreadMessage> FileNotesStateHolder::messageOf(const FileNote &note, Path path) const
+{
+    return messageOf(note, path, nullptr);
+}
+
+std::optional<ThreadMessage> FileNotesStateHolder::messageOf(const FileNote &note, Path path,
+                                                             LoadLookups *lookups) const
 {
     const auto kind = threadKindOf(note.messageType);
     if (!kind)
         return std::nullopt;
-    const std::shared_ptr<User> user = note.user.target();
+    const std::shared_ptr<User> user = lookups ? lookups->authorOf(note) : note.user.target();
     ThreadMessage message;
     message.id = note.serverId.value_or(QString());
     message.kind = *kind;
@@ -184,18 +225,30 @@ std::optional<ThreadMessage> FileNotesStateHolder::messageOf(const FileNote &not
         }
     }
     if (path == Path::loading)
-        message.repliedMessage = replyReferenceOf(note.repliedTo.value_or(QString()));
+        message.repliedMessage = replyReferenceOf(note.repliedTo, lookups);
     return message;
 }
 
 std::shared_ptr<const ThreadMessage> FileNotesStateHolder::replyReferenceOf(const std::optional<QString> &serverId) const
 {
-    if (!serverId)
+    return replyReferenceOf(serverId, nullptr);
+}
+
+std::shared_ptr<const ThreadMessage> FileNotesStateHolder::replyReferenceOf(const std::optional<QString> &serverId,
+                                                                            LoadLookups *lookups) const
+{
+    // A note that answers nothing quotes nothing, even when a stored note lacks an id.
+    if (!serverId || serverId->isEmpty())
         return nullptr;
-    const auto note = m_notes.findNote(*serverId);
-    if (!note)
-        return nullptr;
-    auto message = messageOf(*note, Path::replyReference);
+    const FileNote *note = lookups ? lookups->notes.value(*serverId) : nullptr;
+    std::optional<FileNote> stored;
+    if (!note) {
+        stored = m_notes.findNote(*serverId);
+        if (!stored)
+            return nullptr;
+        note = &*stored;
+    }
+    auto message = messageOf(*note, Path::replyReference, lookups);
     return message ? std::make_shared<const ThreadMessage>(std::move(*message)) : nullptr;
 }
 
@@ -235,8 +288,11 @@ QCoro::Task<> FileNotesStateHolder::onLoad(LoadFileNotes event)
         author.imageUrl = user ? user->image.value_or(QString()) : QString();
         author.role = user && user->userType == UserType::user ? ThreadRole::admin : ThreadRole::agent;
         next.author = author;
-        for (const FileNote &note : m_notes.notesOfFile(next.file->file().serverId.value_or(QString())))
-            if (auto message = messageOf(note, Path::loading))
+        const std::vector<FileNote> notes = m_notes.notesOfFile(next.file->file().serverId.value_or(QString()));
+        LoadLookups lookups(notes);
+        messages.reserve(notes.size());
+        for (const FileNote &note : notes)
+            if (auto message = messageOf(note, Path::loading, &lookups))
                 messages.push_back(std::move(*message));
     } catch (const StoreError &error) {
         qWarning() << "file notes:" << error.what();

@@ -98,6 +98,11 @@ public:
 
 private:
     class Receiver;
+    struct LoadLookups;
+
+    std::optional<ThreadMessage> messageOf(const FileNote &note, Path path, LoadLookups *lookups) const;
+    std::shared_ptr<const ThreadMessage> replyReferenceOf(const std::optional<QString> &serverId,
+                                                          LoadLookups *lookups) const;
 
     QCoro::Task<> onLoad(LoadFileNotes event);
     QCoro::Task<> onReplace(ReplaceNoteMessage event);
