@@ -1,7 +1,6 @@
 #include "RepositoryFixture.h"
 
 #include "repositories/BinderRepository.h"
-#include "repositories/ChannelUnpublishWorker.h"
 #include "repositories/HashtagRepository.h"
 #include "repositories/FileLocalSource.h"
 #include "repositories/FileRepository.h"
@@ -14,6 +13,7 @@
 #include "store/entities/Tenant.h"
 #include "store/entities/Visit.h"
 
+#include "BatchGate.h"
 #include "TestHelpers.h"
 
 #include <boost/json/parse.hpp>
@@ -22,10 +22,8 @@
 #include <QtTest/QTest>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 using namespace dv;
@@ -591,36 +589,6 @@ TEST_F(ChannelUnpublishTest, AnotherAccountSignedInMidwayKeepsTheFirstOnesFiles)
 
 namespace {
 
-// Holds the unpublishing worker after each batch until the test lets it go on. Runs keep it
-// alive through their observer, and the end of the test lets every run go.
-struct BatchGate {
-    std::size_t held()
-    {
-        const std::lock_guard lock(mutex);
-        return batches.size();
-    }
-    void letGo(std::size_t count = 1)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            allowed += count;
-        }
-        moved.notify_all();
-    }
-    void openFully() { letGo(std::size_t(1) << 20); }
-
-    std::mutex mutex;
-    std::condition_variable moved;
-    std::vector<qint64> batches;
-    std::vector<std::thread::id> threads;
-    std::size_t allowed = 0;
-};
-
-QCoro::Task<> keepAnswer(QCoro::Task<bool> run, std::shared_ptr<std::optional<bool>> answer)
-{
-    *answer = co_await std::move(run);
-}
-
 // The same account and files, unpublished on the worker as the channel's delete does it,
 // the worker held after its first batch while the test changes the world around it.
 class ChannelUnpublishWorkerTest : public ChannelUnpublishTest {
@@ -628,18 +596,11 @@ protected:
     void SetUp() override
     {
         ChannelUnpublishTest::SetUp();
-        ChannelUnpublishWorker::setBatchObserver([gate = gate](qint64 changed, const std::atomic<bool> &) {
-            std::unique_lock lock(gate->mutex);
-            gate->batches.push_back(changed);
-            gate->threads.push_back(std::this_thread::get_id());
-            gate->moved.wait(lock, [&] { return gate->allowed >= gate->batches.size(); });
-        });
+        gate = BatchGate::install();
     }
     void TearDown() override
     {
-        gate->openFully();
-        ChannelUnpublishWorker::stopRunning();
-        ChannelUnpublishWorker::setBatchObserver({});
+        gate->lift();
         ChannelUnpublishTest::TearDown();
     }
     void startHeldAfterFirstBatch()
@@ -656,7 +617,7 @@ protected:
         return qint64(files->box<File>().query(File_::dbAdStatus.equals(*dbCodeOf(std::optional(status)))).build().count());
     }
 
-    std::shared_ptr<BatchGate> gate = std::make_shared<BatchGate>();
+    std::shared_ptr<BatchGate> gate;
     std::shared_ptr<std::optional<bool>> answer = std::make_shared<std::optional<bool>>();
     std::optional<QCoro::Task<>> running;
 };
