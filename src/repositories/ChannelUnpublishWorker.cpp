@@ -103,9 +103,14 @@ QCoro::Task<bool> ChannelUnpublishWorker::run(std::shared_ptr<detail::StoreState
         });
     runningRuns().push_back(Run{stopping, work});
     stopAtQuit();
-    const bool finished = co_await work;
-    std::erase_if(runningRuns(), [&](const Run &r) { return r.stopping == stopping; });
-    co_return finished;
+    struct Forget {
+        std::shared_ptr<std::atomic<bool>> stopping;
+        ~Forget()
+        {
+            std::erase_if(runningRuns(), [&](const Run &r) { return r.stopping == stopping; });
+        }
+    } forget{stopping};
+    co_return co_await work;
 }
 
 void ChannelUnpublishWorker::stopRunning()
