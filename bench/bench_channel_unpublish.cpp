@@ -6,8 +6,8 @@
 //     bench_channel_unpublish [--quick] [Google Benchmark flags]
 //
 // Prints: channel_unpublish ours_ns=<per run> plain_ns=<per run> ratio=<ours/plain>
-// goal=1.5; the interface thread's longest gap while the worker runs (a timer of interval 0
-// ticks whenever its event loop is free; the gap is the longest time between two ticks),
+// goal=1.5; the interface thread's longest gap while the worker runs (a probe timer ticks
+// every millisecond; the gap is the longest time between two ticks less that period),
 // against one frame (16 ms), with the processor time the interface thread spent in it;
 // and, for the record, the worker's longest batch, which is mostly the wait for the disk
 // at its commit. Each line ends with the load average while measured.
@@ -45,6 +45,8 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr double kGoalRatio = 1.5;
 constexpr double kFrameMs = 16;
+// A probe of interval 0 would spin the interface thread and slow the worker beside it.
+constexpr int kProbeMs = 1;
 
 QTemporaryDir *g_folder = nullptr;
 std::unique_ptr<LocalStore> g_hub;
@@ -95,7 +97,7 @@ void unpublishOurs()
     const auto endGap = [&] {
         const qint64 now = clock.nsecsElapsed();
         const double nowCpu = threadCpuMs();
-        const double wall = double(now - last) / 1e6;
+        const double wall = std::max(0.0, double(now - last) / 1e6 - kProbeMs);
         if (wall > g_longestGapMs) {
             g_longestGapMs = wall;
             g_longestGapCpuMs = nowCpu - lastCpu;
@@ -104,7 +106,8 @@ void unpublishOurs()
         lastCpu = nowCpu;
     };
     QTimer ticks;
-    ticks.setInterval(0);
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(kProbeMs);
     QObject::connect(&ticks, &QTimer::timeout, endGap);
     ticks.start();
     watchBatches();
