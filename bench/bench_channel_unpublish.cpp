@@ -1,19 +1,23 @@
 // Deleting the agent's channel unpublishes his published files in the store: ours goes
-// 100 files a query and one put per batch, with a turn of the event loop between two
-// batches; the comparison is one putMany of the same 10 000 files, already changed.
+// 100 files a query and one write transaction per batch, on a worker thread, while the
+// interface thread awaits it; the comparison is one putMany of the same 10 000 files,
+// already changed.
 //
 //     bench_channel_unpublish [--quick] [Google Benchmark flags]
 //
 // Prints: channel_unpublish ours_ns=<per run> plain_ns=<per run> ratio=<ours/plain>
-// goal=1.5, and the longest stretch in which the event loop could not run, against one
-// frame (16 ms), with the processor time spent in it: the rest of a stretch is the wait
-// for the disk at a commit. Each line ends with the load average while measured.
+// goal=1.5; the interface thread's longest gap while the worker runs (a probe timer ticks
+// every millisecond; the gap is the longest time between two ticks less that period),
+// against one frame (16 ms), with the processor time the interface thread spent in it;
+// and, for the record, the worker's longest batch, which is mostly the wait for the disk
+// at its commit. Each line ends with the load average while measured.
 
 #include "BenchArgs.h"
 #include "FileBenchData.h"
 #include "SummaryReporter.h"
 
 #include "platform/KnownFolders.h"
+#include "repositories/ChannelUnpublishWorker.h"
 #include "repositories/FileLocalSource.h"
 #include "repositories/FileRepository.h"
 
@@ -27,6 +31,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,14 +45,17 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr double kGoalRatio = 1.5;
 constexpr double kFrameMs = 16;
+// A probe of interval 0 would spin the interface thread and slow the worker beside it.
+constexpr int kProbeMs = 1;
 
 QTemporaryDir *g_folder = nullptr;
 std::unique_ptr<LocalStore> g_hub;
 std::vector<File> g_published;
 std::vector<File> g_unpublished;
 std::size_t g_checksum = 0;
-double g_longestSliceMs = 0;
-double g_longestSliceCpuMs = 0;
+double g_longestGapMs = 0;
+double g_longestGapCpuMs = 0;
+std::atomic<qint64> g_longestBatchNs{0};
 
 // The processor time of this thread in ms: a stretch's own work, without the waits.
 double threadCpuMs()
@@ -62,29 +71,49 @@ void publishAll()
     ServiceLocator::get<FileRepository>(*g_hub)->putMany(files);
 }
 
+// The worker reports each batch as it commits: the time from the last report (or the
+// run's start) is that batch's.
+void watchBatches()
+{
+    auto last = std::make_shared<std::atomic<qint64>>(0);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    ChannelUnpublishWorker::setBatchObserver([last, clock](qint64, const std::atomic<bool> &) {
+        const qint64 now = clock->nsecsElapsed();
+        const qint64 took = now - last->exchange(now);
+        qint64 longest = g_longestBatchNs.load();
+        while (took > longest && !g_longestBatchNs.compare_exchange_weak(longest, took)) {
+        }
+    });
+    last->store(clock->nsecsElapsed());
+}
+
 void unpublishOurs()
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
     double lastCpu = threadCpuMs();
-    const auto endSlice = [&] {
+    const auto endGap = [&] {
         const qint64 now = clock.nsecsElapsed();
         const double nowCpu = threadCpuMs();
-        const double wall = double(now - last) / 1e6;
-        if (wall > g_longestSliceMs) {
-            g_longestSliceMs = wall;
-            g_longestSliceCpuMs = nowCpu - lastCpu;
+        const double wall = std::max(0.0, double(now - last) / 1e6 - kProbeMs);
+        if (wall > g_longestGapMs) {
+            g_longestGapMs = wall;
+            g_longestGapCpuMs = nowCpu - lastCpu;
         }
         last = now;
         lastCpu = nowCpu;
     };
     QTimer ticks;
-    ticks.setInterval(0);
-    QObject::connect(&ticks, &QTimer::timeout, endSlice);
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(kProbeMs);
+    QObject::connect(&ticks, &QTimer::timeout, endGap);
     ticks.start();
-    QCoro::waitFor(FileLocalSource(*g_hub).unpublishChannelFiles());
-    endSlice();
+    watchBatches();
+    if (!QCoro::waitFor(FileLocalSource(*g_hub).unpublishChannelFiles()))
+        throw std::runtime_error("the run ended early");
+    endGap();
 }
 
 void runOurs(benchmark::State &state)
@@ -132,8 +161,9 @@ void setUp()
     for (const File &file : ServiceLocator::get<FileRepository>(*g_hub)->box<File>().getAll())
         if (file.adStatus != AdStatus::unpublished)
             throw std::runtime_error("a published file was left");
-    g_longestSliceMs = 0;
-    g_longestSliceCpuMs = 0;
+    g_longestGapMs = 0;
+    g_longestGapCpuMs = 0;
+    g_longestBatchNs = 0;
 }
 
 } // namespace
@@ -157,8 +187,10 @@ int main(int argc, char **argv)
     getloadavg(load, 1);
     std::printf("channel_unpublish ours_ns=%.0f plain_ns=%.0f ratio=%.2f goal=%.1f %s load=%.1f\n", ours, plain, ratio,
                 kGoalRatio, ratio <= kGoalRatio ? "met" : "missed", load[0]);
-    std::printf("channel_unpublish longest_slice_ms=%.1f cpu_ms=%.1f goal_ms=%.0f %s load=%.1f\n", g_longestSliceMs,
-                g_longestSliceCpuMs, kFrameMs, g_longestSliceMs < kFrameMs ? "met" : "missed", load[0]);
+    std::printf("channel_unpublish longest_gap_ms=%.1f cpu_ms=%.1f goal_ms=%.0f %s load=%.1f\n", g_longestGapMs,
+                g_longestGapCpuMs, kFrameMs, g_longestGapMs < kFrameMs ? "met" : "missed", load[0]);
+    std::printf("channel_unpublish worker_longest_batch_ms=%.1f load=%.1f\n", double(g_longestBatchNs.load()) / 1e6,
+                load[0]);
     std::fflush(stdout);
     g_hub.reset();
     delete g_folder;

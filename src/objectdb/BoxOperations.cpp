@@ -1150,6 +1150,8 @@ StoreLink linkOf(const ObjectStore &store) { return linkOf(store.state()); }
 
 void ensureOpen(const StoreState &state) { state.ensureOpen(); }
 
+void setMetaSyncDeferred(StoreState &state, bool deferred) { state.setMetaSyncDeferred(deferred); }
+
 const EntityBindingBase &bindingOf(const StoreState &state, const std::type_info &type)
 {
     const EntityInfo *entity = state.entityByType(type);

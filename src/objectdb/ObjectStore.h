@@ -103,6 +103,8 @@ public:
     // then waits for its pages to reach the disk but not for the page that names them. The
     // store stays whole through a system crash or power cut, which may only undo its last
     // commits; a crash of the process loses nothing. close() flushes what is left first.
+    // Any thread may call it outside a transaction; the flush that ends a deferral lets
+    // other threads' transactions run meanwhile.
     void setMetaSyncDeferred(bool deferred);
     // Called once, on the thread that met it, when a transaction fails on damage in the file
     // (a damaged page or record, StoreError corruptRecord); no more once the store is closed.

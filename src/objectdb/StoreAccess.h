@@ -29,6 +29,8 @@ class StoreState;
 using RecordVisitor = std::function<void(QByteArrayView record)>;
 
 void ensureOpen(const StoreState &state);
+// ObjectStore::setMetaSyncDeferred, for a thread that holds the state without the store.
+void setMetaSyncDeferred(StoreState &state, bool deferred);
 const EntityBindingBase &bindingOf(const StoreState &state, const std::type_info &type);
 StoreLink linkOf(const std::shared_ptr<StoreState> &state);
 

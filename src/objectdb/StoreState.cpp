@@ -891,16 +891,25 @@ void StoreState::setMetaSyncDeferred(bool deferred)
         throw StoreError(StoreError::Kind::invalidArgument,
                          QStringLiteral("the way of syncing cannot change inside a transaction"));
     }
-    // LMDB reads the flag at each commit: change it with no commit under way.
-    std::unique_lock lock(m_lifecycle);
+    {
+        // LMDB reads the flag at each commit: change it with no commit under way.
+        std::unique_lock lock(m_lifecycle);
+        ensureOpen();
+        if (deferred == m_metaSyncDeferred)
+            return;
+        check(mdb_env_set_flags(m_env, MDB_NOMETASYNC, deferred ? 1 : 0), "change the way of syncing");
+        m_metaSyncDeferred = deferred;
+        if (deferred || !m_options.syncEveryCommit)
+            return;
+        m_metaFlushPending = true;
+    }
+    // What was committed while deferred reaches the disk before this returns. The flush can
+    // take as long as a commit's, so it lets transactions run meanwhile: every commit from
+    // now on syncs the whole file with its meta page anyway. A close meanwhile flushes first.
+    std::shared_lock lock(m_lifecycle);
     ensureOpen();
-    if (deferred == m_metaSyncDeferred)
-        return;
-    check(mdb_env_set_flags(m_env, MDB_NOMETASYNC, deferred ? 1 : 0), "change the way of syncing");
-    // What was committed while deferred reaches the disk before commits wait for it again.
-    if (!deferred && m_options.syncEveryCommit)
-        check(mdb_env_sync(m_env, 1), "flush to disk");
-    m_metaSyncDeferred = deferred;
+    check(mdb_env_sync(m_env, 1), "flush to disk");
+    m_metaFlushPending = false;
 }
 
 void StoreState::close()
@@ -911,7 +920,7 @@ void StoreState::close()
     if (m_env) {
         // Commits that left their meta page unsynced become durable now; a failure here
         // still closes the store: its data is whole, only the last commits may be lost.
-        if (m_metaSyncDeferred && m_options.syncEveryCommit)
+        if ((m_metaSyncDeferred || m_metaFlushPending) && m_options.syncEveryCommit)
             mdb_env_sync(m_env, 1);
         m_closed = true;
         freeReaders();

@@ -256,7 +256,8 @@ public:
     // The id of the last committed write transaction (see ObjectStore::lastCommitted).
     quint64 lastCommitted();
     qint64 currentMapSize();
-    // Waits for the transactions under way; raises StoreError inside one.
+    // Waits for the transactions under way to change the flag, not for the flush that ends
+    // a deferral; raises StoreError inside one.
     void setMetaSyncDeferred(bool deferred);
 
     const QString &folder() const { return m_folder; }
@@ -361,6 +362,8 @@ private:
     StoreOptions m_options;
     MDB_env *m_env = nullptr;
     bool m_metaSyncDeferred = false;   // guarded by m_lifecycle
+    // Commits made while deferred whose flush has not ended yet.
+    std::atomic<bool> m_metaFlushPending{false};
     MDB_dbi m_meta = 0;
     // Where the map lies (changed only while the lifecycle lock is held alone) and how many
     // of its bytes the database file is known to hold.

@@ -1,15 +1,10 @@
 #include "repositories/FileLocalSource.h"
 
+#include "repositories/ChannelUnpublishWorker.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/JsonFields.h"
 #include "store/entities/TradeTypes.h"
-
-#include <QtCore/QDebug>
-
-#include <QCoro/QCoroTimer>
-
-#include <chrono>
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -135,53 +130,15 @@ bool FileLocalSource::setAdStatus(const QString &fileServerId, qint64 status)
     return true;
 }
 
-namespace {
-
-// While it lives, a commit of the hub's store waits for its pages to reach the disk but not
-// for the page that names them (ObjectStore::setMetaSyncDeferred); at its end all is flushed.
-class MetaSyncDeferral {
-public:
-    explicit MetaSyncDeferral(LocalStore &hub) : m_hub(hub)
-    {
-        try {
-            hub.store().setMetaSyncDeferred(true);
-            m_deferred = true;
-        } catch (const StoreError &) {
-            // Inside a transaction, or closed: the commits wait for the disk as always.
-        }
-    }
-    ~MetaSyncDeferral()
-    {
-        // A store reopened meanwhile syncs every commit again already.
-        if (!m_deferred || !m_hub.isOpen())
-            return;
-        try {
-            m_hub.store().setMetaSyncDeferred(false);
-        } catch (const StoreError &error) {
-            qWarning().noquote() << "unpublishing: the store could not be flushed:" << error.message();
-        }
-    }
-    MetaSyncDeferral(const MetaSyncDeferral &) = delete;
-    MetaSyncDeferral &operator=(const MetaSyncDeferral &) = delete;
-
-private:
-    LocalStore &m_hub;
-    bool m_deferred = false;
-};
-
-} // namespace
-
-QCoro::Task<> FileLocalSource::unpublishChannelFiles()
+QCoro::Task<bool> FileLocalSource::unpublishChannelFiles()
 {
-    // The hub outlives the caller's screen; this source may not.
-    LocalStore &hub = m_hub;
-    // Each of the hundred commits would wait twice for the disk, which took most of the
-    // run. A power cut during the run leaves the later batches undone in any case; deferred,
-    // it may undo the last committed ones as well, and no more: the store stays whole, and
-    // a crash of the program loses nothing.
-    const MetaSyncDeferral deferral(hub);
-    while (ServiceLocator::get<FileRepository>(hub)->unpublishNextChannelFiles() > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // Everything the worker needs is taken here, on the interface thread: this source, the
+    // hub and its repositories are not touched again.
+    const auto account = files().currentAccount();
+    if (!account)
+        throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
+    ObjectStore &store = m_hub.store();
+    co_return co_await ChannelUnpublishWorker::run(store.state(), store.box<File>(), account->id);
 }
 
 bool FileLocalSource::deleteDraft(ObjectId fileId)

@@ -64,10 +64,12 @@ public:
     // Removes the recycled files of the trade and property type that the criteria select.
     void emptyRecycleBin(const std::vector<FilterCriterion> &criteria, qint64 propertyType, qint64 tradeType);
     bool setAdStatus(const QString &fileServerId, qint64 status);
-    // The account's published files that are not in the bin become unpublished, 100 at a
-    // time; between two batches the event loop runs, so that a long list never holds the
-    // interface for more than one batch. Completes when none is left.
-    QCoro::Task<> unpublishChannelFiles();
+    // The signed-in account's published files that are not in the bin become unpublished,
+    // 100 in a transaction, on a worker thread (ChannelUnpublishWorker, whose header says
+    // what outlives what). True when none is left; false when the run ended early, the store
+    // closed or the app quitting. Neither this source nor the hub need outlive the wait.
+    // Raises NoCurrentAccountError without a signed-in account, StoreError on a closed store.
+    QCoro::Task<bool> unpublishChannelFiles();
     // Removes the draft with its related rows; false when the file is no stored draft,
     // since a file the server knows must not disappear here alone.
     bool deleteDraft(ObjectId fileId);

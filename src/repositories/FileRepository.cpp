@@ -414,28 +414,9 @@ qint64 FileRepository::unpublishNextChannelFiles()
     const auto account = currentAccount();
     if (!account)
         throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
-    const Condition<File> published = File_::userId.equals(account->id) & File_::dbAdStatus.equals(qint64(1))
-                                      & File_::recycleBin.equals(false);
-    // Asking the query for the first hundred each time would read past every file already
-    // done, round after round. Reading the list once, each batch costs only its own files.
-    for (;;) {
-        if (m_channelNext >= m_channelPending.size()) {
-            m_channelPending = box<File>().query(published).build().findIds();
-            m_channelNext = 0;
-            if (m_channelPending.empty())
-                return 0;
-        }
-        const std::size_t end = std::min(m_channelPending.size(), m_channelNext + std::size_t(kChannelBatchSize));
-        const std::vector<ObjectId> batch(m_channelPending.begin() + std::ptrdiff_t(m_channelNext),
-                                          m_channelPending.begin() + std::ptrdiff_t(end));
-        m_channelNext = end;
-        // The event loop has run since the listing: a file moved to the bin, changed or
-        // given to another account meanwhile no longer matches and keeps its state.
-        const quint64 changed = box<File>().query(published).build().setLong(
-            File_::dbAdStatus, *dbCodeOf(std::optional(AdStatus::unpublished)), batch);
-        if (changed > 0)
-            return qint64(changed);
-    }
+    if (!m_channelBatches || m_channelBatches->accountId() != account->id)
+        m_channelBatches.emplace(box<File>(), account->id);
+    return m_channelBatches->unpublishNext();
 }
 
 void FileRepository::removeByServerId(const QString &serverId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "repositories/ChannelFileBatches.h"
 #include "repositories/FileSearchQueryBuilder.h"
 #include "repositories/FilterCriterion.h"
 #include "repositories/UserLinkedRepository.h"
@@ -179,15 +180,13 @@ public:
     void lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const;
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);
-    // Unpublishes the next kChannelBatchSize published files of the account that are not
-    // in the bin (status.ad 1 becomes 0; other ad states stay), in one write transaction
-    // that changes the ad status alone. Returns how many it changed: the caller repeats
-    // until it answers 0. The files are listed once and the list is worked off batch by
-    // batch, each file tested again as it comes; an empty list is read again, so a file
-    // published meanwhile is caught and only a read that finds none ends the run. Raises
+    // Unpublishes the next batch of the signed-in account's published files that are not
+    // in the bin, as ChannelFileBatches does, on the calling thread. Returns how many it
+    // changed: the caller repeats until it answers 0. The listing is kept between calls
+    // for one account; another account signed in meanwhile starts one of its own. Raises
     // NoCurrentAccountError without a signed-in account.
     qint64 unpublishNextChannelFiles();
-    static constexpr quint64 kChannelBatchSize = 100;
+    static constexpr quint64 kChannelBatchSize = ChannelFileBatches::kBatchSize;
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;
     void removeByServerId(const QString &serverId);
@@ -210,10 +209,7 @@ private:
     void readHashtags(File &file, const boost::json::array &items);
 
     Links m_links;
-    // The files left of the last listing of the account's published files; those before
-    // m_channelNext are done.
-    std::vector<ObjectId> m_channelPending;
-    std::size_t m_channelNext = 0;
+    std::optional<ChannelFileBatches> m_channelBatches;
 };
 
 } // namespace dv

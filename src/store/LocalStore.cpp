@@ -14,6 +14,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -275,12 +276,27 @@ void LocalStore::setAsideNow(const QString &reason)
 void LocalStore::watchForDamage()
 {
     StoreHandle *handle = m_handle.get();
-    handle->store().setDamageObserver([this, handle](const QString &reason) {
+    const auto note = [this, handle](const QString &reason) {
+        // A hub that moved on to another store meanwhile has nothing left to mark.
+        if (m_handle.get() != handle)
+            return;
         qWarning().noquote() << QStringLiteral("The local store met damage in use (%1); it is checked in full at the next start").arg(reason);
         // Until the next start has checked it, whatever ends this run.
         handle->keepMarker();
         if (m_damageHandler)
             m_damageHandler(reason);
+    };
+    // A worker thread that writes this store may meet the damage; the hub and its handler
+    // belong to the hub's thread, so the news goes there. The observer runs within the
+    // store's transaction, which a close waits for, and the context goes with the hub, so
+    // a hub destroyed meanwhile drops it.
+    m_damageContext = std::make_unique<QObject>();
+    QObject *context = m_damageContext.get();
+    handle->store().setDamageObserver([note, context](const QString &reason) {
+        if (QThread::currentThread() == context->thread())
+            note(reason);
+        else
+            QMetaObject::invokeMethod(context, [note, reason] { note(reason); }, Qt::QueuedConnection);
     });
 }
 

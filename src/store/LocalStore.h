@@ -5,6 +5,7 @@
 #include "objectdb/ObjectStore.h"
 #include "platform/AppPreferences.h"
 
+#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <functional>
@@ -83,7 +84,8 @@ public:
 
     // Damage met in use (a damaged page or record, which the store raises as StoreError
     // corruptRecord): the store is marked for the full check at the next start, and the
-    // handler is told, on the thread that met it. Main thread only for the hub of the shell.
+    // handler is told on the hub's thread, also when another thread met it (through the
+    // event loop then).
     void setDamageHandler(std::function<void(const QString &reason)> handler) { m_damageHandler = std::move(handler); }
     // Sets the open store aside as an open does that finds it damaged, and goes on with an
     // empty store (recovery() tells of it). Raises StoreError when the new store cannot open.
@@ -136,6 +138,8 @@ private:
     bool m_lentToWorker = false;
     std::shared_ptr<RepositorySet> m_repositories;
     std::function<void(const QString &reason)> m_damageHandler;
+    // Lives on the hub's thread: damage met on another thread is told through it.
+    std::unique_ptr<QObject> m_damageContext;
 };
 
 // The session as a caller found it before a wait: still current afterwards only when the

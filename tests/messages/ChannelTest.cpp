@@ -1,4 +1,5 @@
 #include "files/PublishFixture.h"
+#include "BatchGate.h"
 #include "FakeNavigator.h"
 
 #include "common/controls/Buttons.h"
@@ -239,6 +240,83 @@ TEST_F(ChannelTest, UnpublishingGoesAHundredAtATime)
     while (const qint64 changed = files.unpublishNextChannelFiles())
         batches.push_back(changed);
     EXPECT_EQ(batches, (std::vector<qint64>{100, 100, 50}));
+}
+
+namespace {
+
+// The delete's unpublishing held on the worker after its first batch, while the session
+// changes around it.
+class ChannelDeleteMidRunTest : public ChannelTest {
+protected:
+    void SetUp() override
+    {
+        ChannelTest::SetUp();
+        addPublished(250, 5000, AdStatus::published);
+        gate = BatchGate::install();
+    }
+    void TearDown() override
+    {
+        gate->lift();
+        ChannelTest::TearDown();
+    }
+    void startHeldAfterFirstBatch()
+    {
+        deleting = keepAnswer(ChannelRepository(*session).deleteChannel(u"ch-1"_s), answer);
+        ASSERT_TRUE(until([&] { return gate->held() == 1; }));
+    }
+    bool waitForAnswer()
+    {
+        gate->openFully();
+        return until([&] { return answer->has_value(); });
+    }
+
+    std::shared_ptr<BatchGate> gate;
+    std::shared_ptr<std::optional<bool>> answer = std::make_shared<std::optional<bool>>();
+    std::optional<QCoro::Task<>> deleting;
+};
+
+} // namespace
+
+// Signed out in the meantime (the store closed): the run ends after the batch it had done,
+// the later files stay published, and the session, still the one that asked, drops its
+// channel, which the server no longer holds.
+TEST_F(ChannelDeleteMidRunTest, AStoreClosedMidRunLeavesTheRestAndClearsTheSlot)
+{
+    startHeldAfterFirstBatch();
+    session->store().closeOrReopen(false);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_TRUE(**answer);
+    EXPECT_FALSE(session->agentChannel());
+    EXPECT_EQ(gate->held(), 1u);
+    session->store().closeOrReopen(true);
+    const std::map<qint64, int> states = adStates();
+    EXPECT_EQ(states.at(qint64(AdStatus::unpublished)), 2 + 100) << "f-1, f/2 and the first batch";
+    EXPECT_EQ(states.at(qint64(AdStatus::published)), 150);
+}
+
+// Another session began meanwhile: its channel stays in the slot.
+TEST_F(ChannelDeleteMidRunTest, ANewSessionKeepsItsChannel)
+{
+    startHeldAfterFirstBatch();
+    const json::object theirs = json::parse(R"({"user_ref":"m2","_id":"ch-2","title":"دیگری","image":"",
+        "link":"taken","description":"","permission":0})").as_object();
+    session->store().advanceSessionGeneration();
+    session->setAgentChannel(theirs);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_FALSE(**answer);
+    EXPECT_EQ(session->agentChannel(), std::optional(theirs));
+}
+
+// The session destroyed meanwhile, its hub and store with it: the delete's continuation
+// answers false without touching it.
+TEST_F(ChannelDeleteMidRunTest, ASessionDestroyedMidRunIsNotTouched)
+{
+    startHeldAfterFirstBatch();
+    host.reset();
+    session.reset();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_FALSE(**answer);
+    EXPECT_EQ(gate->held(), 1u);
 }
 
 // The camera button: the chosen file goes to the image editor's route, the edited bytes

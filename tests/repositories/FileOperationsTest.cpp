@@ -13,10 +13,18 @@
 #include "store/entities/Tenant.h"
 #include "store/entities/Visit.h"
 
+#include "BatchGate.h"
+#include "TestHelpers.h"
+
 #include <boost/json/parse.hpp>
 
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace dv;
 using namespace dv::test;
@@ -577,4 +585,143 @@ TEST_F(ChannelUnpublishTest, AnotherAccountSignedInMidwayKeepsTheFirstOnesFiles)
     EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{100, 50}));
     signOut();
     EXPECT_THROW(files->unpublishNextChannelFiles(), NoCurrentAccountError);
+}
+
+namespace {
+
+// The same account and files, unpublished on the worker as the channel's delete does it,
+// the worker held after its first batch while the test changes the world around it.
+class ChannelUnpublishWorkerTest : public ChannelUnpublishTest {
+protected:
+    void SetUp() override
+    {
+        ChannelUnpublishTest::SetUp();
+        gate = BatchGate::install();
+    }
+    void TearDown() override
+    {
+        gate->lift();
+        ChannelUnpublishTest::TearDown();
+    }
+    void startHeldAfterFirstBatch()
+    {
+        running = keepAnswer(FileLocalSource(hub()).unpublishChannelFiles(), answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
+    }
+    bool waitForAnswer()
+    {
+        return QTest::qWaitFor([&] { return answer->has_value(); }, kPatience);
+    }
+    qint64 countStatus(AdStatus status)
+    {
+        return qint64(files->box<File>().query(File_::dbAdStatus.equals(*dbCodeOf(std::optional(status)))).build().count());
+    }
+
+    std::shared_ptr<BatchGate> gate;
+    std::shared_ptr<std::optional<bool>> answer = std::make_shared<std::optional<bool>>();
+    std::optional<QCoro::Task<>> running;
+};
+
+} // namespace
+
+// The batches run on another thread while the event loop goes on; a write of the interface
+// thread during the run lands whole, and a file it publishes is caught by the last listing.
+TEST_F(ChannelUnpublishWorkerTest, RunsOffTheInterfaceThreadAndLetsItsWritesLand)
+{
+    startHeldAfterFirstBatch();
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, kPatience));
+    EXPECT_FALSE(answer->has_value());
+    change(u"p-200"_s, [](File &f) { f.description = u"بازسازی شده"_s; });
+    change(u"late"_s, [](File &f) { f.adStatus = AdStatus::published; });
+    change(u"other-1"_s, [](File &f) { f.description = u"دیگری"_s; });
+
+    gate->openFully();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_TRUE(**answer);
+    EXPECT_EQ(gate->batches, (std::vector<qint64>{100, 100, 50, 1}));
+    for (const std::thread::id &thread : gate->threads)
+        EXPECT_NE(thread, std::this_thread::get_id());
+    const File edited = *files->findByServerId(u"p-200"_s);
+    EXPECT_EQ(edited.adStatus, AdStatus::unpublished);
+    EXPECT_EQ(edited.description, u"بازسازی شده"_s);
+    EXPECT_EQ(status(u"late"_s), AdStatus::unpublished);
+    EXPECT_EQ(status(u"other-1"_s), AdStatus::published);
+    EXPECT_EQ(countStatus(AdStatus::unpublished), 251);
+}
+
+// The store closed between two batches, or its hub gone with it: the next batch meets the
+// closed store and the run ends quietly, answering false; the later batches' files stay
+// published, as a new hub over the same folder shows.
+TEST_F(ChannelUnpublishWorkerTest, AStoreClosedMidRunEndsItQuietly)
+{
+    startHeldAfterFirstBatch();
+    hub().closeOrReopen(false);
+    gate->openFully();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_FALSE(**answer);
+    EXPECT_EQ(gate->held(), 1u);
+
+    hub().closeOrReopen(true);
+    files = repo<FileRepository>();
+    EXPECT_EQ(countStatus(AdStatus::unpublished), 101) << "the first batch and \"late\"";
+    EXPECT_EQ(status(u"p-101"_s), AdStatus::published);
+    EXPECT_EQ(status(u"p-250"_s), AdStatus::published);
+}
+
+TEST_F(ChannelUnpublishWorkerTest, TheWorkerWritesNothingOnceItsHubIsGone)
+{
+    startHeldAfterFirstBatch();
+    files.reset();
+    destroyHub();
+    gate->openFully();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_FALSE(**answer);
+    EXPECT_EQ(gate->held(), 1u);
+
+    openNewHub();
+    files = repo<FileRepository>();
+    EXPECT_EQ(countStatus(AdStatus::unpublished), 101);
+    EXPECT_EQ(countStatus(AdStatus::published), 150 + 2 + 3);
+}
+
+// The account is the one of the start: another one signed in midway (on the same store)
+// keeps its published files, and the first one's are all unpublished, as its channel asked.
+TEST_F(ChannelUnpublishWorkerTest, AnotherAccountSignedInMidwayKeepsItsFiles)
+{
+    startHeldAfterFirstBatch();
+    signIn(other);
+    gate->openFully();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_TRUE(**answer);
+    for (const QString &id : {u"other-1"_s, u"other-2"_s, u"other-3"_s})
+        EXPECT_EQ(status(id), AdStatus::published) << id.toStdString();
+    EXPECT_EQ(status(u"p-250"_s), AdStatus::unpublished);
+    EXPECT_EQ(countStatus(AdStatus::unpublished), 251);
+}
+
+// At the app's quit the batch under way finishes, no other starts, and the call returns
+// only once the worker has let go of the store.
+TEST_F(ChannelUnpublishWorkerTest, QuittingFinishesTheBatchUnderWayAndStartsNoMore)
+{
+    auto stopSeen = std::make_shared<std::atomic<bool>>(false);
+    // This run's first batch lasts until the quit asks it to stop.
+    ChannelUnpublishWorker::setBatchObserver([gate = gate, stopSeen](qint64 changed, const std::atomic<bool> &stopping) {
+        {
+            const std::lock_guard lock(gate->mutex);
+            gate->batches.push_back(changed);
+        }
+        while (!stopping.load())
+            std::this_thread::yield();
+        stopSeen->store(true);
+    });
+    running = keepAnswer(FileLocalSource(hub()).unpublishChannelFiles(), answer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
+    ChannelUnpublishWorker::stopRunning();
+    EXPECT_TRUE(stopSeen->load());
+    EXPECT_EQ(gate->held(), 1u);
+    EXPECT_EQ(countStatus(AdStatus::unpublished), 101);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_FALSE(**answer);
 }

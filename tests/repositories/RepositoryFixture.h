@@ -24,6 +24,13 @@ protected:
     void TearDown() override;
 
     LocalStore &hub() { return *m_hub; }
+    // Destroys the hub, as the end of a run does, then opens a new one on the same folder.
+    void destroyHub() { m_hub.reset(); }
+    void openNewHub()
+    {
+        m_hub = std::make_unique<LocalStore>(makeRepositories);
+        m_hub->open();
+    }
     template <class T>
     std::shared_ptr<T> repo()
     {

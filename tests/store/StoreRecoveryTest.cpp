@@ -1,5 +1,6 @@
 #include "MessageLog.h"
 #include "StoreFixture.h"
+#include "TestHelpers.h"
 
 #include "store/LocalStore.h"
 #include "store/entities/Entities.h"
@@ -9,11 +10,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +85,36 @@ int inChildProcess(const std::function<int()> &work)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Damages a leaf of the files' database (of fillStore's store): small nodes, each naming
+// the overflow pages of a record. False when no such leaf was found.
+bool damageAFilesLeaf()
+{
+    bool damaged = false;
+    rewriteDataFile([&damaged](QByteArray &bytes) {
+        const auto u16 = [&bytes](qsizetype at) {
+            quint16 value;
+            std::memcpy(&value, bytes.constData() + at, 2);
+            return value;
+        };
+        for (qsizetype page = 2 * 4096; page + 4096 <= bytes.size() && !damaged; page += 4096) {
+            const int nodes = (u16(page + 12) - 16) / 2;
+            if (u16(page + 10) != 0x02 || nodes < 8)
+                continue;
+            bool overflowNodes = true;
+            for (int i = 0; i < nodes; ++i) {
+                const qsizetype node = page + u16(page + 16 + 2 * i);
+                overflowNodes = overflowNodes && u16(node + 4) == 0x01 && u16(node + 6) == 8;
+            }
+            if (!overflowNodes)
+                continue;
+            const quint16 moved = quint16(u16(page + 16 + 2) + 0x200);
+            std::memcpy(bytes.data() + page + 16 + 2, &moved, 2);
+            damaged = true;
+        }
+    });
+    return damaged;
 }
 
 } // namespace
@@ -180,31 +213,7 @@ TEST_F(LocalStoreRecovery, DamageMetInUseIsCheckedInFullAtTheNextStart)
 {
     fillStore();
     ASSERT_FALSE(QFile::exists(localStoreMarker()));
-    // A leaf of the files' database: small nodes, each naming the overflow pages of a record.
-    bool damaged = false;
-    rewriteDataFile([&damaged](QByteArray &bytes) {
-        const auto u16 = [&bytes](qsizetype at) {
-            quint16 value;
-            std::memcpy(&value, bytes.constData() + at, 2);
-            return value;
-        };
-        for (qsizetype page = 2 * 4096; page + 4096 <= bytes.size() && !damaged; page += 4096) {
-            const int nodes = (u16(page + 12) - 16) / 2;
-            if (u16(page + 10) != 0x02 || nodes < 8)
-                continue;
-            bool overflowNodes = true;
-            for (int i = 0; i < nodes; ++i) {
-                const qsizetype node = page + u16(page + 16 + 2 * i);
-                overflowNodes = overflowNodes && u16(node + 4) == 0x01 && u16(node + 6) == 8;
-            }
-            if (!overflowNodes)
-                continue;
-            const quint16 moved = quint16(u16(page + 16 + 2) + 0x200);
-            std::memcpy(bytes.data() + page + 16 + 2, &moved, 2);
-            damaged = true;
-        }
-    });
-    ASSERT_TRUE(damaged);
+    ASSERT_TRUE(damageAFilesLeaf());
     {
         LocalStore hub;
         QStringList told;
@@ -244,6 +253,30 @@ TEST_F(LocalStoreRecovery, DamageMetInUseIsCheckedInFullAtTheNextStart)
     EXPECT_EQ(setAsideFolders().size(), 1);
     EXPECT_TRUE(QFile::exists(next.recovery()->setAsideFolder + QStringLiteral("/data.mdb")));
     EXPECT_EQ(next.store().box<File>().count(), 0u);
+}
+
+// Damage met by another thread that uses the hub's store (the channel's unpublishing does)
+// is told on the hub's thread, through its event loop, and still keeps the marker.
+TEST_F(LocalStoreRecovery, DamageMetOnAWorkerIsToldOnTheHubsThread)
+{
+    fillStore();
+    ASSERT_TRUE(damageAFilesLeaf());
+    LocalStore hub;
+    std::vector<std::thread::id> toldOn;
+    hub.setDamageHandler([&toldOn](const QString &) { toldOn.push_back(std::this_thread::get_id()); });
+    hub.open();
+    std::thread worker([files = hub.store().box<File>()] {
+        try {
+            files.getAll();
+        } catch (const StoreError &) {
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(toldOn.empty()) << "not on the worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toldOn.empty(); }, kPatience));
+    EXPECT_EQ(toldOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+    hub.closeOrReopen(false);
+    EXPECT_TRUE(QFile::exists(localStoreMarker()));
 }
 
 // Damage met in use can be set aside at once, as an open does: an empty store, told of.

@@ -8,7 +8,10 @@
 #include "shell/SessionManager.h"
 #include "sync/SessionTokens.h"
 
+#include "objectdb/StoreError.h"
+
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
 
 namespace dv {
 
@@ -122,11 +125,19 @@ QCoro::Task<bool> ChannelRepository::deleteChannel(QString channelId)
     if (!answer || !stamp.isCurrent())
         co_return false;
     // The server has unpublished them too; the store follows before the slot is cleared,
-    // so that no page reads a channel whose files still look published.
-    QCoro::Task<> unpublishing = FileLocalSource(session.store()).unpublishChannelFiles();
-    co_await unpublishing;
-    if (!stamp.isCurrent())
+    // so that no page reads a channel whose files still look published. The run goes on
+    // a worker thread, during which the session may end or even go.
+    const QPointer<SessionManager> alive(&session);
+    try {
+        QCoro::Task<bool> unpublishing = FileLocalSource(session.store()).unpublishChannelFiles();
+        co_await unpublishing;
+    } catch (const StoreError &error) {
+        // The store closed before the run could start; the session check below decides.
+        qWarning().noquote() << "deleting the channel: its files could not be unpublished:" << error.message();
+    }
+    if (!alive || !stamp.isCurrent())
         co_return false;
+    // Also when the store closed mid-run: the server holds no channel any more.
     session.setAgentChannel(std::nullopt);
     co_return true;
 }

@@ -41,8 +41,10 @@ public:
     // cannot be one path segment ("/", "", ".", "..").
     QCoro::Task<bool> checkLink(QString link);
     QCoro::Task<bool> saveSettings(QStringList agents, QString channelId, qint64 permission);
-    // Removes the channel; then the account's published files become unpublished and the
-    // session's channel is cleared.
+    // Removes the channel; then the account's published files become unpublished on a
+    // worker thread (ChannelUnpublishWorker) and the session's channel is cleared. False,
+    // and the slot untouched, when the session ended or was destroyed meanwhile; a store
+    // closed mid-run leaves the rest of the files as they were and still clears the slot.
     QCoro::Task<bool> deleteChannel(QString channelId);
 
     // The token of the file's private link; none when the call failed or held no text.
