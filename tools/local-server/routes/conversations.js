@@ -120,11 +120,19 @@ function register(app) {
   const of = (conversation) => messages().filter((m) => m.conversation_ref === conversation._id)
     .sort((a, b) => a.create - b.create);
 
+  // The messages of the conversation after the caller's last "seen".
+  const unreadOf = (conversation, accountId) => {
+    const seen = (conversation.seen || {})[accountId] || 0;
+    return of(conversation).filter((m) => m.create > seen).length;
+  };
+  // The home badge: the unread messages of every conversation open to the caller.
+  app.unreadConversationMessages = (accountId) => conversations().filter((c) => opensTo(c, accountId))
+    .reduce((sum, c) => sum + unreadOf(c, accountId), 0);
+
   app.route('GET', 'conversation', (ctx) => conversations().filter((c) => opensTo(c, ctx.accountId)).map((c) => {
     const list = of(c);
-    const seen = (c.seen || {})[ctx.accountId] || 0;
     return {
-      _id: c._id, members_count: c.members_count, count: list.filter((m) => m.create > seen).length,
+      _id: c._id, members_count: c.members_count, count: unreadOf(c, ctx.accountId),
       server: c.server, admins: c.admins, description: c.description,
       last_message: list.length ? list[list.length - 1] : null, type: c.type, image: c.image, name: c.name,
     };
