@@ -22,10 +22,12 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -569,7 +571,7 @@ TEST_F(DialogsTest, ExitConfirmationTextsAndAnswers)
 // letter is shaped apart and the word outgrows its button), no icons on the buttons (Qt
 // pushes a text beside an icon past the button's edge), and so every text fits; a new
 // selection, which makes the dialog name its accept button again, keeps ours. The list of
-// places is as wide as its longest name.
+// places is as wide as its longest name, and the list's columns show their contents whole.
 TEST(FileDialogTest, TheOpenDialogsTextsFitWithoutMnemonicsOrIcons)
 {
     using namespace Qt::StringLiterals;
@@ -617,6 +619,14 @@ TEST(FileDialogTest, TheOpenDialogsTextsFitWithoutMnemonicsOrIcons)
             EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
         }
         EXPECT_TRUE(buttons.contains(u"باز کردن"_s)) << buttons.join(u'|').toStdString();
+        auto *files = dialog->findChild<QTreeView *>(u"treeView"_s);
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }, 5000));
+        QApplication::processEvents();
+        const QHeaderView *header = files->header();
+        EXPECT_LE(header->length(), files->viewport()->width()) << "no column behind the edge";
+        for (int column = 1; column < header->count(); ++column)
+            EXPECT_GE(header->sectionSize(column), static_cast<const QAbstractItemView *>(files)->sizeHintForColumn(column)) << "column " << column << " elided";
         const auto *places = dialog->findChild<QAbstractItemView *>(u"sidebar"_s);
         ASSERT_NE(places, nullptr);
         EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0)) << "every place's name shows whole";

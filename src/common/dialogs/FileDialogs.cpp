@@ -6,8 +6,10 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTreeView>
 
 #include <algorithm>
 
@@ -42,6 +44,20 @@ void widenPlaces(QFileDialog *dialog)
     splitter->setSizes(sizes);
 }
 
+// The list of files shares its width out by its own measure, which elides the dates: the
+// size, kind and date columns take their contents' width and the name the rest.
+void fitColumns(QFileDialog *dialog)
+{
+    auto *files = dialog->findChild<QTreeView *>(u"treeView"_s);
+    if (!files || files->header()->count() < 2)
+        return;
+    QHeaderView *header = files->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 // The dialog may build its widgets only as it is shown, and lays them out then.
 class ShownFitted : public QObject {
 public:
@@ -52,6 +68,7 @@ public:
             auto *dialog = static_cast<QFileDialog *>(watched);
             dropButtonIcons(dialog);
             widenPlaces(dialog);
+            fitColumns(dialog);
         }
         return QObject::eventFilter(watched, event);
     }
