@@ -8,7 +8,8 @@
 //                                               newest message as last_message and, as count,
 //                                               the messages after the caller's last "seen"
 //   GET    conversation/message/<id>            the conversation's messages, oldest first
-//   POST   conversation/message/<id>            {type, message, media_links}: a new message
+//   POST   conversation/message/<id>            {type, message, media_links}: a new message,
+//                                               seen by its poster
 //   PUT    conversation/message/edit/<id>       {type, message, media_links}: the message changed
 //   DELETE conversation/message/delete/<id>     the message goes
 //   POST   conversation/seen/<id>               {timestamp}: recorded as the caller's "seen"
@@ -155,6 +156,9 @@ function register(app) {
       type: ctx.body.type, seen_count: 0, media_links: ctx.body.media_links, message: ctx.body.message, create: Date.now(),
     };
     messages().push(record);
+    // The poster has seen the conversation up to his own message: it is no unread one of his.
+    const seen = (found.seen || {})[ctx.accountId] || 0;
+    if (seen < record.create) found.seen = { ...(found.seen || {}), [ctx.accountId]: record.create };
     return record;
   });
 
