@@ -10,6 +10,7 @@
 #include "common/routing/DependencyScope.h"
 #include "common/routing/DesktopTabScope.h"
 #include "common/state/PageEventRegistry.h"
+#include "common/theme/AppPalette.h"
 #include "files/actions/FileItemPopup.h"
 #include "files/listpage/FileChatCard.h"
 #include "files/listpage/FileListItem.h"
@@ -240,8 +241,9 @@ TEST_F(FileListScreensTest, AnEmptyBinListShowsItsPicture)
     EXPECT_TRUE(page->shownEmptyPicture().endsWith(u"/image/placeholder/bin_empty.webp"_s));
 }
 
-// The empty channel list's picture has a night twin, and a change of appearance swaps it.
-TEST_F(FileListScreensTest, AnEmptyChannelListsPictureFollowsTheNight)
+// The empty channel list's picture has a night twin, and a change of appearance swaps it
+// and paints the channel's bar in the header's colour of the new appearance.
+TEST_F(FileListScreensTest, AnEmptyChannelListsPictureAndBarFollowTheNight)
 {
     FileListArgs args;
     args.filters = {FilterCriterion::make(u"channel"_s, u"true"_s)};
@@ -249,11 +251,16 @@ TEST_F(FileListScreensTest, AnEmptyChannelListsPictureFollowsTheNight)
     args.pageTitle = u"آگهی های کانال"_s;
     open(args);
     const QString pictures = AppGlobals::assetsDirectory() + u"/image/placeholder/"_s;
+    const auto *bar = page->findChild<QWidget *>(u"channelBar"_s);
+    ASSERT_NE(bar, nullptr);
     EXPECT_EQ(page->shownEmptyPicture(), pictures + u"dravonel_empty.webp"_s);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), AppPalette::header());
     useAppearance(true);
     EXPECT_EQ(page->shownEmptyPicture(), pictures + u"dravonel_empty_night.webp"_s);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), AppPalette::header()) << "the night header";
     useAppearance(false);
     EXPECT_EQ(page->shownEmptyPicture(), pictures + u"dravonel_empty.webp"_s);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), AppPalette::header());
 }
 
 // An agent taken off a binder's access loses its list: a list pushed on another page goes

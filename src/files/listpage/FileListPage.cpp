@@ -577,9 +577,12 @@ void FileListPage::buildChannelBar()
     m_channelBar->setObjectName(u"channelBar"_s);
     m_channelBar->setLayoutDirection(Qt::RightToLeft);
     m_channelBar->setAutoFillBackground(true);
-    QPalette palette = m_channelBar->palette();
-    palette.setColor(QPalette::Window, m_state->actionBarSwatch.value_or(AppPalette::header()));
-    m_channelBar->setPalette(palette);
+    // The header's colour differs by day and by night: a change of appearance paints it again.
+    followTheme(m_channelBar, [this] {
+        QPalette palette = m_channelBar->palette();
+        palette.setColor(QPalette::Window, m_state->actionBarSwatch.value_or(AppPalette::header()));
+        m_channelBar->setPalette(palette);
+    });
     auto *row = new QHBoxLayout(m_channelBar);
     row->setContentsMargins(15, 10, 15, 10);
     row->setSpacing(8);
