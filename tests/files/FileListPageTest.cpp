@@ -853,3 +853,29 @@ TEST(PropertyTypeTabBarTest, TheSelectionBarMovesOver220Ms)
     bar.setTabs({}, std::nullopt);
     EXPECT_EQ(bar.height(), PropertyTypeTabBar::kHeight);
 }
+
+// Without a colour of its list the strip takes the header's ground of the appearance, and
+// a change of appearance paints it again; a list's own colour stays.
+TEST(PropertyTypeTabBarTest, TheGroundFollowsTheAppearance)
+{
+    struct Case {
+        std::optional<QColor> background;
+        QColor day;
+        QColor night;
+    };
+    const Case cases[] = {
+        {std::nullopt, QColor(0x0d, 0x47, 0xa1), QColor(0x1a, 0x22, 0x2d)},
+        {QColor(0xc6, 0x28, 0x28), QColor(0xc6, 0x28, 0x28), QColor(0xc6, 0x28, 0x28)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.day.name().toStdString());
+        useAppearance(false);
+        PropertyTypeTabBar bar;
+        bar.setTabs({{50, u"آپارتمان"_s, 3, true}}, c.background);
+        EXPECT_EQ(bar.viewport()->palette().color(QPalette::Window), c.day);
+        useAppearance(true);
+        EXPECT_EQ(bar.viewport()->palette().color(QPalette::Window), c.night);
+        useAppearance(false);
+        EXPECT_EQ(bar.viewport()->palette().color(QPalette::Window), c.day);
+    }
+}
