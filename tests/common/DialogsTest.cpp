@@ -6,15 +6,28 @@
 #include "common/controls/TextFields.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/ExitConfirmation.h"
+#include "common/dialogs/FileDialogs.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
 #include "common/dialogs/TextInputDialog.h"
 #include "common/text/AppText.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -552,6 +565,78 @@ TEST_F(DialogsTest, ExitConfirmationTextsAndAnswers)
     QTest::keyClick(route, Qt::Key_Escape);
     ASSERT_TRUE(clock.advanceUntil([&] { return answer.has_value(); }, 3000));
     EXPECT_FALSE(*answer);
+}
+
+// Qt's open-file dialog under right to left: our texts without a mnemonic (its underlined
+// letter is shaped apart and the word outgrows its button), no icons on the buttons (Qt
+// pushes a text beside an icon past the button's edge), and so every text fits; a new
+// selection, which makes the dialog name its accept button again, keeps ours. The list of
+// places is as wide as its longest name, and the list's columns show their contents whole.
+TEST(FileDialogTest, TheOpenDialogsTextsFitWithoutMnemonicsOrIcons)
+{
+    using namespace Qt::StringLiterals;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(u"a.png"_s);
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        const char *name;
+        QFileDialog::FileMode mode;
+        bool select;
+    };
+    const Case cases[] = {
+        {"one file", QFileDialog::ExistingFile, false},
+        {"several files", QFileDialog::ExistingFiles, false},
+        {"a file selected", QFileDialog::ExistingFile, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.setLayoutDirection(Qt::RightToLeft);
+        auto *dialog = new QFileDialog(&parent, QString(), folder.path(), u"(*.jpg *.png)"_s);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(c.mode);
+        dialog->setSidebarUrls({QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(folder.path())});
+        fitFileDialog(dialog);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        if (c.select) {
+            dialog->selectFile(picture);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept), u"باز کردن"_s);
+        EXPECT_EQ(dialog->labelText(QFileDialog::Reject), u"انصراف"_s);
+        const auto *box = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(box, nullptr);
+        QStringList buttons;
+        for (const QAbstractButton *button : box->buttons()) {
+            buttons.append(button->text());
+            EXPECT_FALSE(button->text().contains(u'&')) << button->text().toStdString();
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        }
+        EXPECT_TRUE(buttons.contains(u"باز کردن"_s)) << buttons.join(u'|').toStdString();
+        auto *files = dialog->findChild<QTreeView *>(u"treeView"_s);
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }, 5000));
+        QApplication::processEvents();
+        const QHeaderView *header = files->header();
+        EXPECT_LE(header->length(), files->viewport()->width()) << "no column behind the edge";
+        for (int column = 1; column < header->count(); ++column)
+            EXPECT_GE(header->sectionSize(column), static_cast<const QAbstractItemView *>(files)->sizeHintForColumn(column)) << "column " << column << " elided";
+        const auto *places = dialog->findChild<QAbstractItemView *>(u"sidebar"_s);
+        ASSERT_NE(places, nullptr);
+        EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0)) << "every place's name shows whole";
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                EXPECT_FALSE(label->text().contains(u'&')) << label->text().toStdString();
+                EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

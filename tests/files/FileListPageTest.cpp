@@ -517,6 +517,43 @@ TEST(FileListPageRules, EmptyPicturesPerMode)
     EXPECT_EQ(emptyListPicture(state), folder + u"/image/placeholder/dravonel_empty.webp"_s);
 }
 
+// At night a downloaded picture gives way to its night twin; a file of the opener's
+// own outside the pictures, or an animation, stays as it is.
+TEST(FileListPageRules, EmptyPicturesFollowTheNight)
+{
+    const QString pictures = AppGlobals::assetsDirectory() + u"/image/placeholder/"_s;
+    struct Case {
+        FileListStatus status;
+        QString emptyImage;
+        QString day;
+        QString night;
+    };
+    const Case cases[] = {
+        {FileListStatus::binMode, {}, pictures + u"bin_empty.webp"_s, pictures + u"bin_empty_night.webp"_s},
+        {FileListStatus::pinMode, {}, pictures + u"pin_empty.webp"_s, pictures + u"pin_empty_night.webp"_s},
+        {FileListStatus::normal, {}, pictures + u"dravonel_empty.webp"_s, pictures + u"dravonel_empty_night.webp"_s},
+        {FileListStatus::normal, pictures + u"draft_empty.webp"_s, pictures + u"draft_empty.webp"_s,
+         pictures + u"draft_empty_night.webp"_s},
+        {FileListStatus::normal, pictures + u"search_empty_night.webp"_s, pictures + u"search_empty_night.webp"_s,
+         pictures + u"search_empty_night.webp"_s},
+        {FileListStatus::normal, u"/pictures/empty.webp"_s, u"/pictures/empty.webp"_s, u"/pictures/empty.webp"_s},
+        {FileListStatus::normal, AppGlobals::assetsDirectory() + u"/lottie/anim_guitar.json"_s,
+         AppGlobals::assetsDirectory() + u"/lottie/anim_guitar.json"_s,
+         AppGlobals::assetsDirectory() + u"/lottie/anim_guitar.json"_s},
+    };
+    for (const bool dark : {false, true}) {
+        useAppearance(dark);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.emptyImage.toStdString() + (dark ? " at night" : " by day"));
+            FileListState state;
+            state.status = c.status;
+            state.emptyImage = c.emptyImage;
+            EXPECT_EQ(emptyListPicture(state), dark ? c.night : c.day);
+        }
+    }
+    useAppearance(false);
+}
+
 TEST(FileListPageRules, MatchTabCounts)
 {
     std::vector<FileViewModel> files = manyFiles(5);
@@ -815,4 +852,30 @@ TEST(PropertyTypeTabBarTest, TheSelectionBarMovesOver220Ms)
 
     bar.setTabs({}, std::nullopt);
     EXPECT_EQ(bar.height(), PropertyTypeTabBar::kHeight);
+}
+
+// Without a colour of its list the strip takes the header's ground of the appearance, and
+// a change of appearance paints it again; a list's own colour stays.
+TEST(PropertyTypeTabBarTest, TheGroundFollowsTheAppearance)
+{
+    struct Case {
+        std::optional<QColor> background;
+        QColor day;
+        QColor night;
+    };
+    const Case cases[] = {
+        {std::nullopt, QColor(0x0d, 0x47, 0xa1), QColor(0x1a, 0x22, 0x2d)},
+        {QColor(0xc6, 0x28, 0x28), QColor(0xc6, 0x28, 0x28), QColor(0xc6, 0x28, 0x28)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.day.name().toStdString());
+        useAppearance(false);
+        PropertyTypeTabBar bar;
+        bar.setTabs({{50, u"آپارتمان"_s, 3, true}}, c.background);
+        EXPECT_EQ(bar.viewport()->palette().color(QPalette::Window), c.day);
+        useAppearance(true);
+        EXPECT_EQ(bar.viewport()->palette().color(QPalette::Window), c.night);
+        useAppearance(false);
+        EXPECT_EQ(bar.viewport()->palette().color(QPalette::Window), c.day);
+    }
 }

@@ -3,8 +3,14 @@
 #include "ScreenPictures.h"
 #include "TestClock.h"
 
+#include "FakeNavigator.h"
+
 #include "common/desktop/AppGlobals.h"
+#include "common/desktop/DesktopTabsController.h"
+#include "common/routing/DependencyScope.h"
+#include "common/routing/DesktopTabScope.h"
 #include "common/state/PageEventRegistry.h"
+#include "common/theme/AppPalette.h"
 #include "files/actions/FileItemPopup.h"
 #include "files/listpage/FileChatCard.h"
 #include "files/listpage/FileListItem.h"
@@ -25,6 +31,7 @@
 #include "store/entities/Settings.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtWidgets/QScrollBar>
 #include <QtTest/QTest>
 
@@ -232,6 +239,79 @@ TEST_F(FileListScreensTest, AnEmptyBinListShowsItsPicture)
     page->bloc()->add(BinModeToggled{true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().status == FileListStatus::binMode; }, 10000));
     EXPECT_TRUE(page->shownEmptyPicture().endsWith(u"/image/placeholder/bin_empty.webp"_s));
+}
+
+// The empty channel list's picture has a night twin, and a change of appearance swaps it
+// and paints the channel's bar in the header's colour of the new appearance.
+TEST_F(FileListScreensTest, AnEmptyChannelListsPictureAndBarFollowTheNight)
+{
+    FileListArgs args;
+    args.filters = {FilterCriterion::make(u"channel"_s, u"true"_s)};
+    args.channelPage = true;
+    args.pageTitle = u"آگهی های کانال"_s;
+    open(args);
+    const QString pictures = AppGlobals::assetsDirectory() + u"/image/placeholder/"_s;
+    const auto *bar = page->findChild<QWidget *>(u"channelBar"_s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(page->shownEmptyPicture(), pictures + u"dravonel_empty.webp"_s);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), AppPalette::header());
+    useAppearance(true);
+    EXPECT_EQ(page->shownEmptyPicture(), pictures + u"dravonel_empty_night.webp"_s);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), AppPalette::header()) << "the night header";
+    useAppearance(false);
+    EXPECT_EQ(page->shownEmptyPicture(), pictures + u"dravonel_empty.webp"_s);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), AppPalette::header());
+}
+
+// An agent taken off a binder's access loses its list: a list pushed on another page goes
+// back to it, and one that is the first page of its desktop tab closes the tab.
+TEST_F(FileListScreensTest, ABinderListWithoutAccessLeavesItsPlace)
+{
+    struct Case {
+        const char *name;
+        QStringList under; // the pages under the list in its tab
+        size_t tabsAfter;  // the home tab counts
+    };
+    const Case cases[] = {
+        {"the first page of its tab", {}, 1},
+        {"pushed on the binders page", {u"/dravonel"_s}, 2},
+    };
+    signIn(agent);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto access = [&](const char *ids) {
+            return repo<BinderRepository>()->upsertFromJson(boost::json::parse(std::string(
+                R"({"_id":"b-1","title":"فروش آپارتمان","trade_ref":1,"property_ref":50,"color":3,"access":)") + ids + "}")
+                .as_object()).id;
+        };
+        FileListArgs args;
+        args.dravonelId = access(R"(["a-reza"])");
+        args.tradeType = 1;
+        args.propertyType = 50;
+        args.pageTitle = u"فروش آپارتمان"_s;
+
+        DesktopTabsController tabs;
+        QWidget host;
+        DependencyScope::provide(&host, &tabs);
+        DesktopTab *tab = tabs.openRouteInNewTab(u"file_list"_s, u"فروش آپارتمان"_s, u"/file_list"_s, u"icon"_s, u"dravonel"_s);
+        auto *scope = new DesktopTabScope(tab, &host);
+        QPointer navigator = new FakeNavigator(c.under.isEmpty() ? u"/file_list"_s : c.under.first(), scope);
+        if (!c.under.isEmpty())
+            navigator->stack.append(u"/file_list"_s);
+        tab->setNavigator(navigator);
+        FileListServices services{hub(), *api, bus};
+        QPointer list = new FileListPage(services, FileActionServices{}, args.jsonText(), navigator);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->state().status != FileListStatus::open; }, 10000));
+        ASSERT_EQ(tabs.tabs().size(), 2u);
+
+        access("[]");
+        bus.publish(u"dravonel_notify"_s, QVariantMap{{u"type"_s, u"agent_access"_s}, {u"id"_s, u"b-1"_s}});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.tabs().size() == c.tabsAfter; }, 10000)) << tabs.tabs().size();
+        if (navigator)
+            EXPECT_EQ(navigator->stack.size(), 1) << navigator->stack.join(u' ').toStdString();
+        delete list;
+    }
 }
 
 TEST_F(FileListScreensTest, ASearchListWithChipsAndButtons)

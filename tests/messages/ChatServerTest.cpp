@@ -184,6 +184,29 @@ TEST_F(ChatServerTest, SeenIsReportedInMillisecondsAfterEveryLoad)
     }
 }
 
+// The home badge counts the unread messages of every conversation of the caller, and
+// a conversation's "seen" takes its own off for him alone, as does his posting.
+TEST_F(ChatServerTest, TheHomeCountFollowsEachUsersSeen)
+{
+    const auto unread = [&](const char *token) -> qint64 {
+        const QByteArray bearer = QByteArray("Bearer ") + token;
+        const json::value answer = server.send("GET", u"v1/common/count"_s, nullptr, {{"authorization", bearer}}).json();
+        boost::system::error_code error;
+        const json::value *count = answer.find_pointer("/data/count/conversation", error);
+        return count && count->is_int64() ? count->as_int64() : -1;
+    };
+    EXPECT_EQ(unread("tok-1"), 5) << "four in c-own, one in c-read";
+    open(u"c-own"_s);
+    EXPECT_TRUE(idle([&] { return unread("tok-1") == 1; })) << unread("tok-1");
+    EXPECT_EQ(unread("tok-2"), 5) << "the agent has seen nothing";
+
+    // His own new message is none he has to read; for the agent it is one more.
+    holder->add(SendChatText{u"سلام"_s});
+    ASSERT_TRUE(idle([&] { return shown().size() == 4; }));
+    EXPECT_EQ(unread("tok-1"), 1);
+    EXPECT_EQ(unread("tok-2"), 6);
+}
+
 // A new text goes on top; an edited one keeps its place with the server's answer; one
 // edited while it left the list comes back on top.
 TEST_F(ChatServerTest, TextsAreSentAndEditedInPlace)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/clock/KitSleep.h"
 #include "messages/thread/AudioRecorder.h"
+
+#include <chrono>
 
 namespace dv::test {
 
-// A microphone that records nothing: it starts at once (or refuses), and its stop hands
-// back the path it was given.
+// A microphone that records nothing: it starts at once, after its warm-up, or refuses,
+// and its stop hands back the path it was given.
 class FakeAudioRecorder : public AudioRecorder {
 public:
     QStringList devices{QStringLiteral("Built-in microphone")};
@@ -14,6 +17,8 @@ public:
     QString path;
     int starts = 0;
     int stops = 0;
+    // How long the first sound takes to come in after the start, on the kit clock.
+    int warmUpMs = 0;
 
     QStringList inputDevices() override { return devices; }
     QCoro::Task<bool> start(QString file, RecordingFormat) override
@@ -23,6 +28,8 @@ public:
             co_return false;
         path = file;
         recording = true;
+        if (warmUpMs > 0)
+            co_await kitSleep(std::chrono::milliseconds(warmUpMs));
         co_return true;
     }
     bool isRecording() const override { return recording; }

@@ -149,6 +149,41 @@ TEST_F(MessageComposerTest, ARecordingCountsOnlyWhenHeldLongEnough)
     }
 }
 
+// A recorder that warms up before its first sound: the bar shows at the press, but the
+// red dot and the time wait for the sound, so the time counts what the file holds; a
+// release during the warm-up is a recording too short to send.
+TEST_F(MessageComposerTest, TheTimeCountsFromTheFirstSound)
+{
+    struct Case {
+        int heldMs; // from the press, the warm-up of 2 s included
+        bool sent;
+        qint64 counted; // the time shown just before the release
+    };
+    const Case cases[] = {{1500, false, 0}, {5000, true, 3000}};
+    recorder.warmUpMs = 2000;
+    make();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        toasts.clear();
+        voices.clear();
+        pressMicrophone();
+        clock.advance(1000);
+        ASSERT_TRUE(composer->isRecording());
+        EXPECT_TRUE(composer->timerText()->isVisible());
+        EXPECT_FALSE(composer->recordingDot()->isVisible()) << "no sound is in yet";
+        EXPECT_EQ(composer->elapsedMs(), 0);
+        clock.advance(c.heldMs - 1000);
+        EXPECT_EQ(composer->recordingDot()->isVisible(), c.heldMs > recorder.warmUpMs);
+        EXPECT_NEAR(double(composer->elapsedMs()), double(c.counted), 100.0);
+        releaseMicrophone();
+        clock.advance(recorder.warmUpMs + MessageComposer::kReleaseDelayMs + 20);
+        EXPECT_FALSE(composer->isRecording());
+        EXPECT_FALSE(composer->recordingDot()->isVisible());
+        EXPECT_EQ(voices.size(), c.sent ? 1 : 0);
+        EXPECT_EQ(toasts.isEmpty(), c.sent);
+    }
+}
+
 // Without a microphone, or with one that does not start, nothing records and the
 // indicator does not stay on.
 TEST_F(MessageComposerTest, NoMicrophoneOrAFailingStartLeavesNoIndicator)

@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -156,6 +157,12 @@ TEST_F(UploadTest, FileGoesInPartsOfFiveMebibytesAndIsAssembledOnce)
 
         ASSERT_TRUE(location);
         EXPECT_TRUE(location->endsWith(text(finish.at("fileKey"))));
+        // The address names the media folder once and serves what was sent.
+        const QString served = QUrl(*location).path();
+        EXPECT_EQ(served.count(QStringLiteral("media/")), 1) << served.toStdString();
+        const auto download = server.send("GET", served);
+        EXPECT_EQ(download.status, 200) << served.toStdString();
+        EXPECT_EQ(download.body, bytes);
         EXPECT_EQ(successes, std::vector<std::optional<QString>>{location});
         EXPECT_EQ(errors, 0);
         EXPECT_EQ(progress, expectedProgress(c.parts));

@@ -25,6 +25,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/MaterialSwatch.h"
+#include "common/theme/ThemeChange.h"
 #include "files/actions/FileItemPopup.h"
 #include "files/actions/FileMenuEntries.h"
 #include "files/actions/FileSelectionBar.h"
@@ -332,7 +333,8 @@ void FileListPage::onStateChanged()
         return;
     }
     if (state.status == FileListStatus::close) {
-        leaveRoute(this);
+        // The first page of a desktop tab has nothing to go back to: its tab closes.
+        closeScreen(this);
         return;
     }
     draw();
@@ -377,16 +379,22 @@ void FileListPage::draw()
     } else if (m_body) {
         m_body->setState(m_state);
     }
-    m_emptyPath = state.files.empty() ? emptyListPicture(state) : QString();
-    if (m_empty) {
-        m_empty->setVisible(!m_emptyPath.isEmpty());
-        if (!m_emptyPath.isEmpty())
-            m_empty->setPixmap(QPixmap(m_emptyPath).scaled(kEmptyPictureSize, kEmptyPictureSize, Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation));
-    }
+    showEmptyPicture();
     if (m_scrollTop)
         m_scrollTop->setVisible(state.showScrollTop);
     placeOverlays();
+}
+
+void FileListPage::showEmptyPicture()
+{
+    const QString path = m_state && m_state->files.empty() ? emptyListPicture(*m_state) : QString();
+    if (!m_empty || path == m_emptyPath)
+        return;
+    m_emptyPath = path;
+    m_empty->setVisible(!m_emptyPath.isEmpty());
+    if (!m_emptyPath.isEmpty())
+        m_empty->setPixmap(QPixmap(m_emptyPath).scaled(kEmptyPictureSize, kEmptyPictureSize, Qt::KeepAspectRatio,
+                                                        Qt::SmoothTransformation));
 }
 
 std::vector<FileViewModel> FileListPage::matchTabFiles() const
@@ -515,6 +523,8 @@ void FileListPage::buildBody()
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_empty->hide();
+    // The picture has a night twin: a change of appearance swaps it.
+    followTheme(m_empty, [this] { showEmptyPicture(); });
     AppIconButton::Options up;
     up.radius = 20;
     up.icon = AppIcon::mdi(u"chevronUp"_s);
@@ -567,9 +577,12 @@ void FileListPage::buildChannelBar()
     m_channelBar->setObjectName(u"channelBar"_s);
     m_channelBar->setLayoutDirection(Qt::RightToLeft);
     m_channelBar->setAutoFillBackground(true);
-    QPalette palette = m_channelBar->palette();
-    palette.setColor(QPalette::Window, m_state->actionBarSwatch.value_or(AppPalette::header()));
-    m_channelBar->setPalette(palette);
+    // The header's colour differs by day and by night: a change of appearance paints it again.
+    followTheme(m_channelBar, [this] {
+        QPalette palette = m_channelBar->palette();
+        palette.setColor(QPalette::Window, m_state->actionBarSwatch.value_or(AppPalette::header()));
+        m_channelBar->setPalette(palette);
+    });
     auto *row = new QHBoxLayout(m_channelBar);
     row->setContentsMargins(15, 10, 15, 10);
     row->setSpacing(8);

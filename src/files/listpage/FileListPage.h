@@ -87,6 +87,8 @@ private:
     void buildChannelBar();
     // The bar's picture and title from the session's channel, which an edit replaces.
     void showChannel();
+    // The empty list's picture for the state and the appearance, or none.
+    void showEmptyPicture();
     void drawChips();
     void placeOverlays();
     QWidget *itemStandIn(int index);

@@ -463,14 +463,18 @@ int badgeWidthFor(std::optional<qint64> count)
 
 QString emptyListPicture(const FileListState &state)
 {
-    const QString folder = AppGlobals::assetsDirectory();
     if (state.status == FileListStatus::binMode)
-        return folder + u"/image/placeholder/bin_empty.webp"_s;
+        return assetImage(u"placeholder/bin_empty"_s);
     if (state.status == FileListStatus::pinMode)
-        return folder + u"/image/placeholder/pin_empty.webp"_s;
-    if (!state.emptyImage.isEmpty())
-        return state.emptyImage;
-    return folder + u"/image/placeholder/dravonel_empty.webp"_s;
+        return assetImage(u"placeholder/pin_empty"_s);
+    if (state.emptyImage.isEmpty())
+        return assetImage(u"placeholder/dravonel_empty"_s);
+    // The openers name a downloaded picture by its day file; at night it has a twin.
+    const QString pictures = AppGlobals::assetsDirectory() + u"/image/"_s;
+    if (state.emptyImage.startsWith(pictures) && state.emptyImage.endsWith(u".webp"_s)
+        && !state.emptyImage.endsWith(u"_night.webp"_s))
+        return assetImage(state.emptyImage.mid(pictures.size()).chopped(5));
+    return state.emptyImage;
 }
 
 std::vector<qint64> matchTabCounts(const std::vector<FileViewModel> &files)

@@ -125,6 +125,7 @@ int badgeWidthFor(std::optional<qint64> count);
 
 // ---- the page
 
+// The picture of an empty list, the night one in the dark appearance.
 QString emptyListPicture(const FileListState &state);
 // The number of files on each of the four match tabs.
 std::vector<qint64> matchTabCounts(const std::vector<FileViewModel> &files);

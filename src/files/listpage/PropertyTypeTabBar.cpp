@@ -2,6 +2,7 @@
 
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
+#include "common/theme/ThemeChange.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -65,6 +66,19 @@ PropertyTypeTabBar::PropertyTypeTabBar(QWidget *parent) : QScrollArea(parent), m
     m_grow.setStartValue(0.0);
     m_grow.setEndValue(1.0);
     connect(&m_grow, &QVariantAnimation::valueChanged, m_strip, qOverload<>(&QWidget::update));
+    // The strip's ground differs by day and by night.
+    followTheme(this, [this] { applyFill(); });
+}
+
+void PropertyTypeTabBar::applyFill()
+{
+    const QColor fill = m_background.value_or(isDarkMode() ? QColor(0x1a, 0x22, 0x2d) : QColor(0x0d, 0x47, 0xa1));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, fill);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
 }
 
 void PropertyTypeTabBar::setTabs(std::vector<PropertyTypeTab> tabs, std::optional<QColor> background)
@@ -87,13 +101,7 @@ void PropertyTypeTabBar::setTabs(std::vector<PropertyTypeTab> tabs, std::optiona
     }
     m_tabs = std::move(tabs);
     m_background = background;
-    const QColor fill = m_background.value_or(isDarkMode() ? QColor(0x1a, 0x22, 0x2d) : QColor(0x0d, 0x47, 0xa1));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, fill);
-    setPalette(palette);
-    setAutoFillBackground(true);
-    viewport()->setPalette(palette);
-    viewport()->setAutoFillBackground(true);
+    applyFill();
     m_strip->setFixedSize(std::max<int>(1, int(m_tabs.size()) * kTabWidth), kHeight - 4);
     if (moved) {
         m_grow.stop();

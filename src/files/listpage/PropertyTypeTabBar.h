@@ -32,6 +32,8 @@ Q_SIGNALS:
 
 private:
     class Strip;
+    // The ground: the list's colour, or the header's of the appearance.
+    void applyFill();
     std::vector<PropertyTypeTab> m_tabs;
     std::vector<double> m_from;
     std::optional<QColor> m_background;

@@ -4,6 +4,7 @@
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckRows.h"
 #include "common/controls/Surface.h"
+#include "common/dialogs/FileDialogs.h"
 #include "common/controls/TextController.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
@@ -251,6 +252,7 @@ void StoryTemplateEditor::pickImage(bool logo)
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);
     picker->setAttribute(Qt::WA_DeleteOnClose);
+    fitFileDialog(picker);
     m_picker = picker;
     connect(picker, &QFileDialog::fileSelected, this, [this, logo](const QString &path) {
         if (path.isEmpty() || !isVisible())

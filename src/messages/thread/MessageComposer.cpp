@@ -224,14 +224,14 @@ QCoro::Task<> MessageComposer::recordVoiceMessage()
         co_return;
     }
     m_recording = true;
+    m_starting = true;
+    m_releasedWhileStarting = false;
     m_elapsed = 0;
     refresh();
     const QString folder = KnownFolders::applicationSupport() + u"/temp"_s;
     QDir().mkpath(folder);
     const QString path = folder + u'/' + QString::number(QDateTime::currentMSecsSinceEpoch()) + RecordingFormat::extension();
     QPointer<MessageComposer> self(this);
-    m_starting = true;
-    m_releasedWhileStarting = false;
     QCoro::Task<bool> starting = m_recorder->start(path, RecordingFormat{});
     const bool started = co_await starting;
     if (!self)
@@ -246,6 +246,7 @@ QCoro::Task<> MessageComposer::recordVoiceMessage()
         co_return;
     }
     m_ticks->start();
+    refresh();
     if (std::exchange(m_releasedWhileStarting, false))
         co_await stopVoiceRecording();
 }
@@ -284,7 +285,8 @@ void MessageComposer::refresh()
     // A thread without a colour panel (a chat) shows no palette button.
     m_palette->setVisible(empty && !m_recording && bool(m_callbacks.onPalette));
     m_timer->setVisible(m_recording);
-    m_dot->setVisible(m_recording);
+    // The red dot says the sound is going in: not while the recorder warms up.
+    m_dot->setVisible(m_recording && !m_starting);
     m_timer->setText(recordingTimerText(m_elapsed));
     // Room for the buttons: 40 at the left, 50 or 90 at the right.
     const QString style = QStringLiteral("QPlainTextEdit { background: transparent; color: %1; padding-left: 40px; "

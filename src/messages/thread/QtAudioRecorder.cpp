@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <functional>
+
 namespace dv {
 
 QtAudioRecorder::QtAudioRecorder(QObject *parent) : AudioRecorder(parent) {}
@@ -34,29 +36,31 @@ QStringList QtAudioRecorder::inputDevices()
 
 namespace {
 
-// Completes when the recorder reaches the state or fails, or after the wait.
-QCoro::Task<bool> reached(QMediaRecorder *recorder, QMediaRecorder::RecorderState wanted, int waitMs)
+// Completes with true once `done` holds (checked now and after every change of the
+// recorder's state or duration), with false when the recorder fails or the wait ends.
+QCoro::Task<bool> until(QMediaRecorder *recorder, std::function<bool()> done, int waitMs)
 {
-    if (recorder->recorderState() == wanted)
+    if (done())
         co_return true;
     QPointer<QMediaRecorder> guard(recorder);
     auto *timer = new KitTimer;
     timer->setSingleShot(true);
-    bool done = false;
+    bool over = false;
     bool ok = false;
     auto *waiter = new QObject;
-    QObject::connect(recorder, &QMediaRecorder::recorderStateChanged, waiter,
-                     [&, wanted](QMediaRecorder::RecorderState state) {
-                         if (state == wanted && !done) {
-                             done = ok = true;
-                             Q_EMIT timer->timeout();
-                         }
-                     });
+    const auto check = [&] {
+        if (!over && done()) {
+            over = ok = true;
+            Q_EMIT timer->timeout();
+        }
+    };
+    QObject::connect(recorder, &QMediaRecorder::recorderStateChanged, waiter, check);
+    QObject::connect(recorder, &QMediaRecorder::durationChanged, waiter, check);
     QObject::connect(recorder, &QMediaRecorder::errorOccurred, waiter,
                      [&](QMediaRecorder::Error, const QString &text) {
                          qInfo().noquote() << "recording:" << text;
-                         if (!done) {
-                             done = true;
+                         if (!over) {
+                             over = true;
                              Q_EMIT timer->timeout();
                          }
                      });
@@ -65,6 +69,11 @@ QCoro::Task<bool> reached(QMediaRecorder *recorder, QMediaRecorder::RecorderStat
     delete waiter;
     timer->deleteLater();
     co_return ok && guard;
+}
+
+QCoro::Task<bool> reached(QMediaRecorder *recorder, QMediaRecorder::RecorderState wanted, int waitMs)
+{
+    return until(recorder, [recorder, wanted] { return recorder->recorderState() == wanted; }, waitMs);
 }
 
 } // namespace
@@ -93,8 +102,15 @@ QCoro::Task<bool> QtAudioRecorder::start(QString path, RecordingFormat format)
     m_path = path;
     QMediaRecorder *recorder = m_recorder.get();
     m_recorder->record();
-    const bool started = co_await reached(recorder, QMediaRecorder::RecordingState, kAnswerMs);
-    co_return started;
+    if (!co_await reached(recorder, QMediaRecorder::RecordingState, kAnswerMs))
+        co_return false;
+    // The recorder says it records before its pipeline delivers sound (up to two seconds
+    // later on GStreamer): started means the first sound is in, so that the composer's
+    // time counts what the file holds. A source that stays silent past the wait still
+    // records; its stop tells what came of it.
+    if (!co_await until(recorder, [recorder] { return recorder->duration() > 0; }, kFirstSoundMs))
+        qInfo().noquote() << "recording: no sound yet after" << kFirstSoundMs << "ms";
+    co_return recorder->recorderState() == QMediaRecorder::RecordingState;
 }
 
 bool QtAudioRecorder::isRecording() const

@@ -11,12 +11,15 @@ class QMediaRecorder;
 namespace dv {
 
 // The recorder on QMediaCaptureSession, QAudioInput and QMediaRecorder: AAC in an MP4
-// audio file at the format's rates, from the system's default input.
+// audio file at the format's rates, from the system's default input. It has started once
+// the first sound is in the file.
 class QtAudioRecorder : public AudioRecorder {
     Q_OBJECT
 public:
     // How long start and stop wait for the recorder's answer.
     static constexpr int kAnswerMs = 3000;
+    // How long start waits, once recording, for the first sound to reach the file.
+    static constexpr int kFirstSoundMs = 5000;
 
     explicit QtAudioRecorder(QObject *parent = nullptr);
     ~QtAudioRecorder() override;

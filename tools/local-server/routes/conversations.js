@@ -8,7 +8,8 @@
 //                                               newest message as last_message and, as count,
 //                                               the messages after the caller's last "seen"
 //   GET    conversation/message/<id>            the conversation's messages, oldest first
-//   POST   conversation/message/<id>            {type, message, media_links}: a new message
+//   POST   conversation/message/<id>            {type, message, media_links}: a new message,
+//                                               seen by its poster
 //   PUT    conversation/message/edit/<id>       {type, message, media_links}: the message changed
 //   DELETE conversation/message/delete/<id>     the message goes
 //   POST   conversation/seen/<id>               {timestamp}: recorded as the caller's "seen"
@@ -120,11 +121,19 @@ function register(app) {
   const of = (conversation) => messages().filter((m) => m.conversation_ref === conversation._id)
     .sort((a, b) => a.create - b.create);
 
+  // The messages of the conversation after the caller's last "seen".
+  const unreadOf = (conversation, accountId) => {
+    const seen = (conversation.seen || {})[accountId] || 0;
+    return of(conversation).filter((m) => m.create > seen).length;
+  };
+  // The home badge: the unread messages of every conversation open to the caller.
+  app.unreadConversationMessages = (accountId) => conversations().filter((c) => opensTo(c, accountId))
+    .reduce((sum, c) => sum + unreadOf(c, accountId), 0);
+
   app.route('GET', 'conversation', (ctx) => conversations().filter((c) => opensTo(c, ctx.accountId)).map((c) => {
     const list = of(c);
-    const seen = (c.seen || {})[ctx.accountId] || 0;
     return {
-      _id: c._id, members_count: c.members_count, count: list.filter((m) => m.create > seen).length,
+      _id: c._id, members_count: c.members_count, count: unreadOf(c, ctx.accountId),
       server: c.server, admins: c.admins, description: c.description,
       last_message: list.length ? list[list.length - 1] : null, type: c.type, image: c.image, name: c.name,
     };
@@ -147,6 +156,9 @@ function register(app) {
       type: ctx.body.type, seen_count: 0, media_links: ctx.body.media_links, message: ctx.body.message, create: Date.now(),
     };
     messages().push(record);
+    // The poster has seen the conversation up to his own message: it is no unread one of his.
+    const seen = (found.seen || {})[ctx.accountId] || 0;
+    if (seen < record.create) found.seen = { ...(found.seen || {}), [ctx.accountId]: record.create };
     return record;
   });
 

@@ -2,7 +2,8 @@
 // The main page's calls: the badge counts, the latest announcements and their seen
 // reports, and deleting a wardrobe and changing who may see it.
 //
-//   GET    common/count            {count: {task, conversation}}       from data.count
+//   GET    common/count            {count: {task, conversation}}       from data.count; without a
+//                                  seeded conversation number, the caller's unread messages
 //   GET    announcement/latest     [announcement, ...]                 from data.announcement
 //          (query version, platform); a relative "url" or "image" is served by this
 //          server under /media/, so the demo's picture and update archive download here.
@@ -46,7 +47,15 @@ function register(app) {
     return file && fs.existsSync(file) ? crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex') : undefined;
   };
 
-  app.route('GET', 'common/count', () => ({ count: state.data.count || { task: 0, conversation: 0 } }));
+  // A number seeded as data.count.conversation is answered as it is; otherwise the
+  // conversations' unread messages are counted for the caller, so the badge follows "seen".
+  app.route('GET', 'common/count', (ctx) => {
+    const count = { task: 0, ...(state.data.count || {}) };
+    if (typeof count.conversation !== 'number') {
+      count.conversation = app.unreadConversationMessages ? app.unreadConversationMessages(ctx.accountId) : 0;
+    }
+    return { count };
+  });
 
   app.route('GET', 'announcement/latest', (ctx) =>
     announcements().map((a) => {

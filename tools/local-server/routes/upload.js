@@ -58,9 +58,10 @@ function register(app) {
       pieces.push(part.raw);
     }
     upload.finished = true;
-    // The assembled file is served under its key, so an uploaded picture shows.
-    app.mediaContent[fileKey] = Buffer.concat(pieces);
-    return { location: `http://${ctx.req.headers.host}/media/${fileKey}`, size };
+    // The assembled file is served at its key ("media/<account>/<file>"), so an uploaded
+    // picture shows; the key already holds the "media/" of the media route.
+    app.mediaContent[fileKey.slice('media/'.length)] = Buffer.concat(pieces);
+    return { location: `http://${ctx.req.headers.host}/${fileKey}`, size };
   });
 
   const previous = app.raw;
