@@ -97,6 +97,10 @@ TEST_F(DemoServerTest, SeedsTheDemoAgencyAndPrintsTheLoginCode)
     EXPECT_EQ(state.at("accounts").as_array().size(), 5u);
     // Six characters: the code step has six boxes.
     EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN CODE 123456\n")));
+    // scripts/run shows these, so that a first run knows a number to sign in with; one
+    // line a number, also for a number with an account and a membership.
+    EXPECT_TRUE(server.output().contains(QStringLiteral("LOGIN MOBILE 09120000001 agency manager\n")));
+    EXPECT_EQ(server.output().count(QStringLiteral("LOGIN MOBILE 09120000004 ")), 1);
 }
 
 namespace {

@@ -44,10 +44,21 @@ if (args.keep) {
   console.log(restored ? `data set kept in ${args.keep}` : `data set from the seed, kept in ${args.keep}`);
 }
 app.listen(args.port, args.host, (port) => {
+  // The numbers one can sign in with, so that a first run needs no look into the data set;
+  // before the port, which scripts/run waits for.
+  if (args.demo) {
+    console.log(`LOGIN CODE ${app.state.loginCode}`);
+    const mobiles = [...new Set(app.state.accounts.filter((a) => a.mobile).map((a) => a.mobile))];
+    for (const mobile of mobiles) {
+      const own = app.state.accounts.some((a) => a.mobile === mobile && !a.parent_ref);
+      const member = app.state.accounts.some((a) => a.mobile === mobile && a.parent_ref);
+      const role = own && member ? 'own account, and a member of an agency' : own ? 'agency manager' : 'agent';
+      console.log(`LOGIN MOBILE ${mobile} ${role}`);
+    }
+  }
   // Tests read this line to find the port.
   console.log(`PORT ${port}`);
   console.log(`local agency server listening on http://${args.host}:${port}/`);
-  if (args.demo) console.log(`LOGIN CODE ${app.state.loginCode}`);
 });
 
 function stop() {
