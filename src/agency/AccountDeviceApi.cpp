@@ -1,11 +1,10 @@
 #include "agency/AccountDeviceApi.h"
 
 #include "server/JsonFields.h"
+#include "server/JsonNumbers.h"
 #include "server/PathSegment.h"
 
 #include <boost/json/array.hpp>
-
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -13,27 +12,6 @@ namespace json = boost::json;
 namespace dv {
 
 namespace {
-
-std::optional<QString> deviceText(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return toQString(value->get_string());
-}
-
-// Any number, read by its whole part.
-std::optional<qint64> deviceNumber(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    if (!value)
-        return std::nullopt;
-    if (const auto whole = integerOf(*value))
-        return whole;
-    if (value->is_double() && std::isfinite(value->get_double()) && std::abs(value->get_double()) < 9.2e18)
-        return qint64(value->get_double());
-    return std::nullopt;
-}
 
 ApiRequest deviceListRequest(const QString &path, TokenPair tokens)
 {
@@ -66,14 +44,14 @@ std::optional<std::vector<AccountDevice>> devicesOfAnswer(const Envelope &answer
 AccountDevice listedDeviceOf(const json::object &record)
 {
     AccountDevice device;
-    device.id = deviceText(record, "_id");
-    device.app = deviceText(record, "app");
-    device.model = deviceText(record, "model");
-    device.os = deviceText(record, "os");
-    device.ip = deviceText(record, "ip");
-    device.currentVersion = deviceText(record, "current_version");
-    device.lastSeen = deviceNumber(record, "last_seen");
-    device.platform = deviceNumber(record, "platform");
+    device.id = jsonStringIfText(record, "_id");
+    device.app = jsonStringIfText(record, "app");
+    device.model = jsonStringIfText(record, "model");
+    device.os = jsonStringIfText(record, "os");
+    device.ip = jsonStringIfText(record, "ip");
+    device.currentVersion = jsonStringIfText(record, "current_version");
+    device.lastSeen = jsonWholeNumberIfNumber(record, "last_seen");
+    device.platform = jsonWholeNumberIfNumber(record, "platform");
     return device;
 }
 

@@ -119,6 +119,14 @@ QString jsonString(const json::object &object, std::string_view key)
     return toQString(value.get_string());
 }
 
+std::optional<QString> jsonStringIfText(const json::object &object, std::string_view key)
+{
+    const json::value *value = object.if_contains(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return toQString(value->get_string());
+}
+
 std::optional<QString> jsonStringOrNull(const json::object &object, std::string_view key)
 {
     const json::value *value = find(object, key);

@@ -43,6 +43,9 @@ QString jsonString(const boost::json::object &object, std::string_view key);
 // Only a true integer that fits: a text, a real (even 5.0) or a flag is a type error.
 qint64 jsonInt(const boost::json::object &object, std::string_view key);
 std::optional<QString> jsonStringOrNull(const boost::json::object &object, std::string_view key);
+// For records whose fields may hold anything: a text, or nothing when the key is missing or
+// holds another type; it never raises.
+std::optional<QString> jsonStringIfText(const boost::json::object &object, std::string_view key);
 std::optional<qint64> jsonIntOrNull(const boost::json::object &object, std::string_view key);
 bool jsonBool(const boost::json::object &object, std::string_view key);
 std::optional<bool> jsonBoolOrNull(const boost::json::object &object, std::string_view key);

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 
 #include "server/JsonFields.h"
+#include "server/JsonNumbers.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -129,6 +130,43 @@ TEST(JsonInt, UnsignedValueBeyondTheSignedRangeIsATypeError)
     boost::json::object built;
     built["fits"] = std::uint64_t{42};
     EXPECT_EQ(jsonInt(built, "fits"), 42);
+}
+
+// The lenient readers of records whose fields may hold anything: another type reads as
+// nothing and never raises, where the strict readers raise.
+TEST(JsonReaders, TheLenientOnesGiveNothingForAnotherType)
+{
+    struct Case {
+        const char *value;
+        std::optional<const char *> text;
+        std::optional<qint64> whole;
+    };
+    const Case cases[] = {
+        {R"("abc")", "abc", std::nullopt},
+        {R"("")", "", std::nullopt},
+        {R"("12")", "12", std::nullopt},
+        {"12", std::nullopt, 12},
+        {"-7", std::nullopt, -7},
+        {"12.9", std::nullopt, 12},
+        {"-12.9", std::nullopt, -12},
+        {"1e19", std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt},
+        {"true", std::nullopt, std::nullopt},
+        {"[1]", std::nullopt, std::nullopt},
+        {R"({"a":1})", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const json::object record{{"k", json::parse(c.value)}};
+        const std::optional<QString> text = jsonStringIfText(record, "k");
+        EXPECT_EQ(text, c.text ? std::optional(QString::fromUtf8(*c.text)) : std::nullopt);
+        EXPECT_EQ(jsonWholeNumberIfNumber(record, "k"), c.whole);
+    }
+    const json::object empty;
+    EXPECT_EQ(jsonStringIfText(empty, "k"), std::nullopt);
+    EXPECT_EQ(jsonWholeNumberIfNumber(empty, "k"), std::nullopt);
+    // The strict twin raises where the lenient one gives nothing.
+    EXPECT_THROW(jsonWholeNumberOrNull(json::object{{"k", "12"}}, "k"), JsonTypeError);
 }
 
 TEST(FileNameOfPath, TakesTheLastSegment)

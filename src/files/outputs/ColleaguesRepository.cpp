@@ -7,19 +7,6 @@ namespace json = boost::json;
 
 namespace dv {
 
-namespace {
-
-// A text field of the record; none when it is missing or holds something else.
-std::optional<QString> textOf(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return toQString(value->get_string());
-}
-
-} // namespace
-
 ColleaguesRepository::ColleaguesRepository(ApiSession &session, TokenSource tokens)
     : m_session(session), m_tokens(std::move(tokens))
 {
@@ -29,14 +16,14 @@ ColleaguesApi ColleaguesRepository::api() const { return ColleaguesApi(m_session
 
 std::optional<User> ColleaguesRepository::colleagueFromJson(const json::object &record)
 {
-    const auto id = textOf(record, "_id");
+    const auto id = jsonStringIfText(record, "_id");
     if (!id)
         return std::nullopt;
     User user;
     user.serverId = id;
-    user.fullName = textOf(record, "name_family");
-    user.mobile = textOf(record, "mobile");
-    user.image = textOf(record, "profile_image");
+    user.fullName = jsonStringIfText(record, "name_family");
+    user.mobile = jsonStringIfText(record, "mobile");
+    user.image = jsonStringIfText(record, "profile_image");
     return user;
 }
 

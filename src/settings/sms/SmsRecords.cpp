@@ -1,37 +1,15 @@
 #include "settings/sms/SmsRecords.h"
 
 #include "server/JsonFields.h"
+#include "server/JsonNumbers.h"
 
 #include <boost/json/array.hpp>
-
-#include <cmath>
 
 namespace json = boost::json;
 
 namespace dv {
 
 namespace {
-
-std::optional<QString> textOf(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return toQString(value->get_string());
-}
-
-// Any number by its whole part; a real beyond the integers reads as none.
-std::optional<qint64> wholeOf(const json::object &record, std::string_view key)
-{
-    const json::value *value = record.if_contains(key);
-    if (!value)
-        return std::nullopt;
-    if (const auto whole = integerOf(*value))
-        return whole;
-    if (value->is_double() && std::isfinite(value->get_double()) && std::abs(value->get_double()) < 9.2e18)
-        return qint64(value->get_double());
-    return std::nullopt;
-}
 
 template <class Record>
 std::optional<std::vector<Record>> listOf(const json::object &record, std::string_view key)
@@ -76,7 +54,7 @@ void put(json::object &out, std::string_view key, const std::optional<std::vecto
 
 SmsProvider SmsProvider::fromJson(const json::object &record)
 {
-    return {wholeOf(record, "id"), textOf(record, "type"), textOf(record, "name")};
+    return {jsonWholeNumberIfNumber(record, "id"), jsonStringIfText(record, "type"), jsonStringIfText(record, "name")};
 }
 
 json::object SmsProvider::toJson() const
@@ -90,8 +68,8 @@ json::object SmsProvider::toJson() const
 
 SmsProviderConfig SmsProviderConfig::fromJson(const json::object &record)
 {
-    return {wholeOf(record, "provider"), textOf(record, "token"),  textOf(record, "username"),
-            textOf(record, "password"),  textOf(record, "sender"), wholeOf(record, "updatedAt")};
+    return {jsonWholeNumberIfNumber(record, "provider"), jsonStringIfText(record, "token"),  jsonStringIfText(record, "username"),
+            jsonStringIfText(record, "password"),  jsonStringIfText(record, "sender"), jsonWholeNumberIfNumber(record, "updatedAt")};
 }
 
 json::object SmsProviderConfig::toJson() const
@@ -108,7 +86,7 @@ json::object SmsProviderConfig::toJson() const
 
 SmsTemplate SmsTemplate::fromJson(const json::object &record)
 {
-    return {textOf(record, "id"), textOf(record, "subject"), textOf(record, "content"), wholeOf(record, "type")};
+    return {jsonStringIfText(record, "id"), jsonStringIfText(record, "subject"), jsonStringIfText(record, "content"), jsonWholeNumberIfNumber(record, "type")};
 }
 
 json::object SmsTemplate::toJson() const
@@ -123,7 +101,7 @@ json::object SmsTemplate::toJson() const
 
 SmsPanelConfig SmsPanelConfig::fromJson(const json::object &record)
 {
-    return {textOf(record, "_id").value_or(QString()), textOf(record, "user_ref"),
+    return {jsonStringIfText(record, "_id").value_or(QString()), jsonStringIfText(record, "user_ref"),
             listOf<SmsProviderConfig>(record, "config"), listOf<SmsTemplate>(record, "template")};
 }
 
