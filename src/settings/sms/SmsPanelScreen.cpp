@@ -24,6 +24,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace dv {
@@ -390,6 +392,62 @@ void SmsPanelScreen::openProviderDialog()
 
 // The templates
 
+namespace {
+
+// The body of the new and the edit template dialogs: the subject, the placeholders' chips
+// when asked for, the text and "ذخیره", which closes the dialog and hands on what was
+// typed. The fields keep the screen's shared values as they are typed.
+using TemplateSave = std::function<void(SmsPanelScreen &, const QString &subject, const QString &text)>;
+QWidget *templateFormBody(QWidget *parent, const QPointer<SmsPanelScreen> &screen, const QString &textLabel,
+                          bool lineBreakRule, bool chips, TemplateSave save)
+{
+    auto *body = new CardBox(parent);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+    if (!screen)
+        return body;
+    auto *title = formField(u"موضوع پیامک"_s, screen->subject, false, body);
+    title->setObjectName(u"sms_subject"_s);
+    column->addWidget(title);
+    auto *message = new SmsMessageField(textLabel, screen->text.value_or(QString()), lineBreakRule, body);
+    message->setObjectName(u"sms_text"_s);
+    if (chips) {
+        auto *wrap = new ChipWrap(body);
+        wrap->setObjectName(u"sms_chips"_s);
+        for (const SmsPlaceholder &row : kSmsPlaceholders) {
+            const QString label = u'[' + row.label.toString() + u']';
+            auto *chip = new SmsChip(label, wrap);
+            QObject::connect(chip, &TapArea::tapped, message, [message, label] { message->insertAtCursor(label); });
+            wrap->add(chip);
+        }
+        column->addWidget(wrap);
+    }
+    column->addWidget(message);
+    QObject::connect(title, &LabeledTextField::changed, body, [screen](const QString &value) {
+        if (screen)
+            screen->subject = value;
+    });
+    QObject::connect(message, &SmsMessageField::valueChanged, body, [screen](const QString &value) {
+        if (screen)
+            screen->text = value;
+    });
+    auto *button = fullWidthButton(u"ذخیره"_s, body);
+    QObject::connect(button, &TapArea::tapped, body, [screen, title, message, body, save = std::move(save)] {
+        // Read before the dialog, and the fields with it, is closed.
+        const QString typedSubject = title->text();
+        const QString typedText = message->value();
+        closeDialogOf(body);
+        if (screen)
+            save(*screen, typedSubject, typedText);
+    });
+    column->addWidget(button);
+    focusFirstField(title);
+    return body;
+}
+
+} // namespace
+
 void SmsPanelScreen::openNewTemplateDialog()
 {
     if (subject)
@@ -401,36 +459,10 @@ void SmsPanelScreen::openNewTemplateDialog()
     options.title = u"قالب پیامک جدید"_s;
     options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen](QWidget *parent, const Redraw &) -> QWidget * {
-        auto *body = new CardBox(parent);
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(14, 14, 14, 14);
-        column->setSpacing(12);
-        if (!screen)
-            return body;
-        auto *title = formField(u"موضوع پیامک"_s, screen->subject, false, body);
-        title->setObjectName(u"sms_subject"_s);
-        auto *message = new SmsMessageField(u"متن پیامک"_s, screen->text.value_or(QString()), false, body);
-        message->setObjectName(u"sms_text"_s);
-        QObject::connect(title, &LabeledTextField::changed, body, [screen](const QString &value) {
-            if (screen)
-                screen->subject = value;
-        });
-        QObject::connect(message, &SmsMessageField::valueChanged, body, [screen](const QString &value) {
-            if (screen)
-                screen->text = value;
-        });
-        auto *save = fullWidthButton(u"ذخیره"_s, body);
-        QObject::connect(save, &TapArea::tapped, body, [screen, title, message, body] {
-            const AddSmsTemplate event{title->text(), message->value()};
-            closeDialogOf(body);
-            if (screen)
-                screen->bloc().add(event);
-        });
-        column->addWidget(title);
-        column->addWidget(message);
-        column->addWidget(save);
-        focusFirstField(title);
-        return body;
+        return templateFormBody(parent, screen, u"متن پیامک"_s, false, false,
+                                [](SmsPanelScreen &to, const QString &typedSubject, const QString &typedText) {
+                                    to.bloc().add(AddSmsTemplate{typedSubject, typedText});
+                                });
     });
     AppDialog::present(options, this);
 }
@@ -444,48 +476,11 @@ void SmsPanelScreen::openEditDialog(const SmsTemplate &entry)
     options.title = u"ویرایش قالب پیامک"_s;
     options.icon = smsHeaderIcon();
     options.body = BodyBuilder([screen, entry](QWidget *parent, const Redraw &) -> QWidget * {
-        auto *body = new CardBox(parent);
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(14, 14, 14, 14);
-        column->setSpacing(12);
-        if (!screen)
-            return body;
-        auto *title = formField(u"موضوع پیامک"_s, screen->subject, false, body);
-        title->setObjectName(u"sms_subject"_s);
-        column->addWidget(title);
-        focusFirstField(title);
-        auto *message = new SmsMessageField(u"متن پیامک."_s, screen->text.value_or(QString()), true, body);
-        message->setObjectName(u"sms_text"_s);
-        if (!entry.isPersonal()) {
-            auto *chips = new ChipWrap(body);
-            chips->setObjectName(u"sms_chips"_s);
-            for (const SmsPlaceholder &row : kSmsPlaceholders) {
-                const QString label = u'[' + row.label.toString() + u']';
-                auto *chip = new SmsChip(label, chips);
-                QObject::connect(chip, &TapArea::tapped, message, [message, label] { message->insertAtCursor(label); });
-                chips->add(chip);
-            }
-            column->addWidget(chips);
-        }
-        column->addWidget(message);
-        QObject::connect(title, &LabeledTextField::changed, body, [screen](const QString &value) {
-            if (screen)
-                screen->subject = value;
-        });
-        QObject::connect(message, &SmsMessageField::valueChanged, body, [screen](const QString &value) {
-            if (screen)
-                screen->text = value;
-        });
-        auto *save = fullWidthButton(u"ذخیره"_s, body);
-        QObject::connect(save, &TapArea::tapped, body, [screen, entry, title, message, body] {
-            const EditSmsTemplate event{entry.id.value_or(QString()), title->text(), labelsToPlaceholders(message->value()),
-                                        entry.type.value_or(0)};
-            closeDialogOf(body);
-            if (screen)
-                screen->bloc().add(event);
-        });
-        column->addWidget(save);
-        return body;
+        return templateFormBody(parent, screen, u"متن پیامک."_s, true, !entry.isPersonal(),
+                                [entry](SmsPanelScreen &to, const QString &typedSubject, const QString &typedText) {
+                                    to.bloc().add(EditSmsTemplate{entry.id.value_or(QString()), typedSubject,
+                                                                  labelsToPlaceholders(typedText), entry.type.value_or(0)});
+                                });
     });
     AppDialog::present(options, this);
 }
