@@ -1,3 +1,4 @@
+#include "RootWindow.h"
 #include "FakeNavigator.h"
 #include "KitTestEnvironment.h"
 #include "RepositoryFixture.h"
@@ -72,20 +73,11 @@ protected:
             f.draft = true;
         });
 
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1000, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1000, 900));
     }
     void TearDown() override
     {
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window, true);
         useAppearance(false);
         RepositoryTest::TearDown();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RootWindow.h"
 #include "KeyTyping.h"
 #include "FakeNavigator.h"
 #include "KitTestEnvironment.h"
@@ -94,20 +95,11 @@ protected:
         session->onMessage = [this](const QString &message) { messages.append(message); };
         pendingRouteResult().reset();
 
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1000, 760);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1000, 760));
     }
     void TearDown() override
     {
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window, true);
         pendingRouteResult().reset();
         useAppearance(false);
         session.reset();

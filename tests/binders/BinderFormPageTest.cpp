@@ -1,3 +1,4 @@
+#include "RootWindow.h"
 #include "BindersFixture.h"
 #include "KitTestEnvironment.h"
 #include "ScreenPictures.h"
@@ -55,12 +56,7 @@ protected:
         shelf = addShelf("s1", "فروش", "[]");
         seedServer();
         seedFormStructure();
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1000, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1000, 800));
         pendingRouteResult().reset();
     }
     void TearDown() override

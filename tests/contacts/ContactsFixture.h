@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RootWindow.h"
 #include "KitTestEnvironment.h"
 #include "QtPrinters.h"
 #include "LocalServer.h"
@@ -44,19 +45,11 @@ protected:
         session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
                                                server.baseUrl());
         session->onMessage = [this](const QString &message) { messages.append(message); };
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1400, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1400, 800));
     }
     void TearDown() override
     {
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window);
         useAppearance(false);
         session.reset();
         server.stop();

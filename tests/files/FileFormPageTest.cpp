@@ -1,3 +1,4 @@
+#include "RootWindow.h"
 #include "FileFormTestFixture.h"
 #include "FilePartsFixture.h"
 
@@ -76,20 +77,12 @@ protected:
     void SetUp() override
     {
         FileFormTest::SetUp();
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1100, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1100, 900));
     }
     void TearDown() override
     {
         delete page;
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window);
         useAppearance(false);
         FileFormTest::TearDown();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RootWindow.h"
 #include "KeyTyping.h"
 #include "KitTestEnvironment.h"
 #include "RepositoryFixture.h"
@@ -59,20 +60,12 @@ protected:
     {
         RepositoryTest::SetUp();
         makeAgency();
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(900, 760);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // Toasts stand in the window.
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 900, 760));
     }
     void TearDown() override
     {
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window);
         useAppearance(false);
         RepositoryTest::TearDown();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RootWindow.h"
 #include "KitTestEnvironment.h"
 #include "LocalServer.h"
 #include "RepositoryFixture.h"
@@ -80,19 +81,11 @@ protected:
         api = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
                                            needsServer() ? server.baseUrl() : QStringLiteral("http://127.0.0.1:9/"));
         api->onMessage = [this](const QString &message) { messages.append(message); };
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1200, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1200, 800));
     }
     void TearDown() override
     {
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window);
         useAppearance(false);
         api.reset();
         server.stop();

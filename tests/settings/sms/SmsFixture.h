@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RootWindow.h"
 #include "KeyTyping.h"
 #include "FakeNavigator.h"
 #include "KitTestEnvironment.h"
@@ -62,20 +63,11 @@ protected:
         session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
                                                server.baseUrl());
         session->onMessage = [this](const QString &message) { messages.append(message); };
-        window.setLayoutDirection(Qt::RightToLeft);
-        window.resize(1000, 760);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&window);
+        ASSERT_TRUE(test::showAsRootWindow(window, 1000, 760));
     }
     void TearDown() override
     {
-        for (auto *route : ModalRoute::openRoutes(&window))
-            delete route;
-        qDeleteAll(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
+        test::releaseRootWindow(window, true);
         useAppearance(false);
         session.reset();
         server.stop();
