@@ -36,6 +36,7 @@
 #include "repositories/BinderRepository.h"
 #include "repositories/FileRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "server/JsonFields.h"
 #include "services/files/FileLabels.h"
 #include "services/files/FileService.h"
 #include "shell/RouteNavigator.h"
@@ -631,14 +632,8 @@ void FileListPage::showChannel()
     QString title;
     if (auto *session = DependencyScope::find<SessionManager>(this); session && session->agentChannel()) {
         const auto &channel = *session->agentChannel();
-        const auto text = [&](const char *key) {
-            const auto *value = channel.if_contains(key);
-            return value && value->is_string()
-                ? QString::fromUtf8(value->as_string().data(), qsizetype(value->as_string().size()))
-                : QString();
-        };
-        image = text("image");
-        title = text("title");
+        image = jsonStringIfText(channel, "image").value_or(QString());
+        title = jsonStringIfText(channel, "title").value_or(QString());
     }
     m_channelTitle->setText(title);
     if (m_channelPicture && m_channelPicture->options().url == image)
