@@ -409,16 +409,6 @@ std::vector<File> FileRepository::findByAgent(ObjectId agentLocalId) const
         .find();
 }
 
-qint64 FileRepository::unpublishNextChannelFiles()
-{
-    const auto account = currentAccount();
-    if (!account)
-        throw NoCurrentAccountError("no signed-in account to unpublish the channel's files of");
-    if (!m_channelBatches || m_channelBatches->accountId() != account->id)
-        m_channelBatches.emplace(box<File>(), account->id);
-    return m_channelBatches->unpublishNext();
-}
-
 void FileRepository::removeByServerId(const QString &serverId)
 {
     if (auto file = findByServerId(serverId))

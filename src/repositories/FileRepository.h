@@ -1,6 +1,5 @@
 #pragma once
 
-#include "repositories/ChannelFileBatches.h"
 #include "repositories/FileSearchQueryBuilder.h"
 #include "repositories/FilterCriterion.h"
 #include "repositories/UserLinkedRepository.h"
@@ -180,13 +179,6 @@ public:
     void lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const;
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);
-    // Unpublishes the next batch of the signed-in account's published files that are not
-    // in the bin, as ChannelFileBatches does, on the calling thread. Returns how many it
-    // changed: the caller repeats until it answers 0. The listing is kept between calls
-    // for one account; another account signed in meanwhile starts one of its own. Raises
-    // NoCurrentAccountError without a signed-in account.
-    qint64 unpublishNextChannelFiles();
-    static constexpr quint64 kChannelBatchSize = ChannelFileBatches::kBatchSize;
     // Raises NoCurrentAccountError without a signed-in account.
     std::vector<File> findByAgent(ObjectId agentLocalId) const;
     void removeByServerId(const QString &serverId);
@@ -209,7 +201,6 @@ private:
     void readHashtags(File &file, const boost::json::array &items);
 
     Links m_links;
-    std::optional<ChannelFileBatches> m_channelBatches;
 };
 
 } // namespace dv

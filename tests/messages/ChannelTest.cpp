@@ -14,6 +14,7 @@
 #include "messages/channel/ChannelSettingsPage.h"
 #include "messages/channel/ChannelSettingsStateHolder.h"
 #include "messages/channel/ChannelStateHolder.h"
+#include "repositories/ChannelFileBatches.h"
 #include "repositories/FileLocalSource.h"
 #include "services/channel/ChannelRepository.h"
 
@@ -231,13 +232,14 @@ TEST_F(ChannelTest, DeleteUnpublishesClearsTheSlotAndTellsTheOpenerLater)
     EXPECT_EQ(session->agentChannel()->at("link").as_string(), "aftab-new");
 }
 
-// One batch is at most 100 files, in one put; the repository repeats until none is left.
+// One batch is at most 100 files, in one put; the run repeats until none is left.
 TEST_F(ChannelTest, UnpublishingGoesAHundredAtATime)
 {
     addPublished(250, 5000, AdStatus::published);
     FileRepository &files = *ServiceLocator::get<FileRepository>(session->store());
+    ChannelFileBatches run(files.box<File>(), files.currentAccount()->id);
     std::vector<qint64> batches;
-    while (const qint64 changed = files.unpublishNextChannelFiles())
+    while (const qint64 changed = run.unpublishNext())
         batches.push_back(changed);
     EXPECT_EQ(batches, (std::vector<qint64>{100, 100, 50}));
 }

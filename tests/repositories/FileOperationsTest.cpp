@@ -1,6 +1,7 @@
 #include "RepositoryFixture.h"
 
 #include "repositories/BinderRepository.h"
+#include "repositories/ChannelFileBatches.h"
 #include "repositories/HashtagRepository.h"
 #include "repositories/FileLocalSource.h"
 #include "repositories/FileRepository.h"
@@ -516,12 +517,23 @@ protected:
             add(u"other-%1"_s.arg(i), AdStatus::published, other);
         files->putMany(list);
     }
-    std::vector<qint64> runToTheEnd()
+    // Awaits the run as the channel's delete does, noting a refusal for want of an account.
+    static QCoro::Task<> awaitRefusal(QCoro::Task<bool> run, bool *refused)
     {
-        std::vector<qint64> batches;
-        while (const qint64 changed = files->unpublishNextChannelFiles())
-            batches.push_back(changed);
-        return batches;
+        try {
+            co_await run;
+        } catch (const NoCurrentAccountError &) {
+            *refused = true;
+        }
+    }
+    // The batches of one account's files, as the channel's delete runs them on its worker.
+    ChannelFileBatches batchesOf(const User &account) { return ChannelFileBatches(files->box<File>(), account.id); }
+    static std::vector<qint64> runToTheEnd(ChannelFileBatches &batches)
+    {
+        std::vector<qint64> sizes;
+        while (const qint64 changed = batches.unpublishNext())
+            sizes.push_back(changed);
+        return sizes;
     }
     std::optional<AdStatus> status(const QString &serverId) { return files->findByServerId(serverId)->adStatus; }
     void change(const QString &serverId, const std::function<void(File &)> &edit)
@@ -541,10 +553,11 @@ protected:
 // Nothing but the ad status changes, and only the signed-in account's published files.
 TEST_F(ChannelUnpublishTest, BatchesTestTheirFilesAgainAndCatchLateOnes)
 {
-    EXPECT_EQ(files->unpublishNextChannelFiles(), 100);
+    ChannelFileBatches batches = batchesOf(owner);
+    EXPECT_EQ(batches.unpublishNext(), 100);
     change(u"p-250"_s, [](File &f) { f.recycleBin = true; });
     change(u"late"_s, [](File &f) { f.adStatus = AdStatus::published; });
-    EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{100, 49, 1}));
+    EXPECT_EQ(runToTheEnd(batches), (std::vector<qint64>{100, 49, 1}));
 
     struct Case {
         QString serverId;
@@ -569,22 +582,26 @@ TEST_F(ChannelUnpublishTest, BatchesTestTheirFilesAgainAndCatchLateOnes)
     EXPECT_EQ(files->box<File>().query(File_::dbAdStatus.equals(0)).build().count(), 250u);
 }
 
-// A run left half done for one account does not touch it for the next: the files still
-// listed are tested against whoever is signed in when their batch comes.
-TEST_F(ChannelUnpublishTest, AnotherAccountSignedInMidwayKeepsTheFirstOnesFiles)
+// A run is one account's, whoever signs in meanwhile: the batches of two accounts run
+// side by side touch only their own files. The delete's run needs a signed-in account.
+TEST_F(ChannelUnpublishTest, EachRunTouchesOnlyItsOwnAccountsFiles)
 {
-    EXPECT_EQ(files->unpublishNextChannelFiles(), 100);
+    ChannelFileBatches owners = batchesOf(owner);
+    EXPECT_EQ(owners.unpublishNext(), 100);
     signIn(other);
-    EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{3}));
+    ChannelFileBatches others = batchesOf(other);
+    EXPECT_EQ(runToTheEnd(others), (std::vector<qint64>{3}));
     EXPECT_EQ(status(u"other-2"_s), AdStatus::unpublished);
     EXPECT_EQ(status(u"p-100"_s), AdStatus::unpublished);
     EXPECT_EQ(status(u"p-101"_s), AdStatus::published);
     EXPECT_EQ(status(u"p-250"_s), AdStatus::published);
 
-    signIn(owner);
-    EXPECT_EQ(runToTheEnd(), (std::vector<qint64>{100, 50}));
+    EXPECT_EQ(runToTheEnd(owners), (std::vector<qint64>{100, 50}));
+    EXPECT_EQ(status(u"p-250"_s), AdStatus::unpublished);
     signOut();
-    EXPECT_THROW(files->unpublishNextChannelFiles(), NoCurrentAccountError);
+    bool refused = false;
+    QCoro::Task<> awaiting = awaitRefusal(FileLocalSource(hub()).unpublishChannelFiles(), &refused);
+    EXPECT_TRUE(refused) << "the run refuses at once, before any batch";
 }
 
 namespace {
