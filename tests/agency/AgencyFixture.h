@@ -21,7 +21,7 @@
 #include "repositories/BinderRepository.h"
 #include "repositories/ShelfRepository.h"
 #include "server/ApiSession.h"
-#include "server/RealtimeChannel.h"
+#include "server/FakeRealtimeChannel.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtGui/QKeyEvent>
@@ -181,10 +181,7 @@ protected:
 
     TestClock clock;
     LocalServer server;
-    class JoinedChannel : public RealtimeChannel {
-    public:
-        bool isJoined() const override { return true; }
-    } channel;
+    FakeRealtimeChannel channel;
     std::unique_ptr<ApiSession> session;
     QStringList messages;
     FakeNavigator window;

@@ -16,7 +16,7 @@
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "server/ApiSession.h"
-#include "server/RealtimeChannel.h"
+#include "server/FakeRealtimeChannel.h"
 #include "services/contacts/PhoneBookLocalSource.h"
 
 #include <QtGui/QKeyEvent>
@@ -118,10 +118,7 @@ protected:
 
     TestClock clock;
     LocalServer server;
-    class JoinedChannel : public RealtimeChannel {
-    public:
-        bool isJoined() const override { return true; }
-    } channel;
+    FakeRealtimeChannel channel;
     std::unique_ptr<ApiSession> session;
     QStringList messages;
     FakeNavigator window;
