@@ -112,6 +112,23 @@ QSize RadioChoice::sizeHint() const
     return QSize(int(QFontMetricsF(appFont(15)).horizontalAdvance(m_label)) + 40, 36);
 }
 
+namespace {
+
+// The round mark of a choice, filled when chosen, as the row and the palette cards show it.
+void paintRadioMark(QPainter &painter, const QRectF &circle, bool chosen)
+{
+    painter.setPen(QPen(chosen ? AppPalette::accent() : AppPalette::hint(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+    if (chosen) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppPalette::accent());
+        painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
+    }
+}
+
+} // namespace
+
 void RadioChoice::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -119,14 +136,7 @@ void RadioChoice::paintEvent(QPaintEvent *)
     const Placement placement(this);
     const QRectF mark = placement.atStart(QRectF(rect()), 28).adjusted(4, 8, -4, -8);
     const QRectF circle(mark.center().x() - 9, mark.center().y() - 9, 18, 18);
-    painter.setPen(QPen(m_chosen ? AppPalette::accent() : AppPalette::hint(), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle);
-    if (m_chosen) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppPalette::accent());
-        painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
-    }
+    paintRadioMark(painter, circle, m_chosen);
     painter.setFont(appFont(15));
     painter.setPen(AppPalette::text());
     painter.drawText(placement.withoutStart(QRectF(rect()), 32), placement.textAlignment(Qt::AlignLeading | Qt::AlignVCenter),
@@ -170,14 +180,7 @@ void PaletteCard::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(card.left() + 6, card.top() + 54, card.width() * 0.6, 6), swatch.shade(500));
     painter.fillRect(QRectF(card.left() + 6, card.top() + 66, card.width() * 0.4, 6), swatch.shade(700));
     const QRectF circle(width() / 2.0 - 9, card.bottom() + 8, 18, 18);
-    painter.setPen(QPen(m_chosen ? AppPalette::accent() : AppPalette::hint(), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle);
-    if (m_chosen) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppPalette::accent());
-        painter.drawEllipse(circle.adjusted(4, 4, -4, -4));
-    }
+    paintRadioMark(painter, circle, m_chosen);
 }
 
 AppearanceSettingsPage::AppearanceSettingsPage(SessionManager &session, QWidget *parent)
