@@ -85,8 +85,9 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     return null;
   }
 
-  function takeFailure(method, path) {
-    const i = failures.findIndex((f) => (f.path === path || f.path === '*') && (!f.method || f.method === method));
+  function takeFailure(method, path, query) {
+    const asked = (f) => !f.query || Object.entries(f.query).every(([key, value]) => query[key] === String(value));
+    const i = failures.findIndex((f) => (f.path === path || f.path === '*') && (!f.method || f.method === method) && asked(f));
     if (i < 0) return null;
     const f = failures[i];
     if (--f.count <= 0) failures.splice(i, 1);
@@ -124,8 +125,9 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       return send(res, 200, { ok: true });
     }
     if (req.method === 'POST' && what === 'fail') {
-      // {path, method?, status, body?, count?, hang?, stream?}; stream names one of
-      // app.answerStreams (a body that stalls or never ends)
+      // {path, method?, query?, status, body?, count?, hang?, stream?}; query: only requests
+      // with these query values (e.g. {page: 3}); stream names one of app.answerStreams (a
+      // body that stalls or never ends)
       failures.push({ count: 1, status: 500, ...body });
       return send(res, 200, { ok: true });
     }
@@ -231,7 +233,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       const { until } = holds.splice(held, 1)[0];
       await seen(until.path, until.count);
     }
-    const failure = takeFailure(req.method, path);
+    const failure = takeFailure(req.method, path, entry.query);
     if (failure) {
       if (failure.hang) return; // never answers: for time-out tests
       if (failure.stream) return app.answerStreams[failure.stream](res, state);
