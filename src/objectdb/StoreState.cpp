@@ -55,12 +55,22 @@ void sequenceKey(quint32 entityId, char *key)
 }
 
 // LMDB's own order of keys (unsigned bytes, then the shorter first), with 8 bytes, the size
-// of every id and value index key, compared as one big-endian number.
+// of every id and value index key, compared as one big-endian number, and 9, the size of an
+// order index key, as its first byte and such a number.
 int compareBytes(const MDB_val *a, const MDB_val *b)
 {
     if (a->mv_size == 8 && b->mv_size == 8) {
         const quint64 x = readBigEndian(a->mv_data);
         const quint64 y = readBigEndian(b->mv_data);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a->mv_size == 9 && b->mv_size == 9) {
+        const auto *p = static_cast<const unsigned char *>(a->mv_data);
+        const auto *q = static_cast<const unsigned char *>(b->mv_data);
+        if (p[0] != q[0])
+            return p[0] < q[0] ? -1 : 1;
+        const quint64 x = readBigEndian(p + 1);
+        const quint64 y = readBigEndian(q + 1);
         return x < y ? -1 : x > y ? 1 : 0;
     }
     const std::size_t common = std::min(a->mv_size, b->mv_size);
