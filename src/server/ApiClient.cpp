@@ -281,6 +281,11 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
     }
 }
 
+QCoro::Task<std::optional<Envelope>> ApiClient::notSent()
+{
+    co_return std::nullopt;
+}
+
 std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer &answer)
 {
     const bool quiet = call.path == kRefreshPath;

@@ -129,6 +129,8 @@ public:
     ApiClient &operator=(const ApiClient &) = delete;
 
     QCoro::Task<std::optional<Envelope>> request(ApiRequest call);
+    // What a call gives that is not sent, as one whose path could not be built: nothing.
+    static QCoro::Task<std::optional<Envelope>> notSent();
 
     // Renews a pair, shared with every call holding the same refresh token: a renewal
     // in flight is awaited rather than sent again, and a pair renewed earlier in this
