@@ -240,6 +240,32 @@ TEST_F(IncrementalSyncTest, AHashtagTitleHoldingTheNameSeparatorIsSkipped)
     EXPECT_GT(syncTime(), 2500);
 }
 
+// The same for a district: a title holding the separator would split the names of every
+// file in it, so that no later title ever reached them. It is skipped, and the next
+// title renames the files as ever.
+TEST_F(IncrementalSyncTest, ADistrictTitleHoldingTheNameSeparatorIsSkipped)
+{
+    change(R"([{"kind":"district","record":{"_id":"d1","title":"الف#,#,#,#ب"}},
+               {"kind":"district","record":{"_id":"d2","title":"ب#,"}},
+               {"kind":"district","record":{"_id":"d3","title":"پونک"}}])");
+    QCoro::waitFor(sync->runIncrementalSync());
+    const auto districts = ServiceLocator::get<DistrictRepository>(hub);
+    EXPECT_EQ(districts->findByServerId(u8("d1"))->title, u8("ونک"));
+    EXPECT_FALSE(districts->findByServerId(u8("d2")));
+    EXPECT_EQ(districts->findByServerId(u8("d3"))->title, u8("پونک"));
+    for (const char *id : {"f1", "f3", "f4"})
+        EXPECT_EQ(file(id)->districtNames, u8("ونک#,#,#,#")) << id;
+    EXPECT_GT(syncTime(), 1000);
+
+    change(R"([{"kind":"district","record":{"_id":"d1","title":"ج"}}])", 3000);
+    User account = *users().getById<User>(ObjectId(owner.id));
+    account.updatedDate = 2500;
+    users().save(account);
+    QCoro::waitFor(sync->runIncrementalSync());
+    for (const char *id : {"f1", "f3", "f4"})
+        EXPECT_EQ(file(id)->districtNames, u8("ج#,#,#,#")) << id;
+}
+
 TEST_F(IncrementalSyncTest, ARecordThatFailsEndsTheSyncAtItsKind)
 {
     change(R"([{"kind":"agent","record":{"agent_ref":{"_id":"g1","mobile":"0935"},"status":{"type":5}}},
