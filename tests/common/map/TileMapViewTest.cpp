@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "PeakMemory.h"
 #include "TestClock.h"
 #include "TestHelpers.h"
 
@@ -259,39 +260,20 @@ TEST_F(TileMapViewTest, ATileThatLeftTheViewBeforeItsAnswerIsDropped)
         EXPECT_TRUE(away.count(std::string(tileRequests()[i].at("url").as_string()))) << tileRequests()[i].at("url");
 }
 
-// The largest amount of memory the process held since the reset, in KiB; the reset is
-// false where the system keeps no such figure.
-bool resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // A tile is at most a tile's size: a small file whose header declares 5000 × 5000 is refused
 // from the header, before a pixel is decoded (whole, sixteen of them took 600 MB), and is
 // neither drawn nor kept.
 TEST_F(TileMapViewTest, ATileWhoseHeaderDeclaresMoreThanATilesSizeIsNeverDecoded)
 {
     seedTiles({{"huge", 5000}});
-    const bool measured = resetPeakMemory();
-    const qint64 before = statusKiB("VmRSS:");
+    const bool measured = dv::test::resetPeakMemory();
+    const qint64 before = dv::test::statusKiB("VmRSS:");
     TileMapView *view = open();
     view->resize(1000, 1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tileRequests().size() == 16; }, kPatience));
     ASSERT_TRUE(settle(view));
     cache->waitForWorkers();
-    const qint64 peak = statusKiB("VmHWM:");
+    const qint64 peak = dv::test::statusKiB("VmHWM:");
     EXPECT_EQ(view->visibleTiles().size(), 16u);
     for (const TileKey &key : view->visibleTiles()) {
         SCOPED_TRACE(key.path().toStdString());
