@@ -316,6 +316,46 @@ TEST(DemoStructure, EveryTradeOptionHasATitleOfItsOwn)
     for (const auto &[title, keys] : keysOfTitle)
         EXPECT_EQ(keys.size(), 1u) << title;
 }
+
+// The filter's and the form's chips are the structure's options: a demo file ticks them by
+// the structure's own groups and keys, and every feature chip finds files.
+TEST_F(DemoServerTest, TheDemoFilesTickTheStructuresOwnOptions)
+{
+    QFile file(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json::value structure = json::parse(file.readAll().toStdString());
+    std::map<std::string, std::set<std::int64_t>> options; // group -> keys
+    for (const json::value &card : structure.as_array()) {
+        for (const json::value &toggle : card.at("toggles").as_array()) {
+            const std::string group(toggle.at("parent_key").as_string());
+            if (group != "trade" && group != "property")
+                options[group].insert(toggle.at("key").to_number<std::int64_t>());
+        }
+    }
+    ASSERT_EQ(options["feature"], (std::set<std::int64_t>{701, 702, 703, 704, 705, 706}));
+
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::map<std::string, std::map<std::int64_t, int>> ticked;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &record = value.as_object();
+        SCOPED_TRACE(json::serialize(record.at("code")));
+        for (const auto &entry : record) {
+            // A list of whole numbers is a group of options (the districts and hashtags are ids).
+            if (!entry.value().is_array() || entry.value().as_array().empty() || !entry.value().as_array()[0].is_int64())
+                continue;
+            const std::string group(entry.key());
+            ASSERT_TRUE(options.count(group)) << "a group the structure has no options of: " << group;
+            for (const json::value &key : entry.value().as_array()) {
+                EXPECT_TRUE(options[group].count(key.to_number<std::int64_t>())) << group << "." << json::serialize(key);
+                ++ticked[group][key.to_number<std::int64_t>()];
+            }
+        }
+    }
+    for (const std::int64_t key : options["feature"])
+        EXPECT_GT(ticked["feature"][key], 0) << "the chip feature." << key << " finds files";
+    EXPECT_GT(ticked["document"].size(), 0u);
+    EXPECT_GT(ticked["usage"].size(), 0u);
+}
 #endif
 
 class KeptDemoServerTest : public ::testing::Test {

@@ -28,6 +28,24 @@ const id = (kind, n) => `${kind}-${String(n).padStart(6, '0')}`;
 const personName = (rnd) => `${pick(rnd, firstNames)} ${pick(rnd, familyNames)}`;
 const mobile = (rnd) => `0912${String(between(rnd, 0, 9999999)).padStart(7, '0')}`;
 
+// The options of the form structure's cards (startup/database.js) that a file ticks:
+// the features and the document of a building, the use of a piece of land. Drawn from
+// a generator of their own, so that the rest of the data stays as it was.
+const LAND = new Set([53, 60, 61, 62]);
+const FEATURE_SHARES = [[701, 0.6], [702, 0.65], [703, 0.45], [704, 0.4], [705, 0.08], [706, 0.06]];
+function tickOptions(record, i) {
+  const rnd = random(i * 104729 + 7);
+  if (LAND.has(record.type)) {
+    record.usage = [pick(rnd, [901, 901, 902, 903])];
+    return;
+  }
+  record.feature = FEATURE_SHARES.filter(([, share]) => rnd() < share).map(([key]) => key);
+  record.document = [pick(rnd, [801, 801, 801, 802, 803])];
+  // A parking space and a storeroom carry the inputs their options open in the form.
+  if (record.feature.includes(702)) record.info.num_parking = between(rnd, 1, 2);
+  if (record.feature.includes(703)) record.info.warehouse = between(rnd, 4, 12);
+}
+
 // files: the number of property files; agency: the main account; agents: its agents' ids.
 function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = ['acc-agent-1', 'acc-agent-2'] } = {}) {
   const rnd = random(files * 7919 + 17);
@@ -88,11 +106,12 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
       price: rent
         ? { price_1: between(rnd, 100, 3000) * 1000000, price_2: between(rnd, 5, 150) * 1000000 }
         : { price_1: between(rnd, 60, 250) * 1000000 },
-      parking: [1],
-      facilities: rnd() < 0.5 ? [1, 3] : [2],
-      map: { lat: 35.7 + rnd() * 0.1, lng: 51.35 + rnd() * 0.15 },
-      visit_hour: { days: 62, morning_from: '09:00', morning_to: '12:00', evening_from: '16:00', evening_to: '20:00', free: false },
     };
+    // Once the draw of the file's options, which now come from a generator of their own
+    // (tickOptions): still drawn, so that the draws after it stay as they were.
+    rnd();
+    record.map = { lat: 35.7 + rnd() * 0.1, lng: 51.35 + rnd() * 0.15 };
+    record.visit_hour = { days: 62, morning_from: '09:00', morning_to: '12:00', evening_from: '16:00', evening_to: '20:00', free: false };
     // The card shows an apartment's built area and the land area of the others: an
     // apartment has only its built area, land only its land area, and a sale's total is the
     // price per metre times the area the card shows.
@@ -139,6 +158,8 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
   }
 
   demoMatchesAndCodes(property, district);
+  // After the matches, which change some requests' property type.
+  property.forEach((record, i) => tickOptions(record, i + 1));
   return { agent, note, task, contact, district, hashtag, dravonel, shelf, property, property_seen, property_activity };
 }
 
