@@ -436,3 +436,41 @@ TEST_F(DemoServerTest, DemoChangesCountFromOne)
         EXPECT_EQ(server.send("POST", QStringLiteral("__control/change"), &body).status, 200);
     }
 }
+
+namespace {
+
+// The name an account row of the state shows: its own, or its first and family name.
+std::string accountName(const json::object &account)
+{
+    if (const json::value *name = account.if_contains("name_family"))
+        return std::string(name->as_string());
+    return std::string(account.at("name").as_string()) + " " + std::string(account.at("family").as_string());
+}
+
+} // namespace
+
+// An agent reads alike on the login, in the agency's member list and on the files.
+TEST_F(DemoServerTest, EveryDemoAccountHasOneName)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::map<std::string, std::string> byMobile;
+    for (const json::value &account : state.at("accounts").as_array()) {
+        const json::value *number = account.as_object().if_contains("mobile");
+        if (!number)
+            continue;
+        const std::string mobile(number->as_string());
+        const std::string name = accountName(account.as_object());
+        const auto [at, added] = byMobile.emplace(mobile, name);
+        EXPECT_EQ(at->second, name) << mobile;
+    }
+    int members = 0;
+    for (const json::value &member : state.at("data").at("agent").as_array()) {
+        const json::object &agent = member.at("agent_ref").as_object();
+        const std::string mobile(agent.at("mobile").as_string());
+        ASSERT_TRUE(byMobile.count(mobile)) << mobile;
+        EXPECT_EQ(std::string(agent.at("name_family").as_string()), byMobile[mobile]) << mobile;
+        ++members;
+    }
+    EXPECT_GE(members, 2);
+    EXPECT_EQ(byMobile["09120000002"], "سارا کریمی");
+}

@@ -28,6 +28,12 @@ const id = (kind, n) => `${kind}-${String(n).padStart(6, '0')}`;
 const personName = (rnd) => `${pick(rnd, firstNames)} ${pick(rnd, familyNames)}`;
 const mobile = (rnd) => `0912${String(between(rnd, 0, 9999999)).padStart(7, '0')}`;
 
+// The demo's agents by the names their accounts have (demo/02-accounts.json), so that
+// one account reads alike wherever it is shown.
+const AGENT_NAMES = { 'acc-agent-1': 'سارا کریمی', 'acc-agent-2': 'علی نوری' };
+// The drawn name stays drawn for a named agent too, so that the draws after it stay as they were.
+const agentName = (agentId, drawn) => AGENT_NAMES[agentId] || drawn;
+
 // The options of the form structure's cards (startup/database.js) that a file ticks:
 // the features and the document of a building, the use of a piece of land. Drawn from
 // a generator of their own, so that the rest of the data stays as it was.
@@ -56,7 +62,7 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
     agent_ref: {
       _id: agentId,
       mobile: `0912000000${i + 2}`,
-      name_family: personName(rnd),
+      name_family: agentName(agentId, personName(rnd)),
       business_name: null,
       union_code: null,
       email_verified: 0,
