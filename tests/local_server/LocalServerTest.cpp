@@ -474,3 +474,13 @@ TEST_F(DemoServerTest, EveryDemoAccountHasOneName)
     EXPECT_GE(members, 2);
     EXPECT_EQ(byMobile["09120000002"], "سارا کریمی");
 }
+
+TEST_F(DemoServerTest, ThePublicDistrictsAreNamedInPersian)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    for (const json::value &district : state.at("data").at("public_district").as_array()) {
+        const QString title = QString::fromStdString(std::string(district.at("title").as_string()));
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_FALSE(std::any_of(title.begin(), title.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }));
+    }
+}
