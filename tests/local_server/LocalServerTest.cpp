@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -478,6 +479,37 @@ TEST_F(DemoServerTest, EveryDemoAccountHasOneName)
     }
     EXPECT_GE(members, 2);
     EXPECT_EQ(byMobile["09120000002"], "سارا کریمی");
+}
+
+// The activity report counts the files registered in its range up to now: its quick ranges,
+// from the last seven days on, have files of the agency and of each agent, live and archived.
+TEST_F(DemoServerTest, TheDemoFilesAreDatedFromTheDayTheDataSetIsMade)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t day = 86400000;
+    std::int64_t newest = 0;
+    std::map<std::string, std::pair<int, int>> lastWeek; // owner -> (registered, archived)
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const std::int64_t registered = file.at("dates").at("register").to_number<std::int64_t>();
+        EXPECT_LE(registered, now) << "no file is registered later than now";
+        newest = std::max(newest, registered);
+        if (registered < now - 7 * day)
+            continue;
+        const json::value *agent = file.if_contains("agent_ref");
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        for (const std::string owner : {std::string("agency"), agent && agent->is_string() ? std::string(agent->as_string()) : std::string()}) {
+            if (!owner.empty())
+                ++(trade <= 8 ? lastWeek[owner].first : lastWeek[owner].second);
+        }
+    }
+    EXPECT_GT(newest, now - day) << "the newest file is of the last day";
+    for (const char *owner : {"agency", "acc-agent-1", "acc-agent-2"}) {
+        SCOPED_TRACE(owner);
+        EXPECT_GT(lastWeek[owner].first, 0) << "registered files of the last seven days";
+        EXPECT_GT(lastWeek[owner].second, 0) << "archived files of the last seven days";
+    }
 }
 
 TEST_F(DemoServerTest, ThePublicDistrictsAreNamedInPersian)

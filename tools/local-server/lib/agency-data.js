@@ -260,7 +260,58 @@ function demoNotesAndTasks({ now, agency = 'acc-manager-1', agents = ['acc-agent
   return { note: notes, task: tasks };
 }
 
-module.exports = { generateAgencyData, demoNotesAndTasks };
+// Moves the seed's dates by whole days so that its newest file is registered within the
+// last day before `now`: the seed is written once, and the reports' recent ranges count
+// from today. Whole days keep each file's time of day; the devices' last visits move
+// by their own days, as they lie a few weeks after the files.
+function redateDemo(data, now) {
+  const day = 86400000;
+  const daysBack = (newest) => (Number.isFinite(newest) ? Math.floor((now - newest) / day) * day : 0);
+  const files = Array.isArray(data.property) ? data.property : [];
+  const shift = daysBack(Math.max(...files.map((f) => (f.dates && f.dates.register) || -Infinity)));
+  if (!shift) return;
+  const move = (record, keys) => {
+    for (const key of keys) if (record && Number.isFinite(record[key])) record[key] += shift;
+  };
+  const moveFile = (file) => {
+    move(file, ['created_at']);
+    move(file.dates, ['register', 'create']);
+  };
+  files.forEach(moveFile);
+  for (const note of data.property_activity || []) if (Number.isFinite(note.created_at)) note.created_at += shift / 1000;
+  for (const note of data.note || []) {
+    move(note, ['updated_at']);
+    move(note.date, ['alarm']);
+  }
+  for (const task of data.task || []) move(task, ['create', 'endDate']);
+  for (const member of data.agent || []) move(member, ['date']);
+  // What the demo's changes send about its files and notes keeps in step with them; a
+  // note added to the first file's thread comes after that thread, which is dated from
+  // the server's start (routes/filenotes.js).
+  const moveNote = (note) => {
+    move(note, ['updated_at']);
+    move(note.date, ['alarm']);
+  };
+  const added = Math.floor(now / 1000) - 3600;
+  for (const change of data.demo_changes || []) {
+    for (const { kind, record } of change.changes || []) {
+      if (!record) continue; // a removal names its record by id
+      if (kind === 'properties') moveFile(record);
+      if (kind === 'note') moveNote(record);
+      if (kind === 'activity') record.created_at = added;
+    }
+    const content = change.content && change.content.data;
+    if (!content) continue;
+    if (content.file) moveFile(content.file);
+    if (change.event === 'note_notify') moveNote(content);
+    if (change.event === 'activity_notify') content.created_at = added;
+  }
+  const devices = Array.isArray(data.device) ? data.device : [];
+  const deviceShift = daysBack(Math.max(...devices.map((d) => d.last_seen || -Infinity)));
+  for (const device of devices) if (Number.isFinite(device.last_seen)) device.last_seen += deviceShift;
+}
+
+module.exports = { generateAgencyData, demoNotesAndTasks, redateDemo };
 
 if (require.main === module) {
   const files = Number(process.argv[2] || 3000);

@@ -21,11 +21,11 @@
 const isText = (v) => typeof v === 'string';
 const isTexts = (v) => Array.isArray(v) && v.every(isText);
 
-// The demo conversations. Their media are named by their keys under the media route, as
-// the files' are (routes/property-demo.js).
-function demoConversations(manager, agents) {
-  const at = Date.UTC(2025, 5, 1, 6, 30);
+// The demo conversations, from three days before `now` on. Their media are named by
+// their keys under the media route, as the files' are (routes/property-demo.js).
+function demoConversations(manager, agents, now) {
   const minute = 60 * 1000;
+  const at = Math.floor(now / minute) * minute - 3 * 24 * 60 * minute;
   const message = (n, conversation, minutes, fields) => ({
     _id: `cm-demo-${n}`, conversation_ref: conversation, user_ref: manager, type: 1, seen_count: 2,
     media_links: [], message: '', create: at + minutes * minute, ...fields,
@@ -73,7 +73,7 @@ function register(app) {
     const manager = (state.accounts.find((a) => !a.parent_ref && a.agency_name) || {})._id;
     if (!manager) return;
     const agents = state.accounts.filter((a) => a.parent_ref === manager).map((a) => a._id);
-    const demo = demoConversations(manager, agents);
+    const demo = demoConversations(manager, agents, Date.now());
     conversations().push(...demo.conversations);
     messages().push(...demo.messages);
   };

@@ -46,10 +46,10 @@ const DEMO_MEDIA = {
   'demo/notes/voice-2.wav': () => toneWav(7, 660),
 };
 
-// The demo thread of the first file; its media are named by their keys under the media
-// route, as the files' are (routes/property-demo.js).
-function demoThread(file, agency, agent) {
-  const at = Math.floor(Date.UTC(2025, 5, 1, 6, 30) / 1000);
+// The demo thread of the first file, from two days before `now` on (seconds); its media
+// are named by their keys under the media route, as the files' are (routes/property-demo.js).
+function demoThread(file, agency, agent, now) {
+  const at = Math.floor(now / 60000) * 60 - 2 * 24 * 3600;
   const note = (n, user, minutes, fields) => ({
     _id: `fn-demo-${n}`, file_ref: file, owner_ref: agency, user_ref: user, created_at: at + minutes * 60,
     type: 1, message: '', media_links: [], replied_to: null, ...fields,
@@ -87,7 +87,7 @@ function register(app) {
     const agency = data.property[0].user_ref;
     const agent = ((data.agent || [])[0] || {}).agent_ref;
     if (!agency || !agent || notes().some((n) => n._id === 'fn-demo-1')) return;
-    notes().push(...demoThread(data.property[0]._id, agency, agent._id));
+    notes().push(...demoThread(data.property[0]._id, agency, agent._id, Date.now()));
   };
   const reset = app.reset;
   app.reset = () => {
