@@ -3,9 +3,9 @@
 #include "common/controls/Surface.h"
 #include "common/icons/AppIcon.h"
 #include "common/media/MediaGalleryViewer.h"
+#include "common/media/MediaAddress.h"
 #include "common/media/NetworkImageLoader.h"
 #include "common/text/LinkifiedText.h"
-#include "platform/EnvConfig.h"
 #include "server/WebAddress.h"
 
 #include <QtCore/QDateTime>
@@ -45,18 +45,10 @@ bool isPlainKey(const QString &key)
 
 std::optional<QUrl> MessageMediaBox::mediaAddress(const QString &uri)
 {
-    const QUrl url(uri);
-    if (!url.isValid())
+    if (uri.isEmpty() || (isMediaKey(uri) && !isPlainKey(uri)))
         return std::nullopt;
-    if (!url.scheme().isEmpty() || uri.startsWith(u"//"))
-        return isWebAddress(url) ? std::optional<QUrl>(url) : std::nullopt;
-    if (!isPlainKey(uri))
-        return std::nullopt;
-    QString base = EnvConfig::instance().value(QString::fromUtf16(kEnvMediaBaseUrl), QString::fromUtf16(kDefaultMediaBaseUrl));
-    if (!base.endsWith(u'/'))
-        base += u'/';
-    const QUrl resolved = QUrl(base).resolved(url);
-    return isWebAddress(resolved) ? std::optional<QUrl>(resolved) : std::nullopt;
+    const QUrl remote = remoteMediaUrl(uri);
+    return isWebAddress(remote) ? std::optional<QUrl>(remote) : std::nullopt;
 }
 
 MessageMediaBox::MessageMediaBox(ThreadMessageKind kind, const QString &uri, CornerRadii radii, QColor border,
