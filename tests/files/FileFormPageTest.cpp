@@ -14,6 +14,7 @@
 #include "common/routing/PendingRouteResult.h"
 #include "common/text/AppText.h"
 #include "files/form/DistrictPicker.h"
+#include "files/form/RequestedDistrictsPanel.h"
 #include "files/form/FileFormPage.h"
 #include "files/form/FormCardSection.h"
 #include "files/form/FormInputField.h"

@@ -20,7 +20,6 @@
 #include "files/details/FileAgentRow.h"
 #include "files/details/FormCardFrame.h"
 #include "files/details/RentDepositConverter.h"
-#include "files/publish/PublicAdEditor.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "services/files/FileFormTexts.h"

@@ -81,13 +81,6 @@ std::vector<DetailsMenuEntry> detailsMenuEntries(const File &file, const std::op
     return entries;
 }
 
-QString fileLabelBadgeAsset(qint64 label, bool dark)
-{
-    static const char *const words[] = {"red", "purple", "blue", "green", "yellow", "orange"};
-    const QString word = label >= 1 && label <= 6 ? QString::fromLatin1(words[label - 1]) : u"blue"_s;
-    return u"label/img_file_detail_label_"_s + word + (dark ? QString() : u"_day"_s);
-}
-
 void retitleDetailsTab(QWidget *context, const QString &title, const QString &iconKey)
 {
     if (!context || !AppGlobals::multiWindowMode())

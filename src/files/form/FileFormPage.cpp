@@ -25,6 +25,7 @@
 #include "files/details/FormCardFrame.h"
 #include "files/details/VisitHoursEditor.h"
 #include "files/form/DistrictPicker.h"
+#include "files/form/RequestedDistrictsPanel.h"
 #include "files/form/FileHashtagsCard.h"
 #include "files/form/FileLabelRow.h"
 #include "files/form/FileMediaSection.h"

@@ -13,6 +13,7 @@
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
 #include "files/form/DistrictPicker.h"
+#include "files/form/RequestedDistrictsPanel.h"
 #include "files/form/FileFormBloc.h"
 #include "repositories/AccountRepository.h"
 #include "server/JsonFields.h"
