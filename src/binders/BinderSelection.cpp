@@ -6,6 +6,7 @@
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
+#include "store/entities/DravonelFilter.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/FormToggle.h"
 
