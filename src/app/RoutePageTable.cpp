@@ -28,7 +28,7 @@
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
 #include "files/story/StoryImagePage.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "filter/FileCodeSearchDialog.h"
 #include "filter/FilterPage.h"
 #include "filter/MatchFilterPage.h"

@@ -1,6 +1,6 @@
 #include "binders/BinderService.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/ServiceLocator.h"

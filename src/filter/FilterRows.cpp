@@ -1,6 +1,6 @@
 #include "filter/FilterRows.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/TextFields.h"
 #include "common/geometry/Placement.h"

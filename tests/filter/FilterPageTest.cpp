@@ -4,7 +4,7 @@
 #include "ScreenPictures.h"
 #include "TestClock.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/ListDialogRow.h"
 #include "common/controls/TextFields.h"
