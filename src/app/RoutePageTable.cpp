@@ -18,7 +18,7 @@
 #include "districts/DistrictsPage.h"
 #include "contacts/ContactsPage.h"
 #include "files/actions/FileActionDispatcher.h"
-#include "files/details/FileDetailsBody.h"
+#include "widgets/details/FileDetailsBody.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/form/FileFormCustomizePage.h"

@@ -17,7 +17,7 @@
 #include "files/actions/FileConfirmations.h"
 #include "files/details/FileDetailsActions.h"
 #include "files/details/FileDetailsBloc.h"
-#include "files/details/FileDetailsBody.h"
+#include "widgets/details/FileDetailsBody.h"
 #include "files/details/FileHashtagChoice.h"
 #include "services/files/LabelColor.h"
 #include "services/hashtags/HashtagService.h"

@@ -12,7 +12,7 @@
 #include "common/routing/RouteHelpers.h"
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
-#include "files/form/DistrictPicker.h"
+#include "widgets/form/DistrictPicker.h"
 #include "files/form/RequestedDistrictsPanel.h"
 #include "files/form/FileFormBloc.h"
 #include "repositories/AccountRepository.h"

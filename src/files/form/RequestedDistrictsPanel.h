@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/details/FormCardFrame.h"
-#include "files/form/DistrictPicker.h"
+#include "widgets/form/FormCardFrame.h"
+#include "widgets/form/DistrictPicker.h"
 
 #include <QtCore/QList>
 

@@ -1,4 +1,4 @@
-#include "files/form/DistrictPicker.h"
+#include "widgets/form/DistrictPicker.h"
 
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"

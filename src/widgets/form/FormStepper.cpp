@@ -1,4 +1,4 @@
-#include "files/form/FormStepper.h"
+#include "widgets/form/FormStepper.h"
 
 #include "common/controls/Buttons.h"
 #include "common/geometry/Placement.h"
