@@ -21,6 +21,7 @@
 #include "filter/FilterRows.h"
 #include "objectdb/StoreError.h"
 #include "repositories/AccessRights.h"
+#include "server/JsonFields.h"
 #include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"

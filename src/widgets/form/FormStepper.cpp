@@ -5,6 +5,7 @@
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 
 using namespace Qt::Literals::StringLiterals;
