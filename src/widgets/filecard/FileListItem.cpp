@@ -1,6 +1,6 @@
 #include "FileListItem.h"
 
-#include "files/listpage/ItemPaintCache.h"
+#include "widgets/filecard/ItemPaintCache.h"
 
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"
