@@ -44,6 +44,19 @@ json::array records(const char *prefix, int n, const char *extra = "")
     return out;
 }
 
+// The account "u-aftab", signed in with the tokens the local server knows.
+User signedInAftab()
+{
+    User owner;
+    owner.serverId = u8("u-aftab");
+    owner.userType = UserType::user;
+    owner.current = true;
+    owner.loggedIn = true;
+    owner.accessToken = u8("tok-1");
+    owner.refreshToken = u8("ref-1");
+    return owner;
+}
+
 // The signed-in account "u-aftab" in the test's store and on the local server; the store is
 // handed to the worker as the download screen hands it over.
 class InitialDownloadTest : public dv::test::LocalServerTest {
@@ -55,12 +68,7 @@ protected:
             "access_token":"tok-1","refresh_token":"ref-1"}]})")));
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
         hub.open();
-        owner.serverId = u8("u-aftab");
-        owner.userType = UserType::user;
-        owner.current = true;
-        owner.loggedIn = true;
-        owner.accessToken = u8("tok-1");
-        owner.refreshToken = u8("ref-1");
+        owner = signedInAftab();
         users().save(owner);
     }
     void TearDown() override
@@ -357,12 +365,7 @@ protected:
         // Saved and closed again: the folder is free for the other process.
         LocalStore hub(makeRepositories);
         hub.open();
-        User owner;
-        owner.serverId = u8("u-aftab");
-        owner.userType = UserType::user;
-        owner.current = owner.loggedIn = true;
-        owner.accessToken = u8("tok-1");
-        owner.refreshToken = u8("ref-1");
+        User owner = signedInAftab();
         ServiceLocator::get<UserRepository>(hub)->save(owner);
     }
     void TearDown() override
