@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace dv::test {
@@ -50,6 +51,35 @@ TEST_F(WriteGroupTest, ItsThreadSeesItsWritesAtOnceOthersOnceCommitted)
         EXPECT_TRUE(reopened.query(Owner_::serverId.equals(QString::fromUtf8(serverId))).build().findFirst());
     }
     EXPECT_EQ(reopened.query(Owner_::name.equals(QStringLiteral("دوم"))).build().findIds(), std::vector<ObjectId>{2});
+}
+
+// Outside a group a putMany is one write transaction however many objects it holds; inside
+// one, all its puts are the group's one commit.
+TEST_F(WriteGroupTest, APutManyIsOneCommitAndAGroupOneForAllItsPuts)
+{
+    auto owners = this->owners();
+    const auto page = [](int first) {
+        std::vector<Owner> out;
+        for (int i = first; i < first + 300; ++i)
+            out.push_back(makeOwner(("o-" + std::to_string(i)).c_str(), i % 2 == 0 ? "زوج" : "فرد"));
+        return out;
+    };
+    const quint64 before = store().lastCommitted();
+    std::vector<Owner> alone = page(0);
+    owners.putMany(alone);
+    EXPECT_EQ(store().lastCommitted(), before + 1);
+    {
+        WriteGroup group(store());
+        for (int first : {300, 600, 900}) {
+            std::vector<Owner> grouped = page(first);
+            owners.putMany(grouped);
+        }
+        EXPECT_EQ(store().lastCommitted(), before + 1);
+        group.commit();
+        EXPECT_EQ(store().lastCommitted(), before + 2);
+    }
+    EXPECT_EQ(store().lastCommitted(), before + 2) << "an empty group ends without a commit";
+    EXPECT_EQ(owners.count(), 1200u);
 }
 
 // The group commits whole: a write inside that fails has left part of its changes in it.
