@@ -161,7 +161,12 @@ AppLockScreen::AppLockScreen(AppLockScreenOptions options, QWidget *parent)
     // walks forward in the row too, so only the comparison is ours.
 }
 
-AppLockScreen::~AppLockScreen() = default;
+AppLockScreen::~AppLockScreen()
+{
+    // The reader is let go with the screen.
+    if (m_asking)
+        m_options.authentication->stopAuthentication();
+}
 
 void AppLockScreen::focusFirstEmptyBox()
 {
@@ -238,6 +243,9 @@ void AppLockScreen::pass()
     if (m_passed)
         return;
     m_passed = true;
+    // The code won the race: the fingerprint request ends and lets the reader go.
+    if (m_asking)
+        m_options.authentication->stopAuthentication();
     if (m_dialog && !m_dialog->isClosing())
         m_dialog->close();
     // Copied: the callback may take the page, and with it this screen, down.
@@ -248,31 +256,34 @@ void AppLockScreen::pass()
 
 QCoro::Task<> AppLockScreen::unlockWithFingerprint()
 {
+    if (m_asking || m_passed)
+        co_return;
     QPointer self(this);
+    m_asking = true;
     const std::shared_ptr<LocalAuthentication> service = m_options.authentication;
     bool recognised = false;
     try {
         bool supported = co_await service->isDeviceSupported();
-        if (!self)
-            co_return;
-        if (!supported)
+        if (self && !supported && !m_passed)
             supported = co_await service->canCheckBiometrics();
-        if (!self || !supported)
-            co_return;
-        AuthenticationRequest request;
-        request.reason = kReason.toString();
-        request.promptTitle = kPromptTitle.toString();
-        request.cancelText = kPromptCancel.toString();
-        request.acknowledgeText = kPromptCancel.toString();
-        QCoro::Task<bool> prompt = service->authenticate(std::move(request));
-        recognised = co_await prompt;
+        if (self && supported && !m_passed) {
+            AuthenticationRequest request;
+            request.reason = kReason.toString();
+            request.promptTitle = kPromptTitle.toString();
+            request.cancelText = kPromptCancel.toString();
+            request.acknowledgeText = kPromptCancel.toString();
+            QCoro::Task<bool> prompt = service->authenticate(std::move(request));
+            recognised = co_await prompt;
+        }
     } catch (const std::exception &) {
         // A refusal of the service is no message: the code can still be typed.
-        co_return;
+        recognised = false;
     }
-    if (!self || !recognised || m_passed)
+    if (!self)
         co_return;
-    pass();
+    m_asking = false;
+    if (recognised && !m_passed)
+        pass();
 }
 
 AppDialog *AppLockScreen::present(AppLockScreenOptions options, QWidget *context)

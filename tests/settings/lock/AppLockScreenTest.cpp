@@ -1,3 +1,4 @@
+#include "FakeFprint.h"
 #include "LockTestSupport.h"
 #include "ShellFixture.h"
 
@@ -6,6 +7,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "home/MainPage.h"
 #include "home/MainPageBloc.h"
+#include "platform/FprintAuthentication.h"
 #include "platform/LockCodeHash.h"
 #include "repositories/AccessRights.h"
 #include "settings/lock/AppLockScreen.h"
@@ -54,7 +56,7 @@ protected:
         options.fingerprint = fingerprint;
         options.codeHash = hash;
         options.onUnlock = [this] { ++unlocks; };
-        options.authentication = service;
+        options.authentication = reader ? reader : std::shared_ptr<LocalAuthentication>(service);
         dialog = AppLockScreen::present(std::move(options), window->layout()->itemAt(0)->widget());
         screen = AppLockScreen::of(dialog);
         ASSERT_NE(screen, nullptr);
@@ -69,6 +71,8 @@ protected:
     }
 
     std::shared_ptr<FakeAuthentication> service = std::make_shared<FakeAuthentication>();
+    // When set, the screen asks this layer instead of the scripted one.
+    std::shared_ptr<LocalAuthentication> reader;
     QString hash;
     QPointer<AppDialog> dialog;
     QPointer<AppLockScreen> screen;
@@ -207,6 +211,76 @@ TEST_F(AppLockScreenTest, TheFingerprintPromptComesWithTheScreenAndASuccessClose
             EXPECT_EQ(unlocks, 1);
         }
     }
+}
+
+// The lock screen against fprintd's layer, fprintd faked on a private bus.
+class FprintLockScreenTest : public AppLockScreenTest {
+protected:
+    void SetUp() override
+    {
+        AppLockScreenTest::SetUp();
+        QString error;
+        ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+        fprintd = std::make_unique<test::FakeFprint>(bus.connect());
+        ASSERT_TRUE(fprintd->publish());
+        reader = std::make_shared<FprintAuthentication>(bus.connect());
+    }
+    void TearDown() override
+    {
+        AppLockScreenTest::TearDown();
+        reader.reset();
+        fprintd.reset();
+        bus.stop();
+    }
+    bool readerLetGo()
+    {
+        return QTest::qWaitFor([&] { return !fprintd->isClaimed(); }, 10000);
+    }
+
+    test::PrivateBus bus;
+    std::unique_ptr<test::FakeFprint> fprintd;
+};
+
+TEST_F(FprintLockScreenTest, AFingerOnTheReaderOpensTheScreen)
+{
+    fprintd->scans = {{u"verify-no-match"_s, true}, {u"verify-match"_s, true}};
+    open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen || screen->isPassed(); }, 10000));
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+    ASSERT_TRUE(readerLetGo());
+    EXPECT_EQ(fprintd->calls.constLast(), u"Release"_s);
+}
+
+TEST_F(FprintLockScreenTest, TheTypedCodeWinsTheRaceAndTheReaderIsLetGo)
+{
+    open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fprintd->isVerifying(); }, 10000));
+    EXPECT_TRUE(screen->isAskingFingerprint());
+    // A tap while the reader listens asks it nothing more.
+    QTest::mouseClick(screen->fingerprintButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(fprintd->count(u"Claim()"_s), 1);
+    enter(u"1357"_s);
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+    ASSERT_TRUE(readerLetGo()) << fprintd->calls.join(u", ").toStdString();
+    EXPECT_EQ(fprintd->calls.mid(fprintd->calls.size() - 2), (QStringList{u"VerifyStop"_s, u"Release"_s}));
+    EXPECT_EQ(fprintd->count(u"VerifyStart(any)"_s), 1);
+}
+
+TEST_F(FprintLockScreenTest, WithoutAnEnrolledFingerNothingIsClaimedAndTheCodeStillWorks)
+{
+    fprintd->enrolled.clear();
+    open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isAskingFingerprint(); }, 10000));
+    EXPECT_EQ(fprintd->count(u"Claim()"_s), 0);
+    EXPECT_TRUE(isOpen());
+    enter(u"1357"_s);
+    clock.advance(400);
+    EXPECT_EQ(unlocks, 1);
 }
 
 // ---- over the home page, in the window of the whole application

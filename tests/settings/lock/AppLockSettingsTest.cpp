@@ -1,8 +1,10 @@
+#include "FakeFprint.h"
 #include "LockTestSupport.h"
 
 #include "common/controls/CheckControls.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
+#include "platform/FprintAuthentication.h"
 #include "platform/LockCodeHash.h"
 #include "settings/lock/AppLockBloc.h"
 #include "settings/lock/AppLockScreen.h"
@@ -190,10 +192,9 @@ TEST_F(AppLockBlocTest, TheFingerprintSwitchNeedsStrongBiometrics)
     };
     const struct {
         const char *name;
-        std::shared_ptr<LocalAuthentication> layer; // null: this desktop's own
+        std::shared_ptr<LocalAuthentication> layer;
         bool taken;
     } cases[] = {
-        {"the desktop layer", nullptr, false},
         {"strong biometrics", fake(true, true, {BiometricKind::strong}), true},
         {"only biometrics checkable, strong", fake(false, true, {BiometricKind::strong}), true},
         {"supported but weak only", fake(true, true, {BiometricKind::weak, BiometricKind::face}), false},
@@ -212,6 +213,43 @@ TEST_F(AppLockBlocTest, TheFingerprintSwitchNeedsStrongBiometrics)
             EXPECT_EQ(bloc->state().fingerprintUnlock, c.taken ? !start : start);
             EXPECT_EQ(errors, c.taken ? QStringList() : QStringList{AppLockBloc::kUnsupportedText.toString()});
         }
+    }
+}
+
+TEST_F(AppLockBlocTest, TheFingerprintSwitchFollowsTheDesktopsReader)
+{
+    test::PrivateBus bus;
+    QString error;
+    ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+    const struct {
+        const char *name;
+        bool service;
+        bool reader;
+        QStringList enrolled;
+        bool taken;
+    } cases[] = {
+        {"no service", false, true, {u"right-index-finger"_s}, false},
+        {"no reader", true, false, {u"right-index-finger"_s}, false},
+        {"no enrolled finger", true, true, {}, false},
+        {"a reader with a finger", true, true, {u"right-index-finger"_s}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeFprint fprintd(bus.connect());
+        fprintd.hasReader = c.reader;
+        fprintd.enrolled = c.enrolled;
+        if (c.service) {
+            ASSERT_TRUE(fprintd.publish());
+        }
+        SettingsRepository(*session).setFingerprintUnlock(false);
+        errors.clear();
+        auto bloc = makeBloc(std::make_shared<FprintAuthentication>(bus.connect()));
+        bloc->add(FingerprintUnlockChanged{true});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() || bloc->state().fingerprintUnlock; }, 10000));
+        EXPECT_EQ(stored()->canUnlockUsingFingerprint, c.taken);
+        EXPECT_EQ(errors, c.taken ? QStringList() : QStringList{AppLockBloc::kUnsupportedText.toString()});
+        EXPECT_EQ(fprintd.count(u"Claim()"_s), 0) << "asking claims nothing";
+        fprintd.vanish();
     }
 }
 
@@ -313,8 +351,16 @@ TEST_F(AppLockPageTest, OpenedWhileLockedAsksForTheCodeFirst)
     EXPECT_TRUE(page->fingerprintCard()->isVisible());
 }
 
-TEST_F(AppLockPageTest, TheFingerprintRowIsRefusedOnThisDesktop)
+TEST_F(AppLockPageTest, TheFingerprintRowFollowsTheDesktopsReader)
 {
+    // The desktop's own layer, over a bus where fprintd has a reader but no finger yet.
+    test::PrivateBus bus;
+    QString error;
+    ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+    test::FakeFprint fprintd(bus.connect());
+    fprintd.enrolled.clear();
+    ASSERT_TRUE(fprintd.publish());
+    LocalAuthentication::install(std::make_shared<FprintAuthentication>(bus.connect()));
     storeLock(u"2468"_s);
     open();
     clock.advance(AppLockScreen::kFirstFocusMs);
@@ -322,10 +368,18 @@ TEST_F(AppLockPageTest, TheFingerprintRowIsRefusedOnThisDesktop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().status == LockStatus::normal; }, 5000));
     clock.advance(400);
     QTest::mouseClick(page->fingerprintRow(), Qt::LeftButton);
+    // Supported, else checkable, then the kinds: three questions, each answered "no finger".
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fprintd.count(u"ListEnrolledFingers()"_s) == 3; }, 10000));
     test::settle();
     EXPECT_FALSE(page->fingerprintRow()->value());
     EXPECT_FALSE(page->fingerprintRow()->toggle()->value());
     EXPECT_FALSE(stored()->canUnlockUsingFingerprint);
+
+    // A finger enrolled: the switch takes.
+    fprintd.enrolled = {u"left-index-finger"_s};
+    QTest::mouseClick(page->fingerprintRow(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->fingerprintRow()->value(); }, 10000));
+    EXPECT_TRUE(stored()->canUnlockUsingFingerprint);
 }
 
 } // namespace
