@@ -2,9 +2,12 @@
 #include "LockTestSupport.h"
 #include "ShellFixture.h"
 
+#include "common/assets/HomeWall.h"
 #include "common/controls/TapArea.h"
 #include "common/desktop/DesktopTab.h"
 #include "common/dialogs/AppDialog.h"
+#include "home/HomeScreen.h"
+#include "home/HomeTopBar.h"
 #include "home/MainPage.h"
 #include "home/MainPageBloc.h"
 #include "platform/FprintAuthentication.h"
@@ -15,6 +18,7 @@
 #include "settings/lock/LockCodeDialog.h"
 #include "shell/Navigation.h"
 #include "shell/RouteNavigator.h"
+#include "store/entities/Shelves.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -290,17 +294,12 @@ protected:
     void SetUp() override
     {
         // The home page's presenter, as the application installs it.
-        setAppLockPresenter([](const MainPageState &state, QWidget *context) {
+        setAppLockPresenter([this](const Settings *settings, const User *user, QWidget *context,
+                                   std::function<void()> onPassed) {
+            ++presented;
             if (AppLockScreen::isShownOver(context))
                 return;
-            const QPointer<MainPage> page = qobject_cast<MainPage *>(context);
-            const User *user = state.accessRights && state.accessRights->user() ? &*state.accessRights->user() : nullptr;
-            AppLockScreen::present(AppLockScreen::optionsFor(state.lockSettings ? &*state.lockSettings : nullptr, user,
-                                                             [page] {
-                                                                 if (page && page->bloc())
-                                                                     page->bloc()->add(ResetMainStatus{});
-                                                             }),
-                                   context);
+            AppLockScreen::present(AppLockScreen::optionsFor(settings, user, std::move(onPassed)), context);
         });
     }
     void TearDown() override
@@ -317,8 +316,9 @@ protected:
         });
         signIn(UserType::user);
         ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
-        if (locked)
+        if (locked) {
             ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+        }
         goToRoute(router()->currentPage(), u"main"_s);
         clock.advanceUntil([&] { return page() && page()->bloc()->state().status != MainStatus::open; }, 4000);
         ASSERT_NE(page(), nullptr);
@@ -355,8 +355,112 @@ protected:
         return count;
     }
 
+    // Whether the home shows anything of the account: a wardrobe, a count, the old files.
+    static bool showsTheAccount(HomeScreen *home)
+    {
+        for (const auto button : {HomeTopBar::Button::conversations, HomeTopBar::Button::rentDue,
+                                  HomeTopBar::Button::reminders}) {
+            if (home->topBar()->button(button)->count())
+                return true;
+        }
+        return home->wall()->data().wardrobeCount > 0 || !home->wall()->items().isEmpty() || home->oldFilesNotice();
+    }
+
     test::TestClock clock;
+    int presented = 0;
 };
+
+TEST_F(HomeLockTest, NothingOfTheAccountIsShownBeforeTheLockCoversTheWindow)
+{
+    for (const bool openDoor : {false, true}) {
+        SCOPED_TRACE(openDoor ? "with the opening door" : "without the door");
+        build(true, {u"splash"_s, u"login"_s, u"profile"_s, u"shelves"_s});
+        RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+            return buildMainPage(request, parent, [](QWidget *) {});
+        });
+        User user = signIn(UserType::user);
+        ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
+        Shelves shelf;
+        shelf.title = u"کمد ونک"_s;
+        shelf.type = 2;
+        shelf.user.setTarget(user);
+        ServiceLocator::get<UserRepository>(session->store())->box<Shelves>().put(shelf);
+        ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+        presented = 0;
+
+        goToRoute(router()->currentPage(), u"main"_s,
+                  openDoor ? RouteArguments{{u"openDoor"_s, u"true"_s}} : RouteArguments{});
+        // Frame by frame through the load, the door and the holder's lock status.
+        std::optional<qint64> coveredAt;
+        std::optional<qint64> loadedAt;
+        std::optional<qint64> doorAt;
+        const qint64 start = clock.now();
+        while (clock.now() - start < 4000) {
+            clock.advance(test::TestClock::kFrameMs);
+            MainPage *home = page();
+            if (!home || !home->home())
+                continue;
+            const qint64 at = clock.now() - start;
+            if (!coveredAt && screen())
+                coveredAt = at;
+            if (!loadedAt && home->bloc()->state().wallEntries)
+                loadedAt = at;
+            // The door phase begins (without the door it ends in the same moment).
+            if (!doorAt && home->bloc()->state().status != MainStatus::open)
+                doorAt = at;
+            ASSERT_FALSE(showsTheAccount(home->home())) << "the account is drawn at " << at << " ms";
+        }
+        ASSERT_TRUE(loadedAt) << "the holder had the account's data meanwhile";
+        ASSERT_TRUE(coveredAt.has_value());
+        ASSERT_TRUE(doorAt.has_value());
+        EXPECT_LT(*coveredAt, *doorAt) << "the lock comes with the page, not after the door";
+        EXPECT_EQ(presented, 1) << "the holder's own lock status opens no second one";
+        EXPECT_TRUE(page()->isLockHoldingTheHome());
+
+        // The right code: the home takes the account.
+        QApplication::setActiveWindow(root.get());
+        screen()->row()->box(0)->setFocus();
+        type(screen()->row(), u"2580"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, 5000));
+        clock.advance(400);
+        EXPECT_EQ(screen(), nullptr);
+        EXPECT_FALSE(page()->isLockHoldingTheHome());
+        EXPECT_EQ(page()->home()->wall()->data().wardrobeCount, 1);
+        EXPECT_TRUE(page()->home()->topBar()->button(HomeTopBar::Button::reminders)->count().has_value());
+        EXPECT_EQ(page()->bloc()->state().status, MainStatus::normal);
+
+        root.reset();
+        test::settle();
+        ShellTest::TearDown();
+        SettingsStore::forgetCache();
+    }
+}
+
+TEST_F(HomeLockTest, ALockPassedDuringTheDoorStaysAwayWhenTheHolderReachesItsLock)
+{
+    build(true, {u"splash"_s, u"login"_s, u"profile"_s, u"shelves"_s});
+    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+        return buildMainPage(request, parent, [](QWidget *) {});
+    });
+    signIn(UserType::user);
+    ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
+    ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+    presented = 0;
+    goToRoute(router()->currentPage(), u"main"_s, RouteArguments{{u"openDoor"_s, u"true"_s}});
+    ASSERT_TRUE(clock.advanceUntil([&] { return screen() != nullptr; }, 1000));
+    QApplication::setActiveWindow(root.get());
+    screen()->row()->box(0)->setFocus();
+    type(screen()->row(), u"2580"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, 5000));
+    clock.advance(400);
+    EXPECT_NE(page()->bloc()->state().status, MainStatus::lock);
+    EXPECT_FALSE(page()->isLockHoldingTheHome());
+    // The door opens on the home; then the holder's lock status comes and goes.
+    ASSERT_TRUE(clock.advanceUntil([&] { return page()->bloc()->state().status == MainStatus::normal; }, 4000));
+    clock.advance(400);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_EQ(presented, 1);
+}
 
 TEST_F(HomeLockTest, AnUnlockedDeviceOpensTheHomePage)
 {
