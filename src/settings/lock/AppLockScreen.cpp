@@ -314,8 +314,14 @@ AppDialog *AppLockScreen::present(AppLockScreenOptions options, QWidget *context
             screen->focusFirstEmptyBox();
     });
     KitTimer::singleShot(kFirstFocusMs, screen, [screen] {
-        if (!screen->m_passed && !screen->m_error)
-            screen->m_row->box(0)->setFocus(Qt::OtherFocusReason);
+        if (screen->m_passed || screen->m_error)
+            return;
+        screen->m_row->box(0)->setFocus(Qt::OtherFocusReason);
+        // A window that is not active (a cold start behind another program, a desktop that
+        // activates nothing by itself) would leave the box unfocused and the keys elsewhere:
+        // the lock asks for the keyboard, and the active window hands it to the box.
+        if (QWidget *window = screen->window(); !window->isActiveWindow())
+            window->activateWindow();
     });
     if (fingerprint)
         screen->unlockWithFingerprint();

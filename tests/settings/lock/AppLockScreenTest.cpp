@@ -217,6 +217,35 @@ TEST_F(AppLockScreenTest, TheFingerprintPromptComesWithTheScreenAndASuccessClose
     }
 }
 
+TEST_F(AppLockScreenTest, TheFirstBoxTakesTheKeyboardEvenWhenTheWindowIsNotActive)
+{
+    hash = LockCodeHash::hash(u"1357"_s);
+    showWindow();
+    // Another window has the keyboard when the lock comes up.
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(window->isActiveWindow());
+    AppLockScreenOptions options;
+    options.codeHash = hash;
+    options.onUnlock = [this] { ++unlocks; };
+    options.authentication = service;
+    dialog = AppLockScreen::present(std::move(options), window.get());
+    screen = AppLockScreen::of(dialog);
+    ASSERT_NE(screen, nullptr);
+    clock.advance(AppLockScreen::kFirstFocusMs - 16);
+    EXPECT_NE(QApplication::focusWidget(), screen->row()->box(0));
+    clock.advance(16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000)) << "the lock asks for the keyboard";
+    EXPECT_EQ(focusedBox(screen->row()), 0);
+    enter(u"1357"_s);
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+}
+
 // The lock screen against fprintd's layer, fprintd faked on a private bus.
 class FprintLockScreenTest : public AppLockScreenTest {
 protected:
