@@ -157,9 +157,20 @@ QDBusObjectPath FakeFprintManager::GetDefaultDevice()
 QStringList FakeFprintDevice::ListEnrolledFingers(const QString &username)
 {
     m_fake.calls.append(QStringLiteral("ListEnrolledFingers(%1)").arg(username));
-    if (m_fake.enrolled.isEmpty())
-        sendErrorReply(fprintError("NoEnrolledPrints"), QStringLiteral("Failed to discover prints"));
+    refuse(m_fake.enrolled.isEmpty(), "NoEnrolledPrints", QStringLiteral("Failed to discover prints"));
     return m_fake.enrolled;
+}
+
+bool FakeFprintDevice::refuse(bool refused, const char *name, const QString &message)
+{
+    if (refused)
+        sendErrorReply(fprintError(name), message);
+    return refused;
+}
+
+bool FakeFprintDevice::refuseUnclaimed()
+{
+    return refuse(!m_fake.m_claimed, "ClaimDevice", QStringLiteral("Device was not claimed before use"));
 }
 
 void FakeFprintDevice::Claim(const QString &username)
@@ -169,20 +180,16 @@ void FakeFprintDevice::Claim(const QString &username)
         sendErrorReply(m_fake.claimError, QStringLiteral("Refused"));
         return;
     }
-    if (m_fake.m_claimed) {
-        sendErrorReply(fprintError("AlreadyInUse"), QStringLiteral("Device was already claimed"));
+    if (refuse(m_fake.m_claimed, "AlreadyInUse", QStringLiteral("Device was already claimed")))
         return;
-    }
     m_fake.m_claimed = true;
 }
 
 void FakeFprintDevice::Release()
 {
     m_fake.calls.append(QStringLiteral("Release"));
-    if (!m_fake.m_claimed) {
-        sendErrorReply(fprintError("ClaimDevice"), QStringLiteral("Device was not claimed before use"));
+    if (refuseUnclaimed())
         return;
-    }
     m_fake.m_claimed = false;
     m_fake.m_verifying = false;
 }
@@ -190,14 +197,10 @@ void FakeFprintDevice::Release()
 void FakeFprintDevice::VerifyStart(const QString &finger)
 {
     m_fake.calls.append(QStringLiteral("VerifyStart(%1)").arg(finger));
-    if (!m_fake.m_claimed) {
-        sendErrorReply(fprintError("ClaimDevice"), QStringLiteral("Device was not claimed before use"));
+    if (refuseUnclaimed())
         return;
-    }
-    if (m_fake.m_verifying) {
-        sendErrorReply(fprintError("AlreadyInUse"), QStringLiteral("Verification already in progress"));
+    if (refuse(m_fake.m_verifying, "AlreadyInUse", QStringLiteral("Verification already in progress")))
         return;
-    }
     m_fake.m_verifying = true;
     // After this call's answer, as the reader's results come.
     QMetaObject::invokeMethod(&m_fake, [fake = &m_fake] { fake->sendNextScans(); }, Qt::QueuedConnection);
@@ -206,10 +209,8 @@ void FakeFprintDevice::VerifyStart(const QString &finger)
 void FakeFprintDevice::VerifyStop()
 {
     m_fake.calls.append(QStringLiteral("VerifyStop"));
-    if (!m_fake.m_verifying) {
-        sendErrorReply(fprintError("NoActionInProgress"), QStringLiteral("No verification in progress"));
+    if (refuse(!m_fake.m_verifying, "NoActionInProgress", QStringLiteral("No verification in progress")))
         return;
-    }
     m_fake.m_verifying = false;
 }
 

@@ -66,6 +66,10 @@ public Q_SLOTS:
     void VerifyStop();
 
 private:
+    // Answers the call with fprintd's error `name` when `refused`; says whether it did.
+    bool refuse(bool refused, const char *name, const QString &message);
+    bool refuseUnclaimed();
+
     FakeFprint &m_fake;
 };
 
