@@ -93,6 +93,19 @@ TEST_F(FprintAuthenticationTest, SupportedOnlyWithAReaderThatHasAnEnrolledFinger
     }
 }
 
+// The layer the app makes finds the service on the system bus, answering right from its
+// very first question (on a connection it has just opened).
+TEST_F(FprintAuthenticationTest, TheAppsLayerAsksTheSystemBus)
+{
+    // This test is the process's only user of the system bus: it names the private one.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
+    fake->enrolled = {u"right-index-finger"_s};
+    ASSERT_TRUE(fake->publish());
+    FprintAuthentication appLayer;
+    EXPECT_TRUE(QCoro::waitFor(appLayer.isDeviceSupported()));
+    EXPECT_EQ(fake->calls, QStringList({u"GetDefaultDevice"_s, u"ListEnrolledFingers()"_s}));
+}
+
 TEST_F(FprintAuthenticationTest, AVerificationClaimsVerifiesAnyFingerAndReleases)
 {
     const QString claim = u"Claim()"_s;

@@ -28,6 +28,8 @@ public:
     void stop();
     // A new connection to the bus; each call gives another client, closed with the bus.
     QDBusConnection connect();
+    // Where clients reach the bus, as DBUS_SYSTEM_BUS_ADDRESS names one.
+    QString address() const { return m_address; }
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
