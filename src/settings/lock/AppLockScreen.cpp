@@ -14,7 +14,6 @@
 #include "store/entities/Settings.h"
 #include "store/entities/User.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEasingCurve>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -195,15 +194,10 @@ QCoro::Task<> AppLockScreen::check()
     m_checking = true;
     const QString code = m_entered;
     const QString hash = m_options.codeHash;
-    // The hash takes tens of milliseconds on purpose: never on the interface thread. Named,
-    // not made inside the awaited expression: g++ 12 destroys those temporaries twice.
-    QFuture<bool> checking = QtConcurrent::run([code, hash] {
-        try {
-            return LockCodeHash::matches(code, hash);
-        } catch (const std::exception &) {
-            return false;
-        }
-    });
+    // The hash takes a couple of hundred milliseconds on purpose: never on the interface
+    // thread. Named, not made inside the awaited expression: g++ 12 destroys those
+    // temporaries twice.
+    QFuture<bool> checking = LockCodeHash::matchesInBackground(code, hash);
     QCoro::Task<std::optional<bool>> waiting = workerResult(std::move(checking));
     const std::optional<bool> same = co_await waiting;
     if (!self || m_passed)

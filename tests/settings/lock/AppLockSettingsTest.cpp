@@ -12,7 +12,13 @@
 #include "settings/lock/LockCodeDialog.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QVBoxLayout>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +48,43 @@ TEST(LockCodeHash, WhatIsNoHashMatchesNothing)
     for (const QString &stored : {QString(), u"1234"_s, unsalted, good.left(good.size() - 4), QString(good + u"x"_s),
                                   QString(200, u'a')})
         EXPECT_FALSE(LockCodeHash::matches(u"1234"_s, stored)) << stored.toStdString();
+}
+
+// The nice values of this process's threads, from the kernel's table of them.
+QList<int> threadNiceValues()
+{
+    QList<int> values;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/self/task/%1/stat"_s.arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in brackets (which may hold spaces): the state is field 3, nice 19.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            values.append(fields.at(16).toInt());
+    }
+    return values;
+}
+
+TEST(LockCodeHash, InTheBackgroundItGivesWayToTheInterfaceThread)
+{
+    const auto niceHere = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    const int interfaceNice = niceHere();
+    // Awaited as the interface awaits it: the work stays on the hash's thread.
+    QFuture<QString> hashing = LockCodeHash::hashInBackground(u"2580"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hashing.isFinished(); }, 10000));
+    const QString stored = hashing.result();
+    EXPECT_TRUE(threadNiceValues().contains(interfaceNice + 10)) << "the hash's thread runs below the caller";
+    QFuture<bool> right = LockCodeHash::matchesInBackground(u"2580"_s, stored);
+    QFuture<bool> wrong = LockCodeHash::matchesInBackground(u"2581"_s, stored);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.isFinished() && wrong.isFinished(); }, 10000));
+    EXPECT_TRUE(right.result());
+    EXPECT_FALSE(wrong.result());
+    // A blocking wait may run the work on the waiting thread: that one keeps its priority.
+    EXPECT_FALSE(LockCodeHash::matchesInBackground(u"2580"_s, u"damaged"_s).result());
+    EXPECT_TRUE(LockCodeHash::matchesInBackground(u"2580"_s, stored).result());
+    EXPECT_EQ(niceHere(), interfaceNice) << "the calling thread keeps its priority";
 }
 
 // ---- the code dialog's body, on its own
