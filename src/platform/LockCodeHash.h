@@ -21,6 +21,8 @@ bool matches(const QString &code, const QString &storedHash);
 // The same two on the hash's own worker threads, which yield the processor to the
 // interface thread: on a busy machine the check takes a little longer rather than the
 // interface missing frames. No exception: a hash that cannot be made is an empty text.
+// Each job holds copies of its texts, so a caller may go before its answer; the threads
+// are the process's, waited for at its exit.
 QFuture<QString> hashInBackground(const QString &code);
 QFuture<bool> matchesInBackground(const QString &code, const QString &storedHash);
 
