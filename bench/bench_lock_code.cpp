@@ -153,9 +153,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     double load[1] = {0};
     getloadavg(load, 1);
-    std::printf("lock code check: longest %.1f ms (goal 500 ms on one core); interface thread held at most %.1f ms "
-                "while a code was checked (goal 16 ms), %.1f ms of it its own work; load average %.1f while measured\n",
-                g_checkWorstMs, g_stallWorstMs, g_stallWorstCpuMs, load[0]);
+    const auto verdict = [](double figure, double goal) { return figure <= goal ? "met" : "missed"; };
+    std::printf("lock code check: longest %.1f ms, goal 500 ms on one core: %s; load average %.1f while measured\n",
+                g_checkWorstMs, verdict(g_checkWorstMs, 500), load[0]);
+    std::printf("interface thread held at most %.1f ms while a code was checked (%.1f ms of it its own work), "
+                "goal 16 ms: %s; load average %.1f while measured\n",
+                g_stallWorstMs, g_stallWorstCpuMs, verdict(g_stallWorstMs, 16), load[0]);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,9 +5,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #if defined(Q_OS_LINUX)
+#include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -28,8 +30,9 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
-// How far below the interface the hash's threads run: enough for the interface thread to
-// win every wake-up against them, not so far that other programs starve the check.
+// How far below the interface the hash's threads run (in nice steps, from the thread that
+// made them): enough for the interface thread to win its wake-ups against them, not so far
+// that other programs starve the check.
 constexpr int kNiceness = 10;
 
 QThreadPool &hashThreads()
@@ -48,8 +51,12 @@ void yieldToInterface()
     static thread_local bool lowered = false;
     if (lowered || !hashThreads().contains(QThread::currentThread()))
         return;
-    // On Linux the nice value belongs to the thread.
-    lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness) == 0;
+    // On Linux the nice value belongs to the thread, which started with its creator's.
+    const id_t thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        lowered = setpriority(PRIO_PROCESS, thread, std::min(now + kNiceness, 19)) == 0;
 #endif
 }
 
