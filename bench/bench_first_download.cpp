@@ -18,9 +18,9 @@
 // resident memory, no gap above one frame (16 ms), the download's CPU time within 4x of
 // parsing alone at 10 000, and at most 3 times the store's size written to storage at
 // 100 000 (written_mib: each commit writes again every index page its keys fall on, so it
-// grows faster than the store unless the download commits many pages at once). The load average is printed beside
-// the figures: on a busy machine the wall times include waits for a core, which the CPU
-// times do not.
+// grows faster than the store unless the download commits many pages at once). The load
+// average is printed beside the figures: on a busy machine the wall times include waits for
+// a core, which the CPU times do not.
 //
 // Prints the figures of each size, then one line per goal with "met" or "missed".
 
