@@ -4,6 +4,7 @@
 #include "TestFolders.h"
 
 #include "common/media/NetworkImageLoader.h"
+#include "common/text/AppText.h"
 #include "common/text/LinkifiedText.h"
 #include "messages/thread/ChatListView.h"
 #include "messages/thread/MessageBubble.h"
@@ -174,9 +175,11 @@ TEST_F(ThreadBubblesTest, TheFooterShowsTimeAndSeenCount)
     EXPECT_EQ(formatMessageTime(kNoon), u"11:30"_s) << "Tehran time";
 }
 
-// Someone else's text opens only as safe addresses: web as http(s) with a host, a phone
-// number as tel: with its digits, a mail address only without ":" or "/" before "@".
-TEST_F(ThreadBubblesTest, OnlySafeAddressesOfATextOpen)
+// A text message's addresses, numbers and mail addresses are plain text: nothing in a text
+// bubble opens (its page's preview card does). A caption keeps its links, and they open only
+// as safe addresses: web as http(s) with a host, a phone number as tel: with its digits, a
+// mail address only without ":" or "/" before "@".
+TEST_F(ThreadBubblesTest, TextIsPlainWhileCaptionsOpenOnlySafeAddresses)
 {
     struct Case {
         const char *text;
@@ -199,26 +202,45 @@ TEST_F(ThreadBubblesTest, OnlySafeAddressesOfATextOpen)
         EXPECT_EQ(targets, c.targets);
     }
 
-    // In a bubble, a click hands the opener the safe address, and a hostile text hands
-    // it nothing at all.
     QStringList opened;
     UrlOpener::setLauncher([&](const QUrl &url) {
         opened.append(url.toString());
         return true;
     });
-    MessageThread &shown = show({textOf(u"t-1"_s, other(), u"۰۹۱۲۱۲۳۴۵۶۷ javascript:alert(1)//@x.ir"_s)});
+    const QString body = u"۰۹۱۲۱۲۳۴۵۶۷ ali@aftab.ir https://aftab.ir/p/1001 javascript:alert(1)//@x.ir"_s;
+    const auto clickAllOver = [](QWidget *widget) {
+        for (int x = 0; x < widget->width(); x += 2) {
+            for (int y = 4; y < widget->height(); y += 6)
+                QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, y));
+        }
+    };
+
+    // In a text bubble: the text as written, digits in ASCII, and no link at all.
+    MessageThread &shown = show({textOf(u"t-1"_s, other(), body)});
     auto *bubble = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"t-1"_s));
     ASSERT_TRUE(bubble);
     ASSERT_EQ(bubble->runs().size(), 1);
-    LinkifiedText *run = bubble->runs().front();
-    EXPECT_EQ(run->linkTargets(), QStringList{u"tel:09121234567"_s});
-    for (int x = 0; x < run->width(); x += 2) {
-        for (int y = 4; y < run->height(); y += 6) {
-            QTest::mouseClick(run, Qt::LeftButton, {}, QPoint(x, y));
-        }
-    }
+    EXPECT_EQ(bubble->shownText(), u"09121234567 ali@aftab.ir https://aftab.ir/p/1001 javascript:alert(1)//@x.ir"_s);
+    EXPECT_TRUE(bubble->findChildren<LinkifiedText *>().isEmpty());
+    EXPECT_EQ(bubble->runs().front()->cursor().shape(), Qt::ArrowCursor);
+    clickAllOver(bubble->runs().front());
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u", "_s).toStdString();
+
+    // In a caption: the links, and a click hands the opener only the safe addresses.
+    ThreadMessage picture = textOf(u"p-1"_s, other(), QString());
+    picture.kind = ThreadMessageKind::image;
+    picture.extra = ThreadExtra{body, std::nullopt};
+    MessageThread &pictures = show({picture});
+    auto *media = qobject_cast<MediaMessageBubble *>(pictures.list()->bubbleOf(u"p-1"_s));
+    ASSERT_TRUE(media);
+    auto *caption = qobject_cast<LinkifiedText *>(media->captionWidget());
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->linkTargets(),
+              (QStringList{u"tel:09121234567"_s, u"mailto:ali@aftab.ir"_s, u"https://aftab.ir/p/1001"_s}));
+    clickAllOver(caption);
     opened.removeDuplicates();
-    EXPECT_EQ(opened, QStringList{u"tel:09121234567"_s});
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{u"https://aftab.ir/p/1001"_s, u"mailto:ali@aftab.ir"_s, u"tel:09121234567"_s}));
 }
 
 // A message's picture comes from the web only: an http or https link, or a key of the media

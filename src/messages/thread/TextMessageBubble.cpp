@@ -1,7 +1,6 @@
 #include "messages/thread/TextMessageBubble.h"
 
 #include "common/text/AppText.h"
-#include "common/text/LinkifiedText.h"
 #include "widgets/filecard/FileChatCard.h"
 #include "repositories/AccessRights.h"
 #include "repositories/FileLocalSource.h"
@@ -19,7 +18,6 @@ namespace dv {
 namespace {
 
 constexpr int kRunInset = 10;
-constexpr int kMaxRunLines = 100000;
 constexpr int kCardInset = 8;
 
 } // namespace
@@ -103,21 +101,22 @@ void TextMessageBubble::addContent(QVBoxLayout *column)
     }
 }
 
-LinkifiedText *TextMessageBubble::textRun(const QString &text)
+AppText *TextMessageBubble::textRun(const QString &text)
 {
-    // Web addresses, telephone numbers and e-mail addresses of the text open only as
-    // their safe addresses; nothing else of someone's text is ever read as markup.
-    LinkifiedTextOptions options;
-    options.inset = QMargins(kRunInset, kRunInset, kRunInset, kRunInset);
-    auto *run = new LinkifiedText(m_colors.text, kMaxRunLines, text, 18, options, this);
-    run->setObjectName(u"messageText"_s);
-    return run;
+    // Plain text: addresses, numbers and mail addresses in it are not links, and nothing
+    // of someone's text is ever read as markup.
+    AppTextOptions options;
+    options.color = m_colors.text;
+    options.size = 18;
+    options.padding = QMargins(kRunInset, kRunInset, kRunInset, kRunInset);
+    options.key = u"messageText"_s;
+    return new AppText(text, options, this);
 }
 
 QString TextMessageBubble::shownText() const
 {
     QStringList texts;
-    for (const LinkifiedText *run : m_runs)
+    for (const AppText *run : m_runs)
         texts.append(run->text());
     return texts.join(QString());
 }
@@ -132,8 +131,6 @@ int TextMessageBubble::idealWidth(int available) const
         if (auto *text = qobject_cast<AppText *>(child))
             widest = std::max(widest, text->sizeHint().width());
     }
-    for (const LinkifiedText *run : m_runs)
-        widest = std::max(widest, run->naturalWidth());
     const QMargins inset = m_column->contentsMargins();
     return std::clamp(widest + inset.left() + inset.right() + 2, kMinWidth, std::max(kMinWidth, limit));
 }

@@ -7,6 +7,8 @@
 
 namespace dv {
 
+class AppText;
+
 // One piece of a text message: a run of text, or the code of a file that shows as
 // its card.
 struct TextPiece {
@@ -21,6 +23,7 @@ std::vector<TextPiece> textPiecesOf(const QString &text, const std::function<boo
 
 // A text message: the author's name when the list asks for it, the quote, the text
 // with each "#code#" of a file the user may see as the file's card, and the footer.
+// The text itself draws no links.
 class TextMessageBubble : public MessageBubble {
     Q_OBJECT
 public:
@@ -35,8 +38,8 @@ public:
     QList<QWidget *> cards() const { return m_cards; }
     // What the paragraph shows, cards left out.
     QString shownText() const;
-    // The runs of text between the cards, each with its links.
-    QList<class LinkifiedText *> runs() const { return m_runs; }
+    // The runs of plain text between the cards.
+    QList<AppText *> runs() const { return m_runs; }
 
 protected:
     void addContent(QVBoxLayout *column) override;
@@ -44,9 +47,9 @@ protected:
 private:
     std::vector<TextPiece> m_pieces;
     QList<QWidget *> m_cards;
-    class LinkifiedText *textRun(const QString &text);
+    AppText *textRun(const QString &text);
 
-    QList<class LinkifiedText *> m_runs;
+    QList<AppText *> m_runs;
 };
 
 } // namespace dv
