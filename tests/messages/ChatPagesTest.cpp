@@ -194,12 +194,25 @@ TEST_F(ChatPagesTest, OnlyAdminsPostEditAndDelete)
         EXPECT_TRUE(shown.header()->name()->text().startsWith(c.manages ? u"اطلاعیه"_s : u"تیم"_s));
         MessageBubble *bubble = shown.thread()->list()->bubbleOf(QString::fromUtf8(c.message));
         ASSERT_TRUE(bubble);
-        MessageMenu *menu = bubble->showMenu(bubble->mapToGlobal(bubble->rect().center()));
+        // A right click opens the menu, for an admin only: copy, edit and delete, no reply.
+        QTest::mouseClick(bubble, Qt::RightButton, {}, bubble->rect().center());
+        MessageMenu *menu = MessageMenu::openIn(bubble);
         EXPECT_EQ(menu != nullptr, c.manages);
         if (menu) {
-            ASSERT_EQ(menu->items().size(), 1u);
-            EXPECT_EQ(menu->items().front().value, MessageMenuItem::copy);
-            delete menu;
+            std::vector<int> values;
+            QStringList labels;
+            for (const MessageMenuItem &item : menu->items()) {
+                values.push_back(item.value);
+                labels.append(item.label);
+            }
+            EXPECT_EQ(values, (std::vector<int>{MessageMenuItem::copy, MessageMenuItem::edit, MessageMenuItem::remove}));
+            EXPECT_EQ(labels, (QStringList{u"کپی"_s, u"ویرایش"_s, u"حذف"_s}));
+            menu->choose(MessageMenuItem::edit);
+            ASSERT_TRUE(idle([&] { return shown.bloc().state().editingMessage.has_value(); }));
+            EXPECT_EQ(shown.bloc().state().editingMessage->id, u"m1"_s);
+            EXPECT_EQ(shown.bloc().state().textController->text(), u"اول"_s);
+            shown.bloc().add(ClearChatEdit{});
+            ASSERT_TRUE(idle([&] { return !shown.bloc().state().editingMessage.has_value(); }));
         }
         // A long press opens the options, for an admin only.
         const int routesBefore = int(ModalRoute::openRoutes(&navigator).size());
@@ -239,6 +252,33 @@ TEST_F(ChatPagesTest, DeleteAsksBeforeItGoes)
     EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
     EXPECT_EQ(sheet->sheet().secondLabel, u"منصـــرف شدم"_s);
     EXPECT_TRUE(sheet->sheet().animationFile.value_or(QString()).endsWith(u"/lottie/anim_delete.json"_s));
+    EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
+    QPointer<MessageSheetRoute> closing(sheet);
+    QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
+    ASSERT_TRUE(gone(closing, clock));
+    ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
+    EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+}
+
+// The menu's delete asks with the conversation's sheet; a picture's menu copies its
+// caption and deletes, and offers no edit, which the page makes of texts only.
+TEST_F(ChatPagesTest, TheMenuDeletesThroughTheConversationsSheet)
+{
+    ConversationPage &shown = openPage(u"c-own"_s);
+    MessageBubble *picture = shown.thread()->list()->bubbleOf(u"m3"_s);
+    ASSERT_TRUE(picture);
+    QTest::mouseClick(picture->footer(), Qt::RightButton, {}, picture->footer()->rect().center());
+    MessageMenu *menu = MessageMenu::openIn(picture);
+    ASSERT_TRUE(menu);
+    std::vector<int> values;
+    for (const MessageMenuItem &item : menu->items())
+        values.push_back(item.value);
+    EXPECT_EQ(values, (std::vector<int>{MessageMenuItem::copy, MessageMenuItem::remove}));
+    menu->choose(MessageMenuItem::remove);
+    ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
+    auto *sheet = qobject_cast<MessageSheetRoute *>(top());
+    settle(sheet);
+    EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
     EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
     QPointer<MessageSheetRoute> closing(sheet);
     QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);

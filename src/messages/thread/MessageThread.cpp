@@ -116,6 +116,8 @@ void MessageThread::rebuildServices()
             self->m_viewer = viewer;
     };
     services->hub = m_hub;
+    services->onEditMessage = m_callbacks.onEditMessage;
+    services->onDeleteMessage = m_callbacks.onDeleteMessage;
     m_services = std::move(services);
 }
 

@@ -71,6 +71,9 @@ public:
         std::function<void(const QString &path)> onAttachFile;
         std::function<void(int index, const ThreadMessage &message)> onReplaceMessage;
         std::function<void(QWidget *context, const ThreadMessage &message)> onMessageOptions;
+        // A chat's edit and delete for the bubbles' menu (a note thread's go to its holder).
+        std::function<void(const ThreadMessage &message)> onEditMessage;
+        std::function<void(QWidget *context, const ThreadMessage &message)> onDeleteMessage;
         std::function<void()> onClearEdit;
         std::function<void(const QString &path)> onSendVoice;
         std::function<void()> onTogglePalette;
