@@ -1,12 +1,14 @@
 #include "ChatFixture.h"
 #include "FakeAudioRecorder.h"
 #include "FakeNavigator.h"
+#include "PageServer.h"
 #include "ScreenPictures.h"
 #include "StandInPictures.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
+#include "common/routing/DependencyScope.h"
 #include "common/routing/RouteArguments.h"
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
@@ -17,9 +19,14 @@
 #include "messages/thread/MessageComposer.h"
 #include "messages/thread/MessageMenu.h"
 #include "messages/thread/MessageThread.h"
+#include "messages/thread/LinkPreviewCard.h"
+#include "messages/thread/TextMessageBubble.h"
 #include "messages/thread/ThreadWallpaper.h"
+#include "services/linkpreview/LinkPreviewService.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
@@ -96,6 +103,32 @@ protected:
     QPointer<ConversationListPage> list;
     QPointer<ConversationPage> page;
 };
+
+// A page's picture for the previews: a house under a sky, drawn.
+QByteArray housePicturePng()
+{
+    QImage image(800, 420, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 420);
+    sky.setColorAt(0, QColor(0x64, 0xB5, 0xF6));
+    sky.setColorAt(1, QColor(0xE3, 0xF2, 0xFD));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, 330, 800, 90), QColor(0x81, 0xC7, 0x84));
+    painter.fillRect(QRect(280, 190, 240, 160), QColor(0xFF, 0xE0, 0xB2));
+    painter.setBrush(QColor(0xBF, 0x36, 0x0C));
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygon({QPoint(260, 195), QPoint(400, 90), QPoint(540, 195)}));
+    painter.fillRect(QRect(375, 270, 50, 80), QColor(0x6D, 0x4C, 0x41));
+    painter.fillRect(QRect(305, 220, 45, 40), QColor(0x90, 0xCA, 0xF9));
+    painter.fillRect(QRect(450, 220, 45, 40), QColor(0x90, 0xCA, 0xF9));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace
 
@@ -285,6 +318,48 @@ TEST_F(ChatPagesTest, TheMenuDeletesThroughTheConversationsSheet)
     ASSERT_TRUE(gone(closing, clock));
     ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
     EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+}
+
+// A text posted with a web address shows, under its plain text, the card of the page it
+// names (fetched once, kept in the message's preview through the page's holder); light
+// and dark.
+TEST_F(ChatPagesTest, APostedLinkShowsThePagesCard)
+{
+    PageServer site;
+    site.page("/site/", R"(<html><head><meta charset="utf-8"><title>دراونل</title>
+<meta property="og:title" content="آپارتمان ۱۲۰ متری نوساز در ونک">
+<meta property="og:description" content="سه خواب، نورگیر عالی، پارکینگ و انباری؛ نزدیک مترو و پارک. بازدید با هماهنگی.">
+<meta property="og:image" content="/front.png"></head></html>)");
+    site.page("/front.png", housePicturePng(), "image/png");
+    LinkPreviewService::Options options;
+    options.rules.agencyOrigin = QUrl(site.origin() + u"/"_s);
+    LinkPreviewService previews(std::move(options));
+    DependencyScope::provide(&navigator, &previews);
+    const QString address = site.url(u"/site/"_s);
+    bool posted = false;
+    inBothAppearances([&] {
+        ConversationPage &shown = openPage(u"c-own"_s, 1000);
+        ASSERT_TRUE(waitForAssetPictures());
+        if (!std::exchange(posted, true))
+            shown.bloc().add(SendChatText{u"آگهی تازه را ببینید: "_s + address});
+        TextMessageBubble *bubble = nullptr;
+        ASSERT_TRUE(idle([&] {
+            QApplication::processEvents();
+            const auto &messages = *shown.bloc().state().messages;
+            if (messages.empty() || !messages.front().previewData)
+                return false;
+            bubble = qobject_cast<TextMessageBubble *>(shown.thread()->list()->bubbleOf(messages.front().id));
+            return bubble && bubble->linkPreview() && !bubble->linkPreview()->picture().isNull();
+        }));
+        EXPECT_EQ(bubble->linkPreview()->title()->text(), u"آپارتمان ۱۲۰ متری نوساز در ونک"_s);
+        EXPECT_EQ(bubble->linkPreview()->host()->text(), u"127.0.0.1"_s);
+        EXPECT_EQ(bubble->shownText(), u"آگهی تازه را ببینید: "_s + address);
+        clock.advance(50);
+        save(&navigator, u"message_list_link_preview"_s);
+    });
+    EXPECT_EQ(site.paths(), (QList<QByteArray>{"/site/", "/front.png"})) << "each fetched once";
+    DependencyScope::withdraw(&navigator, &previews);
+    delete page;
 }
 
 // The list and an administered conversation, light and dark.

@@ -1,9 +1,11 @@
 #include "FakeAudioRecorder.h"
 #include "FilePartsFixture.h"
 #include "LocalServer.h"
+#include "PageServer.h"
 #include "TestFolders.h"
 
 #include "common/media/NetworkImageLoader.h"
+#include "common/routing/DependencyScope.h"
 #include "common/text/AppText.h"
 #include "common/text/LinkifiedText.h"
 #include "messages/thread/ChatListView.h"
@@ -12,9 +14,11 @@
 #include "messages/thread/MediaMessageBubble.h"
 #include "messages/thread/MessageThread.h"
 #include "messages/thread/TextMessageBubble.h"
+#include "messages/thread/LinkPreviewCard.h"
 #include "messages/thread/ThreadLook.h"
 #include "platform/EnvConfig.h"
 #include "platform/UrlOpener.h"
+#include "services/linkpreview/LinkPreviewService.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -241,6 +245,117 @@ TEST_F(ThreadBubblesTest, TextIsPlainWhileCaptionsOpenOnlySafeAddresses)
     opened.removeDuplicates();
     opened.sort();
     EXPECT_EQ(opened, (QStringList{u"https://aftab.ir/p/1001"_s, u"mailto:ali@aftab.ir"_s, u"tel:09121234567"_s}));
+}
+
+// The first web address of a text message is fetched once, and its preview, kept in the
+// message through the replace callback, draws a card under the plain text: the page's
+// picture, title, description and the host; a tap opens the address as written. A text
+// without an address asks nothing, and the second address of a text is not fetched.
+TEST_F(ThreadBubblesTest, TheFirstAddressOfATextPreviewsAsACardThatOpensIt)
+{
+    PageServer pages;
+    pages.page("/og", R"(<title>x</title><meta property="og:title" content="ویلای باغ‌دار">
+<meta property="og:description" content="دو طبقه، استخر و باغ میوه"><meta property="og:image" content="/front.png">)");
+    QImage green(800, 400, QImage::Format_RGB32);
+    green.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "PNG"));
+    pages.page("/front.png", png, "image/png");
+    LinkPreviewService::Options options;
+    options.rules.agencyOrigin = QUrl(pages.origin() + u"/"_s);
+    LinkPreviewService previews(std::move(options));
+    DependencyScope::provide(&window, &previews);
+
+    const QString address = pages.url(u"/og#top"_s);
+    std::vector<ThreadMessage> messages{
+        textOf(u"t-1"_s, other(), u"ببین "_s + address + u" و "_s + pages.url(u"/second"_s), kNoon + 1000),
+        textOf(u"t-2"_s, me(), u"بدون نشانی"_s)};
+    std::vector<int> replaced;
+    MessageThread::Callbacks callbacks;
+    callbacks.onReplaceMessage = [&](int index, const ThreadMessage &message) {
+        replaced.push_back(index);
+        messages[std::size_t(index)] = message;
+        MessageThread::Inputs inputs = thread->inputs();
+        inputs.messages = messages;
+        thread->setInputs(std::move(inputs));
+    };
+    delete thread;
+    thread = new MessageThread(std::move(callbacks), nullptr, &hub(), &recorder, &window);
+    MessageThread::Inputs inputs;
+    inputs.messages = messages;
+    inputs.currentUser = me();
+    thread->setInputs(std::move(inputs));
+    thread->setGeometry(0, 0, 900, 700);
+    thread->show();
+
+    TextMessageBubble *bubble = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(16);
+        bubble = qobject_cast<TextMessageBubble *>(thread->list()->bubbleOf(u"t-1"_s));
+        return bubble && bubble->linkPreview() && !bubble->linkPreview()->picture().isNull();
+    }, kPatience));
+    EXPECT_EQ(replaced, std::vector<int>{0});
+    const auto kept = LinkPreview::fromText(messages[0].previewData.value_or(QString()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->url, address);
+    LinkPreviewCard *card = bubble->linkPreview();
+    EXPECT_EQ(card->title()->text(), u"ویلای باغ‌دار"_s);
+    EXPECT_EQ(card->description()->text(), u"دو طبقه، استخر و باغ میوه"_s);
+    EXPECT_EQ(card->host()->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(card->pictureBox()->height(), LinkPreviewCard::kPictureHeight);
+    EXPECT_GT(card->width(), 400) << "the bubble takes its whole width for the card";
+    EXPECT_EQ(qobject_cast<TextMessageBubble *>(thread->list()->bubbleOf(u"t-2"_s))->linkPreview(), nullptr);
+
+    QStringList opened;
+    UrlOpener::setLauncher([&](const QUrl &url) {
+        opened.append(url.toString());
+        return true;
+    });
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_EQ(opened, QStringList{address});
+    EXPECT_EQ(pages.paths(), (QList<QByteArray>{"/og", "/front.png"}));
+    delete thread;
+    DependencyScope::withdraw(&window, &previews);
+}
+
+// Cards of someone else's and one's own message, with and without a picture, light and dark.
+TEST_F(ThreadBubblesTest, PreviewCardPictures)
+{
+    PageServer pages;
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(QColor(0x4D, 0xB6, 0xAC));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    pages.page("/front.png", png, "image/png");
+    LinkPreviewService::Options options;
+    options.rules.agencyOrigin = QUrl(pages.origin() + u"/"_s);
+    LinkPreviewService previews(std::move(options));
+    DependencyScope::provide(&window, &previews);
+    ThreadMessage theirs = textOf(u"theirs"_s, other(), u"این فایل را ببینید https://aftab.ir/p/1001"_s);
+    theirs.previewData = LinkPreview{u"https://aftab.ir/p/1001"_s, u"فروش آپارتمان ۹۵ متری در سعادت آباد"_s,
+                                     u"دو خواب، طبقه چهارم با آسانسور و پارکینگ، نوساز، مشرف به پارک؛ قیمت توافقی و قابل معاوضه با ملک کوچکتر"_s,
+                                     pages.url(u"/front.png"_s), u"aftab.ir"_s}
+                             .toText();
+    ThreadMessage mine = textOf(u"mine"_s, me(), u"https://divar.ir/s/tehran"_s, kNoon + 60000);
+    mine.previewData = LinkPreview{u"https://divar.ir/s/tehran"_s, u"آگهی‌های تهران"_s, QString(), QString(), u"divar.ir"_s}.toText();
+    inBothAppearances([&] {
+        MessageThread &shown = show({mine, theirs});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(16);
+            auto *bubble = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"theirs"_s));
+            return bubble && bubble->linkPreview() && !bubble->linkPreview()->picture().isNull();
+        }, kPatience));
+        clock.advance(50);
+        auto *own = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"mine"_s));
+        ASSERT_TRUE(own && own->linkPreview());
+        EXPECT_EQ(own->linkPreview()->pictureBox(), nullptr) << "a page without a picture keeps no box for one";
+        EXPECT_FALSE(own->linkPreview()->description()->isVisible());
+        save(&shown, u"thread_link_previews"_s);
+    });
+    delete thread;
+    DependencyScope::withdraw(&window, &previews);
 }
 
 // A message's picture comes from the web only: an http or https link, or a key of the media

@@ -6,6 +6,7 @@
 #include "messages/thread/ThreadLook.h"
 #include "messages/thread/ThreadMessage.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace dv {
 
 class KitTimer;
+class LinkPreviewService;
 class LocalStore;
 class MediaGalleryViewerState;
 
@@ -36,6 +38,10 @@ struct BubbleServices {
     // A chat's own edit and delete, which its menu offers in place of a note holder's.
     std::function<void(const ThreadMessage &message)> onEditMessage;
     std::function<void(QWidget *context, const ThreadMessage &message)> onDeleteMessage;
+    // A text message without a preview names a web page: the thread fetches it.
+    std::function<void(const ThreadMessage &message)> onPreviewWanted;
+    // Where a preview card's picture comes from; none shows none.
+    QPointer<LinkPreviewService> previews;
 };
 using BubbleServicesRef = std::shared_ptr<const BubbleServices>;
 

@@ -1,6 +1,8 @@
 #include "messages/thread/TextMessageBubble.h"
 
 #include "common/text/AppText.h"
+#include "messages/thread/LinkPreviewCard.h"
+#include "services/linkpreview/LinkPreview.h"
 #include "widgets/filecard/FileChatCard.h"
 #include "repositories/AccessRights.h"
 #include "repositories/FileLocalSource.h"
@@ -99,6 +101,24 @@ void TextMessageBubble::addContent(QVBoxLayout *column)
         m_runs.append(run);
         column->addWidget(run);
     }
+    addLinkPreview(column);
+}
+
+void TextMessageBubble::addLinkPreview(QVBoxLayout *column)
+{
+    if (m_message.previewData) {
+        if (auto preview = LinkPreview::fromText(*m_message.previewData)) {
+            m_preview = new LinkPreviewCard(std::move(*preview), m_colors.quote, m_colors.text,
+                                            m_services->previews, this);
+            auto *box = new QVBoxLayout;
+            box->setContentsMargins(kRunInset, 0, kRunInset, kRunInset / 2);
+            box->addWidget(m_preview);
+            column->addLayout(box);
+        }
+        return;
+    }
+    if (m_services->onPreviewWanted && firstWebAddressOf(m_message.text))
+        m_services->onPreviewWanted(m_message);
 }
 
 AppText *TextMessageBubble::textRun(const QString &text)
@@ -124,7 +144,7 @@ QString TextMessageBubble::shownText() const
 int TextMessageBubble::idealWidth(int available) const
 {
     const int limit = std::min(available, kMaxWidth);
-    if (m_quote || !m_cards.isEmpty())
+    if (m_quote || !m_cards.isEmpty() || m_preview)
         return std::max(kMinWidth, limit);
     int widest = m_footer->sizeHint().width();
     for (QObject *child : children()) {
