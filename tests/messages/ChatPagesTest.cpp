@@ -89,6 +89,24 @@ protected:
         return *page;
     }
     ModalRoute *top() const { return ModalRoute::topmost(&navigator); }
+    // The conversation's delete sheet, once asked for m3: it asks first, and its yes
+    // deletes m3 on the server.
+    void confirmTheDeleteOfM3(ConversationPage &shown)
+    {
+        ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
+        auto *sheet = qobject_cast<MessageSheetRoute *>(top());
+        settle(sheet);
+        EXPECT_EQ(sheet->sheet().title, u"آیا مطمئن هستید؟"_s);
+        EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
+        EXPECT_EQ(sheet->sheet().secondLabel, u"منصـــرف شدم"_s);
+        EXPECT_TRUE(sheet->sheet().animationFile.value_or(QString()).endsWith(u"/lottie/anim_delete.json"_s));
+        EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
+        QPointer<MessageSheetRoute> closing(sheet);
+        QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
+        ASSERT_TRUE(gone(closing, clock));
+        ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
+        EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+    }
     static QAbstractButton *buttonTitled(QWidget *in, const QString &title)
     {
         for (auto *button : in->findChildren<QAbstractButton *>())
@@ -278,19 +296,7 @@ TEST_F(ChatPagesTest, DeleteAsksBeforeItGoes)
     ASSERT_TRUE(options);
     settle(options);
     QTest::mouseClick(buttonTitled(options->body(), u"حذف"_s), Qt::LeftButton);
-    ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
-    auto *sheet = qobject_cast<MessageSheetRoute *>(top());
-    settle(sheet);
-    EXPECT_EQ(sheet->sheet().title, u"آیا مطمئن هستید؟"_s);
-    EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
-    EXPECT_EQ(sheet->sheet().secondLabel, u"منصـــرف شدم"_s);
-    EXPECT_TRUE(sheet->sheet().animationFile.value_or(QString()).endsWith(u"/lottie/anim_delete.json"_s));
-    EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
-    QPointer<MessageSheetRoute> closing(sheet);
-    QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
-    ASSERT_TRUE(gone(closing, clock));
-    ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
-    EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+    confirmTheDeleteOfM3(shown);
 }
 
 // The menu's delete asks with the conversation's sheet; a picture's menu copies its
@@ -308,16 +314,7 @@ TEST_F(ChatPagesTest, TheMenuDeletesThroughTheConversationsSheet)
         values.push_back(item.value);
     EXPECT_EQ(values, (std::vector<int>{MessageMenuItem::copy, MessageMenuItem::remove}));
     menu->choose(MessageMenuItem::remove);
-    ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
-    auto *sheet = qobject_cast<MessageSheetRoute *>(top());
-    settle(sheet);
-    EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
-    EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
-    QPointer<MessageSheetRoute> closing(sheet);
-    QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
-    ASSERT_TRUE(gone(closing, clock));
-    ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
-    EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+    confirmTheDeleteOfM3(shown);
 }
 
 // A text posted with a web address shows, under its plain text, the card of the page it

@@ -256,12 +256,7 @@ TEST_F(ThreadBubblesTest, TheFirstAddressOfATextPreviewsAsACardThatOpensIt)
     PageServer pages;
     pages.page("/og", R"(<title>x</title><meta property="og:title" content="ویلای باغ‌دار">
 <meta property="og:description" content="دو طبقه، استخر و باغ میوه"><meta property="og:image" content="/front.png">)");
-    QImage green(800, 400, QImage::Format_RGB32);
-    green.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "PNG"));
-    pages.page("/front.png", png, "image/png");
+    pages.page("/front.png", pngOf({800, 400}, Qt::darkGreen), "image/png");
     LinkPreviewService::Options options;
     options.rules.agencyOrigin = QUrl(pages.origin() + u"/"_s);
     LinkPreviewService previews(std::move(options));
@@ -323,12 +318,7 @@ TEST_F(ThreadBubblesTest, TheFirstAddressOfATextPreviewsAsACardThatOpensIt)
 TEST_F(ThreadBubblesTest, PreviewCardPictures)
 {
     PageServer pages;
-    QImage picture(640, 360, QImage::Format_RGB32);
-    picture.fill(QColor(0x4D, 0xB6, 0xAC));
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
-    pages.page("/front.png", png, "image/png");
+    pages.page("/front.png", pngOf({640, 360}, QColor(0x4D, 0xB6, 0xAC)), "image/png");
     LinkPreviewService::Options options;
     options.rules.agencyOrigin = QUrl(pages.origin() + u"/"_s);
     LinkPreviewService previews(std::move(options));

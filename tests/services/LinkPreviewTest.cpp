@@ -6,7 +6,6 @@
 #include "services/linkpreview/LinkPreview.h"
 #include "services/linkpreview/LinkPreviewService.h"
 
-#include <QtCore/QBuffer>
 #include <QtNetwork/QSslKey>
 #include <QtTest/QTest>
 
@@ -82,17 +81,6 @@ const QByteArray kOgPage = R"(<!doctype html><html lang="fa" dir="rtl"><head>
 و پارکینگ'>
 <meta property="og:image" content="/pictures/front.png">
 </head><body><meta property="og:title" content="بدنه"></body></html>)";
-
-QByteArray pngOf(QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // What the fetching thread asked of the network while a test replaced it.
 struct NetworkLog {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QtCore/QBuffer>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QSslSocket>
@@ -13,6 +15,22 @@
 #include <optional>
 
 namespace dv::test {
+
+// A picture as the PNG bytes a page serves.
+inline QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+inline QByteArray pngOf(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return pngOf(image);
+}
 
 // Web pages on loopback for the link previews: each path answers as it was told (a page,
 // a redirect, a status, an answer held without end or one that never ends), over plain
@@ -81,7 +99,7 @@ public:
     qint64 endlessBytesSent() const { return m_endlessSent; }
 
 private:
-    static constexpr qint64 kEndlessPiece = 64 * 1024;
+    static constexpr qint64 kEndlessBlock = 64 * 1024;
 
     void take(QTcpSocket *socket)
     {
@@ -121,11 +139,11 @@ private:
         });
         if (page.mode == Mode::hold)
             return;
-        const QByteArray piece(kEndlessPiece, 'x');
-        const auto more = [this, socket, piece] {
-            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kEndlessPiece) {
-                socket->write(piece);
-                m_endlessSent += piece.size();
+        const QByteArray block(kEndlessBlock, 'x');
+        const auto more = [this, socket, block] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kEndlessBlock) {
+                socket->write(block);
+                m_endlessSent += block.size();
             }
         };
         connect(socket, &QIODevice::bytesWritten, this, more);
