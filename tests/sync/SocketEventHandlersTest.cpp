@@ -664,8 +664,9 @@ TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
         QThreadPool::globalInstance()->waitForDone();
         for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents();
-        if (handlers)
+        if (handlers) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
+        }
         EXPECT_EQ(storeHash(), before);
         EXPECT_TRUE(fileEvents.isEmpty());
         EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});

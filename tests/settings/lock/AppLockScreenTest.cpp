@@ -243,8 +243,9 @@ protected:
         });
         signIn(UserType::user);
         ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
-        if (locked)
+        if (locked) {
             ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+        }
         goToRoute(router()->currentPage(), u"main"_s);
         clock.advanceUntil([&] { return page() && page()->bloc()->state().status != MainStatus::open; }, 4000);
         ASSERT_NE(page(), nullptr);
