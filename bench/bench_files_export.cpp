@@ -10,7 +10,7 @@
 
 #include "BenchReport.h"
 
-#include "files/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"
