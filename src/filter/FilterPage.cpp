@@ -85,6 +85,23 @@ PendingRouteResult criteriaReceiver(QPointer<FilterBloc> holder)
     };
 }
 
+// The searchable list of the options, titled; the chosen one goes to the holder.
+AppDialog *showOptionPicker(QWidget *context, const QPointer<FilterBloc> &holder, const QString &title,
+                            const QString &icon, const std::vector<FormToggle> &options,
+                            std::function<void(FilterBloc &, const FormToggle &)> choose)
+{
+    auto dialog = std::make_shared<SearchableListDialog>();
+    dialog->title = title;
+    dialog->icon = HeaderIcon{AppIcon::mdi(icon), 22};
+    for (const FormToggle &option : options)
+        dialog->entries.append(ListDialogItem{.title = option.title.value_or(QString())});
+    dialog->onSelect = [holder, options, choose = std::move(choose)](int position) {
+        if (holder && position >= 0 && position < int(options.size()))
+            choose(*holder, options[std::size_t(position)]);
+    };
+    return SearchableListDialog::show(dialog, context);
+}
+
 AppDialog *showBusyDialog(QWidget *context)
 {
     AppDialogOptions options;
@@ -230,19 +247,10 @@ AppDialog *FilterPage::pickTrade()
     const std::vector<FormToggle> options = m_bloc->search().tradeOptions();
     if (!isVisible())
         return nullptr;
-    auto dialog = std::make_shared<SearchableListDialog>();
-    dialog->title = u"نوع معامله"_s;
-    dialog->icon = HeaderIcon{AppIcon::mdi(u"handshakeOutline"_s), 22};
-    for (const FormToggle &option : options)
-        dialog->entries.append(ListDialogItem{.title = option.title.value_or(QString())});
-    const QPointer<FilterBloc> holder(m_bloc);
-    dialog->onSelect = [holder, options](int position) {
-        if (!holder || position < 0 || position >= int(options.size()))
-            return;
-        const FormToggle &option = options[std::size_t(position)];
-        holder->add(TradeSelected{option.key.value_or(0), option.title.value_or(QString())});
-    };
-    return SearchableListDialog::show(dialog, this);
+    return showOptionPicker(this, m_bloc, u"نوع معامله"_s, u"handshakeOutline"_s, options,
+                            [](FilterBloc &holder, const FormToggle &option) {
+                                holder.add(TradeSelected{option.key.value_or(0), option.title.value_or(QString())});
+                            });
 }
 
 AppDialog *FilterPage::pickProperty()
@@ -254,19 +262,10 @@ AppDialog *FilterPage::pickProperty()
     std::vector<FormToggle> options;
     for (const auto &toggle : cards.front().toggles.items())
         options.push_back(*toggle);
-    auto dialog = std::make_shared<SearchableListDialog>();
-    dialog->title = u"نوع ملک"_s;
-    dialog->icon = HeaderIcon{AppIcon::mdi(u"officeBuilding"_s), 22};
-    for (const FormToggle &option : options)
-        dialog->entries.append(ListDialogItem{.title = option.title.value_or(QString())});
-    const QPointer<FilterBloc> holder(m_bloc);
-    dialog->onSelect = [holder, options](int position) {
-        if (!holder || position < 0 || position >= int(options.size()))
-            return;
-        const FormToggle &option = options[std::size_t(position)];
-        holder->add(PropertyTypeSelected{option.key.value_or(0), option.title.value_or(QString())});
-    };
-    return SearchableListDialog::show(dialog, this);
+    return showOptionPicker(this, m_bloc, u"نوع ملک"_s, u"officeBuilding"_s, options,
+                            [](FilterBloc &holder, const FormToggle &option) {
+                                holder.add(PropertyTypeSelected{option.key.value_or(0), option.title.value_or(QString())});
+                            });
 }
 
 void FilterPage::closeBusy()
