@@ -4,7 +4,8 @@
 #include "common/controls/ExportPanel.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
-#include "widgets/outputs/VcfExporter.h"
+#include "services/outputs/VcfExporter.h"
+#include "widgets/outputs/VcfExportDialog.h"
 #include "platform/FolderReveal.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FormCardRepository.h"
@@ -276,7 +277,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
     });
     for (const bool dark : {false, true}) {
         useAppearance(dark);
-        AppDialog *dialog = VcfExporter::openFor(hub(), &window);
+        AppDialog *dialog = VcfExportDialog::openFor(hub(), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         EXPECT_EQ(dialog->options().title, u8("خروجی vcf از دفترچه تلفن دراونل"));
         auto *panel = qobject_cast<ExportPanel *>(dialog->body());
@@ -301,7 +302,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         clock.advance(ExportProgressBar::kAnimationMs + 20);
         panel->showReady({});
         delete dialog;
-        dialog = VcfExporter::openFor(hub(), &window);
+        dialog = VcfExportDialog::openFor(hub(), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         panel = qobject_cast<ExportPanel *>(dialog->body());
         exporter = panel->findChild<VcfExporter *>(u"vcfExporter"_s);

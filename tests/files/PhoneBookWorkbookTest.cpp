@@ -10,7 +10,8 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExportDialog.h"
 #include "platform/FileOpener.h"
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"
@@ -246,7 +247,7 @@ TEST_F(PhoneBookWorkbookTest, ThePhoneBookButtonByRights)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.who);
         signIn(*c.user);
-        AppDialog *dialog = FilesExcelExporter::openFor(
+        AppDialog *dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         EXPECT_EQ(dialog->options().title, QString::fromUtf8("خروجی اکسل فایلها"));
@@ -278,7 +279,7 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
     });
     for (const bool dark : {false, true}) {
         useAppearance(dark);
-        AppDialog *dialog = FilesExcelExporter::openFor(
+        AppDialog *dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         auto *panel = qobject_cast<ExportPanel *>(dialog->body());
@@ -293,7 +294,7 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
         EXPECT_TRUE(panel->buttons().isEmpty());
         saveScreen(&window, u"excel_running"_s);
         delete dialog;
-        dialog = FilesExcelExporter::openFor(
+        dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         panel = qobject_cast<ExportPanel *>(dialog->body());
