@@ -71,8 +71,11 @@ protected:
             if (state.status() != VcfExporter::running)
                 ended = true;
         });
+        pagesBeforeTheLoopRan = exporter.pagesRead().size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, kPatience));
     }
+    // Pages read before the export first let the interface run.
+    std::size_t pagesBeforeTheLoopRan = 0;
     QString expectedPath() const { return documents.path() + u"/dravonel/contacts_1403-07-05_9_7.vcf"_s; }
     static QString read(const QString &path)
     {
@@ -196,6 +199,8 @@ TEST_F(VcfExporterTest, PagesOfAHundred)
         VcfExporter exporter(hub());
         runExport(exporter);
         EXPECT_EQ(exporter.pagesRead(), c.pages);
+        // A page's read orders the whole book: it waits for a slice of its own.
+        EXPECT_EQ(pagesBeforeTheLoopRan, 0u);
         EXPECT_EQ(exporter.status(), VcfExporter::done);
         EXPECT_EQ(read(expectedPath()).count(u"END:VCARD\r\n"_s), c.contacts) << "the second export replaces the first";
     }

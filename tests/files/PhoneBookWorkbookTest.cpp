@@ -89,8 +89,11 @@ protected:
             if (state.status() != FilesExcelExporter::exporting)
                 ended = true;
         });
+        rowsBeforeTheLoopRan = exporter().doneCount();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
     }
+    // Rows written before the export first let the interface run.
+    qint64 rowsBeforeTheLoopRan = 0;
     QString expectedPath() const { return documents.path() + u"/files/contacts_1403-05-09_14_5.xlsx"_s; }
     std::vector<WorkbookSheet> readBack(const QString &path) const
     {
@@ -157,6 +160,7 @@ TEST_F(PhoneBookWorkbookTest, ASheetPerRoleAfterAnEmptyFirstSheet)
     EXPECT_EQ(exporter().savedPath(), expectedPath());
     EXPECT_EQ(exporter().totalCount(), 5);
     EXPECT_EQ(exporter().doneCount(), 6) << "a contact of two roles counts twice, one of none not at all";
+    EXPECT_EQ(rowsBeforeTheLoopRan, 0) << "a role's read orders its contacts: it waits for a slice of its own";
     EXPECT_FALSE(QFile::exists(expectedPath() + u".part"_s));
 
     const QStringList titles = FilesExcelExporter::phoneBookColumnTitles();

@@ -27,6 +27,11 @@ QCoro::Task<bool> FileExport::endSliceIfDue()
 {
     if (m_slice.elapsed() < kSliceBudgetMs)
         co_return true;
+    co_return co_await endSlice();
+}
+
+QCoro::Task<bool> FileExport::endSlice()
+{
     noteSlice();
     QPointer self(this);
     co_await QCoro::sleepFor(0ms);

@@ -37,6 +37,8 @@ protected:
     // Lets the interface run once the slice has used its budget; false when the export
     // went meanwhile.
     QCoro::Task<bool> endSliceIfDue();
+    // The same at once: before a read that takes most of a slice's budget by itself.
+    QCoro::Task<bool> endSlice();
     // Counts the slice so far in the longest one.
     void noteSlice();
     // After a wait for a worker: the interface ran meanwhile.

@@ -309,7 +309,11 @@ QCoro::Task<bool> FilesExcelExporter::writePhoneBook(Run &run, const ChangeCallb
             const QStringList &titles = phoneBookColumnTitles();
             for (qsizetype c = 0; c < titles.size(); ++c)
                 cell(sheet, 0, lxw_col_t(c), titles[c]);
-            // Read a few at a time, so that no slice waits for a whole role's contacts.
+            // The role's ids are ordered by name in one read, which gets a slice of its own;
+            // the contacts are then read a few at a time, so that no slice waits for a
+            // whole role's records.
+            if (!co_await endSlice())
+                co_return false;
             const std::vector<ObjectId> ids = book.contactIdsOfType(role.code);
             lxw_row_t row = 0;
             for (size_t next = 0; next < ids.size();) {

@@ -132,6 +132,10 @@ QCoro::Task<> VcfExporter::exportContacts(ChangeCallback onChange)
         }
         path = *folder + fileNameOf(now()) + u".vcf"_s;
         for (int page = 0;; ++page) {
+            // A page's read orders the whole book by name: it gets a slice of its own
+            // rather than the end of a slice already spent on cards.
+            if (!co_await endSlice())
+                co_return;
             const std::vector<Contact> contacts = book.getContactsPage(page, kPageSize);
             m_pages.push_back(int(contacts.size()));
             for (const Contact &contact : contacts) {
