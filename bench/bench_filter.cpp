@@ -13,10 +13,10 @@
 //
 // Prints: filter_count ours_ns=<per count> plain_ns=<per 20 counts> ratio=<ours/plain>
 // goal=2, and the longest stretch of the count in which the event loop could not run,
-// against one frame (16 ms), by the clock and by the thread's processor time, with the
-// load average.
+// against one frame (16 ms), by the clock and by the thread's processor time.
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "LoopGaps.h"
 #include "FileBenchData.h"
 #include "SummaryReporter.h"
@@ -194,10 +194,9 @@ int main(int argc, char **argv)
     const double ratio = plain > 0 ? ours / plain : 0.0;
     std::printf("filter_count ours_ns=%.0f plain_ns=%.0f ratio=%.2f goal=%.0f %s\n", ours, plain, ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "met" : "missed");
-    double load[1] = {0};
-    getloadavg(load, 1);
-    std::printf("filter_count longest_slice_ms=%.1f longest_slice_cpu_ms=%.1f goal_ms=%.0f %s load=%.1f\n",
-                g_longestSliceMs, g_longestSliceCpuMs, kFrameMs, g_longestSliceMs < kFrameMs ? "met" : "missed", load[0]);
+    std::printf("filter_count longest_slice_ms=%.1f longest_slice_cpu_ms=%.1f goal_ms=%.0f %s\n", g_longestSliceMs,
+                g_longestSliceCpuMs, kFrameMs, g_longestSliceMs < kFrameMs ? "met" : "missed");
+    printLoadAverage();
     std::fflush(stdout);
     g_hub.reset();
     delete g_folder;

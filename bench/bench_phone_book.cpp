@@ -14,9 +14,10 @@
 // Printed after the runs: one line per case with its goal, and the longest slice each
 // export kept the interface thread busy (goal at most 16 ms), with the longest stretch the
 // event loop waited by the clock and by the thread's processor time (which a loaded
-// machine does not stretch), and the load average.
+// machine does not stretch).
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "LoopGaps.h"
 #include "SummaryReporter.h"
 
@@ -490,12 +491,10 @@ void printRace(const char *name, double ours, double sqlite)
 void printAgainst(const char *name, double ours, double alone, qint64 sliceMs, const Gaps &gaps)
 {
     const double ratio = alone > 0 ? ours / alone : 0.0;
-    double load[1] = {0};
-    getloadavg(load, 1);
     std::printf("%s ours_ns=%.0f alone_ns=%.0f ratio=%.2f longest_slice_ms=%lld loop_gap_ms=%.1f loop_gap_cpu_ms=%.1f "
-                "goal=ratio<=2,longest_slice_ms<=16 %s load=%.1f\n",
+                "goal=ratio<=2,longest_slice_ms<=16 %s\n",
                 name, ours, alone, ratio, static_cast<long long>(sliceMs), gaps.wallMs, gaps.cpuMs,
-                ratio <= 2 && sliceMs <= 16 ? "met" : "missed", load[0]);
+                ratio <= 2 && sliceMs <= 16 ? "met" : "missed");
 }
 
 } // namespace
@@ -525,6 +524,7 @@ int main(int argc, char **argv)
     printRace("name_search", reporter.nanos("name_search/ours"), reporter.nanos("name_search/sqlite"));
     printAgainst("vcf", reporter.nanos("vcf/export"), reporter.nanos("vcf/read"), g_vcfSliceMs, g_vcfGaps);
     printAgainst("xlsx", reporter.nanos("xlsx/export"), reporter.nanos("xlsx/writer"), g_xlsxSliceMs, g_xlsxGaps);
+    printLoadAverage();
     std::fflush(stdout);
     sqlite3_close(g_sqlite);
     g_hub.reset();

@@ -124,11 +124,13 @@ TEST_F(ChatPagesTest, ACardShowsItsCountOrKeepsItsPlace)
         EXPECT_EQ(badge->showsCount(), !c.badge.isEmpty());
         EXPECT_EQ(badge->text(), c.badge);
         EXPECT_EQ(badge->height(), ConversationBadge::kHeight) << "the place stays without a count";
-        if (!c.badge.isEmpty())
+        if (!c.badge.isEmpty()) {
             EXPECT_GE(badge->width(), ConversationBadge::kHeight);
+        }
         EXPECT_EQ(card.date() != nullptr, c.date);
-        if (!c.date)
+        if (!c.date) {
             EXPECT_EQ(card.lastMessage()->text(), QString());
+        }
     }
     ConversationCard dated(Conversation::fromJson(json::parse(cases[0].record).as_object()), &window);
     EXPECT_EQ(dated.date()->text(), formatJalaliDate(1748760000000));
