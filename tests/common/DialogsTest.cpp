@@ -16,6 +16,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
@@ -104,12 +105,33 @@ TEST_F(DialogsTest, CheckListSearchFromEightEntries)
 
 TEST_F(DialogsTest, CheckListHeightFollowsEntriesAndWindow)
 {
-    auto *many = CheckListDialog::show(checkList(20), &window);
-    settle(many);
-    EXPECT_EQ(many->body()->findChild<QScrollArea *>()->height(), 420);
-    auto *few = CheckListDialog::show(checkList(3), &window);
-    settle(few);
-    EXPECT_EQ(few->body()->findChild<QScrollArea *>()->height(), 235);
+    // The whole body counts, the submit button and its 5 of space around included.
+    struct Case {
+        int entries;
+        int windowHeight;
+        int body;
+    };
+    const Case cases[] = {
+        {3, 700, 235},
+        {5, 700, 345},
+        {20, 700, 420},
+        {20, 800, 480},
+        {3, 300, 180},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " in " + std::to_string(c.windowHeight));
+        window.resize(900, c.windowHeight);
+        auto *shown = CheckListDialog::show(checkList(c.entries), &window);
+        settle(shown);
+        QWidget *body = shown->body();
+        const auto *list = body->findChild<QScrollArea *>();
+        const auto *submit = buttonNamed(body, QStringLiteral("ثبت"));
+        ASSERT_NE(submit, nullptr);
+        EXPECT_EQ(list->height() + submit->height(), c.body);
+        EXPECT_EQ(submit->height(), 65);
+        EXPECT_LE(body->sizeHint().height(), c.body);
+        delete shown;
+    }
 }
 
 TEST_F(DialogsTest, SelectAllTicksOnlyWhatTheSearchShows)
@@ -198,6 +220,21 @@ TEST_F(DialogsTest, SearchableListSearchFromNineEntries)
     auto *bare = SearchableListDialog::show(noHeader, &window);
     EXPECT_EQ(bare->header(), nullptr);
     EXPECT_EQ(bare->divider(), nullptr);
+}
+
+TEST_F(DialogsTest, SearchableListHeightFollowsEntriesAndScreen)
+{
+    // The cap is the screen's, whatever the window's height.
+    const int screen = window.screen()->size().height();
+    window.resize(900, screen / 2);
+    const std::pair<int, int> cases[] = {{3, 165}, {20, int(0.6 * screen)}};
+    for (const auto &[count, height] : cases) {
+        SCOPED_TRACE(count);
+        auto *shown = SearchableListDialog::show(cities(count), &window);
+        settle(shown);
+        EXPECT_EQ(shown->body()->findChild<QScrollArea *>()->height(), height);
+        delete shown;
+    }
 }
 
 TEST_F(DialogsTest, SearchableListAnswersValueOrPosition)
