@@ -22,6 +22,7 @@
 #include <QtCore/QDir>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
+#include <QtWidgets/QVBoxLayout>
 
 #include <boost/json/parse.hpp>
 
@@ -121,6 +122,20 @@ protected:
     {
         const auto replies = session->client().network().findChildren<QNetworkReply *>();
         return std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); });
+    }
+    // The chooser's title, tile list and buttons, as laid out: what its figure is for.
+    int chooserContentHeight()
+    {
+        QApplication::processEvents();
+        QVBoxLayout *column = view().chooserPanel()->content();
+        column->activate();
+        int height = 0;
+        for (int i = 0; i < column->count(); ++i) {
+            const QWidget *widget = column->itemAt(i)->widget();
+            if (widget && !widget->isHidden())
+                height += widget->height();
+        }
+        return height;
     }
     // Lets every panel finish sliding.
     void settlePanels() { clock.advance(400); }

@@ -102,7 +102,7 @@ TEST_F(LoginTest, TheChooserOffersTheAccountAndTheMemberships)
         for (const auto *tile : view().tiles())
             firstLines << tile->lines().value(0);
         EXPECT_EQ(firstLines, c.firstLines);
-        EXPECT_EQ(view().chooserPanel()->height(), chooserHeight(int(state().agentLinks->size()), false));
+        EXPECT_EQ(chooserContentHeight(), chooserHeight(int(state().agentLinks->size()), false));
         page.reset();
     }
 }
