@@ -24,6 +24,9 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -674,6 +677,48 @@ TEST(FileDialogTest, TheOpenDialogsTextsFitWithoutMnemonicsOrIcons)
             }
         }
     }
+}
+
+TEST(QtDialogMnemonics, TheirMarksGoAndAnAmpersandStays)
+{
+    const std::pair<const char *, const char *> texts[] = {
+        {"ویژگی‌&ها", "ویژگی‌ها"}, {"&Print", "Print"}, {"R&&D", "R&D"}, {"no mark", "no mark"}, {"end&", "end"},
+    };
+    for (const auto &[marked, plain] : texts)
+        EXPECT_EQ(withoutMnemonics(QString::fromUtf8(marked)), QString::fromUtf8(plain)) << marked;
+}
+
+TEST(QtDialogMnemonics, ButtonsBoxesTabsAndFieldLabelsLoseThemAlsoInTheDialogsOpenedLater)
+{
+    using namespace Qt::Literals::StringLiterals;
+    QWidget parent;
+    auto *dialog = new QDialog(&parent);
+    auto *column = new QVBoxLayout(dialog);
+    auto *properties = new QPushButton(u"ویژگی‌&ها"_s);
+    auto *field = new QLineEdit;
+    auto *named = new QLabel(u"&نام:"_s);
+    named->setBuddy(field);
+    auto *plain = new QLabel(u"R&D"_s);
+    auto *copies = new QGroupBox(u"&نسخه ها"_s);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(new QWidget, u"&عمومی"_s);
+    for (QWidget *w : {static_cast<QWidget *>(properties), static_cast<QWidget *>(named), static_cast<QWidget *>(field),
+                       static_cast<QWidget *>(plain), static_cast<QWidget *>(copies), static_cast<QWidget *>(tabs)})
+        column->addWidget(w);
+    dropDialogMnemonics(dialog);
+    EXPECT_EQ(properties->text(), u"ویژگی‌ها"_s);
+    EXPECT_EQ(named->text(), u"نام:"_s);
+    EXPECT_EQ(plain->text(), u"R&D"_s) << "a label that names no field shows its ampersand";
+    EXPECT_EQ(copies->title(), u"نسخه ها"_s);
+    EXPECT_EQ(tabs->tabText(0), u"عمومی"_s);
+    // A text set afterwards, and a dialog of its own opened from it, lose theirs as they show.
+    properties->setText(u"&چاپ"_s);
+    dialog->show();
+    EXPECT_EQ(properties->text(), u"چاپ"_s);
+    auto *more = new QDialog(dialog);
+    auto *ok = new QPushButton(u"&تایید"_s, more);
+    more->show();
+    EXPECT_EQ(ok->text(), u"تایید"_s);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollBar>
 
 using namespace dv;
@@ -231,6 +232,9 @@ TEST_F(FilePrintPageTest, PrintOpensADialogThatDoesNotBlock)
     auto *dialog = page->findChild<QPrintDialog *>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
+    // No underlined letter splits a joined word of its Persian texts.
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        EXPECT_FALSE(button->text().remove(u"&&"_s).contains(u'&')) << button->text().toStdString();
     const QString path = folder.filePath(u"printed.pdf"_s);
     page->printer().setOutputFormat(QPrinter::PdfFormat);
     page->printer().setOutputFileName(path);

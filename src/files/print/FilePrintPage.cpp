@@ -1,6 +1,7 @@
 #include "files/print/FilePrintPage.h"
 
 #include "common/controls/Buttons.h"
+#include "common/dialogs/FileDialogs.h"
 #include "common/frames/PageFrame.h"
 #include "common/messages/AppToast.h"
 #include "common/routing/DependencyScope.h"
@@ -218,6 +219,7 @@ void FilePrintPage::openPrintDialog()
     // Non-modal for the event loop: the dialog reports its answer, nothing waits for it.
     auto *dialog = new QPrintDialog(m_printer.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dropDialogMnemonics(dialog);
     connect(dialog, qOverload<QPrinter *>(&QPrintDialog::accepted), this, [this](QPrinter *printer) {
         PrintLayout(m_bloc->state()).print(*printer, printer->pageLayout().pageSize());
     });
