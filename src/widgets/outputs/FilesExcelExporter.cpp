@@ -537,7 +537,8 @@ void drawPanel(ExportPanel *panel, FilesExcelExporter *exporter, bool phoneBook)
     case FilesExcelExporter::exporting: panel->showRunning(exporter->doneCount(), exporter->totalCount()); break;
     case FilesExcelExporter::finished:
         // The dialog stays open: the workbook may be opened again.
-        panel->showDone({.label = FilesExcelExporter::kOpenLabel.toString(), .run = [exporter] { exporter->openWorkbook(); }});
+        panel->showDone({.label = FilesExcelExporter::kOpenLabel.toString(), .run = [exporter] { exporter->openWorkbook(); }},
+                        exporter->savedPath() ? QFileInfo(*exporter->savedPath()).absolutePath() : QString());
         break;
     }
 }

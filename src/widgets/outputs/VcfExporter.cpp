@@ -239,7 +239,8 @@ void drawPanel(ExportPanel *panel, VcfExporter *exporter)
     case VcfExporter::running: panel->showRunning(exporter->processed(), exporter->total()); break;
     case VcfExporter::done:
         // The dialog stays open: the folder may be shown again.
-        panel->showDone({.label = VcfExporter::kDoneLabel.toString(), .run = [exporter] { exporter->openFolder(); }});
+        panel->showDone({.label = VcfExporter::kDoneLabel.toString(), .run = [exporter] { exporter->openFolder(); }},
+                        exporter->savedPath().isEmpty() ? QString() : QFileInfo(exporter->savedPath()).absolutePath());
         break;
     }
 }
