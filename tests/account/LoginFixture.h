@@ -80,6 +80,21 @@ protected:
         users().save(user);
         return user;
     }
+    // The manager as the account being used, signed in with tokens the server knows.
+    User signedInManager()
+    {
+        User owner;
+        owner.serverId = QStringLiteral("m1");
+        owner.mobile = QString::fromUtf8(kManager);
+        owner.userType = UserType::user;
+        owner.loggedIn = true;
+        owner.current = true;
+        owner.accessToken = QStringLiteral("at-m1");
+        owner.refreshToken = QStringLiteral("rt-m1");
+        users().save(owner);
+        EXPECT_TRUE(server.seed(boost::json::parse(R"({"tokens": {"at-m1": "m1"}, "refreshTokens": {"rt-m1": "m1"}})")));
+        return owner;
+    }
     // The access token the server issued last, and to whom.
     QString holderOfToken(const QString &token)
     {

@@ -142,16 +142,7 @@ TEST_F(LoginTest, TheTermsLinkOpensTheSitesTermsPage)
 TEST_F(LoginTest, WhenAddingAnAccountTheChooserStillShowsItsTileWhole)
 {
     // The manager is signed in: adding an account offers his own, with the back button.
-    User owner;
-    owner.serverId = QStringLiteral("m1");
-    owner.mobile = QString::fromUtf8(kManager);
-    owner.userType = UserType::user;
-    owner.loggedIn = true;
-    owner.current = true;
-    owner.accessToken = QStringLiteral("at-m1");
-    owner.refreshToken = QStringLiteral("rt-m1");
-    users().save(owner);
-    ASSERT_TRUE(server.seed(boost::json::parse(R"({"tokens": {"at-m1": "m1"}, "refreshTokens": {"rt-m1": "m1"}})")));
+    signedInManager();
     open(true);
     clock.advance(LoginBloc::kPanelWaitMs);
     ASSERT_TRUE(until([&] { return state().chooserVisible && !state().loading && !view().tiles().empty(); }));
