@@ -11,6 +11,7 @@
 #include "repositories/FormCardRepository.h"
 #include "store/entities/FormToggle.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -292,6 +293,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         exporter->setClock([] { return QDateTime(QDate(2024, 9, 26), QTime(9, 7)); });
         ASSERT_EQ(panel->buttons().size(), 1);
         EXPECT_EQ(panel->buttons()[0]->labelText()->text(), u8("شروع عملیات"));
+        EXPECT_FALSE(panel->folderText()->isVisible());
         saveScreen(&window, u"vcf_ready"_s);
         // The bar as it stands one card in eight, and with nothing to count.
         panel->showRunning(15, 120);
@@ -319,6 +321,11 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         ASSERT_EQ(panel->buttons().size(), 1);
         EXPECT_EQ(panel->buttons()[0]->labelText()->text(), u8("خُب!"));
         EXPECT_EQ(panel->progressBar()->text(), u"100 %"_s);
+        // The dialog says where the file went.
+        EXPECT_TRUE(panel->folderText()->isVisible());
+        EXPECT_EQ(panel->folderText()->text(), u8("فایل در این پوشه ذخیره شد:\n") + QChar(0x2066)
+                                                   + QDir::toNativeSeparators(documents.path() + u"/dravonel"_s)
+                                                   + QChar(0x2069));
         saveScreen(&window, u"vcf_done"_s);
         QTest::mouseClick(panel->buttons()[0], Qt::LeftButton);
         ASSERT_FALSE(revealed.empty());

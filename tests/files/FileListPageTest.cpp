@@ -13,6 +13,7 @@
 #include "services/files/LabelColor.h"
 #include "store/entities/Contact.h"
 #include "store/entities/FileNote.h"
+#include "store/entities/User.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -745,6 +746,45 @@ TEST(FileTableRowRules, CellsOfASaleApartmentAndAPartnershipRequest)
     EXPECT_EQ(rowCells(state, fileOf(7, 53, u"f-1"_s)).size(), 9u);
     const auto cells = rowCells(state, fileOf(1, 50, u"f-1"_s));
     EXPECT_EQ(cells[9].text, u"مدیر"_s) << "a file without an agent";
+}
+
+TEST(FileTableRowRules, FiguresShrinkToTheirCellWhereWordsAreCut)
+{
+    auto state = listOf(FileListPageType::dravonel);
+    auto context = std::make_shared<ItemContext>();
+    context->look.valueTextSize = 22;
+    const FileViewModel file = fileOf(1, 50, u"f-1006"_s, [](File &f) {
+        f.price1 = 26937000;
+        f.price2 = 26937000000;
+        auto agent = std::make_shared<User>();
+        agent->fullName = u"محمدرضا شجاعی‌فرد"_s;
+        f.agent.setTarget(agent);
+    });
+    const FileTableRow row(state, file, 0, context);
+    const auto cells = rowCells(*state, file);
+    const auto cellOf = [&](const QString &text) {
+        const auto found = std::find_if(cells.begin(), cells.end(), [&](const RowCell &c) { return c.text == text; });
+        EXPECT_NE(found, cells.end()) << text.toStdString();
+        return *found;
+    };
+    const RowCell total = cellOf(u"26,937,000,000"_s);
+    EXPECT_EQ(total.share, 2) << "the column keeps its share of the row";
+    struct Case {
+        double cellWidth;
+        bool smaller;
+    };
+    for (const Case &c : {Case{400, false}, Case{110, true}, Case{70, true}}) {
+        SCOPED_TRACE(c.cellWidth);
+        const double size = row.textSizeIn(total, c.cellWidth);
+        EXPECT_EQ(size < 22, c.smaller) << size;
+        EXPECT_LE(ItemPaintCache::textWidth(total.text, size, false), c.cellWidth - 4) << "the whole number shows";
+    }
+    for (const QString &figure : {u"1006"_s, u"26,937,000"_s})
+        EXPECT_TRUE(cellOf(figure).shrinks) << figure.toStdString();
+    // A name is words: it keeps its size and is cut with an ellipsis.
+    const RowCell agent = cellOf(u"محمدرضا شجاعی‌فرد"_s);
+    EXPECT_FALSE(agent.shrinks);
+    EXPECT_EQ(row.textSizeIn(agent, 70), 22);
 }
 
 TEST(FileTableRowRules, CellColoursAlternateAndSelectedBinRowsAreBlueGrey)

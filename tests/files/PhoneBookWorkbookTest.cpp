@@ -16,6 +16,7 @@
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -290,6 +291,7 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
         auto *running = panel->findChild<FilesExcelExporter *>(u"excelExporter"_s);
         ASSERT_TRUE(running);
         running->setClock([] { return QDateTime(QDate(2024, 7, 30), QTime(14, 5)); });
+        EXPECT_FALSE(panel->folderText()->isVisible());
         saveScreen(&window, u"excel_ready"_s);
         EXPECT_FALSE(running->openWorkbook()) << "nothing written yet";
         panel->showRunning(3, 2);
@@ -310,6 +312,11 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
         clock.advance(50);
         ASSERT_EQ(panel->buttons().size(), 1);
         EXPECT_EQ(panel->buttons()[0]->labelText()->text(), QString::fromUtf8("مشاهده فایل اکسل"));
+        // The dialog says where the workbook went.
+        EXPECT_TRUE(panel->folderText()->isVisible());
+        EXPECT_EQ(panel->folderText()->text(), QString::fromUtf8("فایل در این پوشه ذخیره شد:\n") + QChar(0x2066)
+                                                   + QDir::toNativeSeparators(documents.path() + u"/files"_s)
+                                                   + QChar(0x2069));
         saveScreen(&window, u"excel_done"_s);
         QTest::mouseClick(panel->buttons()[0], Qt::LeftButton);
         ASSERT_FALSE(opened.empty());

@@ -75,6 +75,24 @@ QImage ItemPictures::asset(const QString &name)
 
 // ---- text
 
+double fittedItemTextSize(const QString &text, double size, double width, bool bold)
+{
+    const auto widthAt = [&](double at) {
+        return QThread::currentThread() == QCoreApplication::instance()->thread()
+                   ? ItemPaintCache::textWidth(text, at, bold)
+                   : QFontMetricsF(appFont(at, bold)).horizontalAdvance(text);
+    };
+    const double wide = widthAt(size);
+    if (wide <= width || wide <= 0)
+        return size;
+    // In half points, so that a window being resized lays out few sizes of each text; a
+    // glyph's width does not shrink quite in step with its size, hence the last steps.
+    double fitted = std::floor(2 * size * width / wide) / 2;
+    while (fitted > 1 && widthAt(fitted) > width)
+        fitted -= 0.5;
+    return std::max(1.0, fitted);
+}
+
 void drawItemText(QPainter &painter, const QRectF &box, const QString &text, double size, const QColor &color,
                   bool bold, Qt::Alignment alignment, int lines)
 {
@@ -453,6 +471,12 @@ std::vector<QColor> FileTableRow::cellColors() const
     return colors;
 }
 
+double FileTableRow::textSizeIn(const RowCell &cell, double cellWidth) const
+{
+    const double size = m_context->look.valueTextSize;
+    return cell.shrinks ? fittedItemTextSize(cell.text, size, cellWidth - 4) : size;
+}
+
 void FileTableRow::paint(QPainter &painter, const QRectF &rect) const
 {
     const ItemLook &look = m_context->look;
@@ -475,10 +499,10 @@ void FileTableRow::paint(QPainter &painter, const QRectF &rect) const
         painter.fillRect(box, colors[i]);
         switch (cell.kind) {
         case RowCell::Kind::text:
-            drawItemText(painter, box.adjusted(2, 0, -2, 0), cell.text, look.valueTextSize, look.valueColor);
+            drawItemText(painter, box.adjusted(2, 0, -2, 0), cell.text, textSizeIn(cell, box.width()), look.valueColor);
             break;
         case RowCell::Kind::code:
-            drawItemText(painter, box, cell.text, look.valueTextSize, look.valueColor);
+            drawItemText(painter, box, cell.text, textSizeIn(cell, box.width()), look.valueColor);
             if (isUnseenBy(m_file, signedInServerId(m_state->accessRights))) {
                 painter.setPen(QPen(AppPalette::card(), 2));
                 painter.setBrush(kRed500);

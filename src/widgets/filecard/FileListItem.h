@@ -111,8 +111,12 @@ public:
     QStringList drawnTexts() const override;
     // The cells' colours from the reading side, as painted.
     std::vector<QColor> cellColors() const;
+    // The size a cell's text is drawn at in a cell of that width.
+    double textSizeIn(const RowCell &cell, double cellWidth) const;
 };
 
+// The size at which text fits a width on one line: size itself where it fits already.
+double fittedItemTextSize(const QString &text, double size, double width, bool bold = false);
 // Draws text centred (or as aligned) in a box, cut with an ellipsis.
 void drawItemText(QPainter &painter, const QRectF &box, const QString &text, double size, const QColor &color,
                   bool bold = false, Qt::Alignment alignment = Qt::AlignCenter, int lines = 1);

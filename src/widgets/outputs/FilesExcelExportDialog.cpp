@@ -9,6 +9,8 @@
 #include "services/outputs/FilesExcelExporter.h"
 #include "shell/SessionManager.h"
 
+#include <QtCore/QFileInfo>
+
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,7 +37,8 @@ void drawPanel(ExportPanel *panel, FilesExcelExporter *exporter, bool phoneBook)
     case FilesExcelExporter::exporting: panel->showRunning(exporter->doneCount(), exporter->totalCount()); break;
     case FilesExcelExporter::finished:
         // The dialog stays open: the workbook may be opened again.
-        panel->showDone({.label = FilesExcelExporter::kOpenLabel.toString(), .run = [exporter] { exporter->openWorkbook(); }});
+        panel->showDone({.label = FilesExcelExporter::kOpenLabel.toString(), .run = [exporter] { exporter->openWorkbook(); }},
+                        exporter->savedPath() ? QFileInfo(*exporter->savedPath()).absolutePath() : QString());
         break;
     }
 }

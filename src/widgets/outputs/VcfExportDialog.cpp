@@ -8,6 +8,8 @@
 #include "services/outputs/VcfExporter.h"
 #include "shell/SessionManager.h"
 
+#include <QtCore/QFileInfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace dv {
@@ -26,7 +28,8 @@ void drawPanel(ExportPanel *panel, VcfExporter *exporter)
     case VcfExporter::running: panel->showRunning(exporter->processed(), exporter->total()); break;
     case VcfExporter::done:
         // The dialog stays open: the folder may be shown again.
-        panel->showDone({.label = VcfExporter::kDoneLabel.toString(), .run = [exporter] { exporter->openFolder(); }});
+        panel->showDone({.label = VcfExporter::kDoneLabel.toString(), .run = [exporter] { exporter->openFolder(); }},
+                        exporter->savedPath().isEmpty() ? QString() : QFileInfo(exporter->savedPath()).absolutePath());
         break;
     }
 }
