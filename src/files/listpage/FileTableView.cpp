@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ FileTableView::FileTableView(QWidget *parent)
     // items instead of a bar beside them.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
+    // The grid paints every pixel of its view itself.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_context->pictures = m_pictures;
     m_context->look = ItemLook::current();
     m_context->nowMillis = QDateTime::currentMSecsSinceEpoch();
@@ -214,8 +217,17 @@ const FileListItem *FileTableView::itemAt(int index) const
 void FileTableView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), AppPalette::background());
     const bool swapping = !m_old.isNull() && m_swap.state() == QAbstractAnimation::Running;
+    // The background only where the items leave it showing: filling the whole view first
+    // wrote every pixel twice, and a frame of the grid is mostly the writing of pixels.
+    // The passing picture of a swap is scaled and see-through, so it goes over all of it.
+    QRegion background(viewport()->rect());
+    if (!swapping) {
+        for (const auto &[index, item] : m_built)
+            background -= item->opaqueArea(itemRect(index));
+    }
+    for (const QRect &part : background)
+        painter.fillRect(part, AppPalette::background());
     const double t = swapping ? m_swap.currentValue().toDouble() : 1.0;
     if (swapping) {
         // The scaled shared-axis pass: the old grid grows and fades out in the first
