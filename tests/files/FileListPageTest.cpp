@@ -246,6 +246,49 @@ TEST_F(FileGridScrollTest, EveryPixelOfTheViewIsPaintedAtAnyScroll)
     }
 }
 
+// A scroll moves the frame drawn last and paints only the strip that came into view: the
+// picture after any run of steps, and after a change of the content, is the one a view
+// opened at that place draws.
+TEST_F(FileGridScrollTest, AScrolledViewLooksAsOneOpenedAtItsPlace)
+{
+    const auto state = listOf(FileListPageType::filtered, manyFiles(60));
+    view.setState(state);
+    const auto frame = [](FileTableView &grid) {
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    frame(view);
+    const auto fresh = [&](const std::shared_ptr<FileListState> &shown) {
+        FileTableView other;
+        other.resize(view.size());
+        other.show();
+        other.setState(shown);
+        other.verticalScrollBar()->setValue(view.verticalScrollBar()->value());
+        return frame(other);
+    };
+    struct Step {
+        const char *name;
+        int by;
+    };
+    const Step steps[] = {
+        {"a wheel step down", 120}, {"another", 120}, {"a pixel", 1}, {"back up", -121},
+        {"less than a card", 300}, {"a screen and more", 900}, {"up across cards", -500},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + step.by);
+        EXPECT_EQ(frame(view), fresh(state));
+    }
+    // A new list at the same place: nothing of the old frame stays.
+    auto changed = listOf(FileListPageType::filtered, manyFiles(60, 1000));
+    view.setState(changed, changed->files, view.contentKey());
+    EXPECT_EQ(frame(view), fresh(changed));
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 120);
+    EXPECT_EQ(frame(view), fresh(changed));
+}
+
 TEST(FileItemOpaqueAreaTest, AnItemCoversWhatItCallsOpaqueOverAnyBackground)
 {
     struct Case {

@@ -178,6 +178,9 @@ void ItemPaintCache::drawStamp(QPainter &painter, const QRectF &box, const QStri
 {
     if (box.isEmpty())
         return;
+    // Placed on whole pixels rounded the same way above and below zero, so that an item
+    // looks the same wherever a scroll has moved it, also partly above the view's top.
+    const QPointF at(std::floor(box.left() + 0.5), std::floor(box.top() + 0.5));
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QString fullKey = key + u'@' + keyLength(box.width()) + u'x' + keyLength(box.height()) + u'*'
                             + keyLength(ratio);
@@ -195,13 +198,13 @@ void ItemPaintCache::drawStamp(QPainter &painter, const QRectF &box, const QStri
         }
         const int kib = int(std::max<qsizetype>(1, made->sizeInBytes() / 1024));
         if (kib > stamps().maxCost()) {
-            painter.drawImage(box.topLeft(), *made);
+            painter.drawImage(at, *made);
             return;
         }
         image = made.release();
         stamps().insert(fullKey, image, kib);
     }
-    painter.drawImage(box.topLeft(), *image);
+    painter.drawImage(at, *image);
 }
 
 int ItemPaintCache::textCount()
