@@ -12,8 +12,9 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "widgets/outputs/VcfExporter.h"
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/VcfExporter.h"
+#include "widgets/outputs/FilesExcelExportDialog.h"
+#include "widgets/outputs/VcfExportDialog.h"
 #include "settings/SettingsAddresses.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsColumn.h"
@@ -161,8 +162,8 @@ void SettingsPage::onMenuItem(int code)
     case appLock: pushRoute(this, u"lock"_s); break;
     case restart: showRestartDialog(); break;
     case devices: pushRoute(this, u"device_list"_s, emptyQueryArguments()); break;
-    case excelExport: FilesExcelExporter::open(this); break;
-    case vcfExport: VcfExporter::open(this); break;
+    case excelExport: FilesExcelExportDialog::open(this); break;
+    case vcfExport: VcfExportDialog::open(this); break;
     case help: openUrl(configuredAddress(kHelpUrlKey)); break;
     case about: AboutProductDialog::open(this); break;
     case terms: openUrl(configuredAddress(kTermsUrlKey)); break;
