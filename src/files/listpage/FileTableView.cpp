@@ -315,7 +315,10 @@ void FileTableView::paintEvent(QPaintEvent *)
             ? static_cast<const QImage *>(target)->format()
             : QImage::Format_RGB32;
         updateFrame(format);
+        // Every pixel of the frame is opaque: copied, not blended.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, m_frame);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     const QScrollBar *bar = verticalScrollBar();
     if (bar->maximum() > 0) {
