@@ -221,6 +221,12 @@ int LinkifiedText::lineCount() const
     return linesOf(*m_document);
 }
 
+bool LinkifiedText::isElided() const
+{
+    layOut(width() - inset().left() - inset().right());
+    return m_elided;
+}
+
 int LinkifiedText::heightForWidth(int width) const
 {
     // A bubble measures its text at its room and at its natural width, in turn: the

@@ -45,7 +45,7 @@ public:
     int naturalWidth() const;
     // Lines shown at the current width, and whether the text was cut.
     int lineCount() const;
-    bool isElided() const { return m_elided; }
+    bool isElided() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
