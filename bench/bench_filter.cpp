@@ -16,6 +16,7 @@
 // against one frame (16 ms).
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "FileBenchData.h"
 #include "SummaryReporter.h"
 
@@ -203,6 +204,7 @@ int main(int argc, char **argv)
                 ratio <= kGoalRatio ? "met" : "missed");
     std::printf("filter_count longest_slice_ms=%.1f goal_ms=%.0f %s\n", g_longestSliceMs, kFrameMs,
                 g_longestSliceMs < kFrameMs ? "met" : "missed");
+    printLoadAverage();
     std::fflush(stdout);
     g_hub.reset();
     delete g_folder;

@@ -15,6 +15,7 @@
 // export kept the interface thread busy (goal at most 16 ms).
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "SummaryReporter.h"
 
 #include "services/contacts/ContactRoles.h"
@@ -502,6 +503,7 @@ int main(int argc, char **argv)
     printRace("name_search", reporter.nanos("name_search/ours"), reporter.nanos("name_search/sqlite"));
     printAgainst("vcf", reporter.nanos("vcf/export"), reporter.nanos("vcf/read"), g_vcfSliceMs);
     printAgainst("xlsx", reporter.nanos("xlsx/export"), reporter.nanos("xlsx/writer"), g_xlsxSliceMs);
+    printLoadAverage();
     std::fflush(stdout);
     sqlite3_close(g_sqlite);
     g_hub.reset();

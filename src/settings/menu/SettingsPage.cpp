@@ -58,9 +58,9 @@ ListDialogItem entry(QString title, int code, const QString &icon)
 }
 
 // A thin line between two rows of a card.
-class RowDivider : public QWidget {
+class MenuRowDivider : public QWidget {
 public:
-    explicit RowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit MenuRowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -141,7 +141,7 @@ void SettingsPage::draw(const SettingsState &)
         auto *card = new SettingsCard(section.title);
         for (int i = 0; i < section.entries.size(); ++i) {
             if (i > 0)
-                card->content()->addWidget(new RowDivider(card));
+                card->content()->addWidget(new MenuRowDivider(card));
             const ListDialogItem &item = section.entries[i];
             auto *row = new ListDialogRow(item, card);
             const int code = item.value.value_or(-1);
