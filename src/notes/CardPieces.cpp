@@ -95,8 +95,8 @@ void paintCardSurface(QPainter &painter, const QRectF &rect, const QColor &fill)
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     struct Picture {
         QPixmap pixmap;
-        // The middle piece's one colour, when it has one: a card's face is mostly that
-        // piece, and a plain fill of it costs a fraction of stretching the picture.
+        // The middle square's one colour, when it has one: a card's face is mostly the
+        // middle, and a plain fill of it costs a fraction of stretching the picture.
         std::optional<QColor> middle;
     };
     static std::map<std::pair<QRgb, int>, Picture> pictures;
