@@ -76,12 +76,32 @@ void takeStoredIds(std::vector<Row> &rows, const QHash<QString, Row> &earlier)
     }
 }
 
+// A row still new may have a stored twin that the clearing left: the row of another account
+// signed in on this device, whose server named the same record (the districts a server gives
+// every agency alike). Server ids are unique in the store, so the download takes that row over
+// in place, as every other writer of these rows does, instead of failing on it.
+template <class Row>
+void takeIdsHeldElsewhere(const LocalRepository &repository, std::vector<Row> &rows,
+                          const StringProperty<Row> &serverIdProperty)
+{
+    for (Row &row : rows) {
+        if (row.id != 0)
+            continue;
+        const auto ids =
+            repository.box<Row>().query(serverIdProperty.equals(serverIdOf(row.serverId))).build().limit(1).findIds();
+        if (!ids.empty())
+            row.id = ids.front();
+    }
+}
+
 // Maps every record of the page, keeps the first of each server id, and stores them with one
-// put; earlier, when given, gives the rows of earlier pages their stored ids.
+// put; earlier, when given, gives the rows of earlier pages their stored ids, and
+// heldElsewhere, when given, finds those of rows the store holds under another account.
 // mapped hears the number of rows kept, before they are stored.
 template <class Row, class Map>
 std::vector<Row> storeRows(LocalRepository &repository, const json::array &records, Map map,
-                           const QHash<QString, Row> *earlier, const std::function<void(qint64)> &mapped)
+                           const QHash<QString, Row> *earlier, const std::function<void(qint64)> &mapped,
+                           const StringProperty<Row> *heldElsewhere = nullptr)
 {
     std::vector<Row> rows;
     rows.reserve(records.size());
@@ -92,6 +112,8 @@ std::vector<Row> storeRows(LocalRepository &repository, const json::array &recor
         mapped(qint64(rows.size()));
     if (earlier)
         takeStoredIds(rows, *earlier);
+    if (heldElsewhere)
+        takeIdsHeldElsewhere(repository, rows, *heldElsewhere);
     repository.putMany(rows);
     return rows;
 }
@@ -242,7 +264,8 @@ QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::obje
         json::array kept;
         return mapOf(storeRows<District>(
             *users, fittingNameCopies(records, kept, "districts"),
-            [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier, mapped));
+            [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier, mapped,
+            &District_::serverId));
     });
 }
 
@@ -257,7 +280,8 @@ QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object
         json::array kept;
         return mapOf(storeRows<Hashtag>(
             *users, fittingNameCopies(records, kept, "hashtags"),
-            [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier, mapped));
+            [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier, mapped,
+            &Hashtag_::serverId));
     });
 }
 

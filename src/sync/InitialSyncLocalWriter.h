@@ -42,7 +42,8 @@ public:
     qint64 writeNotes(const boost::json::object &answer, const PageMapped &mapped = {});
     qint64 writeTasks(const boost::json::object &answer, const PageMapped &mapped = {});
     QHash<QString, Contact> writeContacts(const boost::json::object &answer, const PageMapped &mapped = {});
-    // earlier: the rows of the run's earlier pages, written again under their ids.
+    // earlier: the rows of the run's earlier pages, written again under their ids. A row that
+    // another account on this device holds under the same server id is taken over in place.
     QHash<QString, District> writeDistricts(const boost::json::object &answer, const QHash<QString, District> &earlier,
                                             const PageMapped &mapped = {});
     QHash<QString, Hashtag> writeHashtags(const boost::json::object &answer, const QHash<QString, Hashtag> &earlier,

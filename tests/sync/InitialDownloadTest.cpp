@@ -10,12 +10,17 @@
 #include "repositories/FormStructureStore.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
+#include "server/JsonFields.h"
 #include "store/LocalStore.h"
+#include "store/entities/Contact.h"
 #include "store/entities/District.h"
+#include "store/entities/Dravonel.h"
 #include "store/entities/File.h"
 #include "store/entities/FileNote.h"
 #include "store/entities/Hashtag.h"
 #include "store/entities/MatchTag.h"
+#include "store/entities/Note.h"
+#include "store/entities/Task.h"
 #include "sync/InitialDownloadWorker.h"
 #include "sync/InitialSyncService.h"
 
@@ -350,6 +355,65 @@ TEST_F(InitialDownloadTest, TheClearingKeepsDraftsAndOtherAccounts)
     EXPECT_EQ(users().box<District>().count(), 0u);
 }
 
+// Another account signed in on the device holds rows of the same server ids (two agencies of
+// one person, whose server hands both the same record): the download takes each row over in
+// place, under the downloading account, instead of failing on the unique server id.
+TEST_F(InitialDownloadTest, RowsAnotherAccountHoldsAreWrittenInPlace)
+{
+    User other;
+    other.serverId = u8("u-other");
+    other.userType = UserType::user;
+    other.loggedIn = true;
+    users().save(other);
+
+    struct Case {
+        const char *collection;
+        const char *record;
+        // Stores the other account's row of the record's server id.
+        std::function<void()> storeTheirs;
+        // The rows of that server id, with the local id of each one's owner.
+        std::function<std::vector<ObjectId>()> owners;
+    };
+    const auto kind = [&]<class Row>(const char *collection, const char *record) {
+        const QString serverId = toQString(json::parse(record).at("_id").as_string());
+        return Case{collection, record,
+                    [this, serverId, &other] {
+                        Row row;
+                        row.serverId = serverId;
+                        row.user.setTargetId(other.id);
+                        users().put(row);
+                    },
+                    [this, serverId] {
+                        std::vector<ObjectId> out;
+                        for (const Row &row : users().getAll<Row>()) {
+                            if (row.serverId == serverId)
+                                out.push_back(row.user.targetId());
+                        }
+                        return out;
+                    }};
+    };
+    const Case cases[] = {
+        kind.operator()<District>("district", R"({"_id":"d-1","title":"ونک"})"),
+        kind.operator()<Hashtag>("hashtag", R"({"_id":"h-1","title":"فوری"})"),
+        kind.operator()<Contact>("contact", R"({"_id":"c-1","name_family":"مریم احمدی","mobile_1":"09121234567","type":[7]})"),
+        kind.operator()<Note>("note", R"({"_id":"n-1","user_ref":"u-aftab","title":"یادداشت","body":"تماس"})"),
+        kind.operator()<Task>("task", R"({"_id":"t-1","title":"پیگیری","create":1786838400000,"assignedTo":[]})"),
+        kind.operator()<Dravonel>("dravonel", R"({"_id":"b-1","name":"فروش ونک","trade_ref":1,"property_ref":50,"color":3,
+            "filter":[],"access":[]})"),
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.collection);
+        c.storeTheirs();
+        seedData({{c.collection, json::array{json::parse(c.record)}}});
+
+        const auto messages = download();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), json::parse(R"({"type":"finish"})"));
+        EXPECT_EQ(c.owners(), std::vector<ObjectId>{ObjectId(owner.id)}) << "one row, now the downloading account's";
+        seedData({{c.collection, json::array{}}});
+    }
+}
+
 // The first download in a process of its own, killed while it writes a step's pages: the
 // store the next download starts from is the one a crash leaves behind.
 class KilledDownloadTest : public dv::test::LocalServerTest {
@@ -490,6 +554,45 @@ TEST_F(DemoInitialDownloadTest, TheDemoAgencyDownloadsWhole)
     const auto &data = state.at("data").as_object();
     EXPECT_EQ(users().box<File>().count(), data.at("property").as_array().size());
     EXPECT_GT(users().box<File>().count(), 0u);
+}
+
+// The demo's mobile 09120000004 is the manager of an agency of its own and a member of
+// the demo agency; the demo server hands every agency its districts, hashtags, contacts,
+// notes, tasks and binders. Signed in as the demo's manager first and then, from the
+// account chooser, as that own agency, the second download finishes as the first did.
+TEST_F(DemoInitialDownloadTest, ASecondAgencySignedInAfterTheFirstDownloadsWhole)
+{
+    ASSERT_TRUE(server.seed(json::parse(R"({"accounts":[
+        {"_id":"acc-manager-1","mobile":"09120000001","access_token":"tok-1","refresh_token":"ref-1"},
+        {"_id":"acc-person-4","mobile":"09120000004","access_token":"tok-4","refresh_token":"ref-4"}]})")));
+    owner.serverId = u8("acc-manager-1");
+    users().save(owner);
+    ASSERT_EQ(download().back(), json::parse(R"({"type":"finish"})"));
+
+    User own;
+    own.serverId = u8("acc-person-4");
+    own.userType = UserType::user;
+    own.loggedIn = true;
+    own.accessToken = u8("tok-4");
+    own.refreshToken = u8("ref-4");
+    users().setCurrent(own);
+    users().save(own);
+    const auto messages = download();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), json::parse(R"({"type":"finish"})"));
+    EXPECT_EQ(users().currentAccount()->id, own.id);
+    EXPECT_EQ(users().currentAccount()->syncData, true);
+
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const auto &data = state.at("data").as_object();
+    EXPECT_EQ(users().box<District>().query(District_::userId.equals(own.id)).build().count(),
+              data.at("district").as_array().size());
+    EXPECT_EQ(users().box<Hashtag>().query(Hashtag_::userId.equals(own.id)).build().count(),
+              data.at("hashtag").as_array().size());
+    // The first agency's files stay, with the districts they name.
+    const auto files = users().box<File>().query(File_::userId.equals(owner.id)).build().find();
+    EXPECT_EQ(files.size(), data.at("property").as_array().size());
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const File &file) { return file.districts && !file.districts->isEmpty(); }));
 }
 
 #ifdef DV_DEMO_STRUCTURE
