@@ -26,8 +26,13 @@ EventCallback makeEventCallback(EventCallbackFunction function);
 // The listeners of one event name and the last value published with it.
 class EventNotifier {
 public:
+    EventNotifier() = default;
+    ~EventNotifier();
+    EventNotifier(const EventNotifier &) = delete;
+    EventNotifier &operator=(const EventNotifier &) = delete;
+
     const QVariant &value() const { return m_value; }
-    void setValue(const QVariant &value) { m_value = value; }
+    void setValue(const QVariant &value);
 
     const QList<EventCallback> &listeners() const { return m_listeners; }
     bool hasListeners() const { return !m_listeners.isEmpty(); }
