@@ -33,19 +33,25 @@ bool UserRepository::markCurrentIdentityVerified()
 
 void UserRepository::saveSyncTime(qint64 timestamp, bool markSynced)
 {
+    if (auto account = accountWithSyncTime(timestamp, markSynced))
+        save(*account);
+}
+
+std::optional<User> UserRepository::accountWithSyncTime(qint64 timestamp, bool markSynced) const
+{
     auto account = currentAccount();
     if (!account)
-        return;
+        return std::nullopt;
     // A later time would skip the change that failed: the next sync starts from before it.
     const auto hold = m_syncHolds.constFind(account->id);
     const bool held = hold != m_syncHolds.cend() && timestamp >= *hold;
     if (held && !markSynced)
-        return;
+        return std::nullopt;
     if (!held)
         account->updatedDate = timestamp;
     if (markSynced)
         account->syncData = true;
-    save(*account);
+    return account;
 }
 
 bool UserRepository::holdSyncTime(std::optional<qint64> failedAt)

@@ -25,6 +25,9 @@ public:
     // Without a current account nothing is stored.
     // A time the account's hold covers is not stored (markSynced still marks).
     void saveSyncTime(qint64 timestamp, bool markSynced = false);
+    // The current account's row as saveSyncTime would store it, for a write of its own
+    // (that stores the row alone); none when nothing would be stored.
+    std::optional<User> accountWithSyncTime(qint64 timestamp, bool markSynced = false) const;
     // The current user is marked identity-verified and stored; false with nobody current.
     bool markCurrentIdentityVerified();
 
