@@ -1,9 +1,11 @@
 // The realtime events with the longest lists, against the agency of the file benchmarks
 // (100 000 files): how long the interface thread is held at once, and in all, while an
 // event is inflated, read and applied. The event loop runs a ticker meanwhile; the
-// longest gap between two of its ticks is the longest hold.
+// longest gap between two of its ticks is the longest hold. Goal: no hold past a frame
+// (16 ms); the one-file "seen", an everyday event, ends within a frame as a whole; the
+// slices of the preparations keep to their budget.
 //
-// bench_events [--quick]
+// bench_events [--quick] [--case=NAME,...]   (only these cases, for a profiler)
 
 #include "BenchArgs.h"
 #include "FileBenchData.h"
@@ -22,8 +24,18 @@
 
 #include <zlib.h>
 
+// Under callgrind (--instr-atstart=no --collect-atstart=no) only the events are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -104,11 +116,15 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
         handlers.receive(payload, SocketEvent::file);
         delivered = true;
     });
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_TOGGLE_COLLECT;
     sinceTick.start();
     ticker.start();
     while (!delivered || handlers.isBusy())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     const qint64 totalMs = total.elapsed();
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_STOP_INSTRUMENTATION;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ticker.stop();
     return {longest, totalMs};
@@ -138,6 +154,11 @@ int unseenCount(LocalStore &hub)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--case=", 7) == 0)
+            only = argv[i] + 7;
+    }
     const bool quick = initializeBenchmark(argc, argv);
     QTemporaryDir folder;
     KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, folder.path() + QStringLiteral("/support"));
@@ -155,17 +176,21 @@ int main(int argc, char **argv)
         const char *name;
         std::function<std::string()> content;
         bool unseenFirst;
+        bool wholeInAFrame;
     };
     const Case cases[] = {
-        {"seen_at_the_bound_all_files_unseen", [&] { return seenEvent(bound); }, true},
-        {"seen_at_the_bound_all_files_seen", [&] { return seenEvent(bound); }, false},
-        {"pin_at_the_bound", [&] { return pinEvent(bound); }, false},
-        {"seen_of_one_file", [&] { return seenEvent(1); }, true},
-        {"seen_of_2000000_codes_refused", [&] { return seenEvent(2000000); }, false},
+        {"seen_at_the_bound_all_files_unseen", [&] { return seenEvent(bound); }, true, false},
+        {"seen_at_the_bound_all_files_seen", [&] { return seenEvent(bound); }, false, false},
+        {"pin_at_the_bound", [&] { return pinEvent(bound); }, false, false},
+        {"seen_of_one_file", [&] { return seenEvent(1); }, true, true},
+        {"seen_of_2000000_codes_refused", [&] { return seenEvent(2000000); }, false, false},
     };
+    constexpr qint64 kFrameMs = 16;
     const int rounds = quick ? 1 : 3;
     qint64 timestamp = 1800000000000;
     for (const Case &c : cases) {
+        if (!only.empty() && ("," + only + ",").find("," + std::string(c.name) + ",") == std::string::npos)
+            continue;
         const std::string text = message(c.content(), ++timestamp);
         const QByteArray payload = gzipped(text);
         Hold worst;
@@ -180,11 +205,14 @@ int main(int argc, char **argv)
             worst.longestMs = std::max(worst.longestMs, hold.longestMs);
             worst.totalMs = std::max(worst.totalMs, hold.totalMs);
         }
-        std::printf("%s entries_json_mib=%.1f longest_hold_ms=%lld total_ms=%lld\n", c.name,
+        const bool met = worst.longestMs <= kFrameMs && (!c.wholeInAFrame || worst.totalMs <= kFrameMs);
+        std::printf("%s entries_json_mib=%.1f longest_hold_ms=%lld total_ms=%lld goal_ms=%lld%s %s\n", c.name,
                     double(text.size()) / (1 << 20), static_cast<long long>(worst.longestMs),
-                    static_cast<long long>(worst.totalMs));
+                    static_cast<long long>(worst.totalMs), static_cast<long long>(kFrameMs),
+                    c.wholeInAFrame ? " (hold and total)" : " (hold)", met ? "met" : "missed");
     }
-    std::printf("longest_slice_of_lookups_ms=%lld (budget %d)\n", static_cast<long long>(handlers.longestSliceMs()),
-                SocketEventHandlers::kSliceBudgetMs);
+    std::printf("longest_slice_of_lookups_ms=%.1f cpu_ms=%.1f budget_ms=%d %s\n", handlers.longestSliceMs(),
+                handlers.longestSliceCpuMs(), SocketEventHandlers::kSliceBudgetMs,
+                handlers.longestSliceMs() <= SocketEventHandlers::kSliceBudgetMs ? "met" : "missed");
     return 0;
 }
