@@ -6,7 +6,7 @@
 #include "common/dialogs/ListDialogs.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/UiRefreshNotifier.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "home/MainPageBloc.h"
 #include "repositories/AccountRepository.h"
 #include "shell/LaunchActions.h"

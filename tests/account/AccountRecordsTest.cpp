@@ -1,4 +1,4 @@
-#include "account/AccountRecords.h"
+#include "services/account/AccountRecords.h"
 #include "server/JsonFields.h"
 
 #include <gtest/gtest.h>

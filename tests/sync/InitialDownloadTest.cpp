@@ -4,6 +4,8 @@
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/FileRepository.h"
+#include "repositories/FilterCriterion.h"
+#include "repositories/FormStructureStore.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"
@@ -16,6 +18,7 @@
 
 #include <boost/json.hpp>
 
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 
@@ -331,3 +334,44 @@ TEST_F(DemoInitialDownloadTest, TheDemoAgencyDownloadsWhole)
     EXPECT_EQ(users().box<File>().count(), data.at("property").as_array().size());
     EXPECT_GT(users().box<File>().count(), 0u);
 }
+
+#ifdef DV_DEMO_STRUCTURE
+// What a new user of the demo meets: the files come with the options of the structure the
+// splash stored, so that a feature chip of the filter finds them, and with their pictures
+// named by keys of the media host, which the app reads under the media host of its
+// settings, wherever the demo server listens.
+TEST_F(DemoInitialDownloadTest, TheDemoFilesCarryTheStructuresOptionsAndMediaKeys)
+{
+    QFile structure(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(structure.open(QIODevice::ReadOnly));
+    FormStructureStore(hub).loadStructure(QString::fromUtf8(structure.readAll()));
+    // The demo's manager, whose agency owns the files.
+    owner.serverId = u8("acc-manager-1");
+    users().save(owner);
+    ASSERT_TRUE(server.seed(json::parse(R"({"accounts":[{"_id":"acc-manager-1","mobile":"09120000001",
+        "access_token":"tok-1","refresh_token":"ref-1"}]})")));
+    ASSERT_EQ(download().back(), json::parse(R"({"type":"finish"})"));
+
+    const auto files = ServiceLocator::get<FileRepository>(hub);
+    const quint64 all = files->countFiles({}, std::nullopt, std::nullopt);
+    for (const char *feature : {"701", "702", "703", "704", "705", "706"}) {
+        SCOPED_TRACE(feature);
+        const quint64 found = files->countFiles({FilterCriterion::make(u8("feature"), u8(feature))}, std::nullopt, std::nullopt);
+        EXPECT_GT(found, 0u) << "the chip finds files";
+        EXPECT_LT(found, all) << "and not every file";
+    }
+    EXPECT_GT(files->countFiles({FilterCriterion::make(u8("usage"), u8("901"))}, std::nullopt, std::nullopt), 0u);
+
+    int pictured = 0;
+    for (const File &file : files->getAll<File>()) {
+        if (!file.documents)
+            continue;
+        ++pictured;
+        for (const QString &link : *file.documents)
+            EXPECT_FALSE(link.contains(u"://")) << link.toStdString();
+        ASSERT_TRUE(file.cover);
+        EXPECT_EQ(*file.cover, file.documents->first());
+    }
+    EXPECT_GE(pictured, 20);
+}
+#endif

@@ -7,7 +7,7 @@
 #include "common/routing/RouteHelpers.h"
 #include "files/actions/FileConfirmations.h"
 #include "files/list/FileListBloc.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "files/publish/Publishing.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/ServiceLocator.h"

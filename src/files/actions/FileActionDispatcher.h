@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/routing/RouteArguments.h"
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 #include "store/entities/Hashtag.h"
 #include "store/entities/User.h"
 

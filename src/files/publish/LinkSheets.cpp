@@ -11,7 +11,7 @@
 #include "common/messages/AppToast.h"
 #include "common/text/AppText.h"
 #include "files/publish/PublicAdEditor.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "files/publish/Publishing.h"
 #include "files/publish/ShareText.h"
 #include "services/channel/ChannelRepository.h"

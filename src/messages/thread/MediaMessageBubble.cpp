@@ -3,6 +3,7 @@
 #include "common/controls/Surface.h"
 #include "common/icons/AppIcon.h"
 #include "common/media/MediaGalleryViewer.h"
+#include "common/media/MediaAddress.h"
 #include "common/media/NetworkImageLoader.h"
 #include "common/text/LinkifiedText.h"
 
@@ -68,7 +69,7 @@ void MessageMediaBox::showEvent(QShowEvent *event)
         updateGeometry();
         update();
     };
-    if (url.scheme() == u"http" || url.scheme() == u"https")
+    if (isRemoteMedia(m_uri))
         NetworkImageLoader::instance().load(url, size, this, done);
     else if (!m_uri.isEmpty())
         NetworkImageLoader::instance().loadFile(url.isLocalFile() ? url.toLocalFile() : m_uri, size, this, done);

@@ -1,6 +1,6 @@
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "platform/JalaliCalendar.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/SearchRepository.h"

@@ -1,4 +1,4 @@
-#include "files/list/MatchTabs.h"
+#include "services/files/MatchTabs.h"
 
 #include "services/files/FileViewModel.h"
 

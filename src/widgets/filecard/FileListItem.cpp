@@ -1,10 +1,11 @@
 #include "FileListItem.h"
 
-#include "files/listpage/ItemPaintCache.h"
+#include "widgets/filecard/ItemPaintCache.h"
 
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"
 #include "common/icons/AppIcon.h"
+#include "common/media/MediaAddress.h"
 #include "common/media/NetworkImageLoader.h"
 #include "common/text/AppFont.h"
 #include "common/text/NumberTexts.h"
@@ -60,7 +61,7 @@ QImage ItemPictures::picture(const QString &address, QSize box)
         Q_EMIT self->loaded();
     };
     const QUrl url(address);
-    if (url.scheme() == u"http" || url.scheme() == u"https")
+    if (isRemoteMedia(address))
         NetworkImageLoader::instance().load(url, size, this, done);
     else
         NetworkImageLoader::instance().loadFile(url.isLocalFile() ? url.toLocalFile() : address, size, this, done);

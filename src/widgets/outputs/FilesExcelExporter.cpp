@@ -1,4 +1,4 @@
-#include "files/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExporter.h"
 
 #include "common/controls/ExportPanel.h"
 #include "common/desktop/AppGlobals.h"

@@ -1,10 +1,10 @@
-#include "files/details/RentDepositConverter.h"
+#include "widgets/details/RentDepositConverter.h"
 
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
 #include "common/theme/ColorCodes.h"
-#include "files/details/DetailPairRow.h"
+#include "widgets/details/DetailPairRow.h"
 #include "services/files/FileViewModel.h"
 
 #include <QtGui/QMouseEvent>

@@ -1,4 +1,4 @@
-#include "files/details/FileAgentRow.h"
+#include "widgets/details/FileAgentRow.h"
 
 #include "common/controls/TapArea.h"
 #include "common/media/AppImage.h"

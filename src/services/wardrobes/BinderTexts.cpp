@@ -1,4 +1,4 @@
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 
 #include "repositories/CityRepository.h"
 #include "repositories/DistrictRepository.h"

@@ -1,4 +1,4 @@
-#include "files/details/CardChipsBox.h"
+#include "widgets/details/CardChipsBox.h"
 
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"

@@ -1,4 +1,4 @@
-#include "files/outputs/ColleagueAddDialog.h"
+#include "widgets/outputs/ColleagueAddDialog.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/TextFields.h"

@@ -1,4 +1,4 @@
-#include "files/hashtags/FilterLabelSelector.h"
+#include "widgets/form/FilterLabelSelector.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/Surface.h"

@@ -1,4 +1,4 @@
-#include "files/details/DetailPairRow.h"
+#include "widgets/details/DetailPairRow.h"
 
 #include "common/controls/Surface.h"
 #include "common/text/AppText.h"

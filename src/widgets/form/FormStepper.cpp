@@ -1,10 +1,11 @@
-#include "files/form/FormStepper.h"
+#include "widgets/form/FormStepper.h"
 
 #include "common/controls/Buttons.h"
 #include "common/geometry/Placement.h"
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 
 using namespace Qt::Literals::StringLiterals;

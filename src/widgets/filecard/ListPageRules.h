@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/list/MatchTabs.h"
+#include "services/files/MatchTabs.h"
 
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 #include "services/files/FileListQuery.h"
 
 #include <QtCore/QString>

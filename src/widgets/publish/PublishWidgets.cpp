@@ -1,4 +1,4 @@
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 
 #include "common/controls/Buttons.h"
 #include "common/dialogs/ModalRoute.h"

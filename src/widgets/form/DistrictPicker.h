@@ -1,10 +1,10 @@
 #pragma once
 
-#include "files/details/FormCardFrame.h"
 #include "store/entities/District.h"
 
 #include <QtCore/QList>
 #include <QtCore/QVariantAnimation>
+#include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,7 +15,6 @@
 
 class QScrollArea;
 class QVBoxLayout;
-class QGridLayout;
 
 namespace dv {
 
@@ -25,7 +24,6 @@ class AppDialog;
 class AppIconButton;
 class AppSearchField;
 class AppSpinner;
-class FileFormBloc;
 class LocalStore;
 struct TokenPair;
 
@@ -36,8 +34,6 @@ using DistrictCreator = std::function<QCoro::Task<std::optional<District>>(QStri
 // or could not be reached (the API client has told the user). Tokens default to the
 // signed-in user's.
 DistrictCreator districtCreator(ApiSession &api, LocalStore &hub, std::function<TokenPair()> tokens = {});
-// The form's way: through its server session, for its account, while the form lives.
-DistrictCreator districtCreator(FileFormBloc &bloc);
 
 // What one opening of the district picker works with. The picker copies the lists; the
 // caller hears of the choice only through the callbacks, after the dialog has closed.
@@ -103,36 +99,6 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_rows = nullptr;
     AppButton *m_submit = nullptr;
-};
-
-// The card "محلات درخواستی" of a request form: the chosen districts as removable chips in
-// three rows that scroll sideways, and the button that opens the picker with them ticked.
-class RequestedDistrictsPanel : public FormCardFrame {
-    Q_OBJECT
-public:
-    static constexpr int kRows = 3;
-
-    explicit RequestedDistrictsPanel(FileFormBloc &bloc, QWidget *parent = nullptr);
-
-    const std::vector<District> &districts() const { return m_districts; }
-    AppButton *pickButton() const { return m_pick; }
-    QList<AppIconButton *> removeButtons() const { return m_removes; }
-    void openPicker();
-    // The picker's answers.
-    void submitted(const std::vector<District> &chosen);
-    void added(const District &district);
-    void remove(int position);
-
-private:
-    void redraw();
-
-    FileFormBloc &m_bloc;
-    std::vector<District> m_districts;
-    QScrollArea *m_scroll;
-    QWidget *m_chips;
-    QGridLayout *m_grid;
-    QList<AppIconButton *> m_removes;
-    AppButton *m_pick;
 };
 
 } // namespace dv

@@ -1,4 +1,4 @@
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 
 #include "common/controls/Surface.h"
 #include "common/controls/ScrollStyle.h"

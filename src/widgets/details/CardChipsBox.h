@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/details/DetailPairRow.h"
+#include "widgets/details/DetailPairRow.h"
 #include "store/entities/FormCard.h"
 
 #include <QtCore/QStringList>

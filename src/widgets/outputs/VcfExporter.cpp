@@ -1,4 +1,4 @@
-#include "contacts/VcfExporter.h"
+#include "widgets/outputs/VcfExporter.h"
 
 #include "common/controls/ExportPanel.h"
 #include "common/desktop/AppGlobals.h"

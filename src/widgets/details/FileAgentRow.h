@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/details/DetailPairRow.h"
+#include "widgets/details/DetailPairRow.h"
 
 namespace dv {
 

@@ -1,8 +1,8 @@
-#include "files/listpage/FileChatCard.h"
+#include "widgets/filecard/FileChatCard.h"
 
 #include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
-#include "files/listpage/FileListItem.h"
+#include "widgets/filecard/FileListItem.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
