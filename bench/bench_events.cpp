@@ -1,9 +1,11 @@
 // The realtime events with the longest lists, against the agency of the file benchmarks
 // (100 000 files): how long the interface thread is held at once, and in all, while an
 // event is inflated, read and applied. The event loop runs a ticker meanwhile; the
-// longest gap between two of its ticks is the longest hold. Goal: no hold past a frame
-// (16 ms); the one-file "seen", an everyday event, ends within a frame as a whole; the
-// slices of the preparations keep to their budget.
+// longest gap between two of its ticks is the longest hold, printed with the interface
+// thread's processor time in it (less when other processes took its core) and the times
+// it waited there (a lock, the disk). Goal: no hold past a frame (16 ms); the one-file
+// "seen", an everyday event, ends within a frame as a whole; the slices of the
+// preparations keep to their budget.
 //
 // bench_events [--quick] [--case=NAME,...]   (only these cases, for a profiler)
 
@@ -24,6 +26,8 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
+
 // Under callgrind (--instr-atstart=no --collect-atstart=no) only the events are counted.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -35,7 +39,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -95,8 +101,24 @@ std::string pinEvent(std::size_t entries)
 
 struct Hold {
     qint64 longestMs = 0;
+    double longestCpuMs = 0; // the interface thread's processor time in that hold
+    long longestWaits = 0;   // and the times it waited (a lock, the disk) in it
     qint64 totalMs = 0;
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+long threadWaits()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 // Delivers the event from inside the event loop and runs the loop until it is applied.
 Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
@@ -104,10 +126,22 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
     QElapsedTimer total;
     QElapsedTimer sinceTick;
     qint64 longest = 0;
+    double longestCpu = 0;
+    long longestWaits = 0;
+    double cpuAtTick = threadCpuMs();
+    long waitsAtTick = threadWaits();
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.elapsed());
+        const double cpu = threadCpuMs();
+        const long waits = threadWaits();
+        if (sinceTick.elapsed() > longest) {
+            longest = sinceTick.elapsed();
+            longestCpu = cpu - cpuAtTick;
+            longestWaits = waits - waitsAtTick;
+        }
+        cpuAtTick = cpu;
+        waitsAtTick = waits;
         sinceTick.restart();
     });
     bool delivered = false;
@@ -119,6 +153,8 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
     CALLGRIND_START_INSTRUMENTATION;
     CALLGRIND_TOGGLE_COLLECT;
     sinceTick.start();
+    cpuAtTick = threadCpuMs();
+    waitsAtTick = threadWaits();
     ticker.start();
     while (!delivered || handlers.isBusy())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -127,7 +163,15 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
     CALLGRIND_STOP_INSTRUMENTATION;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ticker.stop();
-    return {longest, totalMs};
+    return {longest, longestCpu, longestWaits, totalMs};
+}
+
+// Holds measured while other processes take the cores are rough: each figure says how busy
+// the machine was.
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
 }
 
 void markAllUnseen(LocalStore &hub, const QString &userId)
@@ -202,17 +246,22 @@ int main(int argc, char **argv)
                 throw std::runtime_error("the seen event was not applied");
             if (c.name == std::string("pin_at_the_bound") && !ServiceLocator::get<FileRepository>(hub)->findByCode(1000 + kFiles - 1)->pin)
                 throw std::runtime_error("the pins were not applied");
-            worst.longestMs = std::max(worst.longestMs, hold.longestMs);
+            if (hold.longestMs >= worst.longestMs) {
+                worst.longestMs = hold.longestMs;
+                worst.longestCpuMs = hold.longestCpuMs;
+                worst.longestWaits = hold.longestWaits;
+            }
             worst.totalMs = std::max(worst.totalMs, hold.totalMs);
         }
         const bool met = worst.longestMs <= kFrameMs && (!c.wholeInAFrame || worst.totalMs <= kFrameMs);
-        std::printf("%s entries_json_mib=%.1f longest_hold_ms=%lld total_ms=%lld goal_ms=%lld%s %s\n", c.name,
-                    double(text.size()) / (1 << 20), static_cast<long long>(worst.longestMs),
-                    static_cast<long long>(worst.totalMs), static_cast<long long>(kFrameMs),
-                    c.wholeInAFrame ? " (hold and total)" : " (hold)", met ? "met" : "missed");
+        std::printf("%s entries_json_mib=%.1f longest_hold_ms=%lld cpu_ms=%.1f waits=%ld total_ms=%lld goal_ms=%lld%s %s "
+                    "load=%.1f\n",
+                    c.name, double(text.size()) / (1 << 20), static_cast<long long>(worst.longestMs),
+                    worst.longestCpuMs, worst.longestWaits, static_cast<long long>(worst.totalMs), static_cast<long long>(kFrameMs),
+                    c.wholeInAFrame ? " (hold and total)" : " (hold)", met ? "met" : "missed", loadAverage());
     }
-    std::printf("longest_slice_of_lookups_ms=%.1f cpu_ms=%.1f budget_ms=%d %s\n", handlers.longestSliceMs(),
+    std::printf("longest_slice_of_lookups_ms=%.1f cpu_ms=%.1f budget_ms=%d %s load=%.1f\n", handlers.longestSliceMs(),
                 handlers.longestSliceCpuMs(), SocketEventHandlers::kSliceBudgetMs,
-                handlers.longestSliceMs() <= SocketEventHandlers::kSliceBudgetMs ? "met" : "missed");
+                handlers.longestSliceMs() <= SocketEventHandlers::kSliceBudgetMs ? "met" : "missed", loadAverage());
     return 0;
 }
