@@ -96,7 +96,20 @@ SocketEventHandlers::Handler SocketEventHandlers::handlerOf(SocketEvent event)
     return nullptr;
 }
 
-SocketEventHandlers::~SocketEventHandlers() { *m_alive = false; }
+SocketEventHandlers::~SocketEventHandlers()
+{
+    *m_alive = false;
+    // The write may still land, but nothing here will say so: the pages must not wait on it.
+    setStoreWork(false);
+}
+
+void SocketEventHandlers::setStoreWork(bool underWay)
+{
+    if (m_storeWork == underWay)
+        return;
+    m_storeWork = underWay;
+    m_bus.publish(QString::fromUtf16(kStoreWorkChangedEvent), underWay);
+}
 
 SocketEventHandlers::Reading SocketEventHandlers::decode(const QString &text)
 {
@@ -257,6 +270,18 @@ QCoro::Task<bool> SocketEventHandlers::applyPrepared(std::shared_ptr<const Decod
     const auto sessionEnded = [&] {
         return generation != m_hub.sessionGeneration() || m_hub.isLentToWorker() || !m_hub.isOpen();
     };
+    // From the first slice until the notice, however the event ends; the handlers gone say
+    // it themselves.
+    setStoreWork(true);
+    struct WorkEnds {
+        SocketEventHandlers &handlers;
+        const std::shared_ptr<bool> &alive;
+        ~WorkEnds()
+        {
+            if (*alive)
+                handlers.setStoreWork(false);
+        }
+    } workEnds{*this, alive};
     // Read as the file handler reads them, before anything is written.
     QString type;
     std::optional<QString> key;

@@ -74,6 +74,9 @@ public:
     bool isBusy() const { return m_pumping; }
     // A list of files is being prepared; the event loop runs between its slices.
     bool isLookingUp() const { return m_lookingUp; }
+    // A "seen" or a field update is being prepared or written on the worker; told on the bus
+    // as kStoreWorkChangedEvent.
+    bool isStoreWorkUnderWay() const { return m_storeWork; }
     // The longest time a slice of the preparations held the interface thread so far, and
     // the most processor time one took: the two part when other processes took the cores.
     double longestSliceMs() const { return double(m_longestSliceNs) / 1e6; }
@@ -168,6 +171,7 @@ private:
     void holdSyncTime(const boost::json::object &message);
     bool concernsSignedInUser(const User &user, const boost::json::object &data) const;
     void publish(const QString &eventName, const QString &type, const QString &id);
+    void setStoreWork(bool underWay);
     // {type, id} with the id as sent: a text, or null when there is none.
     void publishNullable(const QString &eventName, const QString &type, const std::optional<QString> &id);
     // Runs a handler's store work as one write transaction, so that a record that fails
@@ -185,6 +189,7 @@ private:
     std::deque<Pending> m_queue;
     bool m_pumping = false;
     bool m_lookingUp = false;
+    bool m_storeWork = false;
     // Cleared when the handlers go, for the queue's coroutine to see after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The bus's copy of the list of the field update being applied, made while reading.

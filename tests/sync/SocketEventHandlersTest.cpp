@@ -710,6 +710,9 @@ public:
         bus.subscribe(QStringLiteral("property_notify"),
                       makeEventCallback([this](const QVariant &value, const EventReply &) { notices.push_back(value.toMap()); }),
                       QStringLiteral("roads"));
+        bus.subscribe(QStringLiteral("store_work_changed"),
+                      makeEventCallback([this](const QVariant &value, const EventReply &) { storeWork.push_back(value.toBool()); }),
+                      QStringLiteral("roads"));
     }
     void TearDown() override
     {
@@ -744,6 +747,8 @@ public:
     }
 
     std::vector<QVariantMap> notices;
+    // What the pages were told of the store work, in order.
+    std::vector<bool> storeWork;
     std::shared_ptr<WriteGate> gate;
 };
 
@@ -807,6 +812,8 @@ TEST_F(FileListRoadsTest, ALaterEventWaitsForTheWorkersWrite)
         QCoreApplication::processEvents();
     EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")}) << "the seen is not written yet";
     EXPECT_TRUE(notices.empty()) << "and the send waits behind it";
+    EXPECT_EQ(storeWork, std::vector<bool>{true}) << "the pages show the work under way";
+    EXPECT_TRUE(handlers->isStoreWorkUnderWay());
     gate->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kPatience));
     gate->lift();
@@ -815,15 +822,17 @@ TEST_F(FileListRoadsTest, ALaterEventWaitsForTheWorkersWrite)
     EXPECT_EQ(notices[0].value(u8("type")), u8("seen"));
     EXPECT_EQ(notices[1].value(u8("type")), u8("send"));
     EXPECT_EQ(syncTime(), 1800000001);
+    EXPECT_EQ(storeWork, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(handlers->isStoreWorkUnderWay());
 }
 
-// While the worker waits to write: the store closed stores nothing and tells nobody; another
-// account signed in leaves the event its own account, written but not told to the new
-// session; the handlers gone, the write still lands whole and nothing is told.
+// While the worker waits to write: the store closed or the app quitting stores nothing and
+// tells nobody; another account signed in leaves the event its own account, written but not
+// told to the new session; the handlers gone, the write still lands whole and nothing is told.
 TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
 {
     User other = person("o2", UserType::user, nullptr);
-    enum class End { storeClosed, accountChanged, handlersGone };
+    enum class End { storeClosed, quitting, accountChanged, handlersGone };
     struct Case {
         const char *name;
         End end;
@@ -832,6 +841,7 @@ TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
     };
     const Case cases[] = {
         {"the store closed", End::storeClosed, QStringList{u8("o1")}, 0},
+        {"the app quitting", End::quitting, QStringList{u8("o1")}, 0},
         {"another account signed in", End::accountChanged, QStringList(), 1800000000},
         {"the handlers gone", End::handlersGone, QStringList(), 1800000000},
     };
@@ -843,11 +853,16 @@ TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
         hub.reloadCurrentUser();
         putFiles();
         notices.clear();
+        storeWork.clear();
         gate = WriteGate::install();
         handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1800000000), SocketEvent::file);
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
+        EXPECT_EQ(storeWork, std::vector<bool>{true});
         if (c.end == End::storeClosed) {
             hub.closeOrReopen(false);
+        } else if (c.end == End::quitting) {
+            gate->releaseAtStop();
+            PreparedFileWriteWorker::stopRunning();
         } else if (c.end == End::accountChanged) {
             signIn(other);
             hub.reloadCurrentUser();
@@ -862,6 +877,7 @@ TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
             QCoreApplication::processEvents();
         hub.closeOrReopen(true);
         EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(storeWork, (std::vector<bool>{true, false})) << "no page is left showing work under way";
         EXPECT_EQ(notSeen("f1"), c.f1NotSeen);
         EXPECT_EQ(syncTime(), c.ownersSyncTime);
         EXPECT_EQ(users().getById<User>(ObjectId(other.id))->updatedDate, 0);

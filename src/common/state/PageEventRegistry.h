@@ -13,6 +13,9 @@ namespace dv {
 
 // Published with true when the realtime socket connects and false when it drops.
 inline constexpr const char16_t *kOnlineChangedEvent = u"online_changed";
+// Published with true when a realtime event starts its long store work (its files found in
+// slices, then written on a worker) and false once it has ended, for the pages to show it.
+inline constexpr const char16_t *kStoreWorkChangedEvent = u"store_work_changed";
 
 // The optional reply function handed to an event callback; notifications pass none.
 using EventReply = std::function<void(const QVariant &value)>;
