@@ -33,7 +33,6 @@
 #include "filter/FilterPage.h"
 #include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
-#include "home/MainPageBloc.h"
 #include "map/MapPage.h"
 #include "messages/attachments/AttachmentTile.h"
 #include "messages/channel/ChannelPage.h"
@@ -60,18 +59,12 @@ namespace dv {
 namespace {
 
 // The home page's lock: shown at every start while the lock is on. Passing it only
-// uncovers the page, whose holder then leaves the lock status.
-void presentHomeLock(const MainPageState &state, QWidget *context)
+// uncovers the page.
+void presentHomeLock(const Settings *settings, const User *user, QWidget *context, std::function<void()> onPassed)
 {
     if (!context || AppLockScreen::isShownOver(context))
         return;
-    const QPointer<MainPage> page = qobject_cast<MainPage *>(context);
-    const User *user = state.accessRights && state.accessRights->user() ? &*state.accessRights->user() : nullptr;
-    auto options = AppLockScreen::optionsFor(state.lockSettings ? &*state.lockSettings : nullptr, user, [page] {
-        if (page && page->bloc())
-            page->bloc()->add(ResetMainStatus{});
-    });
-    AppLockScreen::present(std::move(options), context);
+    AppLockScreen::present(AppLockScreen::optionsFor(settings, user, std::move(onPassed)), context);
 }
 
 } // namespace

@@ -8,13 +8,38 @@
 #include "store/entities/City.h"
 #include "store/entities/FormToggle.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QLoggingCategory>
+
 #include <boost/json/parse.hpp>
 
 #include <utility>
 
 namespace json = boost::json;
 
+Q_LOGGING_CATEGORY(lcSyncTime, "dv.repositories.synctime", QtInfoMsg)
+
 namespace dv {
+
+namespace {
+
+// The sync time a server gave, checked once where it would be stored.
+std::optional<qint64> possibleSyncTime(qint64 timestamp)
+{
+    if (isPossibleSyncTime(timestamp, QDateTime::currentSecsSinceEpoch()))
+        return timestamp;
+    qCWarning(lcSyncTime).nospace() << "sync time " << timestamp << " not stored: "
+                                    << (timestamp < 0 ? "it lies before 1970"
+                                                      : "it lies more than a day ahead of this device's clock");
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isPossibleSyncTime(qint64 timestamp, qint64 now)
+{
+    return timestamp >= 0 && timestamp - now <= kLargestSyncTimeLead;
+}
 
 std::optional<User> UserRepository::findCurrentUser() const
 {
@@ -42,16 +67,29 @@ std::optional<User> UserRepository::accountWithSyncTime(qint64 timestamp, bool m
     auto account = currentAccount();
     if (!account)
         return std::nullopt;
-    // A later time would skip the change that failed: the next sync starts from before it.
-    const auto hold = m_syncHolds.constFind(account->id);
-    const bool held = hold != m_syncHolds.cend() && timestamp >= *hold;
-    if (held && !markSynced)
+    if (!applySyncTime(*account, possibleSyncTime(timestamp), markSynced))
         return std::nullopt;
-    if (!held)
-        account->updatedDate = timestamp;
-    if (markSynced)
-        account->syncData = true;
     return account;
+}
+
+void UserRepository::storeSyncTime(User &account, std::optional<qint64> timestamp, bool markSynced)
+{
+    if (applySyncTime(account, timestamp, markSynced))
+        save(account);
+}
+
+bool UserRepository::applySyncTime(User &account, std::optional<qint64> timestamp, bool markSynced) const
+{
+    // A later time would skip the change that failed: the next sync starts from before it.
+    const auto hold = m_syncHolds.constFind(account.id);
+    const bool kept = timestamp && (hold == m_syncHolds.cend() || *timestamp < *hold);
+    if (!kept && !markSynced)
+        return false;
+    if (kept)
+        account.updatedDate = *timestamp;
+    if (markSynced)
+        account.syncData = true;
+    return true;
 }
 
 bool UserRepository::holdSyncTime(std::optional<qint64> failedAt)
@@ -69,12 +107,15 @@ void UserRepository::noteSyncStarted() { m_syncAsked = false; }
 
 void UserRepository::saveSyncTimeOfSync(qint64 timestamp)
 {
-    if (const auto account = currentAccount()) {
-        const auto hold = m_syncHolds.constFind(account->id);
-        if (hold != m_syncHolds.cend() && timestamp >= *hold)
-            m_syncHolds.remove(account->id);
-    }
-    saveSyncTime(timestamp, true);
+    auto account = currentAccount();
+    if (!account)
+        return;
+    const std::optional<qint64> possible = possibleSyncTime(timestamp);
+    // An answer of an unknown time may not have covered the change that failed.
+    const auto hold = m_syncHolds.constFind(account->id);
+    if (possible && hold != m_syncHolds.cend() && *possible >= *hold)
+        m_syncHolds.remove(account->id);
+    storeSyncTime(*account, possible, true);
 }
 
 std::optional<qint64> UserRepository::syncTimeHeldAt() const

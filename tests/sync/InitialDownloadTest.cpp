@@ -12,6 +12,7 @@
 #include "store/entities/District.h"
 #include "store/entities/File.h"
 #include "store/entities/FileNote.h"
+#include "store/entities/Hashtag.h"
 #include "store/entities/MatchTag.h"
 #include "sync/InitialDownloadWorker.h"
 #include "sync/InitialSyncService.h"
@@ -261,6 +262,31 @@ TEST_F(InitialDownloadTest, AFileRepeatedOnALaterPageIsWrittenInPlace)
     ASSERT_TRUE(repeated);
     EXPECT_EQ(repeated->autoCode, 1501) << "the later copy is the one kept";
     EXPECT_EQ(users().box<MatchTag>().count(), 500u);
+}
+
+// A district or hashtag whose title holds the files' name separator stays out of the store,
+// and out of the names of the files that lie in it; the rest of the download goes on.
+TEST_F(InitialDownloadTest, TitlesHoldingTheNameSeparatorStayOutOfTheStore)
+{
+    seedData({{"district", json::parse(R"([{"_id":"d-1","title":"ونک"},{"_id":"d-2","title":"الف#,#,#,#ب"},
+                  {"_id":"d-3","title":"ب#,"}])")},
+              {"hashtag", json::parse(R"([{"_id":"h-1","title":"a#,#,#,#b"},{"_id":"h-2","title":"فوری"}])")},
+              {"property", json::parse(R"([{"_id":"p-1","type":1,"trade_ref":1,"code":{"auto":1001},
+                  "district":["d-1","d-2","d-3"],"hashtag":["h-1","h-2"]}])")}});
+
+    const auto messages = download();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), json::parse(R"({"type":"finish"})"));
+    const auto districts = users().getAll<District>();
+    ASSERT_EQ(districts.size(), 1u);
+    EXPECT_EQ(districts[0].serverId, u8("d-1"));
+    const auto hashtags = users().getAll<Hashtag>();
+    ASSERT_EQ(hashtags.size(), 1u);
+    EXPECT_EQ(hashtags[0].serverId, u8("h-2"));
+    const auto file = ServiceLocator::get<FileRepository>(hub)->findByServerId(u8("p-1"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->districtNames, u8("ونک#,#,#,#"));
+    EXPECT_EQ(file->hashtagNames, u8("فوری#,#,#,#"));
 }
 
 // Quitting the app while a page is still on its way: the worker's thread ends and is waited

@@ -615,9 +615,9 @@ TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileLookingUp += handlers->isLookingUp(); });
     ticker.start();
-    handlers->receive(payload(seenOf(bound), 1800000000), SocketEvent::file);
-    handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
-    handlers->receive(payload(pinsOf(bound), 1800000002), SocketEvent::file);
+    handlers->receive(payload(seenOf(bound), 1700000000), SocketEvent::file);
+    handlers->receive(payload(kNote, 1700000001), SocketEvent::note);
+    handlers->receive(payload(pinsOf(bound), 1700000002), SocketEvent::file);
     EXPECT_TRUE(handlers->isBusy());
     EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is applied inside receive";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
@@ -630,7 +630,7 @@ TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
     EXPECT_EQ(notSeen("f2"), QStringList());
     EXPECT_EQ(files().findByServerId(u8("f1"))->pin, QStringList{u8("o1")});
     EXPECT_EQ(files().findByServerId(u8("f2"))->pin, QStringList{u8("o1")});
-    EXPECT_EQ(syncTime(), 1800000002);
+    EXPECT_EQ(syncTime(), 1700000002);
 }
 
 // A change the user makes while a list is looked up is kept: the write looks the files up
@@ -779,7 +779,7 @@ TEST_F(FileListRoadsTest, TheSocketsRoadStoresAndTellsWhatDispatchDoes)
         {"a code that is no number", R"({"type":"seen","data":{"code":[101,"102"]}})"},
         {"a key that is no text", R"({"type":"seen","data":{"key":5,"code":[101]}})"},
     };
-    qint64 timestamp = 1800000000;
+    qint64 timestamp = 1700000000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string content = c.content;
@@ -802,10 +802,10 @@ TEST_F(FileListRoadsTest, TheSocketsRoadStoresAndTellsWhatDispatchDoes)
 TEST_F(FileListRoadsTest, ALaterEventWaitsForTheWorkersWrite)
 {
     gate = WriteGate::install();
-    handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1800000000), SocketEvent::file);
+    handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1700000000), SocketEvent::file);
     handlers->receive(payload(R"({"type":"send","data":{"register_id":"o1","file":{"_id":"f1","type":1,"trade_ref":1,
         "user_ref":"o1","code":{"auto":101,"manual":null},"status":{"delete":false,"is_private":false,"ad":0}}}})",
-                              1800000001),
+                              1700000001),
                       SocketEvent::file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
     for (int turn = 0; turn < 20; ++turn)
@@ -821,7 +821,7 @@ TEST_F(FileListRoadsTest, ALaterEventWaitsForTheWorkersWrite)
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].value(u8("type")), u8("seen"));
     EXPECT_EQ(notices[1].value(u8("type")), u8("send"));
-    EXPECT_EQ(syncTime(), 1800000001);
+    EXPECT_EQ(syncTime(), 1700000001);
     EXPECT_EQ(storeWork, (std::vector<bool>{true, false}));
     EXPECT_FALSE(handlers->isStoreWorkUnderWay());
 }
@@ -842,8 +842,8 @@ TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
     const Case cases[] = {
         {"the store closed", End::storeClosed, QStringList{u8("o1")}, 0},
         {"the app quitting", End::quitting, QStringList{u8("o1")}, 0},
-        {"another account signed in", End::accountChanged, QStringList(), 1800000000},
-        {"the handlers gone", End::handlersGone, QStringList(), 1800000000},
+        {"another account signed in", End::accountChanged, QStringList(), 1700000000},
+        {"the handlers gone", End::handlersGone, QStringList(), 1700000000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -855,7 +855,7 @@ TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
         notices.clear();
         storeWork.clear();
         gate = WriteGate::install();
-        handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1800000000), SocketEvent::file);
+        handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1700000000), SocketEvent::file);
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
         EXPECT_EQ(storeWork, std::vector<bool>{true});
         if (c.end == End::storeClosed) {

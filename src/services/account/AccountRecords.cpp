@@ -1,5 +1,6 @@
 #include "AccountRecords.h"
 
+#include "server/ApiClient.h"
 #include "server/JsonFields.h"
 
 #include <cmath>
@@ -450,6 +451,11 @@ LoginAnswer LoginAnswer::fromJson(const json::object &data)
     }
     answer.refreshToken = requiredText(data, "refresh_token");
     answer.accessToken = requiredText(data, "access_token");
+    // Each goes into a header of every later call.
+    if (!ApiClient::isBearerToken(answer.refreshToken))
+        formatError("refresh_token", "a bearer token");
+    if (!ApiClient::isBearerToken(answer.accessToken))
+        formatError("access_token", "a bearer token");
     return answer;
 }
 
