@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     };
     constexpr qint64 kFrameMs = 16;
     const int rounds = quick ? 1 : 3;
-    qint64 timestamp = 1800000000000;
+    qint64 timestamp = 1700000000; // seconds, as the server sends them: a time the account stores
     for (const Case &c : cases) {
         if (!only.empty() && ("," + only + ",").find("," + std::string(c.name) + ",") == std::string::npos)
             continue;

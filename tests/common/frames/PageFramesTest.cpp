@@ -164,7 +164,7 @@ TEST_F(Frames, TheStoreWorkBadgeShowsOnlyWorkThatLasts)
         {"just before the delay", std::nullopt, PageScaffold::kBadgeDelayMs - 1, false},
         {"at the delay", std::nullopt, 1, true},
         {"work ends", false, 0, false},
-        {"a short piece of work", true, 10, false},
+        {"a short bit of work", true, 10, false},
         {"ended before the delay", false, PageScaffold::kBadgeDelayMs, false},
         {"work again", true, PageScaffold::kBadgeDelayMs, true},
     };
