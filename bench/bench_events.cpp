@@ -10,6 +10,7 @@
 // bench_events [--quick] [--case=NAME,...]   (only these cases, for a profiler)
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "FileBenchData.h"
 
 #include "common/state/PageEventRegistry.h"
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -164,14 +164,6 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ticker.stop();
     return {longest, longestCpu, longestWaits, totalMs};
-}
-
-// Holds measured while other processes take the cores are rough: each figure says how busy
-// the machine was.
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
 }
 
 void markAllUnseen(LocalStore &hub, const QString &userId)

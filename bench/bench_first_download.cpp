@@ -88,12 +88,6 @@ qint64 processCpuNs()
 const char *const kPaths[] = {"agent", "note", "task", "contact", "district", "hashtag", "dravonel",
                               "shelf", "property", "property_seen", "property_activity"};
 
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
-}
-
 struct Figures {
     int files = 0;
     bool finished = false;

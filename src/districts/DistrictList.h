@@ -1,13 +1,7 @@
 #pragma once
 
 #include "districts/DistrictRow.h"
-
-#include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
-
-#include <deque>
-
-class QVBoxLayout;
+#include "widgets/lists/CountedRowList.h"
 
 namespace dv {
 
@@ -16,39 +10,26 @@ class SmoothScrollList;
 // The scrolling column of the shown districts: new rows at every build, the rows without
 // a known count counted one per event-loop turn (never while painting), and the actions
 // of one row at a time.
-class DistrictList : public QWidget {
+class DistrictList : public CountedRowList {
     Q_OBJECT
 public:
     explicit DistrictList(DistrictRow::Counter counter, QWidget *parent = nullptr);
 
     // all: every district of the account, for the rows' merge lists.
     void build(const std::vector<District> &shown, const std::vector<District> &all);
-    QList<DistrictRow *> rows() const { return m_rows; }
+    QList<DistrictRow *> rows() const { return rowsAs<DistrictRow>(); }
     // The row whose actions were last shown, if it still exists.
-    DistrictRow *rememberedRow() const { return m_remembered; }
-    SmoothScrollList *scroll() const { return m_scroll; }
-    // Rows still waiting for their turn to count.
-    std::size_t pendingCounts() const { return m_toCount.size(); }
+    DistrictRow *rememberedRow() const { return static_cast<DistrictRow *>(remembered()); }
+    SmoothScrollList *scroll() const;
 
 Q_SIGNALS:
-    void counted(qint64 count, qint64 localId);
     void editRequested(int index, qint64 localId);
     void deleteConfirmed(int index, qint64 localId);
     void mergeChosen(const QString &sourceId, const QString &targetId);
     void opened(const District &district);
 
 private:
-    void onRowActionsShown(DistrictRow *row);
-    void countNext();
-
     DistrictRow::Counter m_counter;
-    SmoothScrollList *m_scroll;
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    QList<DistrictRow *> m_rows;
-    QPointer<DistrictRow> m_remembered;
-    std::deque<QPointer<DistrictRow>> m_toCount;
-    bool m_countScheduled = false;
 };
 
 } // namespace dv

@@ -4,7 +4,8 @@
 #include "common/controls/ExportPanel.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
-#include "widgets/outputs/VcfExporter.h"
+#include "services/outputs/VcfExporter.h"
+#include "widgets/outputs/VcfExportDialog.h"
 #include "platform/FolderReveal.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FormCardRepository.h"
@@ -70,8 +71,11 @@ protected:
             if (state.status() != VcfExporter::running)
                 ended = true;
         });
+        pagesBeforeTheLoopRan = exporter.pagesRead().size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, kPatience));
     }
+    // Pages read before the export first let the interface run.
+    std::size_t pagesBeforeTheLoopRan = 0;
     QString expectedPath() const { return documents.path() + u"/dravonel/contacts_1403-07-05_9_7.vcf"_s; }
     static QString read(const QString &path)
     {
@@ -195,6 +199,8 @@ TEST_F(VcfExporterTest, PagesOfAHundred)
         VcfExporter exporter(hub());
         runExport(exporter);
         EXPECT_EQ(exporter.pagesRead(), c.pages);
+        // A page's read orders the whole book: it waits for a slice of its own.
+        EXPECT_EQ(pagesBeforeTheLoopRan, 0u);
         EXPECT_EQ(exporter.status(), VcfExporter::done);
         EXPECT_EQ(read(expectedPath()).count(u"END:VCARD\r\n"_s), c.contacts) << "the second export replaces the first";
     }
@@ -276,7 +282,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
     });
     for (const bool dark : {false, true}) {
         useAppearance(dark);
-        AppDialog *dialog = VcfExporter::openFor(hub(), &window);
+        AppDialog *dialog = VcfExportDialog::openFor(hub(), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         EXPECT_EQ(dialog->options().title, u8("خروجی vcf از دفترچه تلفن دراونل"));
         auto *panel = qobject_cast<ExportPanel *>(dialog->body());
@@ -301,7 +307,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         clock.advance(ExportProgressBar::kAnimationMs + 20);
         panel->showReady({});
         delete dialog;
-        dialog = VcfExporter::openFor(hub(), &window);
+        dialog = VcfExportDialog::openFor(hub(), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         panel = qobject_cast<ExportPanel *>(dialog->body());
         exporter = panel->findChild<VcfExporter *>(u"vcfExporter"_s);

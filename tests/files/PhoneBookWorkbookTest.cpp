@@ -10,7 +10,8 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExportDialog.h"
 #include "platform/FileOpener.h"
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"
@@ -88,8 +89,11 @@ protected:
             if (state.status() != FilesExcelExporter::exporting)
                 ended = true;
         });
+        rowsBeforeTheLoopRan = exporter().doneCount();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
     }
+    // Rows written before the export first let the interface run.
+    qint64 rowsBeforeTheLoopRan = 0;
     QString expectedPath() const { return documents.path() + u"/files/contacts_1403-05-09_14_5.xlsx"_s; }
     std::vector<WorkbookSheet> readBack(const QString &path) const
     {
@@ -156,6 +160,7 @@ TEST_F(PhoneBookWorkbookTest, ASheetPerRoleAfterAnEmptyFirstSheet)
     EXPECT_EQ(exporter().savedPath(), expectedPath());
     EXPECT_EQ(exporter().totalCount(), 5);
     EXPECT_EQ(exporter().doneCount(), 6) << "a contact of two roles counts twice, one of none not at all";
+    EXPECT_EQ(rowsBeforeTheLoopRan, 0) << "a role's read orders its contacts: it waits for a slice of its own";
     EXPECT_FALSE(QFile::exists(expectedPath() + u".part"_s));
 
     const QStringList titles = FilesExcelExporter::phoneBookColumnTitles();
@@ -246,7 +251,7 @@ TEST_F(PhoneBookWorkbookTest, ThePhoneBookButtonByRights)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.who);
         signIn(*c.user);
-        AppDialog *dialog = FilesExcelExporter::openFor(
+        AppDialog *dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         EXPECT_EQ(dialog->options().title, QString::fromUtf8("خروجی اکسل فایلها"));
@@ -278,7 +283,7 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
     });
     for (const bool dark : {false, true}) {
         useAppearance(dark);
-        AppDialog *dialog = FilesExcelExporter::openFor(
+        AppDialog *dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         auto *panel = qobject_cast<ExportPanel *>(dialog->body());
@@ -293,7 +298,7 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
         EXPECT_TRUE(panel->buttons().isEmpty());
         saveScreen(&window, u"excel_running"_s);
         delete dialog;
-        dialog = FilesExcelExporter::openFor(
+        dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         panel = qobject_cast<ExportPanel *>(dialog->body());

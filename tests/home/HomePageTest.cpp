@@ -356,8 +356,9 @@ TEST_F(MainPageTest, TheDrawerOffersThePagesOfTheUsersRights)
         EXPECT_EQ(codesOf(home()->drawer()->menu()), c.codes);
         // The SMS entry shows the icon of the tab it opens.
         for (const DrawerMenuEntry &entry : home()->drawer()->menu()) {
-            if (entry.code == kDrawerSmsPanel)
+            if (entry.code == kDrawerSmsPanel) {
                 EXPECT_EQ(std::optional(entry.icon), menuIcon(u"sms"_s));
+            }
         }
         EXPECT_EQ(HomeDrawer::roleText(user), c.role);
         EXPECT_EQ(home()->drawer()->width(), HomeDrawer::kWidth);

@@ -316,9 +316,11 @@ TEST_F(NotesScreensTest, TheNewButtonsOpenTheFormsAndASavedNoteComesBackToTheLis
             continue;
         EXPECT_NE(std::find(board->noteCards().begin(), board->noteCards().end(), card), board->noteCards().end())
             << "a card shown but not placed";
-        for (const NoteCard *other : board->noteCards())
-            if (other != card)
+        for (const NoteCard *other : board->noteCards()) {
+            if (other != card) {
                 EXPECT_FALSE(other->geometry().intersects(card->geometry())) << card->note().title.value_or(QString()).toStdString();
+            }
+        }
     }
 }
 
