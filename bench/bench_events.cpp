@@ -1,9 +1,13 @@
 // The realtime events with the longest lists, against the agency of the file benchmarks
 // (100 000 files): how long the interface thread is held at once, and in all, while an
 // event is inflated, read and applied. The event loop runs a ticker meanwhile; the
-// longest gap between two of its ticks is the longest hold.
+// longest gap between two of its ticks is the longest hold, printed with the interface
+// thread's processor time in it (less when other processes took its core) and the times
+// it waited there (a lock, the disk). Goal: no hold past a frame (16 ms); the one-file
+// "seen", an everyday event, ends within a frame as a whole; the slices of the
+// preparations keep to their budget.
 //
-// bench_events [--quick]
+// bench_events [--quick] [--case=NAME,...]   (only these cases, for a profiler)
 
 #include "BenchArgs.h"
 #include "BenchReport.h"
@@ -23,8 +27,21 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
+
+// Under callgrind (--instr-atstart=no --collect-atstart=no) only the events are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -84,8 +101,24 @@ std::string pinEvent(std::size_t entries)
 
 struct Hold {
     qint64 longestMs = 0;
+    double longestCpuMs = 0; // the interface thread's processor time in that hold
+    long longestWaits = 0;   // and the times it waited (a lock, the disk) in it
     qint64 totalMs = 0;
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+long threadWaits()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 // Delivers the event from inside the event loop and runs the loop until it is applied.
 Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
@@ -93,10 +126,22 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
     QElapsedTimer total;
     QElapsedTimer sinceTick;
     qint64 longest = 0;
+    double longestCpu = 0;
+    long longestWaits = 0;
+    double cpuAtTick = threadCpuMs();
+    long waitsAtTick = threadWaits();
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.elapsed());
+        const double cpu = threadCpuMs();
+        const long waits = threadWaits();
+        if (sinceTick.elapsed() > longest) {
+            longest = sinceTick.elapsed();
+            longestCpu = cpu - cpuAtTick;
+            longestWaits = waits - waitsAtTick;
+        }
+        cpuAtTick = cpu;
+        waitsAtTick = waits;
         sinceTick.restart();
     });
     bool delivered = false;
@@ -105,14 +150,20 @@ Hold measure(SocketEventHandlers &handlers, const QByteArray &payload)
         handlers.receive(payload, SocketEvent::file);
         delivered = true;
     });
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_TOGGLE_COLLECT;
     sinceTick.start();
+    cpuAtTick = threadCpuMs();
+    waitsAtTick = threadWaits();
     ticker.start();
     while (!delivered || handlers.isBusy())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     const qint64 totalMs = total.elapsed();
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_STOP_INSTRUMENTATION;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ticker.stop();
-    return {longest, totalMs};
+    return {longest, longestCpu, longestWaits, totalMs};
 }
 
 void markAllUnseen(LocalStore &hub, const QString &userId)
@@ -139,6 +190,11 @@ int unseenCount(LocalStore &hub)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--case=", 7) == 0)
+            only = argv[i] + 7;
+    }
     const bool quick = initializeBenchmark(argc, argv);
     QTemporaryDir folder;
     KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, folder.path() + QStringLiteral("/support"));
@@ -156,17 +212,21 @@ int main(int argc, char **argv)
         const char *name;
         std::function<std::string()> content;
         bool unseenFirst;
+        bool wholeInAFrame;
     };
     const Case cases[] = {
-        {"seen_at_the_bound_all_files_unseen", [&] { return seenEvent(bound); }, true},
-        {"seen_at_the_bound_all_files_seen", [&] { return seenEvent(bound); }, false},
-        {"pin_at_the_bound", [&] { return pinEvent(bound); }, false},
-        {"seen_of_one_file", [&] { return seenEvent(1); }, true},
-        {"seen_of_2000000_codes_refused", [&] { return seenEvent(2000000); }, false},
+        {"seen_at_the_bound_all_files_unseen", [&] { return seenEvent(bound); }, true, false},
+        {"seen_at_the_bound_all_files_seen", [&] { return seenEvent(bound); }, false, false},
+        {"pin_at_the_bound", [&] { return pinEvent(bound); }, false, false},
+        {"seen_of_one_file", [&] { return seenEvent(1); }, true, true},
+        {"seen_of_2000000_codes_refused", [&] { return seenEvent(2000000); }, false, false},
     };
+    constexpr qint64 kFrameMs = 16;
     const int rounds = quick ? 1 : 3;
-    qint64 timestamp = 1800000000000;
+    qint64 timestamp = 1700000000; // seconds, as the server sends them: a time the account stores
     for (const Case &c : cases) {
+        if (!only.empty() && ("," + only + ",").find("," + std::string(c.name) + ",") == std::string::npos)
+            continue;
         const std::string text = message(c.content(), ++timestamp);
         const QByteArray payload = gzipped(text);
         Hold worst;
@@ -178,15 +238,22 @@ int main(int argc, char **argv)
                 throw std::runtime_error("the seen event was not applied");
             if (c.name == std::string("pin_at_the_bound") && !ServiceLocator::get<FileRepository>(hub)->findByCode(1000 + kFiles - 1)->pin)
                 throw std::runtime_error("the pins were not applied");
-            worst.longestMs = std::max(worst.longestMs, hold.longestMs);
+            if (hold.longestMs >= worst.longestMs) {
+                worst.longestMs = hold.longestMs;
+                worst.longestCpuMs = hold.longestCpuMs;
+                worst.longestWaits = hold.longestWaits;
+            }
             worst.totalMs = std::max(worst.totalMs, hold.totalMs);
         }
-        std::printf("%s entries_json_mib=%.1f longest_hold_ms=%lld total_ms=%lld\n", c.name,
-                    double(text.size()) / (1 << 20), static_cast<long long>(worst.longestMs),
-                    static_cast<long long>(worst.totalMs));
+        const bool met = worst.longestMs <= kFrameMs && (!c.wholeInAFrame || worst.totalMs <= kFrameMs);
+        std::printf("%s entries_json_mib=%.1f longest_hold_ms=%lld cpu_ms=%.1f waits=%ld total_ms=%lld goal_ms=%lld%s %s "
+                    "load=%.1f\n",
+                    c.name, double(text.size()) / (1 << 20), static_cast<long long>(worst.longestMs),
+                    worst.longestCpuMs, worst.longestWaits, static_cast<long long>(worst.totalMs), static_cast<long long>(kFrameMs),
+                    c.wholeInAFrame ? " (hold and total)" : " (hold)", met ? "met" : "missed", loadAverage());
     }
-    std::printf("longest_slice_of_lookups_ms=%lld (budget %d)\n", static_cast<long long>(handlers.longestSliceMs()),
-                SocketEventHandlers::kSliceBudgetMs);
-    printLoadAverage();
+    std::printf("longest_slice_of_lookups_ms=%.1f cpu_ms=%.1f budget_ms=%d %s load=%.1f\n", handlers.longestSliceMs(),
+                handlers.longestSliceCpuMs(), SocketEventHandlers::kSliceBudgetMs,
+                handlers.longestSliceMs() <= SocketEventHandlers::kSliceBudgetMs ? "met" : "missed", loadAverage());
     return 0;
 }

@@ -1,15 +1,14 @@
 #include "repositories/ChannelUnpublishWorker.h"
 
 #include "repositories/ChannelFileBatches.h"
+#include "repositories/StoreWorkerRuns.h"
 
 #include "objectdb/StoreAccess.h"
 #include "objectdb/StoreError.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QFuture>
-#include <QtCore/QPointer>
 
 #include <QCoro/QCoroFuture>
 
@@ -20,15 +19,9 @@ namespace dv {
 
 namespace {
 
-struct Run {
-    std::shared_ptr<std::atomic<bool>> stopping;
-    QFuture<bool> work;
-};
-
-// The runs not yet awaited to their end; main thread only.
-std::vector<Run> &runningRuns()
+StoreWorkerRuns &runningRuns()
 {
-    static std::vector<Run> runs;
+    static StoreWorkerRuns runs;
     return runs;
 }
 
@@ -82,15 +75,6 @@ bool unpublishAll(const std::shared_ptr<detail::StoreState> &store, Box<File> fi
     return finished;
 }
 
-void stopAtQuit()
-{
-    static QPointer<QCoreApplication> watched;
-    if (auto *app = QCoreApplication::instance(); app && watched != app) {
-        watched = app;
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &ChannelUnpublishWorker::stopRunning);
-    }
-}
-
 } // namespace
 
 QCoro::Task<bool> ChannelUnpublishWorker::run(std::shared_ptr<detail::StoreState> store, Box<File> files,
@@ -101,26 +85,11 @@ QCoro::Task<bool> ChannelUnpublishWorker::run(std::shared_ptr<detail::StoreState
         [store = std::move(store), files = std::move(files), accountId, stopping, observer = batchObserver()] {
             return unpublishAll(store, files, accountId, *stopping, observer);
         });
-    runningRuns().push_back(Run{stopping, work});
-    stopAtQuit();
-    struct Forget {
-        std::shared_ptr<std::atomic<bool>> stopping;
-        ~Forget()
-        {
-            std::erase_if(runningRuns(), [&](const Run &r) { return r.stopping == stopping; });
-        }
-    } forget{stopping};
+    const StoreWorkerRuns::Registration running = runningRuns().add(stopping, [work]() mutable { work.waitForFinished(); });
     co_return co_await work;
 }
 
-void ChannelUnpublishWorker::stopRunning()
-{
-    std::vector<Run> runs = runningRuns();
-    for (const Run &r : runs)
-        r.stopping->store(true);
-    for (Run &r : runs)
-        r.work.waitForFinished();
-}
+void ChannelUnpublishWorker::stopRunning() { runningRuns().stopAll(); }
 
 void ChannelUnpublishWorker::setBatchObserver(BatchObserver observer) { batchObserver() = std::move(observer); }
 

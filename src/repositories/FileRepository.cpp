@@ -335,30 +335,23 @@ qint64 FileRepository::countRentDue(qint64 now) const
     return qint64(box<File>().query(condition).build().count());
 }
 
-void FileRepository::lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const
+void FileRepository::findFilesToMarkSeen(std::span<const qint64> codes, FileChanges &into) const
 {
     const auto current = currentUser();
-    const QString userId = current ? current->serverId.value_or(QString()) : QString();
+    into.seenBy = current ? current->serverId.value_or(QString()) : QString();
     for (const qint64 code : codes) {
-        auto file = findByCode(code);
-        if (!file || !file->notSeen)
-            continue;
-        if (file->notSeen->removeOne(userId))
-            into.files.push_back(std::move(*file));
+        const auto file = findByCode(code);
+        if (file && file->notSeen && file->notSeen->contains(into.seenBy))
+            into.seen.push_back(file->id);
     }
 }
 
-void FileRepository::markFilesSeen(const std::vector<qint64> &codes, FileLookups *ahead)
+void FileRepository::markFilesSeen(const std::vector<qint64> &codes)
 {
     inWriteTransaction([&] {
-        // Storing the same files again, should the write run again, changes nothing more.
-        if (ahead && ahead->committedAt == hub().store().lastCommitted()) {
-            putMany(ahead->files);
-            return;
-        }
-        FileLookups found;
-        lookUpFilesToMarkSeen(codes, found);
-        putMany(found.files);
+        FileChanges found;
+        findFilesToMarkSeen(codes, found);
+        FileRowBoxes(hub().store()).apply(found);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "repositories/FileSearchQueryBuilder.h"
 #include "repositories/FilterCriterion.h"
+#include "repositories/PreparedFileWrite.h"
 #include "repositories/UserLinkedRepository.h"
 #include "store/entities/File.h"
 #include "store/entities/MatchTag.h"
@@ -46,19 +47,6 @@ public:
 // What a file record's "seen" does to the signed-in user's place in `notSeen`: a realtime
 // record that is not seen adds it; a sync record that is seen removes it.
 enum class FileSeenRule { unseenAddsMe, seenRemovesMe };
-
-// The stored files a long list of a realtime event names, looked up ahead in read
-// transactions of their own, so that the interface thread runs between them. The write
-// that applies the list takes them as they were read only while nothing was committed
-// since the lookups began; else it looks them up again itself.
-struct FileLookups {
-    quint64 committedAt = 0;   // the store's last commit before the first lookup
-    // "seen": the files it changes, changed but not stored. Field updates: each stored file
-    // they name, once, in the order first named, and its place by server id.
-    std::vector<File> files;
-    QHash<QString, std::size_t> positionOf;
-    bool taken = false;        // the files were moved into a write
-};
 
 // The local repository of property files and their details: the record exchanged with the
 // server both ways, the searches and counts, the field updates and the recycle bin.
@@ -141,13 +129,13 @@ public:
                                   const std::optional<QString> &sortOrder);
 
     // ---- field updates and the recycle bin
-    // Applies a batch of changes of one key in one write transaction; returns true. The
-    // files named may have been looked up ahead (lookUpNamedFiles).
-    bool applyFileFieldUpdates(const QString &key, const boost::json::array &updates,
-                               FileLookups *ahead = nullptr);
-    // Adds to into the stored files the updates from..to name (read only).
-    void lookUpNamedFiles(const boost::json::array &updates, std::size_t from, std::size_t to,
-                          FileLookups &into) const;
+    // Applies a batch of changes of one key in one write transaction; returns true.
+    bool applyFileFieldUpdates(const QString &key, const boost::json::array &updates);
+    // Adds to into the stored files that the updates from..to of into.updates name, with
+    // their places, and the agents they assign (read only), for a write later
+    // (PreparedFileWrite). Not for the key "empty", whose update of a file not stored
+    // empties the bin. Raises JsonTypeError for an update applyFileFieldUpdates refuses.
+    void prepareFieldUpdates(std::size_t from, std::size_t to, FileChanges &into) const;
     // Removes the account's recycle-bin files of the trade and property type (0: any) that
     // the criteria select; the criterion "status.delete" is appended to them.
     bool emptyRecycleBinLocal(qint64 tradeType, qint64 propertyType, std::vector<FilterCriterion> &criteria);
@@ -177,10 +165,11 @@ public:
     qint64 countOldFiles(qint64 now) const;
     qint64 countRentDue(qint64 now) const;
     // Removes the signed-in user from the files' `notSeen`, the files of the codes as
-    // findByCode finds them; they may have been looked up ahead (lookUpFilesToMarkSeen).
-    void markFilesSeen(const std::vector<qint64> &codes, FileLookups *ahead = nullptr);
-    // Adds to into the files of the codes that markFilesSeen changes, changed (read only).
-    void lookUpFilesToMarkSeen(std::span<const qint64> codes, FileLookups &into) const;
+    // findByCode finds them.
+    void markFilesSeen(const std::vector<qint64> &codes);
+    // Adds to into the files of the codes whose marks markFilesSeen removes (read only), for
+    // a write later (PreparedFileWrite).
+    void findFilesToMarkSeen(std::span<const qint64> codes, FileChanges &into) const;
     void updateFileHashtags(const QStringList &addIds, const QString &fileServerId, const QStringList &removeIds);
     void removeMediaLink(const QString &fileServerId, const QString &link);
     // Raises NoCurrentAccountError without a signed-in account.
@@ -199,8 +188,8 @@ public:
     void updateDistrictInFiles(const QString &serverId, const QString &newTitle, bool remove = false);
 
 private:
-    void applyOneUpdate(File &file, const QString &key, const boost::json::object &update,
-                        const std::optional<User> &current);
+    // One update of into.updates added to into; false when it names no stored file.
+    bool prepareOneUpdate(std::size_t place, FileChanges &into) const;
     void readDistricts(File &file, const boost::json::array &items);
     void readHashtags(File &file, const boost::json::array &items);
 

@@ -58,24 +58,38 @@ bool UserRepository::markCurrentIdentityVerified()
 
 void UserRepository::saveSyncTime(qint64 timestamp, bool markSynced)
 {
+    if (auto account = accountWithSyncTime(timestamp, markSynced))
+        save(*account);
+}
+
+std::optional<User> UserRepository::accountWithSyncTime(qint64 timestamp, bool markSynced) const
+{
     auto account = currentAccount();
     if (!account)
-        return;
-    storeSyncTime(*account, possibleSyncTime(timestamp), markSynced);
+        return std::nullopt;
+    if (!applySyncTime(*account, possibleSyncTime(timestamp), markSynced))
+        return std::nullopt;
+    return account;
 }
 
 void UserRepository::storeSyncTime(User &account, std::optional<qint64> timestamp, bool markSynced)
+{
+    if (applySyncTime(account, timestamp, markSynced))
+        save(account);
+}
+
+bool UserRepository::applySyncTime(User &account, std::optional<qint64> timestamp, bool markSynced) const
 {
     // A later time would skip the change that failed: the next sync starts from before it.
     const auto hold = m_syncHolds.constFind(account.id);
     const bool kept = timestamp && (hold == m_syncHolds.cend() || *timestamp < *hold);
     if (!kept && !markSynced)
-        return;
+        return false;
     if (kept)
         account.updatedDate = *timestamp;
     if (markSynced)
         account.syncData = true;
-    save(account);
+    return true;
 }
 
 bool UserRepository::holdSyncTime(std::optional<qint64> failedAt)

@@ -33,6 +33,9 @@ public:
     // A time the account's hold covers, or one that cannot be real (isPossibleSyncTime, the
     // log says so), is not stored (markSynced still marks).
     void saveSyncTime(qint64 timestamp, bool markSynced = false);
+    // The current account's row as saveSyncTime would store it, for a write of its own
+    // (that stores the row alone); none when nothing would be stored.
+    std::optional<User> accountWithSyncTime(qint64 timestamp, bool markSynced = false) const;
     // The current user is marked identity-verified and stored; false with nobody current.
     bool markCurrentIdentityVerified();
 
@@ -111,6 +114,8 @@ private:
     void fillInvisibleToggles(User &user, const boost::json::object *setting) const;
     // Stores the time (none: only the mark) in the account unless its hold covers it.
     void storeSyncTime(User &account, std::optional<qint64> timestamp, bool markSynced);
+    // The same change to the row, not stored; false when there is nothing to store.
+    bool applySyncTime(User &account, std::optional<qint64> timestamp, bool markSynced) const;
 
     // Account local id → the time from which its sync time is held.
     QHash<ObjectId, qint64> m_syncHolds;

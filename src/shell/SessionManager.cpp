@@ -108,6 +108,12 @@ bool SessionManager::isRealtimeConnected() const
     return m_gate.isJoined();
 }
 
+bool SessionManager::isStoreWorkUnderWay() const
+{
+    const RealtimeSocketService *socket = m_realtime->socketService();
+    return socket && socket->handlers().isStoreWorkUnderWay();
+}
+
 PageEventRegistry &SessionManager::pageEvents()
 {
     return m_realtime->bus();

@@ -75,6 +75,7 @@ public:
     // is the realtime socket's connection (a channel attached in its place answers with
     // its join).
     bool isRealtimeConnected() const override;
+    bool isStoreWorkUnderWay() const override;
     PageEventRegistry &pageEvents() override;
 
     // The realtime channel that gates the API client's calls: the session's own realtime

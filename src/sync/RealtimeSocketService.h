@@ -72,6 +72,7 @@ public:
     bool isJoined() const { return m_joined; }
 
     SocketEventHandlers &handlers() { return m_handlers; }
+    const SocketEventHandlers &handlers() const { return m_handlers; }
 
 private:
     void registerListeners();

@@ -143,7 +143,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
     } else if (type == u"action"_s) {
         const QString updateKey = jsonString(data, "key");
         const json::array &updates = boundedFileList(data, "action");
-        inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates, m_ahead.get()); });
+        inOneWrite([&] { files.applyFileFieldUpdates(updateKey, updates); });
     } else if (type == u"clean"_s) {
         const qint64 trade = jsonInt(data, "trade_id");
         const qint64 property = jsonInt(data, "property_id");
@@ -166,7 +166,7 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
                 throw JsonTypeError("a seen file code is not an integer");
             codes.push_back(*number);
         }
-        inOneWrite([&] { files.markFilesSeen(codes, m_ahead.get()); });
+        inOneWrite([&] { files.markFilesSeen(codes); });
     } else if (type == u"tag"_s) {
         const QString fileId = jsonString(data, "id");
         const QString taggedId = jsonString(data, "tag_for");
@@ -174,12 +174,18 @@ bool SocketEventHandlers::onFileEvent(const json::object &content, const json::o
         inOneWrite([&] { FileLocalSource(m_hub).applyMatchTag(fileId, taggedId, status); });
     }
 
+    publishFileNotice(type, key, action, id);
+    return true;
+}
+
+void SocketEventHandlers::publishFileNotice(const QString &type, const std::optional<QString> &key,
+                                            const json::array *action, const std::optional<QString> &id)
+{
     m_bus.publish(u"property_notify"_s,
                   QVariantMap{{u"type"_s, type},
                               {u"key"_s, key ? QVariant(*key) : QVariant()},
                               {u"action"_s, !action ? QVariant() : m_actionAhead ? *m_actionAhead : toVariant(*action)},
                               {u"id"_s, id ? QVariant(*id) : QVariant()}});
-    return true;
 }
 
 bool SocketEventHandlers::onFileNoteEvent(const json::object &content, const json::object &data)

@@ -5,6 +5,7 @@
 #include "platform/DeviceInfo.h"
 #include "repositories/AccountLocalSource.h"
 #include "repositories/FileRepository.h"
+#include "repositories/PreparedFileWriteWorker.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "server/JsonFields.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <span>
 #include <utility>
 
@@ -35,6 +37,14 @@ namespace dv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcRealtimeEvents, "dv.sync.realtime.events", QtInfoMsg)
+
+// The processor time of this thread, which the slices report beside their wall time.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // Only the event's name and the kind of fault reach the log: payloads carry the agency's
 // customers and files.
@@ -86,7 +96,20 @@ SocketEventHandlers::Handler SocketEventHandlers::handlerOf(SocketEvent event)
     return nullptr;
 }
 
-SocketEventHandlers::~SocketEventHandlers() { *m_alive = false; }
+SocketEventHandlers::~SocketEventHandlers()
+{
+    *m_alive = false;
+    // The write may still land, but nothing here will say so: the pages must not wait on it.
+    setStoreWork(false);
+}
+
+void SocketEventHandlers::setStoreWork(bool underWay)
+{
+    if (m_storeWork == underWay)
+        return;
+    m_storeWork = underWay;
+    m_bus.publish(QString::fromUtf16(kStoreWorkChangedEvent), underWay);
+}
 
 SocketEventHandlers::Reading SocketEventHandlers::decode(const QString &text)
 {
@@ -116,17 +139,43 @@ SocketEventHandlers::Reading SocketEventHandlers::decodePayload(const QByteArray
     } catch (const GzipError &error) {
         return std::string(error.what());
     }
-    // The screens' copy of a long field update takes as long to make as the update.
     auto *decoded = std::get_if<std::shared_ptr<Decoded>>(&reading);
-    if (decoded && event == SocketEvent::file) {
-        const json::value *type = (*decoded)->content->if_contains("type");
-        const json::value *data = (*decoded)->content->if_contains("data");
-        const json::value *list = data && data->is_object() ? data->get_object().if_contains("action") : nullptr;
-        if (type && type->is_string() && type->get_string() == "action" && list && list->is_array()
-            && list->get_array().size() >= kSlicedFrom && list->get_array().size() <= kMaxListEntries) {
-            (*decoded)->actionList = toVariant(*list);
+    if (!decoded || event != SocketEvent::file)
+        return reading;
+    // A list that is not plainly well formed takes the road of dispatch, which names its fault.
+    Decoded &read = **decoded;
+    const json::value *type = read.content->if_contains("type");
+    const json::value *dataValue = read.content->if_contains("data");
+    const json::object *data = dataValue ? dataValue->if_object() : nullptr;
+    if (!type || !type->is_string() || !data)
+        return reading;
+    const bool seen = type->get_string() == "seen";
+    if (!seen && type->get_string() != "action")
+        return reading;
+    const json::value *listValue = data->if_contains(seen ? "code" : "action");
+    const json::array *list = listValue ? listValue->if_array() : nullptr;
+    if (!list || list->size() > kMaxListEntries)
+        return reading;
+    if (seen) {
+        read.codes.reserve(list->size());
+        for (const json::value &code : *list) {
+            const auto number = integerOf(code);
+            if (!number) {
+                read.codes.clear();
+                return reading;
+            }
+            read.codes.push_back(*number);
         }
+        read.fileList = FileList::seen;
+    } else {
+        const json::value *key = data->if_contains("key");
+        if (!key || !key->is_string() || key->get_string() == "empty")
+            return reading;
+        // The screens' copy of a long field update takes as long to make as the update.
+        read.actionList = toVariant(*listValue);
+        read.fileList = FileList::updates;
     }
+    read.list = list;
     return reading;
 }
 
@@ -193,56 +242,112 @@ QCoro::Task<> SocketEventHandlers::pump()
             logDropped(next.event, fault->c_str());
             continue;
         }
-        const std::shared_ptr<const Decoded> event = std::get<std::shared_ptr<Decoded>>(*decoded);
-        if (!co_await lookUpAhead(*event, next.event))
-            co_return;
-        if (next.generation != m_hub.sessionGeneration() || m_hub.isLentToWorker() || !m_hub.isOpen()) {
-            logDropped(next.event, "its session ended while it was read");
-            m_ahead.reset();
-            continue;
+        std::shared_ptr<const Decoded> event = std::get<std::shared_ptr<Decoded>>(std::move(*decoded));
+        decoded.reset();
+        if (event->fileList != FileList::none) {
+            if (!co_await applyPrepared(event, next.generation))
+                co_return;
+        } else {
+            apply(*event, next.event);
         }
-        m_actionAhead = event->actionList ? &*event->actionList : nullptr;
-        apply(*event, next.event);
-        m_actionAhead = nullptr;
-        m_ahead.reset();
+        // A long event's JSON takes frames to free.
+        releaseOnWorker(std::move(event));
     }
     m_pumping = false;
 }
 
-QCoro::Task<bool> SocketEventHandlers::lookUpAhead(const Decoded &decoded, SocketEvent event)
+QCoro::Task<bool> SocketEventHandlers::applyPrepared(std::shared_ptr<const Decoded> decoded, quint64 generation)
 {
-    if (event != SocketEvent::file)
+    const std::shared_ptr<bool> alive = m_alive;
+    const json::object &message = *decoded->message;
+    const json::value *stamp = message.if_contains("timestamp");
+    const std::optional<qint64> timestamp = stamp ? integerOf(*stamp) : std::nullopt;
+    if (!timestamp) {
+        logDropped(SocketEvent::file, "the payload has no integer \"timestamp\"");
+        holdSyncTime(message);
         co_return true;
-    const json::value *typeValue = decoded.content->if_contains("type");
-    const json::value *dataValue = decoded.content->if_contains("data");
-    const json::object *data = dataValue ? dataValue->if_object() : nullptr;
-    const json::string *type = typeValue ? typeValue->if_string() : nullptr;
-    const bool seen = type && *type == "seen";
-    if (!data || !type || (!seen && *type != "action"))
-        co_return true;
-    const json::value *listValue = data->if_contains(seen ? "code" : "action");
-    const json::array *list = listValue ? listValue->if_array() : nullptr;
-    const json::value *stamp = decoded.message->if_contains("timestamp");
-    // A short list, or one the handler refuses anyway, is applied as it is.
-    if (!list || list->size() < kSlicedFrom || list->size() > kMaxListEntries || !stamp || !integerOf(*stamp))
-        co_return true;
-    std::vector<qint64> codes;
-    if (seen) {
-        codes.reserve(list->size());
-        for (const json::value &code : *list) {
-            const auto number = integerOf(code);
-            if (!number)
-                co_return true;
-            codes.push_back(*number);
-        }
     }
+    const auto sessionEnded = [&] {
+        return generation != m_hub.sessionGeneration() || m_hub.isLentToWorker() || !m_hub.isOpen();
+    };
+    // From the first slice until the notice, however the event ends; the handlers gone say
+    // it themselves.
+    setStoreWork(true);
+    struct WorkEnds {
+        SocketEventHandlers &handlers;
+        const std::shared_ptr<bool> &alive;
+        ~WorkEnds()
+        {
+            if (*alive)
+                handlers.setStoreWork(false);
+        }
+    } workEnds{*this, alive};
+    // Read as the file handler reads them, before anything is written.
+    QString type;
+    std::optional<QString> key;
+    const json::array *action = nullptr;
+    FileChanges changes;
+    PreparedFileWriteWorker::Outcome outcome = PreparedFileWriteWorker::Outcome::written;
+    try {
+        const json::object &data = decoded->content->at("data").get_object();
+        type = jsonString(*decoded->content, "type");
+        key = jsonStringOrNull(data, "key");
+        action = jsonListOrNull(data, "action");
+        if (decoded->fileList == FileList::updates) {
+            changes.key = jsonString(data, "key");
+            // The worker reads the updates: it holds the event until it is done.
+            changes.updates = std::shared_ptr<const json::array>(decoded, decoded->list);
+        }
+        const Slices slices = co_await prepareInSlices(*decoded, changes);
+        if (slices == Slices::gone)
+            co_return false;
+        if (slices == Slices::ended || sessionEnded()) {
+            logDropped(SocketEvent::file, "its session ended while it was read");
+            co_return true;
+        }
+        std::optional<PreparedFileWrite::SyncTime> syncTime;
+        if (const auto account = ServiceLocator::get<UserRepository>(m_hub)->accountWithSyncTime(*timestamp))
+            syncTime = PreparedFileWrite::SyncTime{account->id, account->updatedDate};
+        outcome = co_await PreparedFileWriteWorker::run(PreparedFileWrite(m_hub.store(), std::move(changes), syncTime));
+    } catch (const std::exception &error) {
+        // What dispatch would meet: the event is not handled, and nothing was written.
+        if (*alive)
+            noteFailure(SocketEvent::file, message, error);
+        co_return *alive;
+    }
+    if (!*alive)
+        co_return false;
+    using Outcome = PreparedFileWriteWorker::Outcome;
+    if (outcome == Outcome::closed || outcome == Outcome::stopped) {
+        logDropped(SocketEvent::file, "the store closed before it was written");
+    } else if (outcome == Outcome::failed) {
+        holdSyncTime(message);
+    } else if (sessionEnded()) {
+        // Written, with the sync time, for the account it came for; the screens now show
+        // another one.
+        logDropped(SocketEvent::file, "its session ended while it was written");
+    } else {
+        // The account's row took the sync time behind the hub's back.
+        m_hub.reloadCurrentUser();
+        m_actionAhead = decoded->actionList ? &*decoded->actionList : nullptr;
+        publishFileNotice(type, key, action, std::nullopt);
+        m_actionAhead = nullptr;
+    }
+    co_return true;
+}
 
+QCoro::Task<SocketEventHandlers::Slices> SocketEventHandlers::prepareInSlices(const Decoded &decoded, FileChanges &into)
+{
+    const bool seen = decoded.fileList == FileList::seen;
+    const std::size_t total = seen ? decoded.codes.size() : decoded.list->size();
     const std::shared_ptr<bool> alive = m_alive;
     const SessionStamp session(m_hub);
     FileRepository &files = *ServiceLocator::get<FileRepository>(m_hub);
-    auto ahead = std::make_unique<FileLookups>();
-    // Entries looked up between two looks at the clock.
-    constexpr std::size_t kStep = 64;
+    // Entries prepared between two looks at the clock.
+    constexpr std::size_t kStep = 16;
+    // A slice aims at three quarters of its budget: the rest is for its read's end and for
+    // the other processes of a busy machine, which take the core in the middle of a slice.
+    constexpr qint64 kAimNs = qint64(kSliceBudgetMs) * 1000000 * 3 / 4;
     m_lookingUp = true;
     struct Done {
         bool &flag;
@@ -253,44 +358,40 @@ QCoro::Task<bool> SocketEventHandlers::lookUpAhead(const Decoded &decoded, Socke
                 flag = false;
         }
     } done{m_lookingUp, alive};
-    try {
-        ahead->committedAt = m_hub.store().lastCommitted();
-        // No more files are found than are stored: room for them, so none is moved twice.
-        const std::size_t most = std::min<std::size_t>(list->size(), files.box<File>().count());
-        ahead->files.reserve(most);
-        if (!seen)
-            ahead->positionOf.reserve(qsizetype(most));
-        const std::size_t total = list->size();
-        std::size_t next = 0;
-        while (next < total) {
-            QElapsedTimer slice;
-            slice.start();
-            m_hub.store().read([&] {
-                while (next < total && slice.elapsed() < kSliceBudgetMs) {
-                    const std::size_t end = std::min(total, next + kStep);
-                    if (seen)
-                        files.lookUpFilesToMarkSeen(std::span<const qint64>(codes).subspan(next, end - next), *ahead);
-                    else
-                        files.lookUpNamedFiles(*list, next, end, *ahead);
-                    next = end;
-                }
-            });
-            m_longestSliceMs = std::max(m_longestSliceMs, slice.elapsed());
-            if (next == total)
-                break;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            if (!*alive)
-                co_return false;
-            // The caller drops an event whose session ended meanwhile.
-            if (!session.isCurrent() || m_hub.isLentToWorker() || !m_hub.isOpen())
-                co_return true;
-        }
-    } catch (const std::exception &) {
-        // The handler looks the files up itself and meets the fault as its own.
-        co_return true;
+    std::size_t next = 0;
+    while (next < total) {
+        QElapsedTimer slice;
+        slice.start();
+        const qint64 cpuBefore = threadCpuNs();
+        // The slice's longest step: it ends while two more would still fit its aim, leaving
+        // room for a step longer than the ones before. A step that the system made long
+        // (another process ran) counts for its own slice only.
+        qint64 longestStepNs = 0;
+        m_hub.store().read([&] {
+            for (bool first = true; next < total; first = false) {
+                const qint64 before = slice.nsecsElapsed();
+                if (!first && before + 2 * longestStepNs > kAimNs)
+                    break;
+                const std::size_t end = std::min(total, next + kStep);
+                if (seen)
+                    files.findFilesToMarkSeen(std::span<const qint64>(decoded.codes).subspan(next, end - next), into);
+                else
+                    files.prepareFieldUpdates(next, end, into);
+                next = end;
+                longestStepNs = std::max(longestStepNs, slice.nsecsElapsed() - before);
+            }
+        });
+        m_longestSliceNs = std::max(m_longestSliceNs, slice.nsecsElapsed());
+        m_longestSliceCpuNs = std::max(m_longestSliceCpuNs, threadCpuNs() - cpuBefore);
+        if (next == total)
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!*alive)
+            co_return Slices::gone;
+        if (!session.isCurrent() || m_hub.isLentToWorker() || !m_hub.isOpen())
+            co_return Slices::ended;
     }
-    m_ahead = std::move(ahead);
-    co_return true;
+    co_return Slices::done;
 }
 
 bool SocketEventHandlers::apply(const Decoded &decoded, SocketEvent event)
@@ -322,24 +423,29 @@ bool SocketEventHandlers::apply(const Decoded &decoded, SocketEvent event)
         else
             holdSyncTime(message);
     } catch (const std::exception &error) {
-        holdSyncTime(message);
-        // The kind of fault is safe to log: the readers name keys and types, never values.
-        qCWarning(lcRealtimeEvents).noquote()
-            << broadcastEventName(event) << "not handled:" << QString::fromUtf8(error.what());
+        noteFailure(event, message, error);
         handled = false;
-        // The failed action's writes were rolled back: the cached user is read again from
-        // what stayed, unless the store is closed (the first download holds it then).
-        try {
-            if (m_hub.isOpen())
-                m_hub.reloadCurrentUser();
-        } catch (const std::exception &) {
-        }
     }
     // A kick or popup asked for by a handler that succeeded runs even when the sync time
     // could not be stored: the store change it follows is made.
     if (auto callback = std::exchange(m_afterEvent, nullptr))
         callback();
     return handled;
+}
+
+void SocketEventHandlers::noteFailure(SocketEvent event, const json::object &message, const std::exception &error)
+{
+    holdSyncTime(message);
+    // The kind of fault is safe to log: the readers name keys and types, never values.
+    qCWarning(lcRealtimeEvents).noquote()
+        << broadcastEventName(event) << "not handled:" << QString::fromUtf8(error.what());
+    // The failed action's writes were rolled back: the cached user is read again from what
+    // stayed, unless the store is closed (the first download holds it then).
+    try {
+        if (m_hub.isOpen())
+            m_hub.reloadCurrentUser();
+    } catch (const std::exception &) {
+    }
 }
 
 void SocketEventHandlers::holdSyncTime(const json::object &message)

@@ -11,15 +11,17 @@
 #include <QCoro/QCoroTask>
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace dv {
 
-struct FileLookups;
+struct FileChanges;
 class LocalStore;
 class PageEventRegistry;
 struct User;
@@ -31,11 +33,15 @@ struct User;
 // nothing and leaves the sync time, so the next incremental sync brings the change again.
 //
 // handlePayload and dispatch run an event to its end inside one call. receive, the road
-// of the socket, queues it: the payload is inflated and read on a worker thread, and a
-// long list of files is looked up in slices of the interface thread's time with the event
-// loop running between them; the events still apply one at a time in the order they came,
-// and a handler's writes stay one write transaction with no wait inside. Main thread
-// only; the hub and the bus must outlive the handlers.
+// of the socket, queues it: the payload is inflated and read on a worker thread. A "seen"
+// or a field update (up to a whole agency's files) is then prepared in slices of the
+// interface thread's time, its files and their updates found with the event loop running
+// between the slices, and written on a worker (PreparedFileWriteWorker) in one transaction
+// with its sync time, each file read again there as it then is. The events still apply
+// one at a time in the order they came: the next one starts only when the one before it is
+// stored, and each is one write transaction with no wait inside (its sync time a second
+// one, but for those written on the worker). Main thread only; the hub
+// and the bus must outlive the handlers.
 class SocketEventHandlers {
 public:
     struct Callbacks {
@@ -53,9 +59,6 @@ public:
     // unread: two and a half times the files of the largest agency (100 000), so no real
     // event comes near it. The next sync brings what it meant.
     static constexpr std::size_t kMaxListEntries = 250'000;
-    // From this length on, receive looks a list's files up ahead in slices: a shorter list
-    // is looked up in less than one slice's time.
-    static constexpr std::size_t kSlicedFrom = 2'000;
     // A slice's time: half a frame at 60 Hz, so input and painting keep pace meanwhile.
     static constexpr int kSliceBudgetMs = 8;
 
@@ -69,10 +72,15 @@ public:
     void receive(QByteArray gzip, SocketEvent event);
     // Events are queued or being applied.
     bool isBusy() const { return m_pumping; }
-    // A long list is being looked up; the event loop runs between its slices.
+    // A list of files is being prepared; the event loop runs between its slices.
     bool isLookingUp() const { return m_lookingUp; }
-    // The longest time a slice of lookups held the interface thread so far.
-    qint64 longestSliceMs() const { return m_longestSliceMs; }
+    // A "seen" or a field update is being prepared or written on the worker; told on the bus
+    // as kStoreWorkChangedEvent.
+    bool isStoreWorkUnderWay() const { return m_storeWork; }
+    // The longest time a slice of the preparations held the interface thread so far, and
+    // the most processor time one took: the two part when other processes took the cores.
+    double longestSliceMs() const { return double(m_longestSliceNs) / 1e6; }
+    double longestSliceCpuMs() const { return double(m_longestSliceCpuNs) / 1e6; }
 
     // The gzipped payload as the socket delivers it: inflated, read as UTF-8 (malformed
     // sequences become U+FFFD) and dispatched. False when it was dropped or not handled.
@@ -102,12 +110,25 @@ public:
     bool onContactEvent(const boost::json::object &content, const boost::json::object &data);
 
 private:
+    // Which events take the prepared road, told apart while reading.
+    enum class FileList { none, seen, updates };
     struct Decoded {
         boost::json::value root;                        // in storage of its own
         const boost::json::object *message = nullptr;   // root, an object
         const boost::json::object *content = nullptr;   // its "content"
-        // The list of a long field update as the bus carries it, made with the reading.
+        // A "seen" whose codes are all integers, or a field update (but of "empty"), with a
+        // list within the bound.
+        FileList fileList = FileList::none;
+        const boost::json::array *list = nullptr;       // its codes or updates
+        std::vector<qint64> codes;                      // "seen"
+        // The list of a field update as the bus carries it, made with the reading.
         std::optional<QVariant> actionList;
+    };
+    // How a preparation in slices ended.
+    enum class Slices {
+        done,
+        ended,     // the session ended, or the store closed
+        gone,      // the handlers were destroyed
     };
     // A payload read, or the fault to log.
     using Reading = std::variant<std::shared_ptr<Decoded>, std::string>;
@@ -127,8 +148,16 @@ private:
     bool apply(const Decoded &decoded, SocketEvent event);
     // The queue of receive, one event at a time.
     QCoro::Task<> pump();
-    // The lookups of a long list, ahead of apply; false when the handlers are gone.
-    QCoro::Task<bool> lookUpAhead(const Decoded &decoded, SocketEvent event);
+    // A "seen" or a field update prepared in slices and written on the worker; false when the
+    // handlers are gone.
+    QCoro::Task<bool> applyPrepared(std::shared_ptr<const Decoded> decoded, quint64 generation);
+    QCoro::Task<Slices> prepareInSlices(const Decoded &decoded, FileChanges &into);
+    // The fault of an event whose action failed: logged, the sync time held, the cached user
+    // read again from what stayed.
+    void noteFailure(SocketEvent event, const boost::json::object &message, const std::exception &error);
+    // "property_notify" as the file handler publishes it.
+    void publishFileNotice(const QString &type, const std::optional<QString> &key,
+                           const boost::json::array *action, const std::optional<QString> &id);
 
     using Handler = bool (SocketEventHandlers::*)(const boost::json::object &content,
                                                   const boost::json::object &data);
@@ -142,6 +171,7 @@ private:
     void holdSyncTime(const boost::json::object &message);
     bool concernsSignedInUser(const User &user, const boost::json::object &data) const;
     void publish(const QString &eventName, const QString &type, const QString &id);
+    void setStoreWork(bool underWay);
     // {type, id} with the id as sent: a text, or null when there is none.
     void publishNullable(const QString &eventName, const QString &type, const std::optional<QString> &id);
     // Runs a handler's store work as one write transaction, so that a record that fails
@@ -159,12 +189,13 @@ private:
     std::deque<Pending> m_queue;
     bool m_pumping = false;
     bool m_lookingUp = false;
+    bool m_storeWork = false;
     // Cleared when the handlers go, for the queue's coroutine to see after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // What lookUpAhead found, for the handler of the event being applied.
-    std::unique_ptr<FileLookups> m_ahead;
+    // The bus's copy of the list of the field update being applied, made while reading.
     const QVariant *m_actionAhead = nullptr;
-    qint64 m_longestSliceMs = 0;
+    qint64 m_longestSliceNs = 0;
+    qint64 m_longestSliceCpuNs = 0;
 };
 
 } // namespace dv

@@ -5,6 +5,7 @@
 #include "repositories/HashtagRepository.h"
 #include "repositories/FileLocalSource.h"
 #include "repositories/FileRepository.h"
+#include "repositories/PreparedFileWriteWorker.h"
 #include "repositories/ShelfRepository.h"
 #include "server/JsonFields.h"
 #include "store/entities/FileInfo.h"
@@ -16,6 +17,7 @@
 
 #include "BatchGate.h"
 #include "TestHelpers.h"
+#include "WriteGate.h"
 
 #include <boost/json/parse.hpp>
 
@@ -322,24 +324,27 @@ TEST_F(FileOperationsTest, SeenMarksAreRemovedOnceForVisibleFiles)
     EXPECT_EQ(stored("hidden").notSeen, QStringList{text("a-reza")}) << "the agent may not see it";
 }
 
-// Files looked up ahead of the write are what it stores only while nothing was committed
-// since: a change made in between is kept, and the files are looked up again.
-TEST_F(FileOperationsTest, FilesLookedUpAheadAreTakenOnlyWhileNothingWasCommittedSince)
+// Changes found ahead of their write keep only which files and which updates: the write
+// reads each file again, so a change committed in between stays beside the event's, a file
+// removed in between is not brought back, and the sync time joins the same transaction.
+TEST_F(FileOperationsTest, ChangesFoundAheadApplyToTheFilesAsTheWriteFindsThem)
 {
     const json::array pins = json::parse(R"([{"file_id":"pinned","value":true},{"file_id":"none","value":true},
-        {"file_id":"pinned","value":true}])").as_array();
-    const std::vector<qint64> codes{11, 99};
+        {"file_id":"pinned","value":true},{"file_id":"gone","value":true}])").as_array();
+    const std::vector<qint64> codes{11, 99, 11, 12};
     struct Step {
         const char *name;
         const char *file;
-        std::function<void(FileLookups &)> lookUp;
-        std::function<void(FileLookups &)> write;
+        std::function<void(FileChanges &)> find;
     };
     const Step steps[] = {
-        {"seen", "seen", [&](FileLookups &ahead) { files->lookUpFilesToMarkSeen(codes, ahead); },
-         [&](FileLookups &ahead) { files->markFilesSeen(codes, &ahead); }},
-        {"pins", "pinned", [&](FileLookups &ahead) { files->lookUpNamedFiles(pins, 0, pins.size(), ahead); },
-         [&](FileLookups &ahead) { EXPECT_TRUE(files->applyFileFieldUpdates(text("status.pin"), pins, &ahead)); }},
+        {"seen", "seen", [&](FileChanges &changes) { files->findFilesToMarkSeen(codes, changes); }},
+        {"pins", "pinned",
+         [&](FileChanges &changes) {
+             changes.key = text("status.pin");
+             changes.updates = std::shared_ptr<const json::array>(std::shared_ptr<void>(), &pins);
+             files->prepareFieldUpdates(0, pins.size(), changes);
+         }},
     };
     for (const bool commitBetween : {false, true}) {
         for (const Step &step : steps) {
@@ -347,30 +352,47 @@ TEST_F(FileOperationsTest, FilesLookedUpAheadAreTakenOnlyWhileNothingWasCommitte
             files->box<File>().removeAll();
             named("seen", 1, [](File &f) { f.autoCode = 11; f.notSeen = QStringList{text("u-aftab")}; f.description = text("old"); });
             named("pinned", 1, [](File &f) { f.description = text("old"); });
+            named("gone", 1, [](File &f) { f.autoCode = 12; f.notSeen = QStringList{text("u-aftab")}; });
 
-            FileLookups ahead;
-            ahead.committedAt = files->hub().store().lastCommitted();
-            step.lookUp(ahead);
-            ASSERT_EQ(ahead.files.size(), 1u);
-            EXPECT_EQ(ahead.files[0].serverId, text(step.file));
+            FileChanges changes;
+            step.find(changes);
             EXPECT_EQ(stored("seen").notSeen, QStringList{text("u-aftab")}) << "nothing stored yet";
-            // What only the lookups hold shows whether the write took them.
-            ahead.files[0].description = text("ahead");
             if (commitBetween) {
                 File file = stored(step.file);
                 file.description = text("new");
                 files->put(file);
+                files->removeByServerId(text("gone"));
             }
-            step.write(ahead);
+            const quint64 before = hub().store().lastCommitted();
+            PreparedFileWrite(hub().store(), std::move(changes), PreparedFileWrite::SyncTime{owner.id, 4242}).commit();
+            EXPECT_EQ(hub().store().lastCommitted(), before + 1) << "one transaction";
             const bool marks = std::strcmp(step.name, "seen") == 0;
             EXPECT_EQ(stored("seen").notSeen, marks ? QStringList() : QStringList{text("u-aftab")});
-            if (std::strcmp(step.name, "pins") == 0) {
-                EXPECT_EQ(stored("pinned").pin, QStringList{text("u-aftab")});
+            if (!marks) {
+                EXPECT_EQ(stored("pinned").pin, QStringList{text("u-aftab")}) << "named twice, pinned once";
             }
-            EXPECT_EQ(stored(step.file).description, text(commitBetween ? "new" : "ahead"));
-            EXPECT_EQ(files->box<File>().count(), 2u);
+            EXPECT_EQ(stored(step.file).description, text(commitBetween ? "new" : "old"));
+            EXPECT_EQ(files->box<File>().count(), commitBetween ? 2u : 3u) << "a removed file stays removed";
+            if (!commitBetween) {
+                EXPECT_EQ(stored("gone").notSeen.value_or(QStringList()).isEmpty(), marks);
+            }
+            EXPECT_EQ(repo<UserRepository>()->getById<User>(owner.id)->updatedDate, 4242);
         }
     }
+}
+
+// An update the write could not read is refused while the changes are found, before
+// anything is written, as the one-call road refuses it.
+TEST_F(FileOperationsTest, AnUpdateThatDoesNotReadIsRefusedWhileFound)
+{
+    named("pinned", 1);
+    const json::array pins = json::parse(R"([{"file_id":"pinned","value":true},{"file_id":"pinned"}])").as_array();
+    FileChanges changes;
+    changes.key = text("status.pin");
+    changes.updates = std::shared_ptr<const json::array>(std::shared_ptr<void>(), &pins);
+    EXPECT_THROW(files->prepareFieldUpdates(0, pins.size(), changes), JsonTypeError);
+    EXPECT_THROW(files->applyFileFieldUpdates(text("status.pin"), pins), JsonTypeError);
+    EXPECT_FALSE(stored("pinned").pin.has_value());
 }
 
 // A die batch removes each file it names once, also one named twice, and no other.
@@ -742,4 +764,162 @@ TEST_F(ChannelUnpublishWorkerTest, QuittingFinishesTheBatchUnderWayAndStartsNoMo
     EXPECT_EQ(countStatus(AdStatus::unpublished), 101);
     ASSERT_TRUE(waitForAnswer());
     EXPECT_FALSE(**answer);
+}
+
+namespace {
+
+// Three hundred files unseen by the owner, their marks taken off on the event write's
+// worker, held before its transaction while the test changes the world around it.
+class PreparedFileWriteWorkerTest : public FileOperationsTest {
+protected:
+    void SetUp() override
+    {
+        FileOperationsTest::SetUp();
+        other = makeUser("u-other", "املاک دیگر", UserType::user);
+        std::vector<File> list;
+        for (int i = 1; i <= 300; ++i) {
+            File file;
+            file.serverId = u"s-%1"_s.arg(i);
+            file.autoCode = 1000 + i;
+            file.tradeType = 1;
+            file.user.setTargetId(owner.id);
+            file.notSeen = QStringList{u"u-aftab"_s};
+            list.push_back(std::move(file));
+        }
+        files->putMany(list);
+        gate = WriteGate::install();
+    }
+    void TearDown() override
+    {
+        gate->lift();
+        FileOperationsTest::TearDown();
+    }
+    // The owner's "seen" of every file, started and held at the gate.
+    void startHeld()
+    {
+        FileChanges changes;
+        std::vector<qint64> codes;
+        for (int i = 1; i <= 300; ++i)
+            codes.push_back(1000 + i);
+        files->findFilesToMarkSeen(codes, changes);
+        ASSERT_EQ(changes.seen.size(), 300u);
+        running = keepOutcome(PreparedFileWriteWorker::run(
+            PreparedFileWrite(hub().store(), std::move(changes), PreparedFileWrite::SyncTime{owner.id, 4242})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
+    }
+    bool waitForOutcome()
+    {
+        return QTest::qWaitFor([&] { return outcome->has_value(); }, kPatience);
+    }
+    int unseen()
+    {
+        int count = 0;
+        for (const File &file : files->getAll<File>())
+            count += file.notSeen && file.notSeen->contains(u"u-aftab"_s);
+        return count;
+    }
+    qint64 syncTimeOf(const User &user) { return repo<UserRepository>()->getById<User>(user.id)->updatedDate; }
+
+    static QCoro::Task<> keepOutcome(QCoro::Task<PreparedFileWriteWorker::Outcome> run,
+                                     std::shared_ptr<std::optional<PreparedFileWriteWorker::Outcome>> into)
+    {
+        *into = co_await std::move(run);
+    }
+    QCoro::Task<> keepOutcome(QCoro::Task<PreparedFileWriteWorker::Outcome> run)
+    {
+        return keepOutcome(std::move(run), outcome);
+    }
+
+    User other;
+    std::shared_ptr<WriteGate> gate;
+    std::shared_ptr<std::optional<PreparedFileWriteWorker::Outcome>> outcome =
+        std::make_shared<std::optional<PreparedFileWriteWorker::Outcome>>();
+    std::optional<QCoro::Task<>> running;
+};
+
+using Outcome = PreparedFileWriteWorker::Outcome;
+
+} // namespace
+
+// The write runs on another thread while the event loop goes on and readers see none of it;
+// a write of the interface thread meanwhile lands and stays; then the event's change and its
+// sync time land in one transaction.
+TEST_F(PreparedFileWriteWorkerTest, RunsOffTheInterfaceThreadAsOneTransaction)
+{
+    startHeld();
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, kPatience));
+    EXPECT_FALSE(outcome->has_value());
+    File edited = stored("s-7");
+    edited.description = u"بازسازی شده"_s;
+    files->put(edited);
+    EXPECT_EQ(unseen(), 300);
+
+    const quint64 before = hub().store().lastCommitted();
+    gate->release();
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(**outcome, Outcome::written);
+    EXPECT_EQ(hub().store().lastCommitted(), before + 1);
+    EXPECT_NE(gate->threads.at(0), std::this_thread::get_id());
+    EXPECT_EQ(unseen(), 0);
+    EXPECT_EQ(stored("s-7").description, u"بازسازی شده"_s);
+    EXPECT_EQ(syncTimeOf(owner), 4242);
+}
+
+// The store closed before the write began, or its hub gone with it: nothing is stored, as a
+// new hub over the same folder shows.
+TEST_F(PreparedFileWriteWorkerTest, AStoreClosedBeforeTheWriteStoresNothing)
+{
+    for (const bool hubGone : {false, true}) {
+        SCOPED_TRACE(hubGone ? "the hub gone" : "the store closed");
+        outcome->reset();
+        gate->lift();
+        gate = WriteGate::install();
+        startHeld();
+        if (hubGone) {
+            files.reset();
+            destroyHub();
+        } else {
+            hub().closeOrReopen(false);
+        }
+        gate->release();
+        ASSERT_TRUE(waitForOutcome());
+        EXPECT_EQ(**outcome, Outcome::closed);
+        if (hubGone) {
+            openNewHub();
+        } else {
+            hub().closeOrReopen(true);
+        }
+        files = repo<FileRepository>();
+        EXPECT_EQ(unseen(), 300);
+        EXPECT_EQ(syncTimeOf(owner), 0);
+    }
+}
+
+// The account is the event's: another one signed in meanwhile keeps its row, and the first
+// one's files and sync time take the change.
+TEST_F(PreparedFileWriteWorkerTest, AnotherAccountSignedInMeanwhileLeavesTheEventItsAccount)
+{
+    startHeld();
+    signIn(other);
+    gate->release();
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(**outcome, Outcome::written);
+    EXPECT_EQ(unseen(), 0);
+    EXPECT_EQ(syncTimeOf(owner), 4242);
+    EXPECT_EQ(syncTimeOf(other), 0);
+}
+
+// At the app's quit a write that has not begun does not begin, and the call returns only
+// once the worker has let go of the store.
+TEST_F(PreparedFileWriteWorkerTest, QuittingStartsNoWriteThatHasNotBegun)
+{
+    startHeld();
+    gate->releaseAtStop();
+    PreparedFileWriteWorker::stopRunning();
+    EXPECT_EQ(unseen(), 300);
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(**outcome, Outcome::stopped);
+    EXPECT_EQ(syncTimeOf(owner), 0);
 }

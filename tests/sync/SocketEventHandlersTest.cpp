@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "WriteGate.h"
 
 #include "common/state/PageEventRegistry.h"
 #include "platform/TokenProtection.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace json = boost::json;
 using namespace dv;
@@ -36,6 +38,8 @@ using namespace dv;
 namespace {
 
 using dv::test::u8;
+using dv::test::WriteGate;
+using dv::test::kPatience;
 
 QByteArray gzipped(const QByteArray &bytes)
 {
@@ -493,7 +497,7 @@ public:
 #else
     static constexpr std::size_t kLongList = SocketEventHandlers::kMaxListEntries;
 #endif
-    static_assert(kLongList >= 10 * SocketEventHandlers::kSlicedFrom);
+    static_assert(kLongList >= 20'000, "many slices long");
     // The wait only bounds a hang, it times nothing.
     static constexpr int kLongListPatience = 300000;
 
@@ -502,15 +506,7 @@ public:
         SocketEventHandlersTest::SetUp();
         signIn(owner);
         hub.reloadCurrentUser();
-        for (const auto &[id, code] : {std::pair{"f1", 101}, std::pair{"f2", 102}}) {
-            File file;
-            file.serverId = u8(id);
-            file.autoCode = code;
-            file.tradeType = 1;
-            file.user.setTargetId(owner.id);
-            file.notSeen = QStringList{u8("o1")};
-            files().put(file);
-        }
+        putFiles();
         for (const char *name : {"property_notify", "note_notify"}) {
             const QString event = QString::fromUtf8(name);
             bus.subscribe(event,
@@ -521,6 +517,26 @@ public:
         }
     }
 
+    // f1 and f2 as they start, and nothing else; the sync time 0 and not held.
+    void putFiles()
+    {
+        files().box<File>().removeAll();
+        for (const auto &[id, code] : {std::pair{"f1", 101}, std::pair{"f2", 102}}) {
+            File file;
+            file.serverId = u8(id);
+            file.autoCode = code;
+            file.tradeType = 1;
+            file.user.setTargetId(owner.id);
+            file.notSeen = QStringList{u8("o1")};
+            files().put(file);
+        }
+        users().noteSyncStarted();
+        users().saveSyncTimeOfSync(std::numeric_limits<qint64>::max());
+        User account = *users().getById<User>(ObjectId(owner.id));
+        account.updatedDate = 0;
+        users().save(account);
+        syncsAsked = 0;
+    }
     FileRepository &files() { return *ServiceLocator::get<FileRepository>(hub); }
     QStringList notSeen(const char *id) { return files().findByServerId(u8(id))->notSeen.value_or(QStringList()); }
     QByteArray storeHash()
@@ -677,5 +693,200 @@ TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
         EXPECT_EQ(storeHash(), before);
         EXPECT_TRUE(fileEvents.isEmpty());
         EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});
+    }
+}
+
+namespace {
+
+// What the screens and the next sync can see of an event: f1 and f2, every notice, the sync
+// time and whether it is held.
+struct Seen {
+    QStringList files;
+    std::vector<QVariantMap> notices;
+    qint64 syncTime = 0;
+    bool held = false;
+    int syncsAsked = 0;
+    bool operator==(const Seen &) const = default;
+};
+
+class FileListRoadsTest : public LongFileListsTest {
+public:
+    void SetUp() override
+    {
+        LongFileListsTest::SetUp();
+        bus.subscribe(QStringLiteral("property_notify"),
+                      makeEventCallback([this](const QVariant &value, const EventReply &) { notices.push_back(value.toMap()); }),
+                      QStringLiteral("roads"));
+        bus.subscribe(QStringLiteral("store_work_changed"),
+                      makeEventCallback([this](const QVariant &value, const EventReply &) { storeWork.push_back(value.toBool()); }),
+                      QStringLiteral("roads"));
+    }
+    void TearDown() override
+    {
+        // A test that stopped early must not leave a worker held.
+        if (gate)
+            gate->lift();
+        LongFileListsTest::TearDown();
+    }
+    Seen seen()
+    {
+        Seen out;
+        for (const char *id : {"f1", "f2"}) {
+            const auto file = files().findByServerId(u8(id));
+            out.files.append(!file ? u8("-")
+                                   : QStringLiteral("%1 notSeen=%2 pin=%3 label=%4 agent=%5 bin=%6")
+                                         .arg(u8(id), file->notSeen.value_or(QStringList()).join(u','),
+                                              file->pin ? file->pin->join(u',') : u8("none"))
+                                         .arg(file->label)
+                                         .arg(file->agent.targetId())
+                                         .arg(file->recycleBin));
+        }
+        out.notices = notices;
+        out.syncTime = syncTime();
+        out.held = users().syncTimeHeldAt().has_value();
+        out.syncsAsked = syncsAsked;
+        return out;
+    }
+    bool receiveAndWait(const std::string &content, qint64 timestamp)
+    {
+        handlers->receive(payload(content, timestamp), SocketEvent::file);
+        return QTest::qWaitFor([&] { return !handlers->isBusy(); }, kPatience);
+    }
+
+    std::vector<QVariantMap> notices;
+    // What the pages were told of the store work, in order.
+    std::vector<bool> storeWork;
+    std::shared_ptr<WriteGate> gate;
+};
+
+} // namespace
+
+// The socket's road of a "seen" or a field update, prepared in slices and written on the
+// worker, stores and tells exactly what dispatch does in one call: also for updates that
+// do not read, which change nothing, tell nothing and hold the sync time.
+TEST_F(FileListRoadsTest, TheSocketsRoadStoresAndTellsWhatDispatchDoes)
+{
+    struct Case {
+        const char *name;
+        const char *content;
+    };
+    const Case cases[] = {
+        {"seen of both, one twice", R"({"type":"seen","data":{"code":[101,102,101,999]}})"},
+        {"one file seen", R"({"type":"seen","data":{"code":[102]}})"},
+        {"pins", R"({"type":"action","data":{"key":"status.pin","action":[{"file_id":"f1","value":true},
+            {"file_id":"x","value":true},{"file_id":"f1","value":false},{"file_id":"f2","value":true}]}})"},
+        {"labels", R"({"type":"action","data":{"key":"label","action":[{"file_id":"f2","value":4}]}})"},
+        {"agents", R"({"type":"action","data":{"key":"assign_to","action":[{"file_id":"f1","agent_id":"g1"},
+            {"file_id":"f2","agent_id":"nobody"}]}})"},
+        {"to the bin", R"({"type":"action","data":{"key":"status.delete","action":[{"file_id":"f1","value":true}]}})"},
+        {"removed", R"({"type":"action","data":{"key":"die","action":[{"file_id":"f2"},{"file_id":"f2"}]}})"},
+        {"an update that does not read", R"({"type":"action","data":{"key":"label","action":[{"file_id":"f1","value":2},
+            {"file_id":"f2","value":"two"}]}})"},
+        {"an update that is no object", R"({"type":"action","data":{"key":"label","action":[{"file_id":"f1","value":2},7]}})"},
+        {"a code that is no number", R"({"type":"seen","data":{"code":[101,"102"]}})"},
+        {"a key that is no text", R"({"type":"seen","data":{"key":5,"code":[101]}})"},
+    };
+    qint64 timestamp = 1700000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = c.content;
+        putFiles();
+        notices.clear();
+        const std::string text = R"({"content":)" + content + R"(,"timestamp":)" + std::to_string(++timestamp) + "}";
+        handlers->dispatch(QString::fromStdString(text), SocketEvent::file);
+        const Seen byDispatch = seen();
+        putFiles();
+        notices.clear();
+        ASSERT_TRUE(receiveAndWait(content, timestamp));
+        EXPECT_EQ(seen(), byDispatch) << byDispatch.files.join(u'|').toStdString() << " / "
+                                      << seen().files.join(u'|').toStdString();
+    }
+}
+
+// A later event never overtakes the store effect of one written on the worker: a "seen"
+// then a send of the same file leaves it unseen, the notices come in order, and the sync
+// time is the later one's.
+TEST_F(FileListRoadsTest, ALaterEventWaitsForTheWorkersWrite)
+{
+    gate = WriteGate::install();
+    handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1700000000), SocketEvent::file);
+    handlers->receive(payload(R"({"type":"send","data":{"register_id":"o1","file":{"_id":"f1","type":1,"trade_ref":1,
+        "user_ref":"o1","code":{"auto":101,"manual":null},"status":{"delete":false,"is_private":false,"ad":0}}}})",
+                              1700000001),
+                      SocketEvent::file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")}) << "the seen is not written yet";
+    EXPECT_TRUE(notices.empty()) << "and the send waits behind it";
+    EXPECT_EQ(storeWork, std::vector<bool>{true}) << "the pages show the work under way";
+    EXPECT_TRUE(handlers->isStoreWorkUnderWay());
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kPatience));
+    gate->lift();
+    EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].value(u8("type")), u8("seen"));
+    EXPECT_EQ(notices[1].value(u8("type")), u8("send"));
+    EXPECT_EQ(syncTime(), 1700000001);
+    EXPECT_EQ(storeWork, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(handlers->isStoreWorkUnderWay());
+}
+
+// While the worker waits to write: the store closed or the app quitting stores nothing and
+// tells nobody; another account signed in leaves the event its own account, written but not
+// told to the new session; the handlers gone, the write still lands whole and nothing is told.
+TEST_F(FileListRoadsTest, TheWorkersWriteAcrossTheSessionsEnd)
+{
+    User other = person("o2", UserType::user, nullptr);
+    enum class End { storeClosed, quitting, accountChanged, handlersGone };
+    struct Case {
+        const char *name;
+        End end;
+        QStringList f1NotSeen;
+        qint64 ownersSyncTime;
+    };
+    const Case cases[] = {
+        {"the store closed", End::storeClosed, QStringList{u8("o1")}, 0},
+        {"the app quitting", End::quitting, QStringList{u8("o1")}, 0},
+        {"another account signed in", End::accountChanged, QStringList(), 1700000000},
+        {"the handlers gone", End::handlersGone, QStringList(), 1700000000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!handlers)
+            handlers = std::make_unique<SocketEventHandlers>(hub, bus, SocketEventHandlers::Callbacks{});
+        signIn(owner);
+        hub.reloadCurrentUser();
+        putFiles();
+        notices.clear();
+        storeWork.clear();
+        gate = WriteGate::install();
+        handlers->receive(payload(R"({"type":"seen","data":{"code":[101]}})", 1700000000), SocketEvent::file);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held() == 1; }, kPatience));
+        EXPECT_EQ(storeWork, std::vector<bool>{true});
+        if (c.end == End::storeClosed) {
+            hub.closeOrReopen(false);
+        } else if (c.end == End::quitting) {
+            gate->releaseAtStop();
+            PreparedFileWriteWorker::stopRunning();
+        } else if (c.end == End::accountChanged) {
+            signIn(other);
+            hub.reloadCurrentUser();
+        } else {
+            handlers.reset();
+        }
+        gate->lift();
+        if (handlers) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kPatience));
+        }
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        hub.closeOrReopen(true);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(storeWork, (std::vector<bool>{true, false})) << "no page is left showing work under way";
+        EXPECT_EQ(notSeen("f1"), c.f1NotSeen);
+        EXPECT_EQ(syncTime(), c.ownersSyncTime);
+        EXPECT_EQ(users().getById<User>(ObjectId(other.id))->updatedDate, 0);
     }
 }

@@ -11,6 +11,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 
+#include <utility>
+
 namespace dv {
 
 namespace {
@@ -20,8 +22,6 @@ constexpr int kDrawerWidth = 300;
 
 } // namespace
 
-// The badge slot: a circle with the offline icon that slides in from the left when
-// shown and back out when hidden.
 // The dimmed page beside an open drawer; a tap on it closes the drawer.
 class PageScaffold::Barrier : public QWidget {
 public:
@@ -39,9 +39,11 @@ private:
     PageScaffold *m_scaffold;
 };
 
+// A badge slot: a circle with its icon that slides in from the left when shown and back
+// out when hidden.
 class PageScaffold::Badge : public QWidget {
 public:
-    explicit Badge(QWidget *parent) : QWidget(parent)
+    Badge(QString icon, QWidget *parent) : QWidget(parent), m_icon(std::move(icon))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         m_slide.setDuration(300);
@@ -81,10 +83,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppPalette::background());
         painter.drawEllipse(circle);
-        AppIcon::mdi(QStringLiteral("wifiOff")).paint(painter, circle, 22, AppPalette::actionIcon());
+        AppIcon::mdi(m_icon).paint(painter, circle, 22, AppPalette::actionIcon());
     }
 
 private:
+    QString m_icon;
     bool m_shown = false;
     double m_offset = -1.0;
     QVariantAnimation m_slide;
@@ -103,7 +106,8 @@ PageScaffold::PageScaffold(Options options, QWidget *parent) : QWidget(parent), 
     }
     m_barrier = new Barrier(this);
     m_barrier->hide();
-    m_badgeView = new Badge(this);
+    m_badgeView = new Badge(QStringLiteral("wifiOff"), this);
+    m_workBadgeView = new Badge(QStringLiteral("databaseSync"), this);
 
     m_statusColor = m_options.statusColor.value_or(ThemeColor(PaletteSlot::header)).resolve();
     SystemChrome::apply({m_statusColor, m_options.lightStatusIcons.value_or(true)});
@@ -117,6 +121,9 @@ PageScaffold::PageScaffold(Options options, QWidget *parent) : QWidget(parent), 
         m_online = m_session->isRealtimeConnected();
         m_badge = !m_online;
         m_badgeView->setShown(m_badge, false);
+        m_storeWork = m_session->isStoreWorkUnderWay();
+        m_workBadge = m_storeWork;
+        m_workBadgeView->setShown(m_workBadge, false);
         // Fixed or clock-made keys could be shared by two open pages; each gets its own.
         m_ownerKey = PageEventRegistry::uniqueOwnerKey(u"page_scaffold");
         m_registry = &m_session->pageEvents();
@@ -125,6 +132,12 @@ PageScaffold::PageScaffold(Options options, QWidget *parent) : QWidget(parent), 
                               makeEventCallback([self](const QVariant &value, const EventReply &) {
                                   if (self)
                                       self->onlineChanged(value.toBool());
+                              }),
+                              m_ownerKey);
+        m_registry->subscribe(QString::fromUtf16(kStoreWorkChangedEvent),
+                              makeEventCallback([self](const QVariant &value, const EventReply &) {
+                                  if (self)
+                                      self->storeWorkChanged(value.toBool());
                               }),
                               m_ownerKey);
     }
@@ -188,6 +201,27 @@ void PageScaffold::setBadge(bool shown)
     update();
 }
 
+void PageScaffold::storeWorkChanged(bool underWay)
+{
+    m_storeWork = underWay;
+    if (!underWay) {
+        setWorkBadge(false);
+        return;
+    }
+    KitTimer::singleShot(kBadgeDelayMs, this, [this] {
+        if (m_storeWork)
+            setWorkBadge(true);
+    });
+}
+
+void PageScaffold::setWorkBadge(bool shown)
+{
+    m_workBadge = shown;
+    m_workBadgeView->setShown(shown, isVisible());
+}
+
+QRect PageScaffold::storeWorkSlot() const { return badgeSlot().translated(kBadgeSize + 2 * kBadgeGap, 0); }
+
 QRect PageScaffold::badgeSlot() const
 {
     const int bottom = AppGlobals::multiWindowMode() ? 60 : 10;
@@ -199,10 +233,12 @@ void PageScaffold::placeChildren()
     const int room = AppGlobals::multiWindowMode() ? kTabBarRoom : 0;
     if (m_options.body)
         m_options.body->setGeometry(0, 0, width(), std::max(0, height() - room));
-    // The row of the badge slot, two gaps and a slot that stays empty.
+    // The row of the offline slot, two gaps and the store work's slot.
     const QRect slot = badgeSlot();
     m_badgeView->setGeometry(slot.left(), slot.top(), kBadgeSize + 2 * kBadgeGap + kBadgeSize, kBadgeSize);
     m_badgeView->raise();
+    m_workBadgeView->setGeometry(storeWorkSlot());
+    m_workBadgeView->raise();
     m_barrier->setGeometry(rect());
     if (m_options.drawer && m_drawerOpen) {
         m_barrier->raise();

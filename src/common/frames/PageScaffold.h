@@ -16,7 +16,8 @@ class SessionEvents;
 // The outer frame of a page: right to left, the page background, an optional side
 // drawer and the status-bar colour; room for the desktop shell's tab bar in
 // multi-window mode, and a small badge in the bottom-left corner while the realtime
-// connection is down.
+// connection is down; beside it, another while a realtime event's long store work runs
+// (a "seen" or an update of a whole agency's files), since the lists change only after it.
 class PageScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -42,15 +43,18 @@ public:
 
     bool isOnline() const { return m_online; }
     bool showsOfflineBadge() const { return m_badge; }
+    bool showsStoreWorkBadge() const { return m_workBadge; }
     // The badge's place, in the scaffold's coordinates (also while it is hidden).
     QRect badgeSlot() const;
+    QRect storeWorkSlot() const;
     QString ownerKey() const { return m_ownerKey; }
 
     void openDrawer();
     void closeDrawer();
     bool isDrawerOpen() const { return m_drawerOpen; }
 
-    // The delay between a lost connection and the badge sliding in.
+    // The delay between a lost connection, or the start of store work, and its badge sliding
+    // in: a short drop or an everyday event shows nothing.
     static constexpr int kBadgeDelayMs = 350;
 
 protected:
@@ -64,6 +68,8 @@ private:
     void attachToSession();
     void onlineChanged(bool online);
     void setBadge(bool shown);
+    void storeWorkChanged(bool underWay);
+    void setWorkBadge(bool shown);
     void placeChildren();
 
     Options m_options;
@@ -73,10 +79,13 @@ private:
     QString m_ownerKey;
     bool m_online = true;
     bool m_badge = false;
+    bool m_storeWork = false;
+    bool m_workBadge = false;
     bool m_attached = false;
     bool m_drawerOpen = false;
     Barrier *m_barrier;
     Badge *m_badgeView;
+    Badge *m_workBadgeView;
 };
 
 } // namespace dv

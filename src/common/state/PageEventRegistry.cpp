@@ -1,16 +1,59 @@
 #include "common/state/PageEventRegistry.h"
 
+#include "common/state/WorkerFuture.h"
+
 #include <QtCore/QDebug>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
 
 #include <atomic>
 #include <exception>
 
 namespace dv {
 
+namespace {
+
+bool isList(const QVariant &value) { return value.typeId() == QMetaType::QVariantList; }
+bool isMap(const QVariant &value) { return value.typeId() == QMetaType::QVariantMap; }
+
+qsizetype sizeOf(const QVariant &value)
+{
+    if (isList(value))
+        return static_cast<const QVariantList *>(value.constData())->size();
+    return isMap(value) ? static_cast<const QVariantMap *>(value.constData())->size() : 0;
+}
+
+// Above this a value dropped by the bus is freed on a pool thread: the list of a field update
+// over a whole agency takes a fifth of a second to free.
+constexpr qsizetype kLongValue = 1000;
+
+// A list, or a map and the lists and maps it holds: a notice's payload and its members.
+bool isLong(const QVariant &value)
+{
+    qsizetype count = sizeOf(value);
+    if (isMap(value)) {
+        for (const QVariant &member : *static_cast<const QVariantMap *>(value.constData()))
+            count += sizeOf(member);
+    }
+    return count > kLongValue;
+}
+
+void letGo(QVariant value)
+{
+    if (isLong(value))
+        releaseOnWorker(std::move(value));
+}
+
+} // namespace
+
 EventCallback makeEventCallback(EventCallbackFunction function)
 {
     return std::make_shared<const EventCallbackFunction>(std::move(function));
 }
+
+EventNotifier::~EventNotifier() { letGo(std::move(m_value)); }
+
+void EventNotifier::setValue(const QVariant &value) { letGo(std::exchange(m_value, value)); }
 
 void EventNotifier::addListener(const EventCallback &callback)
 {
@@ -93,7 +136,9 @@ void PageEventRegistry::publish(const QString &eventName, const QVariant &value)
         return;
     // Held here so that a listener that drops the event cannot free it mid-round.
     const std::shared_ptr<EventNotifier> notifier = notifierFor(eventName);
-    if (value.isValid() && value != notifier->value())
+    // A list or a map is a new value each time it is published: comparing two field updates
+    // element by element would cost as much as making them.
+    if (value.isValid() && (isList(value) || isMap(value) || value != notifier->value()))
         notifier->setValue(value);
     notifier->notifyListeners();
 }

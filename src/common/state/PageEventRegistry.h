@@ -13,6 +13,9 @@ namespace dv {
 
 // Published with true when the realtime socket connects and false when it drops.
 inline constexpr const char16_t *kOnlineChangedEvent = u"online_changed";
+// Published with true when a realtime event starts its long store work (its files found in
+// slices, then written on a worker) and false once it has ended, for the pages to show it.
+inline constexpr const char16_t *kStoreWorkChangedEvent = u"store_work_changed";
 
 // The optional reply function handed to an event callback; notifications pass none.
 using EventReply = std::function<void(const QVariant &value)>;
@@ -26,8 +29,13 @@ EventCallback makeEventCallback(EventCallbackFunction function);
 // The listeners of one event name and the last value published with it.
 class EventNotifier {
 public:
+    EventNotifier() = default;
+    ~EventNotifier();
+    EventNotifier(const EventNotifier &) = delete;
+    EventNotifier &operator=(const EventNotifier &) = delete;
+
     const QVariant &value() const { return m_value; }
-    void setValue(const QVariant &value) { m_value = value; }
+    void setValue(const QVariant &value);
 
     const QList<EventCallback> &listeners() const { return m_listeners; }
     bool hasListeners() const { return !m_listeners.isEmpty(); }

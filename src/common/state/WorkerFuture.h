@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
 #include <QtCore/QFutureWatcher>
+#include <QtCore/QThreadPool>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace dv {
 
@@ -26,7 +30,21 @@ QCoro::Task<std::optional<T>> workerResult(QFuture<T> future)
     }
     if (future.resultCount() == 0)
         co_return std::nullopt;
-    co_return future.result();
+    // Taken, not copied: a copy would stay in the watcher's future until it is deleted, and
+    // a large result would then be freed on this thread at a moment nobody chose.
+    co_return future.takeResult();
+}
+
+// Lets go of a value on a pool thread: freeing a large payload (a parsed event, a list of
+// thousands of files) takes longer than a frame. The value must need no thread of its own
+// to be freed (no QObject), and nothing else may use what it alone holds.
+// Without a running application (its end, a test's teardown) it is freed here.
+template <class T>
+void releaseOnWorker(T value)
+{
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return;
+    QThreadPool::globalInstance()->start([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
 }
 
 } // namespace dv

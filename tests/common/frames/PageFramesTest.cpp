@@ -35,8 +35,10 @@ class FakeSession : public QObject, public SessionEvents {
     Q_OBJECT
 public:
     bool isRealtimeConnected() const override { return connected; }
+    bool isStoreWorkUnderWay() const override { return storeWork; }
     PageEventRegistry &pageEvents() override { return registry; }
     bool connected = true;
+    bool storeWork = false;
     PageEventRegistry registry;
 };
 
@@ -70,6 +72,7 @@ protected:
     }
 
     void publishOnline(bool online) { session.registry.publish(u"online_changed"_s, online); }
+    void publishStoreWork(bool underWay) { session.registry.publish(u"store_work_changed"_s, underWay); }
 
     test::TestClock clock;
     QWidget window;
@@ -141,6 +144,43 @@ TEST_F(Frames, AScaffoldMadeWhileOfflineShowsTheBadgeAtOnce)
     session.connected = false;
     PageScaffold *page = scaffold();
     EXPECT_TRUE(page->showsOfflineBadge());
+}
+
+// The store work's badge sits in the second slot of the row, comes only for work that lasts
+// past the delay, goes at once, and is there from the start on a page opened meanwhile; it
+// leaves the offline badge to the connection.
+TEST_F(Frames, TheStoreWorkBadgeShowsOnlyWorkThatLasts)
+{
+    PageScaffold *page = scaffold();
+    EXPECT_EQ(page->storeWorkSlot(), page->badgeSlot().translated(PageScaffold::kBadgeSize + 24, 0));
+    struct Step {
+        const char *name;
+        std::optional<bool> publish;
+        int advanceMs;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"work begins", true, 0, false},
+        {"just before the delay", std::nullopt, PageScaffold::kBadgeDelayMs - 1, false},
+        {"at the delay", std::nullopt, 1, true},
+        {"work ends", false, 0, false},
+        {"a short bit of work", true, 10, false},
+        {"ended before the delay", false, PageScaffold::kBadgeDelayMs, false},
+        {"work again", true, PageScaffold::kBadgeDelayMs, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.publish)
+            publishStoreWork(*step.publish);
+        clock.advance(step.advanceMs);
+        EXPECT_EQ(page->showsStoreWorkBadge(), step.shown);
+        EXPECT_FALSE(page->showsOfflineBadge());
+    }
+
+    session.storeWork = true;
+    EXPECT_TRUE(scaffold()->showsStoreWorkBadge()) << "a page opened while the work runs";
+    publishStoreWork(false);
+    EXPECT_FALSE(page->showsStoreWorkBadge());
 }
 
 TEST_F(Frames, EachScaffoldSubscribesUnderItsOwnKeyAndLeavesWhenRemoved)

@@ -30,6 +30,8 @@ public:
 class OfflineSession : public QObject, public SessionEvents {
 public:
     bool isRealtimeConnected() const override { return false; }
+    // A long realtime event was being written when the connection dropped.
+    bool isStoreWorkUnderWay() const override { return true; }
     PageEventRegistry &pageEvents() override { return m_registry; }
 
 private:
@@ -82,7 +84,7 @@ DV_GALLERY_PAGE(pageFrames, 1000, 420)
     auto *sheet = new gallery::SampleSheet(2);
     auto *single = page(false, true, QStringLiteral("فیلتر"));
     single->setFixedSize(460, 330);
-    sheet->add(QStringLiteral("single window, offline badge, action and back"), single);
+    sheet->add(QStringLiteral("single window, offline and store work badges, action and back"), single);
     auto *tabbed = page(true, false,
                         QStringLiteral("یک عنوان بسیار طولانی برای صفحه که در دو خط جا نمی شود و باید با سه نقطه کوتاه شود"));
     tabbed->setFixedSize(460, 330);

@@ -1,12 +1,16 @@
 #include "common/state/PageEventRegistry.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QThreadPool>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,32 @@ TEST_F(PageEvents, APublicationWithoutValueKeepsTheLastOne)
     registry.publish(u"online_changed"_s);
     registry.publish(u"online_changed"_s, false);
     EXPECT_EQ(log, (QStringList{u"a=true"_s, u"a=true"_s, u"a=false"_s}));
+}
+
+// A long list or map is freed elsewhere when the bus lets go of it: what listeners kept
+// stays whole, and the same long value published again still reaches every listener.
+TEST_F(PageEvents, LongPayloadsReplacedOrDroppedLeaveTheListenersTheirCopies)
+{
+    const auto longMap = [](int mark) {
+        QVariantList entries;
+        for (int i = 0; i < 5000; ++i)
+            entries.append(i + mark);
+        return QVariantMap{{u"type"_s, u"action"_s}, {u"action"_s, entries}};
+    };
+    std::vector<QVariantMap> kept;
+    registry.subscribe(u"property_notify"_s,
+                       makeEventCallback([&](const QVariant &value, const EventReply &) { kept.push_back(value.toMap()); }),
+                       u"o"_s);
+    registry.publish(u"property_notify"_s, longMap(0));
+    registry.publish(u"property_notify"_s, longMap(0));
+    registry.publish(u"property_notify"_s, longMap(1));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(registry.notifier(u"property_notify"_s)->value(), QVariant(longMap(1)));
+    registry.removeOwner(u"o"_s);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(kept[0], longMap(0));
+    EXPECT_EQ(kept[1], longMap(0));
+    EXPECT_EQ(kept[2], longMap(1));
 }
 
 TEST_F(PageEvents, EmptyNamesDoNothing)
