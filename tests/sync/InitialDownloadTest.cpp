@@ -49,17 +49,22 @@ json::array records(const char *prefix, int n, const char *extra = "")
     return out;
 }
 
-// The account "u-aftab", signed in with the tokens the local server knows.
-User signedInAftab()
+// An account signed in as the current one, with tokens the local server knows.
+User signedInAccount(const char *serverId, const char *accessToken, const char *refreshToken)
 {
     User owner;
-    owner.serverId = u8("u-aftab");
+    owner.serverId = u8(serverId);
     owner.userType = UserType::user;
     owner.current = true;
     owner.loggedIn = true;
-    owner.accessToken = u8("tok-1");
-    owner.refreshToken = u8("ref-1");
+    owner.accessToken = u8(accessToken);
+    owner.refreshToken = u8(refreshToken);
     return owner;
+}
+
+User signedInAftab()
+{
+    return signedInAccount("u-aftab", "tok-1", "ref-1");
 }
 
 // The signed-in account "u-aftab" in the test's store and on the local server; the store is
@@ -569,12 +574,8 @@ TEST_F(DemoInitialDownloadTest, ASecondAgencySignedInAfterTheFirstDownloadsWhole
     users().save(owner);
     ASSERT_EQ(download().back(), json::parse(R"({"type":"finish"})"));
 
-    User own;
-    own.serverId = u8("acc-person-4");
-    own.userType = UserType::user;
-    own.loggedIn = true;
-    own.accessToken = u8("tok-4");
-    own.refreshToken = u8("ref-4");
+    // Signed in next to the first, it becomes the current account.
+    User own = signedInAccount("acc-person-4", "tok-4", "ref-4");
     users().setCurrent(own);
     users().save(own);
     const auto messages = download();
