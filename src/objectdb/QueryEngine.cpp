@@ -372,6 +372,7 @@ struct Run {
     const CompiledQuery &query;
     std::vector<std::optional<std::vector<ObjectId>>> linkSets;
     std::optional<std::vector<Access>> accesses;
+    quint64 recordsRead = 0;
 
     Run(Txn &txn, const CompiledQuery &query) : txn(txn), query(query), linkSets(query.linkCount) {}
 };
@@ -1421,6 +1422,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                         under = id;
                     }
                     state.checkInFile(d);
+                    ++run.recordsRead;
                     const auto *bytes = static_cast<const char *>(d.mv_data);
                     for (std::size_t line = 0; line < std::min<std::size_t>(d.mv_size, kPrefetchedBytes); line += 64)
                         __builtin_prefetch(bytes + line);
@@ -1432,6 +1434,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                 const auto record = state.getRecord(run.txn, entity, id);
                 if (!record)
                     continue;
+                ++run.recordsRead;
                 const QByteArrayView bytes = viewOf(*record);
                 if (!exact && !evaluateUnsettled(run, RecordView(bytes), id))
                     continue;
@@ -1449,6 +1452,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     while (more) {
         const ObjectId id = ObjectId(readBigEndian(k.mv_data));
         state.checkInFile(d);
+        ++run.recordsRead;
         const QByteArrayView bytes = viewOf(d);
         if (!query.hasCondition || evaluate(run, query.root, RecordView(bytes), id)) {
             if (!sink(id, bytes))
@@ -1684,6 +1688,7 @@ std::vector<Row> sortedRows(Run &run, quint64 offset, quint64 limit)
 }
 
 thread_local OrderPlan t_forcedPlan = OrderPlan::chosen;
+thread_local QueryTrace t_trace;
 
 // How far a walk of the order index goes before it asks whether sorting the candidates
 // would be cheaper after all.
@@ -1903,10 +1908,13 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     // The work so far, and the matches still wanted at the pace since the marks: the marks
     // are paid once, and the records read before them, which the marks would have turned
     // away, say little of the walk after them.
+    // A walk by text keys, or by a second order, counts the matches of a group before it
+    // sorts it: the matches in hand may pass the page's end while the group is read.
+    const auto stillWanted = [&]() { return double(wanted > matched ? wanted - matched : 0); };
     const auto hopeless = [&]() {
         const double work = double(examined) + double(stepped) * kEntryCost + spent;
         const double pace = double(examined - examinedAtMarks) + double(stepped - steppedAtMarks) * kEntryCost;
-        const double projected = work + double(wanted - matched) * pace / double(std::max<quint64>(matched - matchedAtMarks, 1));
+        const double projected = work + stillWanted() * pace / double(std::max<quint64>(matched - matchedAtMarks, 1));
         return work > budget || projected > budget;
     };
     // Tests one object; false ends the walk.
@@ -1932,6 +1940,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
         state.checkInFile(d);
         const QByteArrayView bytes = viewOf(d);
         ++examined;
+        ++run.recordsRead;
         if (!query.hasCondition || evaluate(run, query.root, RecordView(bytes), id)) {
             ++matched;
             if (oneOrder) {
@@ -1954,7 +1963,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
                 // No match yet says the walk is long, not short: each match still wanted
                 // costs at least the steps taken so far. Rare matches are where the marks
                 // pay most, as in a large store where the indexed parts keep a few percent.
-                const double rest = double(wanted - matched) * double(stepped) / double(std::max<quint64>(matched, 1));
+                const double rest = stillWanted() * double(stepped) / double(std::max<quint64>(matched, 1));
                 std::erase_if(filters, [&](const WalkFilter &filter) { return filter.ids * kMarkCost >= rest * (1 - filter.share); });
                 markFilters();
                 matchedAtMarks = matched;
@@ -2032,6 +2041,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     }
     if (gaveUp)
         return false;
+    t_trace.plan = filters.empty() ? OrderPlan::walkIndex : OrderPlan::walkIndexFiltered;
     out = std::move(rows);
     return true;
 }
@@ -2039,14 +2049,19 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
 std::vector<Row> orderedRows(Run &run, quint64 offset, quint64 limit)
 {
     std::vector<Row> rows;
-    if (walkedRows(run, offset, limit, rows))
-        return rows;
-    return sortedRows(run, offset, limit);
+    if (!walkedRows(run, offset, limit, rows)) {
+        t_trace.plan = OrderPlan::sortCandidates;
+        rows = sortedRows(run, offset, limit);
+    }
+    t_trace.recordsRead = run.recordsRead;
+    return rows;
 }
 
 } // namespace
 
 void forceOrderPlan(OrderPlan plan) { t_forcedPlan = plan; }
+
+QueryTrace lastQueryTrace() { return t_trace; }
 
 std::shared_ptr<const CompiledQuery> compileQuery(StoreState &state, const EntityBindingBase &binding,
                                                   const ConditionPtr &condition, const std::vector<OrderSpec> &orders)

@@ -189,6 +189,30 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
     EXPECT_EQ(page[0].tags, reference().get(page[0].id)->tags);
 }
 
+// A walk by text keys whose first group of like keys holds more matches than the page asks
+// stays a walk: the group is read whole and sorted, then cut to the page.
+TEST_F(PlannerTest, TextWalkWhoseFirstGroupOutgrowsThePageStaysAWalk)
+{
+    // Empty texts, which hold the first key: the group outgrows the page before the walk's
+    // first look at its pace.
+    std::vector<Sample> alike(60);
+    for (Sample &s : alike)
+        s.maybeText = QString();
+    std::vector<Sample> copies = alike;
+    samples().putMany(alike);
+    reference().putMany(copies);
+    const auto page = [](Box<Sample> box) {
+        return box.query(Sample_::flag.equals(true) | Sample_::flag.equals(false))
+            .order(Sample_::maybeText, OrderFlag::nullsLast)
+            .build()
+            .limit(5)
+            .findIds();
+    };
+    const Ids expected = page(reference());
+    EXPECT_EQ(page(samples()), expected);
+    EXPECT_NE(detail::lastQueryTrace().plan, OrderPlan::sortCandidates);
+}
+
 // Texts order by their folded forms, then their bytes, then the ids, whichever plan reads
 // them: worked out here from the texts themselves.
 TEST_F(PlannerTest, TextsOrderByTheirFoldedFormsThenTheirBytes)
