@@ -1100,10 +1100,14 @@ std::vector<Access> &accessesOf(Run &run)
 
 // How many objects the candidates of the condition are expected to hold, taking the
 // narrowing parts as independent.
-double candidateEstimate(Run &run, double entries)
+double candidateEstimate(Run &run, double entries, const std::vector<bool> *skipped = nullptr)
 {
     double estimate = entries;
-    for (Access &access : accessesOf(run)) {
+    std::vector<Access> &accesses = accessesOf(run);
+    for (std::size_t i = 0; i < accesses.size(); ++i) {
+        if (skipped && (*skipped)[i])
+            continue;
+        Access &access = accesses[i];
         if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys
             || (access.kind == Access::Kind::anyOf && sizeKnown(access))) {
             estimate *= entries > 0 ? std::min(1.0, double(estimateOf(run.txn, access)) / entries) : 0.0;
@@ -1804,6 +1808,95 @@ bool markAccess(Txn &txn, Access &access, IdBitmap &bits)
     return true;
 }
 
+// The keys of the order index a walk can match when the condition bounds the ordered
+// property itself with parts joined by AND (ranges, equalities, sets of values): no null,
+// and no key outside them, can meet such a part.
+struct WalkBounds {
+    bool bounded = false;
+    bool empty = false;         // no key can match
+    OrderKey low{false, 0};     // both included
+    OrderKey high{false, ~quint64(0)};
+    std::vector<bool> parts;    // the parts of the AND that set them
+};
+
+// Narrows the bounds by one part on the ordered property; false when the part sets none.
+bool narrowBounds(const CompiledNode &node, WalkBounds &bounds)
+{
+    OrderKey low{false, 0};
+    OrderKey high{false, ~quint64(0)};
+    bool empty = false;
+    if (node.type == CompiledNode::Type::integer) {
+        qint64 a = 0;
+        qint64 b = 0;
+        if (node.op == ConditionOp::equals) {
+            a = b = node.integer1;
+        } else if (node.op == ConditionOp::oneOf) {
+            if (node.integers.empty()) {
+                empty = true;
+            } else {
+                a = node.integers.front();   // sorted
+                b = node.integers.back();
+            }
+        } else if (isRange(node.op)) {
+            empty = !integerBounds(node, a, b);
+        } else {
+            return false;
+        }
+        low = orderKeyOfInteger(a);
+        high = orderKeyOfInteger(b);
+    } else if (node.type == CompiledNode::Type::boolean) {
+        const bool value = node.op == ConditionOp::equals ? node.integer1 != 0 : node.integer1 == 0;
+        low = high = orderKeyOfInteger(value ? 1 : 0);
+    } else if (node.type == CompiledNode::Type::real) {
+        if (!isRange(node.op))
+            return false;
+        // As the range of an order index reads it: a NaN bound admits nothing, and the
+        // infinities bound every value a comparison admits.
+        if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2))) {
+            empty = true;
+        } else {
+            low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
+            high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
+            switch (node.op) {
+            case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
+            case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
+            case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
+            case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
+            default: high = orderKeyOfDouble(node.real1); break;
+            }
+        }
+    } else {
+        return false;
+    }
+    bounds.bounded = true;
+    bounds.empty = bounds.empty || empty || high < low;
+    if (bounds.low < low)
+        bounds.low = low;
+    if (high < bounds.high)
+        bounds.high = high;
+    bounds.empty = bounds.empty || bounds.high < bounds.low;
+    return true;
+}
+
+// The bounds the condition sets on the property in slot, one entry of parts per part of the
+// condition as accessesOf lists them.
+WalkBounds walkBounds(const CompiledQuery &query, quint32 slot)
+{
+    WalkBounds bounds;
+    if (!query.hasCondition)
+        return bounds;
+    const CompiledNode &root = query.root;
+    const bool joined = root.type == CompiledNode::Type::all;
+    const std::size_t count = joined ? root.children.size() : 1;
+    bounds.parts.assign(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CompiledNode &part = joined ? root.children[i] : root;
+        if (part.slot == slot && !part.isId && part.orderIndex && narrowBounds(part, bounds))
+            bounds.parts[i] = true;
+    }
+    return bounds;
+}
+
 // Walks the order index of the first order, group of equal keys by group, tests
 // each object against the condition and stops once offset + limit matches are in hand.
 // Within a group the index holds the ids in order, which is the order of ties, so with one
@@ -1830,6 +1923,14 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     Txn &txn = run.txn;
     StoreState &state = txn.state;
     const quint64 wanted = pageEnd(offset, limit);
+    // A range on the ordered property itself bounds the walk: it starts at one end of the
+    // range and stops past the other, instead of testing every record before it.
+    const WalkBounds bounds = textKeys ? WalkBounds{} : walkBounds(query, first.slot);
+    if (bounds.empty) {
+        t_trace.plan = OrderPlan::walkIndex;
+        out.clear();
+        return true;
+    }
 
     // The walk steps over about wanted × entries / candidates entries of the order index and
     // reads the record of each, in an order that jumps about the file; sorting reads the
@@ -1843,14 +1944,22 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     bool filtersReady = true;
     if (query.hasCondition && (t_forcedPlan == OrderPlan::chosen || t_forcedPlan == OrderPlan::walkIndexFiltered)) {
         const double entries = double(entryCount(txn, *query.entity));
-        const double candidates = candidateEstimate(run, entries);
+        // A bounded walk steps over the range's entries alone, among which the other parts'
+        // matches lie as they do among all; and it reads no more of them than sorting the
+        // range's candidates would: the range itself need not be counted.
+        const std::vector<bool> *boundParts = bounds.bounded ? &bounds.parts : nullptr;
+        const double candidates = candidateEstimate(run, entries, boundParts);
         const bool chosen = t_forcedPlan == OrderPlan::chosen;
         if (chosen && candidates < 1)
             return false;
         const double walked = entries > 0 && candidates >= 1 ? double(wanted) * entries / candidates : 0;
         double passing = 1;
         double marking = 0;
-        for (Access &access : accessesOf(run)) {
+        std::vector<Access> &parts = accessesOf(run);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (boundParts && (*boundParts)[i])
+                continue;   // the walk's bounds answer it
+            Access &access = parts[i];
             const auto ids = exactCount(txn, access);
             if (!ids)
                 continue;
@@ -2012,18 +2121,40 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     };
     const auto isNull = [](const MDB_val &key) { return key.mv_size < 9 || static_cast<const char *>(key.mv_data)[0] == 0; };
 
+    const auto keyOf = [](const MDB_val &key) { return OrderKey::read(key.mv_data, key.mv_size); };
     MDB_val k;
     MDB_val d;
     if (descending) {
-        // Values from the largest, then nulls, which hold the smallest key.
-        bool more = cursor.get(k, d, MDB_LAST);
-        while (more && readGroup(d))
+        // Values from the largest, then nulls, which hold the smallest key; bounded, from the
+        // largest key in the range down to its smallest.
+        bool more = false;
+        if (bounds.bounded) {
+            IndexKey top = IndexKey::order(bounds.high);
+            k = top.val();
+            more = cursor.get(k, d, MDB_SET_RANGE);
+            if (!more)
+                more = cursor.get(k, d, MDB_LAST);
+            else if (bounds.high < keyOf(k))
+                more = cursor.get(k, d, MDB_PREV_NODUP);
+        } else {
+            more = cursor.get(k, d, MDB_LAST);
+        }
+        while (more && !(bounds.bounded && keyOf(k) < bounds.low) && readGroup(d))
             more = cursor.get(k, d, MDB_PREV_NODUP);
     } else {
         bool hasNulls = false;
-        bool more = cursor.get(k, d, MDB_FIRST);
+        bool more = false;
+        if (bounds.bounded) {
+            IndexKey bottom = IndexKey::order(bounds.low);
+            k = bottom.val();
+            more = cursor.get(k, d, MDB_SET_RANGE);
+        } else {
+            more = cursor.get(k, d, MDB_FIRST);
+        }
         bool going = true;
         while (more && going) {
+            if (bounds.bounded && bounds.high < keyOf(k))
+                break;
             if (isNull(k) && nullsLast) {
                 hasNulls = true;
             } else if (!readGroup(d)) {
