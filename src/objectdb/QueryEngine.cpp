@@ -66,20 +66,6 @@ namespace {
 
 [[noreturn]] void badQuery(const QString &message) { throw StoreError(StoreError::Kind::invalidArgument, message); }
 
-bool kindFits(HandleKind kind, PropertyType type)
-{
-    switch (kind) {
-    case HandleKind::integer: return type == PropertyType::Long;
-    case HandleKind::real: return type == PropertyType::Double;
-    case HandleKind::boolean: return type == PropertyType::Bool;
-    case HandleKind::string: return type == PropertyType::String;
-    case HandleKind::stringList: return type == PropertyType::StringVector;
-    case HandleKind::toOne: return type == PropertyType::Relation;
-    case HandleKind::toMany: return false;
-    }
-    return false;
-}
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 std::string asciiLowered(std::string_view text)
@@ -151,7 +137,7 @@ std::shared_ptr<CompiledQuery> compileOn(StoreState &state, EntityInfo &entity, 
                          .arg(entity.binding->entity().name)
                          .arg(order.propertyId));
         }
-        if (property->model.type == PropertyType::StringVector || !kindFits(order.kind, property->model.type)) {
+        if (property->model.type == PropertyType::StringVector || !handleFits(order.kind, property->model.type)) {
             badQuery(QStringLiteral("the property %1 of %2 cannot order this query")
                          .arg(property->model.name, entity.binding->entity().name));
         }
@@ -232,7 +218,7 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
     if (!property)
         badQuery(QStringLiteral("%1 has no property %2").arg(entityName).arg(node.propertyId));
     const ModelProperty &model = property->model;
-    if (!kindFits(node.kind, model.type)) {
+    if (!handleFits(node.kind, model.type)) {
         badQuery(QStringLiteral("the property %1 of %2 has type code %3, which this condition does not fit")
                      .arg(model.name, entityName)
                      .arg(int(model.type)));
