@@ -410,6 +410,18 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
         {"overlong two from 0xc1", "\xc1\xbf", false},
         {"two-byte lead at the end", "a\xd9", false},
         {"two-byte lead before ascii", "\xd9" "a", false},
+        // Runs of two-byte letters, which are read four at a step: whole steps, a step and a
+        // rest, a step cut short, and a fault at every place of a step.
+        {"run of five letters", "\xd8\xa2\xd9\xbe\xd8\xa7\xd8\xb1\xd8\xaa", true},
+        {"run of nine letters and a word", "\xd8\xa2\xd9\xbe\xd8\xa7\xd8\xb1\xd8\xaa\xd9\x85\xd8\xa7\xd9\x86\xdb\x8c a", true},
+        {"run of the edges of two bytes", "\xc2\x80\xdf\xbf\xc2\xbf\xdf\x80\xc2\x80", true},
+        {"run then three bytes", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xe2\x80\x8c\xd9\x85", true},
+        {"overlong lead inside a run", "\xd9\x85\xd9\x85\xc1\xbf\xd9\x85\xd9\x85", false},
+        {"lead 0xc0 at the end of a step", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xc0\x80", false},
+        {"broken continuation inside a run", "\xd9\x85\xd9\x85\xd9\x85\xd9\x20\xd9\x85", false},
+        {"three-byte lead inside a run", "\xd9\x85\xd9\x85\xe2\x82\xac\xd9\x85\xd9\x85", true},
+        {"run cut short", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xd9", false},
+        {"stray continuation after a run", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\x85\x85", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
