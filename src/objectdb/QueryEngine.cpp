@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -85,6 +86,35 @@ bool asciiEqualsCi(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+// Whether the needle's bytes lie in the text. The search jumps from one place of the needle's
+// first byte that continues a character to the next: a Persian text shares its letters' few
+// lead bytes between them, where memchr would stop at every other byte.
+bool containsBytes(std::string_view text, std::string_view needle)
+{
+    if (needle.empty())
+        return true;
+    if (needle.size() > text.size())
+        return false;
+    std::size_t probe = 0;
+    while (probe < needle.size() && (static_cast<unsigned char>(needle[probe]) & 0xC0) != 0x80)
+        ++probe;
+    if (probe == needle.size())
+        probe = 0;
+    const char *const data = text.data();
+    const std::size_t starts = text.size() - needle.size() + 1;
+    std::size_t start = 0;
+    while (start < starts) {
+        const void *hit = std::memchr(data + start + probe, needle[probe], starts - start);
+        if (!hit)
+            return false;
+        const std::size_t at = std::size_t(static_cast<const char *>(hit) - data) - probe;
+        if (std::memcmp(data + at, needle.data(), needle.size()) == 0)
+            return true;
+        start = at + 1;
+    }
+    return false;
 }
 
 bool asciiContainsCi(std::string_view haystack, std::string_view lowerNeedle)
@@ -429,7 +459,7 @@ bool matchText(const CompiledNode &node, std::string_view value, ConditionOp op)
         case ConditionOp::equals:
         case ConditionOp::containsElement: return value == node.needle;
         case ConditionOp::notEquals: return value != node.needle;
-        case ConditionOp::contains: return value.find(node.needle) != std::string_view::npos;
+        case ConditionOp::contains: return containsBytes(value, node.needle);
         case ConditionOp::startsWith: return value.substr(0, node.needle.size()) == node.needle;
         case ConditionOp::endsWith:
             return value.size() >= node.needle.size() && value.substr(value.size() - node.needle.size()) == node.needle;
@@ -446,7 +476,7 @@ bool matchText(const CompiledNode &node, std::string_view value, ConditionOp op)
         // the long s and the Kelvin sign. Only a text that holds one of those needs decoding
         // (as does one that is not UTF-8, whose decoding reports the damage).
         if (node.needleCaseless)
-            return value.find(node.needle) != std::string_view::npos;
+            return containsBytes(value, node.needle);
         if (asciiContainsCi(value, node.needle))
             return true;
         if (asciiValue || !node.needleFoldedFromOthers
