@@ -1504,6 +1504,7 @@ struct SortValue {
     // text folded, made for the others.
     quint64 start = 0;
     mutable std::optional<bool> lowersAlone;
+    mutable bool hasCapitals = false;   // known once lowersAlone is
     mutable std::optional<QString> folded;
 
     // Whether the text folds by its ASCII letters made small alone: it holds only ASCII
@@ -1515,6 +1516,7 @@ struct SortValue {
             bool alone = true;
             for (std::size_t i = 0; i < text.size() && alone;) {
                 if (p[i] < 0x80) {
+                    hasCapitals = hasCapitals || (p[i] >= 'A' && p[i] <= 'Z');
                     ++i;
                 } else if (p[i] >= 0xc2 && p[i] <= 0xdf && i + 1 < text.size() && (p[i + 1] & 0xc0) == 0x80
                            && isCaselessUnit(char16_t(((p[i] & 0x1f) << 6) | (p[i + 1] & 0x3f)))) {
@@ -1542,6 +1544,13 @@ int compareFolded(const SortValue &a, const SortValue &b)
     if (!a.foldsByLowering() || !b.foldsByLowering())
         return a.foldedText().compare(b.foldedText());
     const std::size_t n = std::min(a.text.size(), b.text.size());
+    if (!a.hasCapitals && !b.hasCapitals) {
+        // Folded as they are, as most names are: their bytes decide.
+        const int result = n == 0 ? 0 : std::memcmp(a.text.data(), b.text.data(), n);
+        if (result != 0)
+            return result;
+        return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(asciiLower(a.text[i]));
         const auto y = static_cast<unsigned char>(asciiLower(b.text[i]));
@@ -1662,17 +1671,21 @@ public:
             return m_rows[a].id < m_rows[b].id;
         };
         // The rows before the page are only set apart from the rest; the page's rows are
-        // sorted, with as few of the rest as will do.
+        // sorted, with as few of the rest as will do: a short page through a heap, a long one
+        // set apart from the rows after it first.
         from = std::min(from, to);
         const auto begin = positions.begin() + qsizetype(from);
         const auto end = positions.begin() + qsizetype(to);
         if (from > 0)
             std::nth_element(positions.begin(), begin, positions.end(), less);
         const std::size_t rest = positions.size() - from;
-        if (4 * (to - from) < rest)
+        if (32 * (to - from) < rest) {
             std::partial_sort(begin, end, positions.end(), less);
-        else
-            std::sort(begin, positions.end(), less);
+        } else {
+            if (end != positions.end())
+                std::nth_element(begin, end, positions.end(), less);
+            std::sort(begin, end, less);
+        }
         std::vector<Row> out;
         for (std::size_t i = from; i < to; ++i)
             out.push_back(m_rows[positions[i]]);
