@@ -3,12 +3,15 @@
 #include "objectdb/RecordCodec.h"
 #include "objectdb/RecordView.h"
 
+#include <QtCore/QStringDecoder>
+
 #include <flatbuffers/flatbuffers.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace dv::test {
@@ -431,6 +434,46 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
         else
             EXPECT_THROW(detail::textFromUtf8(c.bytes), StoreError);
     }
+}
+
+// Texts of pieces that are whole characters or faults, joined at random, so that every
+// piece falls at every place of the eight bytes checked at a step: the check and the
+// decoding agree with Qt's own decoder on every one of them.
+TEST(RecordTextTest, CheckAndDecodeAgreeWithQtOnTextsOfMixedPieces)
+{
+    const char *const pieces[] = {
+        "a", " ", "7", "\xd9\x85", "\xd8\xb1", "\xdb\x8c", "\xc2\x80", "\xdf\xbf",   // whole
+        "\xe2\x80\x8c", "\xf0\x9f\x98\x80",                                  // longer, whole
+        "\xc0\x80", "\xc1\xbf", "\x85", "\xd9", "\xe2\x82", "\xed\xa0\x80", "\xff",   // faults
+    };
+    std::mt19937 random(3);
+    int valid = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = int(random() % 24);
+        // Mostly sound texts, so that a fault stands alone among whole characters.
+        const bool faulty = random() % 2 == 0;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t sound = 10;
+            std::size_t piece = random() % sound;
+            if (faulty && random() % 12 == 0)
+                piece = sound + random() % (std::size(pieces) - sound);
+            text += pieces[piece];
+        }
+        SCOPED_TRACE(QByteArray::fromStdString(text).toHex().toStdString());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString expected = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+        const bool sound = !decoder.hasError();
+        ASSERT_EQ(detail::isValidUtf8(text), sound);
+        if (sound) {
+            ++valid;
+            ASSERT_EQ(detail::textFromUtf8(text), expected);
+        } else {
+            ASSERT_THROW(detail::textFromUtf8(text), StoreError);
+        }
+    }
+    EXPECT_GT(valid, 5000);
+    EXPECT_LT(valid, 19000);
 }
 
 // Texts are written as UTF-8 at every boundary of its lengths, as Qt encodes them, and a
