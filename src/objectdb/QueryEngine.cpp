@@ -1064,14 +1064,23 @@ Access accessOf(Run &run, const CompiledNode &node)
     return access;
 }
 
-// How many ids the part gives (a union: at most); counted only when a plan compares parts.
+constexpr std::size_t kCountedKeys = 64;
+
+// How many ids the part gives (a union: at most, a long list of keys: about); counted only
+// when a plan compares parts.
 quint64 estimateOf(Txn &txn, Access &access)
 {
     if (!access.counted) {
         access.counted = true;
         access.estimate = access.ids.size();
-        for (const IndexKey &key : access.keys)
-            access.estimate += countKey(txn, access.dbi, key);
+        // Counting every key of a long list costs about what reading them does: a sample
+        // spread over the list stands for it.
+        const std::size_t keys = access.keys.size();
+        const std::size_t counted = std::min(keys, kCountedKeys);
+        quint64 sampled = 0;
+        for (std::size_t i = 0; i < counted; ++i)
+            sampled += countKey(txn, access.dbi, access.keys[i * keys / counted]);
+        access.estimate += counted == keys ? sampled : quint64(double(sampled) * double(keys) / double(counted) + 0.5);
         for (Access &part : access.parts)
             access.estimate += estimateOf(txn, part);
     }
@@ -1272,7 +1281,7 @@ std::vector<ObjectId> keepShared(std::vector<ObjectId> set, SharedIdSet &shared)
 // exact: no record needs testing. The smallest narrowing part goes first; a part that would
 // read far more ids than the candidates hold is looked up per candidate when no record is
 // read anyway, and otherwise left to the test of the records.
-std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
+std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact, bool recordsRead)
 {
     std::vector<Access> &accesses = accessesOf(run);
     std::vector<Access *> order;
@@ -1309,8 +1318,11 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
             break;
         const std::size_t have = set ? set->size() : 0;
         // An id read from an index costs a small part of a record read: a part is read
-        // unless it holds many times the candidates.
+        // unless it holds many times the candidates. Where the caller reads every
+        // candidate's record anyway, testing a part on it costs less than reading a few of
+        // the part's ids, and finding each candidate in the part's index more.
         const std::size_t cheap = 64 * have + 4096;
+        const std::size_t worthReading = recordsRead ? 4 * have + 64 : cheap;
         if (SharedIdSet *shared = sharedSet(run, *access, set, cheap)) {
             set = set ? keepShared(std::move(*set), *shared) : shared->ids;
             access->settled = true;   // shared sets are exact
@@ -1319,8 +1331,8 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
         std::vector<ObjectId> ids;
         bool used = true;
         bool sorted = true;   // ids in order, each once
-        if (set && sizeKnown(*access) && access->estimate > cheap) {
-            if (recordsNeeded || access->kind != Access::Kind::keys) {
+        if (set && sizeKnown(*access) && access->estimate > worthReading) {
+            if (recordsNeeded || recordsRead || access->kind != Access::Kind::keys) {
                 used = false;
             } else {
                 set = probe(run.txn, *access, *set);
@@ -1328,7 +1340,7 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
                 continue;
             }
         } else {
-            used = collectAccess(run.txn, *access, set ? cheap : 0, ids, sorted);
+            used = collectAccess(run.txn, *access, set ? worthReading : 0, ids, sorted);
         }
         if (!used) {
             allUsed = false;
@@ -1382,7 +1394,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     StoreState &state = run.txn.state;
     if (query.hasCondition) {
         bool exact = false;
-        if (auto ids = candidates(run, exact)) {
+        if (auto ids = candidates(run, exact, needRecord)) {
             // In id order: a cursor finds the next record on the page it is on already, and
             // steps to one a few records on rather than search for it. A few are looked up
             // without one.
@@ -1742,7 +1754,8 @@ struct WalkFilter {
     IdBitmap bits;
 };
 
-// How many ids an exact part gives, when that is known without reading them.
+// How many ids an exact part gives, when that is known without reading them (a long list of
+// keys: from a sample of them).
 std::optional<double> exactCount(Txn &txn, Access &access)
 {
     if (!access.exact)
