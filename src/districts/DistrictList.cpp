@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 namespace dv {
 
 namespace {
@@ -18,8 +20,7 @@ SmoothScrollSettings wheelSettings()
 
 } // namespace
 
-DistrictList::DistrictList(DistrictRow::Counter counter, QWidget *parent)
-    : QWidget(parent), m_counter(std::move(counter))
+DistrictList::DistrictList(Tally tally, QWidget *parent) : QWidget(parent), m_tally(std::move(tally))
 {
     m_scroll = new SmoothScrollList(wheelSettings(), this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -45,6 +46,7 @@ void DistrictList::build(const std::vector<District> &shown, const std::vector<D
         delete row;
     m_rows.clear();
     m_toCount.clear();
+    m_counting.reset();
     const auto everyDistrict = std::make_shared<const std::vector<District>>(all);
     int index = 0;
     for (const District &district : shown) {
@@ -75,19 +77,34 @@ void DistrictList::onRowActionsShown(DistrictRow *row)
 
 void DistrictList::countNext()
 {
-    // One count per event-loop turn: a long list stays responsive while it counts.
+    // A slice of the files per event-loop turn: a long list stays responsive while it
+    // counts, and every row's count comes from the one read of the files.
     if (m_countScheduled || m_toCount.empty())
         return;
     m_countScheduled = true;
     KitTimer::singleShot(0, this, [this] {
         m_countScheduled = false;
-        while (!m_toCount.empty()) {
-            const QPointer<DistrictRow> row = m_toCount.front();
-            m_toCount.pop_front();
-            if (row) {
-                row->countFiles(m_counter);
-                break;
+        if (m_toCount.empty())
+            return;
+        if (!m_counting) {
+            std::vector<District> districts;
+            for (const QPointer<DistrictRow> &row : m_toCount) {
+                if (row)
+                    districts.push_back(row->district());
             }
+            m_counting = m_tally ? m_tally(districts) : nullptr;
+        }
+        if (m_counting && m_counting->countSlice()) {
+            countNext();
+            return;
+        }
+        const std::unique_ptr<DistrictFileTally> counted = std::move(m_counting);
+        const auto counter = [&counted](const District &district) { return counted ? counted->count(district) : 0; };
+        // A row gone meanwhile is skipped; the rows of a build meanwhile count on their own.
+        const std::deque<QPointer<DistrictRow>> rows = std::exchange(m_toCount, {});
+        for (const QPointer<DistrictRow> &row : rows) {
+            if (row)
+                row->countFiles(counter);
         }
         countNext();
     });

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "districts/DistrictRow.h"
+#include "services/files/DistrictFileTally.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <deque>
+#include <functional>
+#include <memory>
 
 class QVBoxLayout;
 
@@ -14,12 +17,15 @@ namespace dv {
 class SmoothScrollList;
 
 // The scrolling column of the shown districts: new rows at every build, the rows without
-// a known count counted one per event-loop turn (never while painting), and the actions
-// of one row at a time.
+// a known count counted together, a slice of the files per event-loop turn (never while
+// painting), and the actions of one row at a time.
 class DistrictList : public QWidget {
     Q_OBJECT
 public:
-    explicit DistrictList(DistrictRow::Counter counter, QWidget *parent = nullptr);
+    // Starts the count of the given districts' files.
+    using Tally = std::function<std::unique_ptr<DistrictFileTally>(const std::vector<District> &)>;
+
+    explicit DistrictList(Tally tally, QWidget *parent = nullptr);
 
     // all: every district of the account, for the rows' merge lists.
     void build(const std::vector<District> &shown, const std::vector<District> &all);
@@ -41,7 +47,8 @@ private:
     void onRowActionsShown(DistrictRow *row);
     void countNext();
 
-    DistrictRow::Counter m_counter;
+    Tally m_tally;
+    std::unique_ptr<DistrictFileTally> m_counting;   // of the rows in m_toCount
     SmoothScrollList *m_scroll;
     QWidget *m_content;
     QVBoxLayout *m_column;

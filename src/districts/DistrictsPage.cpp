@@ -12,7 +12,6 @@
 #include "common/theme/ThemeChange.h"
 #include "districts/DistrictList.h"
 #include "repositories/AccessRights.h"
-#include "services/files/FileService.h"
 #include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
@@ -41,7 +40,6 @@ DistrictsPage::DistrictsPage(DistrictsServices services, OpenFiles openFiles, QW
     : QWidget(parent), m_openFiles(openFiles ? std::move(openFiles) : OpenFiles(&openFileList))
 {
     LocalStore &hub = services.hub;
-    ApiSession &api = services.api;
     auto *body = new QWidget;
     m_column = new QWidget(body);
     auto *column = new QVBoxLayout(m_column);
@@ -60,13 +58,9 @@ DistrictsPage::DistrictsPage(DistrictsServices services, OpenFiles openFiles, QW
         m_bloc = new DistrictsBloc(std::move(services), this);
         m_search = new AppSearchField({.hint = u"جستجو"_s});
         column->addWidget(m_search);
-        m_list = new DistrictList([&hub, &api](const District &district) {
-            // In every trade and in the bin too, drafts aside.
-            const std::vector<FilterCriterion> criteria{
-                FilterCriterion::make(u"district_ref"_s, district.serverId.value_or(QString())),
-                FilterCriterion::make(u"ignore_delete"_s, u"true"_s)};
-            return qint64(FileService(api, hub, {}).countFilesMatching(criteria, std::nullopt, std::nullopt));
-        });
+        // In every trade and in the bin too, drafts aside.
+        m_list = new DistrictList(
+            [&hub](const std::vector<District> &districts) { return std::make_unique<DistrictFileTally>(hub, districts); });
         column->addWidget(m_list, 1);
         m_add = new AppIconButton({.radius = 28, .background = PaletteSlot::accent, .icon = AppIcon::mdi(u"plus"_s),
                                    .iconSize = 30, .iconColor = QColor(0xFF, 0xFF, 0xFF), .elevation = 3},

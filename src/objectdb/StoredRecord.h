@@ -78,6 +78,19 @@ public:
         return m_record.readLong(slotOf(property), value) ? ObjectId(value) : 0;
     }
     bool has(const QueryProperty<T> &property) const { return m_record.has(slotOf(property)); }
+    // Hands each element of a list to visit as its UTF-8 bytes, unchecked, without making a
+    // list: for telling which of some known texts it holds, as a query's element test does
+    // (a damaged element equals none of them). Nothing for an absent list.
+    template <class F>
+    void forEachElement(const StringListProperty<T> &property, F &&visit) const
+    {
+        quint32 count = 0;
+        std::size_t elements = 0;
+        if (!m_record.readVector(slotOf(property), count, elements))
+            return;
+        for (quint32 i = 0; i < count; ++i)
+            visit(m_record.vectorElement(elements, i));
+    }
 
     // The whole object, as Box::get makes it.
     T object() const
