@@ -8,7 +8,7 @@
 // Printed after the runs: ratio = export / writer (goal at most 3), and the longest
 // slice the export kept the interface thread busy (goal at most 16 ms).
 
-#include "files/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"

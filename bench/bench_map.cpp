@@ -18,6 +18,10 @@
 // one event meanwhile (the application times each); the goal is one frame, 16 ms. Beside
 // it: the longest gap of a 1 ms timer on the thread, and the same with nothing to do,
 // which is what the machine itself holds the thread for.
+//
+// "place_answer": a geocoder's answer that ignores the limit, 28 000 places of the service's
+// shape in about 2 MB, read into the places a search keeps, as the interface thread reads
+// it; the goal is one frame, 16 ms.
 
 #include "BenchArgs.h"
 #include "FileBenchData.h"
@@ -30,6 +34,7 @@
 #include "common/map/TileMapView.h"
 #include "common/theme/AppPalette.h"
 #include "map/MapFileMarker.h"
+#include "map/PlaceSearchClient.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "store/entities/Location.h"
@@ -505,6 +510,31 @@ void measureArrivals()
     thread.wait();
 }
 
+// 28 000 places of the geocoder's shape, about 2 MB.
+QByteArray longPlaceAnswer()
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 28000; ++i) {
+        if (i)
+            body += ',';
+        body += R"({"lat":"35.7","lon":"51.4","display_name":"Vanak )" + QByteArray::number(i)
+                + R"(","address":{"road":"Sadra"}})";
+    }
+    return body + "]";
+}
+
+void placeAnswer(benchmark::State &state)
+{
+    static const QByteArray body = longPlaceAnswer();
+    for (auto _ : state) {
+        const auto places = PlaceSearchClient::readAnswer(body);
+        g_checksum += places ? places->size() : 0;
+        benchmark::DoNotOptimize(places);
+    }
+    state.counters["ops"] = 1;
+    state.counters["answer_kb"] = double(body.size()) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -524,6 +554,7 @@ int main(int argc, char **argv)
             ->Iterations(rounds);
     }
     benchmark::RegisterBenchmark("paint", paintMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(g_quick ? 10 : 60);
+    benchmark::RegisterBenchmark("place_answer", placeAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(g_quick ? 10 : 50);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     measureArrivals();
@@ -533,6 +564,8 @@ int main(int argc, char **argv)
     std::printf("box ms=%.2f goal_ms=%.0f %s\n", ours / 1e6, kFrameMs, ours / 1e6 <= kFrameMs ? "met" : "missed");
     const double paint = reporter.nanos("paint") / 1e6;
     std::printf("paint ms=%.2f goal_ms=%.0f %s\n", paint, kFrameMs, paint <= kFrameMs ? "met" : "missed");
+    const double places = reporter.nanos("place_answer") / 1e6;
+    std::printf("place_answer ms=%.3f goal_ms=%.0f %s\n", places, kFrameMs, places <= kFrameMs ? "met" : "missed");
     std::printf("tiles_arrive tiles=%d longest_event_ms=%.1f goal_ms=%.0f %s (longest_hold_ms=%.1f, idle_hold_ms=%.1f)\n",
                 g_arrivals.tiles, g_arrivals.longestEventMs, kFrameMs, g_arrivals.longestEventMs <= kFrameMs ? "met" : "missed",
                 g_arrivals.longestHoldMs, g_idleHoldMs);

@@ -19,8 +19,8 @@
 
 #include "services/contacts/ContactRoles.h"
 #include "services/contacts/PhoneBookLocalSource.h"
-#include "contacts/VcfExporter.h"
-#include "files/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/VcfExporter.h"
+#include "widgets/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/FileRepository.h"

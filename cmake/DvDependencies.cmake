@@ -2,7 +2,7 @@
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network WebSockets Concurrent Test DBus)
 find_package(Boost 1.81 REQUIRED COMPONENTS json)
-find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets DBus)
 find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 find_package(ZLIB REQUIRED)

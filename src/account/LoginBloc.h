@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/AccountRecords.h"
+#include "services/account/AccountRecords.h"
 #include "account/LoginRepository.h"
 #include "common/state/Bloc.h"
 #include "common/state/ScreenStatuses.h"

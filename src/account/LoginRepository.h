@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/AccountRecords.h"
+#include "services/account/AccountRecords.h"
 #include "account/AuthApi.h"
 #include "repositories/AccountLocalSource.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/AccountRecords.h"
+#include "services/account/AccountRecords.h"
 #include "server/ApiClient.h"
 #include "server/TokenPair.h"
 

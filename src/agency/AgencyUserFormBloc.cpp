@@ -1,6 +1,6 @@
 #include "agency/AgencyUserFormBloc.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "common/messages/AppToast.h"
 
 #include <QtCore/QScopeGuard>

@@ -1,7 +1,7 @@
 #include "agency/MemberAccessDialogs.h"
 
 #include "agency/AgencyLocalSource.h"
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

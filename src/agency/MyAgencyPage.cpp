@@ -19,7 +19,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/outputs/ColleagueAddDialog.h"
+#include "widgets/outputs/ColleagueAddDialog.h"
 #include "services/files/FileListArgs.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"

@@ -18,7 +18,7 @@
 #include "districts/DistrictsPage.h"
 #include "contacts/ContactsPage.h"
 #include "files/actions/FileActionDispatcher.h"
-#include "files/details/FileDetailsBody.h"
+#include "widgets/details/FileDetailsBody.h"
 #include "files/details/FileDetailsPage.h"
 #include "files/details/FileHistoryPage.h"
 #include "files/form/FileFormCustomizePage.h"
@@ -28,12 +28,11 @@
 #include "files/outputs/SendToColleaguesPage.h"
 #include "files/print/FilePrintPage.h"
 #include "files/story/StoryImagePage.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "filter/FileCodeSearchDialog.h"
 #include "filter/FilterPage.h"
 #include "filter/MatchFilterPage.h"
 #include "home/MainPage.h"
-#include "home/MainPageBloc.h"
 #include "map/MapPage.h"
 #include "messages/attachments/AttachmentTile.h"
 #include "messages/channel/ChannelPage.h"
@@ -60,18 +59,12 @@ namespace dv {
 namespace {
 
 // The home page's lock: shown at every start while the lock is on. Passing it only
-// uncovers the page, whose holder then leaves the lock status.
-void presentHomeLock(const MainPageState &state, QWidget *context)
+// uncovers the page.
+void presentHomeLock(const Settings *settings, const User *user, QWidget *context, std::function<void()> onPassed)
 {
     if (!context || AppLockScreen::isShownOver(context))
         return;
-    const QPointer<MainPage> page = qobject_cast<MainPage *>(context);
-    const User *user = state.accessRights && state.accessRights->user() ? &*state.accessRights->user() : nullptr;
-    auto options = AppLockScreen::optionsFor(state.lockSettings ? &*state.lockSettings : nullptr, user, [page] {
-        if (page && page->bloc())
-            page->bloc()->add(ResetMainStatus{});
-    });
-    AppLockScreen::present(std::move(options), context);
+    AppLockScreen::present(AppLockScreen::optionsFor(settings, user, std::move(onPassed)), context);
 }
 
 } // namespace

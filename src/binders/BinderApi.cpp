@@ -1,8 +1,7 @@
 #include "binders/BinderApi.h"
 
 #include "server/JsonFields.h"
-
-#include <QtCore/QUrl>
+#include "server/PathSegment.h"
 
 #include <boost/json/array.hpp>
 
@@ -13,8 +12,6 @@ namespace dv {
 
 namespace {
 
-QString segment(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
-
 json::array texts(const QStringList &list)
 {
     json::array out;
@@ -22,8 +19,6 @@ json::array texts(const QStringList &list)
         out.push_back(toJsonString(text));
     return out;
 }
-
-BinderApi::Answer nothing() { co_return std::nullopt; }
 
 } // namespace
 
@@ -51,38 +46,40 @@ BinderApi::Answer BinderApi::create(TokenPair tokens, NewBinder binder)
 
 BinderApi::Answer BinderApi::update(TokenPair tokens, QString serverId, qint64 color, QString name)
 {
-    if (serverId.isEmpty())
-        return nothing();
-    return m_client.request(ApiRequest(u"dravonel/"_s + segment(serverId), std::move(tokens))
+    const auto path = pathWithSegment(u"dravonel/", serverId);
+    if (!path)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*path, std::move(tokens))
                                 .withMethod(u"PUT"_s)
                                 .withData(json::object{{"color", color}, {"name", toJsonString(name)}}));
 }
 
 BinderApi::Answer BinderApi::remove(TokenPair tokens, QString serverId)
 {
-    if (serverId.isEmpty())
-        return nothing();
-    return m_client.request(
-        ApiRequest(u"dravonel/"_s + segment(serverId), std::move(tokens)).withMethod(u"DELETE"_s));
+    const auto path = pathWithSegment(u"dravonel/", serverId);
+    if (!path)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*path, std::move(tokens)).withMethod(u"DELETE"_s));
 }
 
 BinderApi::Answer BinderApi::removeFromShelf(TokenPair tokens, QString shelfServerId, QString binderServerId)
 {
-    if (shelfServerId.isEmpty() || binderServerId.isEmpty())
-        return nothing();
-    return m_client.request(
-        ApiRequest(u"dravonel/shelf/"_s + segment(shelfServerId) + u'/' + segment(binderServerId), std::move(tokens))
-            .withMethod(u"DELETE"_s));
+    const auto shelf = pathWithSegment(u"dravonel/shelf/", shelfServerId);
+    const auto binder = pathSegment(binderServerId);
+    if (!shelf || !binder)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*shelf + u'/' + *binder, std::move(tokens)).withMethod(u"DELETE"_s));
 }
 
 BinderApi::Answer BinderApi::updateAccess(TokenPair tokens, QString serverId, QStringList removed, QStringList added)
 {
-    if (serverId.isEmpty())
-        return nothing();
+    const auto path = pathWithSegment(u"dravonel/", serverId);
+    if (!path)
+        return ApiClient::notSent();
     json::object body;
     body["agent_remove"] = texts(removed);
     body["agent_add"] = texts(added);
-    return m_client.request(ApiRequest(u"dravonel/"_s + segment(serverId) + u"/access"_s, std::move(tokens))
+    return m_client.request(ApiRequest(*path + u"/access"_s, std::move(tokens))
                                 .withMethod(u"PUT"_s)
                                 .withData(std::move(body)));
 }
@@ -90,12 +87,13 @@ BinderApi::Answer BinderApi::updateAccess(TokenPair tokens, QString serverId, QS
 BinderApi::Answer BinderApi::updateShelfBinders(TokenPair tokens, QString shelfServerId, json::array added,
                                                 QStringList removed)
 {
-    if (shelfServerId.isEmpty())
-        return nothing();
+    const auto path = pathWithSegment(u"dravonel/shelf/", shelfServerId);
+    if (!path)
+        return ApiClient::notSent();
     json::object body;
     body["dravonel_remove"] = texts(removed);
     body["dravonel_add"] = std::move(added);
-    return m_client.request(ApiRequest(u"dravonel/shelf/"_s + segment(shelfServerId) + u"/dravonel"_s, std::move(tokens))
+    return m_client.request(ApiRequest(*path + u"/dravonel"_s, std::move(tokens))
                                 .withMethod(u"PUT"_s)
                                 .withData(std::move(body)));
 }

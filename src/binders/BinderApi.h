@@ -25,8 +25,8 @@ struct NewBinder {
 };
 
 // The binder calls of the agency server. Ids travel as one percent-encoded path
-// segment each; a call whose id is empty is not sent (it would name the collection or
-// another path) and ends with nothing.
+// segment each; a call whose id cannot be one (empty, "." or "..") is not sent (it would
+// name the collection or a parent path) and ends with nothing.
 class BinderApi {
 public:
     using Answer = QCoro::Task<std::optional<Envelope>>;

@@ -1,6 +1,6 @@
 #include "binders/BinderFilterEditor.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/FormToggleChip.h"
 #include "common/controls/TextFields.h"

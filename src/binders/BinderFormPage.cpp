@@ -1,6 +1,6 @@
 #include "binders/BinderFormPage.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "binders/BinderFilterEditor.h"
 #include "binders/BinderSlots.h"
 #include "binders/DrawnBinder.h"

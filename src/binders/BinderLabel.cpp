@@ -1,6 +1,6 @@
 #include "binders/BinderLabel.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "binders/DrawnBinder.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/icons/AppIcon.h"

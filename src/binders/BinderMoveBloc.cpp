@@ -1,6 +1,6 @@
 #include "binders/BinderMoveBloc.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "server/JsonFields.h"
 #include "services/wardrobes/ShelfService.h"
 #include "shell/Navigation.h"

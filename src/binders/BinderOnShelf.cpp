@@ -3,7 +3,7 @@
 #include "binders/BinderDialogs.h"
 #include "binders/BinderFormPage.h"
 #include "binders/BinderLabel.h"
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "binders/BindersBloc.h"
 #include "binders/DrawnBinder.h"
 #include "common/assets/AssetImage.h"

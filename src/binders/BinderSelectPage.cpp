@@ -2,7 +2,7 @@
 
 #include "binders/BinderSlots.h"
 #include "binders/BinderTile.h"
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "binders/WardrobeTiles.h"
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"

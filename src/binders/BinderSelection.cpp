@@ -1,11 +1,12 @@
 #include "binders/BinderService.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/BinderRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
+#include "store/entities/DravonelFilter.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/FormToggle.h"
 

@@ -1,6 +1,6 @@
 #include "binders/BinderSlots.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/ListDialogs.h"
 #include "server/JsonFields.h"

@@ -2,7 +2,7 @@
 
 #include "binders/BinderLabel.h"
 #include "binders/BinderSlots.h"
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "binders/DrawnBinder.h"
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"

@@ -22,7 +22,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "repositories/AccessRights.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"

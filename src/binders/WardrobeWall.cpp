@@ -9,7 +9,7 @@
 #include "common/text/AppFont.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

@@ -7,7 +7,7 @@
 #include "common/routing/RouteArguments.h"
 #include "common/routing/RouteHelpers.h"
 #include "common/theme/AppPalette.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "repositories/AccessRights.h"
 #include "server/JsonFields.h"
 #include "shell/RouteNavigator.h"

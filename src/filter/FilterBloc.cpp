@@ -1,6 +1,6 @@
 #include "filter/FilterBloc.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "common/clock/KitSleep.h"
 #include "services/hashtags/HashtagService.h"
 #include "services/files/FileLabels.h"

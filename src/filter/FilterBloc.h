@@ -3,7 +3,7 @@
 #include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/hashtags/FilterLabelSelector.h"
+#include "widgets/form/FilterLabelSelector.h"
 #include "repositories/FilterCriterion.h"
 #include "repositories/SearchRepository.h"
 #include "store/entities/District.h"

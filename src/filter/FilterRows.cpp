@@ -1,6 +1,6 @@
 #include "filter/FilterRows.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/TextFields.h"
 #include "common/geometry/Placement.h"
@@ -10,8 +10,8 @@
 #include "common/text/NumberTexts.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/MaterialSwatch.h"
-#include "files/form/DistrictPicker.h"
-#include "files/form/FormStepper.h"
+#include "widgets/form/DistrictPicker.h"
+#include "widgets/form/FormStepper.h"
 #include "common/controls/FormToggleChip.h"
 #include "services/files/FileFormTexts.h"
 #include "services/files/FileLabels.h"

@@ -1,6 +1,6 @@
 #include "filter/MatchRows.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckControls.h"
 #include "common/text/AppText.h"

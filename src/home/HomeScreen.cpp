@@ -10,7 +10,7 @@
 #include "common/routing/PendingRouteResult.h"
 #include "common/routing/RouteHelpers.h"
 #include "common/theme/AppPalette.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "home/HomeDrawer.h"
 #include "home/HomeMenus.h"
 #include "home/HomeTopBar.h"

@@ -6,7 +6,7 @@
 #include "common/dialogs/ListDialogs.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/UiRefreshNotifier.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "home/MainPageBloc.h"
 #include "repositories/AccountRepository.h"
 #include "shell/LaunchActions.h"
@@ -14,7 +14,9 @@
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
+#include "shell/SettingsRepository.h"
 #include "shell/ThemeSwitcher.h"
+#include "store/entities/Settings.h"
 
 #include <QtCore/QTimer>
 
@@ -60,11 +62,20 @@ void MainPage::showEvent(QShowEvent *event)
         if (auto *session = DependencyScope::find<SessionManager>(this))
             start(*session);
     }
+    if (m_lock == LockPhase::due) {
+        // Once the window has laid out this first showing, so the lock takes its size.
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible())
+                coverWithLock();
+        }, Qt::QueuedConnection);
+    }
     checkSessionExpired();
 }
 
 void MainPage::start(SessionManager &session)
 {
+    if (SettingsRepository(session).settings()->locked)
+        m_lock = LockPhase::due;
     m_bloc = new MainPageBloc(session, m_openDoor, DependencyScope::find<UiRefreshNotifier>(this),
                               MainPageActions::ofShell(), this);
     m_switcher = new ThemeSwitcher(this);
@@ -88,13 +99,42 @@ void MainPage::resizeEvent(QResizeEvent *event)
         m_switcher->setGeometry(rect());
 }
 
+void MainPage::coverWithLock()
+{
+    auto *session = DependencyScope::find<SessionManager>(this);
+    if (!session || !appLockPresenter() || (m_lock != LockPhase::due && m_lock != LockPhase::off))
+        return;
+    m_lock = LockPhase::shown;
+    // Read now rather than from the holder's state: the lock comes before its load.
+    const std::shared_ptr<Settings> settings = SettingsRepository(*session).settings();
+    const AccessRights rights = AccessRights::ofCurrentUser(session->store());
+    const QPointer<MainPage> page(this);
+    appLockPresenter()(settings.get(), rights.user() ? &*rights.user() : nullptr, this, [page] {
+        if (page)
+            page->lockPassed();
+    });
+}
+
+void MainPage::lockPassed()
+{
+    m_lock = LockPhase::passed;
+    // The holder leaves its lock status (its normal state draws the home); before the door
+    // has opened, the home takes the state it holds now.
+    if (m_bloc->state().status == MainStatus::lock)
+        m_bloc->add(ResetMainStatus{});
+    else
+        render();
+}
+
 void MainPage::render()
 {
     const MainPageState &state = m_bloc->state();
     switch (state.status) {
     case MainStatus::lock:
-        if (appLockPresenter())
-            appLockPresenter()(state, this);
+        if (m_lock == LockPhase::passed)
+            m_bloc->add(ResetMainStatus{});
+        else
+            coverWithLock();
         return;
     case MainStatus::shelvesAccess:
         showAccessDialog();
@@ -103,7 +143,8 @@ void MainPage::render()
         break;
     }
     m_switcher->setHasCurrentAccount(state.accessRights && state.accessRights->user());
-    m_home->showState(state);
+    if (!isLockHoldingTheHome())
+        m_home->showState(state);
     if (m_door) {
         if (state.status == MainStatus::open || state.status == MainStatus::door)
             m_door->setClosed(state.status == MainStatus::open);

@@ -16,7 +16,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "map/FileMapView.h"
 #include "map/MapFileCard.h"
 #include "shell/DesktopTaskbar.h"

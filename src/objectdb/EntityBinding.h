@@ -253,16 +253,24 @@ public:
     ComputedField(Get get, Set set) : m_get(std::move(get)), m_set(std::move(set)) {}
     void get(const void *object, FieldValue &out) const override
     {
-        // The value is a temporary: texts and lists are copied into out.
+        // The value is a temporary: texts and lists move into out, which never points at it.
         M value = m_get(*static_cast<const T *>(object));
-        FieldCodec<M>::get(value, out);
-        if (out.textRef) {
-            out.text = *out.textRef;
-            out.textRef = nullptr;
-        }
-        if (out.listRef) {
-            out.list = *out.listRef;
-            out.listRef = nullptr;
+        using V = typename FieldCodec<M>::V;
+        if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QStringList>) {
+            V *held = nullptr;
+            if constexpr (FieldCodec<M>::kNullable)
+                held = value ? &*value : nullptr;
+            else
+                held = &value;
+            if (!held)
+                return;
+            out.present = true;
+            if constexpr (std::is_same_v<V, QString>)
+                out.text = std::move(*held);
+            else
+                out.list = std::move(*held);
+        } else {
+            FieldCodec<M>::get(value, out);
         }
     }
     void set(void *object, FieldValue &value) const override

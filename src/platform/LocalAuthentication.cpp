@@ -1,16 +1,10 @@
 #include "LocalAuthentication.h"
 
+#include "platform/FprintAuthentication.h"
+
 namespace dv {
 
 namespace {
-
-class DesktopAuthentication : public LocalAuthentication {
-public:
-    QCoro::Task<bool> isDeviceSupported() override { co_return false; }
-    QCoro::Task<bool> canCheckBiometrics() override { co_return false; }
-    QCoro::Task<QList<BiometricKind>> availableBiometrics() override { co_return QList<BiometricKind>(); }
-    QCoro::Task<bool> authenticate(AuthenticationRequest) override { co_return false; }
-};
 
 std::shared_ptr<LocalAuthentication> &installed()
 {
@@ -23,7 +17,7 @@ std::shared_ptr<LocalAuthentication> &installed()
 std::shared_ptr<LocalAuthentication> LocalAuthentication::current()
 {
     if (!installed())
-        installed() = std::make_shared<DesktopAuthentication>();
+        installed() = std::make_shared<FprintAuthentication>();
     return installed();
 }
 

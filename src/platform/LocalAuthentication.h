@@ -30,8 +30,8 @@ struct AuthenticationRequest {
 // The operating system's local authentication (fingerprint or face). Every question may
 // throw when the service fails; callers treat a failure as "no".
 //
-// This desktop build has no such service: the layer in use answers that the device is not
-// supported, offers no biometrics and recognises nobody. Tests install a fake of their own.
+// On this desktop the layer in use is the fingerprint reader of fprintd
+// (FprintAuthentication); tests install a layer of their own.
 class LocalAuthentication {
 public:
     virtual ~LocalAuthentication() = default;
@@ -41,10 +41,12 @@ public:
     virtual QCoro::Task<QList<BiometricKind>> availableBiometrics() = 0;
     // True only when the user was recognised.
     virtual QCoro::Task<bool> authenticate(AuthenticationRequest request) = 0;
+    // Ends the request under way, if any: it answers false and lets the reader go.
+    virtual void stopAuthentication() {}
 
-    // The layer in use; the desktop one unless a test installed another.
+    // The layer in use; fprintd's on the system bus unless a test installed another.
     static std::shared_ptr<LocalAuthentication> current();
-    // Null goes back to the desktop layer.
+    // Null goes back to fprintd's layer.
     static void install(std::shared_ptr<LocalAuthentication> layer);
 };
 

@@ -35,6 +35,8 @@ District DistrictRepository::saveDistrictFromJson(const boost::json::object &rec
 {
     const QString serverId = jsonString(record, "_id");
     const auto title = jsonStringOrNull(record, "title");
+    if (title && !fitsNameCopies(*title))
+        throw JsonTypeError("a district title holds the files' name separator");
     return inWriteTransaction([&] {
         auto stored = findByServerId(serverId);
         if (stored)

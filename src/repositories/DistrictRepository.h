@@ -31,7 +31,9 @@ public:
     std::optional<District> findByTitle(const QString &title) const;
 
     // Creates or updates the district of the record's _id (with its title) for the current
-    // account; a stored one is first renamed inside the files that lie in it.
+    // account; a stored one is first renamed inside the files that lie in it. A title that
+    // cannot stand in the files' name copies (fitsNameCopies) raises JsonTypeError and
+    // stores nothing.
     District saveDistrictFromJson(const boost::json::object &record);
     // Removes every district of that server id; true when one was removed.
     bool removeByServerId(const QString &serverId);

@@ -9,6 +9,7 @@
 #include "store/entities/User.h"
 #include "store/entities/Visit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -294,20 +295,47 @@ void fileLocationFromJson(File &file, const json::object &record)
     file.location.setTarget(std::move(location));
 }
 
-void fileFeaturesFromJson(File &file, const json::object &record)
+void fileFeaturesFromJson(File &file, const json::object &record, const std::vector<std::string> &moreGroups)
 {
-    for (const std::string_view group : kFeatureGroups) {
+    const auto read = [&](std::string_view group, bool strict) {
         const auto it = record.find(group);
         if (it == record.end() || !it->value().is_array())
-            continue;
-        const QString prefix = QString::fromLatin1(group.data(), qsizetype(group.size())) + QLatin1Char('.');
+            return;
+        const QString prefix = QString::fromUtf8(group.data(), qsizetype(group.size())) + QLatin1Char('.');
         for (const json::value &element : it->value().get_array()) {
-            const qint64 key = integerValueOf(element, group, "[]");
+            const std::optional<qint64> key = strict ? integerValueOf(element, group, "[]") : integerOf(element);
+            if (!key)
+                continue;
             if (!file.toggles)
                 file.toggles = QStringList();
-            file.toggles->append(prefix + QString::number(key));
+            file.toggles->append(prefix + QString::number(*key));
         }
+    };
+    for (const std::string_view group : kFeatureGroups)
+        read(group, true);
+    for (const std::string &group : moreGroups)
+        read(group, false);
+}
+
+std::vector<std::string> moreFeatureGroups(const std::vector<QString> &structureGroups)
+{
+    // The keys a file record uses for something else, and the groups that set the file's
+    // trade and property type.
+    static constexpr std::string_view kTaken[] = {
+        "_id",  "type",     "label",      "trade_ref", "view",     "cover",    "created_at", "seen",  "user_ref",
+        "city_ref", "status", "customer_ref", "guard", "visit_hour", "agent_ref", "dates", "district", "hashtag",
+        "code", "info",     "meter",      "price",     "tenant",   "tag_file", "map",        "media_links", "pins",
+        "trade", "property",
+    };
+    std::vector<std::string> out;
+    for (const QString &group : structureGroups) {
+        const std::string name = group.toStdString();
+        const auto among = [&](const auto &list) { return std::find(std::begin(list), std::end(list), name) != std::end(list); };
+        if (name.empty() || among(kFeatureGroups) || among(kTaken) || among(out))
+            continue;
+        out.push_back(name);
     }
+    return out;
 }
 
 void fileMediaLinksFromJson(File &file, const json::object &record)

@@ -7,6 +7,7 @@
 #include <boost/json/value.hpp>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +24,10 @@ void fileVisitHoursFromJson(File &file, const boost::json::object &visitHour);
 void fileDetailGroupsFromJson(File &file, const boost::json::object &record);
 // A new location row when "map" is an object.
 void fileLocationFromJson(File &file, const boost::json::object &record);
-// The feature groups become toggles such as "parking.1".
-void fileFeaturesFromJson(File &file, const boost::json::object &record);
+// The feature groups become toggles such as "parking.1": the eighteen below, then the
+// further groups given (moreFeatureGroups), whose elements that are no integers are passed over.
+void fileFeaturesFromJson(File &file, const boost::json::object &record,
+                          const std::vector<std::string> &moreGroups = {});
 void fileMediaLinksFromJson(File &file, const boost::json::object &record);
 // The users who pinned the file; one already there is not added again.
 void filePinsFromJson(File &file, const boost::json::object &record);
@@ -43,6 +46,13 @@ inline constexpr std::string_view kFeatureGroups[] = {
     "joints",    "kitchen",  "location",  "parking",    "points",   "progress",
     "roof",      "skeleton", "terrain",   "trait",      "wall",     "wc",
 };
+
+// The option groups of a form structure beyond the eighteen feature groups (such as the
+// demo structure's "feature", "document" and "usage"), in the order given and each once. The
+// form sends a file's ticks in any group of the structure under the group's name, so they
+// must come back the same way, or an edit loses them. The choices of trade and property
+// type and the record's own keys are left out.
+std::vector<std::string> moreFeatureGroups(const std::vector<QString> &structureGroups);
 
 // Appends the text unless the list already holds it; makes the list when absent.
 void appendOnce(std::optional<QStringList> &list, const QString &text);

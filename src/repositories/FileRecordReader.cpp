@@ -13,6 +13,7 @@
 #include "store/entities/Contact.h"
 #include "store/entities/FileInfo.h"
 #include "store/entities/FileMeter.h"
+#include "store/entities/FormToggle.h"
 #include "store/entities/Location.h"
 #include "store/entities/Tenant.h"
 #include "store/entities/TradeTypes.h"
@@ -185,6 +186,16 @@ void FileRepository::matchTagsFromJson(const File &file, const json::object &rec
     putMany(tags);
 }
 
+std::vector<std::string> FileRepository::structureFeatureGroups() const
+{
+    std::vector<QString> groups;
+    for (const FormToggle &toggle : box<FormToggle>().getAll()) {
+        if (toggle.parentKey)
+            groups.push_back(*toggle.parentKey);
+    }
+    return moreFeatureGroups(groups);
+}
+
 void FileRepository::readDistricts(File &file, const json::array &items)
 {
     DistrictRepository &districts = *m_links.districts;
@@ -317,7 +328,7 @@ File FileRepository::upsertFileFromJson(const json::object &record, std::optiona
         fileDetailGroupsFromJson(file, record);
         matchTagsFromJson(file, record);
         fileLocationFromJson(file, record);
-        fileFeaturesFromJson(file, record);
+        fileFeaturesFromJson(file, record, structureFeatureGroups());
         fileMediaLinksFromJson(file, record);
         filePinsFromJson(file, record);
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace dv {
@@ -98,6 +99,9 @@ public:
     void matchTagsFromJson(const File &file, const boost::json::object &record);
     // Stores the file after its customer, guard, visit, info, meter and tenant rows.
     ObjectId putWithRelations(File &file);
+    // The option groups of the stored form structure that a file record carries besides
+    // the eighteen feature groups (moreFeatureGroups).
+    std::vector<std::string> structureFeatureGroups() const;
     std::optional<MatchTag> findMatchTag(qint64 propertyType, const QString &propertyFileId,
                                          const QString &requestFileId) const;
     // The status agents gave the pair of the file and the matched file (an offer is the

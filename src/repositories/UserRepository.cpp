@@ -8,13 +8,38 @@
 #include "store/entities/City.h"
 #include "store/entities/FormToggle.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QLoggingCategory>
+
 #include <boost/json/parse.hpp>
 
 #include <utility>
 
 namespace json = boost::json;
 
+Q_LOGGING_CATEGORY(lcSyncTime, "dv.repositories.synctime", QtInfoMsg)
+
 namespace dv {
+
+namespace {
+
+// The sync time a server gave, checked once where it would be stored.
+std::optional<qint64> possibleSyncTime(qint64 timestamp)
+{
+    if (isPossibleSyncTime(timestamp, QDateTime::currentSecsSinceEpoch()))
+        return timestamp;
+    qCWarning(lcSyncTime).nospace() << "sync time " << timestamp << " not stored: "
+                                    << (timestamp < 0 ? "it lies before 1970"
+                                                      : "it lies more than a day ahead of this device's clock");
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isPossibleSyncTime(qint64 timestamp, qint64 now)
+{
+    return timestamp >= 0 && timestamp - now <= kLargestSyncTimeLead;
+}
 
 std::optional<User> UserRepository::findCurrentUser() const
 {
@@ -36,16 +61,21 @@ void UserRepository::saveSyncTime(qint64 timestamp, bool markSynced)
     auto account = currentAccount();
     if (!account)
         return;
+    storeSyncTime(*account, possibleSyncTime(timestamp), markSynced);
+}
+
+void UserRepository::storeSyncTime(User &account, std::optional<qint64> timestamp, bool markSynced)
+{
     // A later time would skip the change that failed: the next sync starts from before it.
-    const auto hold = m_syncHolds.constFind(account->id);
-    const bool held = hold != m_syncHolds.cend() && timestamp >= *hold;
-    if (held && !markSynced)
+    const auto hold = m_syncHolds.constFind(account.id);
+    const bool kept = timestamp && (hold == m_syncHolds.cend() || *timestamp < *hold);
+    if (!kept && !markSynced)
         return;
-    if (!held)
-        account->updatedDate = timestamp;
+    if (kept)
+        account.updatedDate = *timestamp;
     if (markSynced)
-        account->syncData = true;
-    save(*account);
+        account.syncData = true;
+    save(account);
 }
 
 bool UserRepository::holdSyncTime(std::optional<qint64> failedAt)
@@ -63,12 +93,15 @@ void UserRepository::noteSyncStarted() { m_syncAsked = false; }
 
 void UserRepository::saveSyncTimeOfSync(qint64 timestamp)
 {
-    if (const auto account = currentAccount()) {
-        const auto hold = m_syncHolds.constFind(account->id);
-        if (hold != m_syncHolds.cend() && timestamp >= *hold)
-            m_syncHolds.remove(account->id);
-    }
-    saveSyncTime(timestamp, true);
+    auto account = currentAccount();
+    if (!account)
+        return;
+    const std::optional<qint64> possible = possibleSyncTime(timestamp);
+    // An answer of an unknown time may not have covered the change that failed.
+    const auto hold = m_syncHolds.constFind(account->id);
+    if (possible && hold != m_syncHolds.cend() && *possible >= *hold)
+        m_syncHolds.remove(account->id);
+    storeSyncTime(*account, possible, true);
 }
 
 std::optional<qint64> UserRepository::syncTimeHeldAt() const

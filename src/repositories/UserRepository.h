@@ -12,6 +12,13 @@
 
 namespace dv {
 
+// Sync times are the server's Unix seconds. One before 1970 or more than this far ahead of
+// the device's clock cannot be real, and stored it would make the next incremental sync ask
+// for the changes since then, missing every one made meanwhile.
+inline constexpr qint64 kLargestSyncTimeLead = 86400;
+// Whether the time may become a sync time, on a device whose clock reads now (seconds).
+bool isPossibleSyncTime(qint64 timestamp, qint64 now);
+
 // The local repository of accounts and agents.
 class UserRepository : public LocalRepository {
 public:
@@ -23,7 +30,8 @@ public:
     // Stores the time stamp of a synchronisation in the current account (the agent's
     // account for a current agent); with markSynced also marks its data downloaded in full.
     // Without a current account nothing is stored.
-    // A time the account's hold covers is not stored (markSynced still marks).
+    // A time the account's hold covers, or one that cannot be real (isPossibleSyncTime, the
+    // log says so), is not stored (markSynced still marks).
     void saveSyncTime(qint64 timestamp, bool markSynced = false);
     // The current user is marked identity-verified and stored; false with nobody current.
     bool markCurrentIdentityVerified();
@@ -38,7 +46,8 @@ public:
     // An incremental sync begins; a failure from now on asks for another one.
     void noteSyncStarted();
     // The end of a successful incremental sync answered at timestamp: a hold it covers is
-    // released, then the time is stored and the account marked downloaded.
+    // released, then the time is stored and the account marked downloaded. A time that
+    // cannot be real releases no hold and is not stored; the account is still marked.
     void saveSyncTimeOfSync(qint64 timestamp);
     std::optional<qint64> syncTimeHeldAt() const;
 
@@ -100,6 +109,8 @@ private:
     User upsertAccountRecord(const boost::json::object &record, const QString &refreshToken,
                              const QString &accessToken, bool login);
     void fillInvisibleToggles(User &user, const boost::json::object *setting) const;
+    // Stores the time (none: only the mark) in the account unless its hold covers it.
+    void storeSyncTime(User &account, std::optional<qint64> timestamp, bool markSynced);
 
     // Account local id → the time from which its sync time is held.
     QHash<ObjectId, qint64> m_syncHolds;

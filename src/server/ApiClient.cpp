@@ -17,6 +17,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <vector>
@@ -215,6 +216,19 @@ bool ApiClient::needsAuthorization(const QString &path)
     return !path.contains(QLatin1String("province")) && !path.contains(QLatin1String("version"));
 }
 
+bool ApiClient::isBearerToken(QStringView token)
+{
+    const auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+               || u == u'.' || u == u'_' || u == u'~' || u == u'+' || u == u'/';
+    };
+    qsizetype end = token.size();
+    while (end > 0 && token[end - 1] == u'=')
+        --end;
+    return end > 0 && std::all_of(token.begin(), token.begin() + end, plain);
+}
+
 QUrl ApiClient::addressOf(const QString &path, int version, const json::object &query) const
 {
     QString text = m_baseUrl + QLatin1Char('v') + QString::number(version) + QLatin1Char('/') + path;
@@ -279,6 +293,11 @@ QCoro::Task<std::optional<Envelope>> ApiClient::request(ApiRequest given)
             showMessage(kConnectionErrorText.toString());
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<std::optional<Envelope>> ApiClient::notSent()
+{
+    co_return std::nullopt;
 }
 
 std::optional<Envelope> ApiClient::readAnswer(const Call &call, const HttpAnswer &answer)
@@ -365,9 +384,12 @@ QCoro::Task<ApiClient::Renewal> ApiClient::refreshTokens(int version, TokenPair 
             throw TransportError();
         const json::object &data = jsonMap(parsed.as_object(), "data");
         TokenPair renewed{jsonString(data, "access_token"), jsonString(data, "refresh_token")};
-        // Blank tokens would be stored and then sent as "Bearer " as if signed in.
-        if (renewed.accessToken.trimmed().isEmpty() || renewed.refreshToken.trimmed().isEmpty())
+        // Blank tokens would be stored and then sent as "Bearer " as if signed in, and one
+        // with a line break would add headers of the server's choosing to every call.
+        if (!isBearerToken(renewed.accessToken) || !isBearerToken(renewed.refreshToken)) {
+            qCWarning(lcApi) << "renewed tokens refused: they are not bearer tokens";
             throw TransportError();
+        }
         if (m_onTokensRenewed)
             m_onTokensRenewed(renewed, tokens.refreshToken);
         co_return Renewal{Renewal::Outcome::renewed, std::move(renewed), false};

@@ -129,6 +129,8 @@ public:
     ApiClient &operator=(const ApiClient &) = delete;
 
     QCoro::Task<std::optional<Envelope>> request(ApiRequest call);
+    // What a call gives that is not sent, as one whose path could not be built: nothing.
+    static QCoro::Task<std::optional<Envelope>> notSent();
 
     // Renews a pair, shared with every call holding the same refresh token: a renewal
     // in flight is awaited rather than sent again, and a pair renewed earlier in this
@@ -142,6 +144,10 @@ public:
     static bool isUngated(const QString &path);
     // Every path but those naming "province" or "version" carries the bearer token.
     static bool needsAuthorization(const QString &path);
+    // Whether a token may stand after "Bearer ": ASCII letters, digits and "-._~+/", then
+    // only "=" padding, never empty. Anything else, a line break above all, would be sent
+    // as part of the header or as a header of its own.
+    static bool isBearerToken(QStringView token);
 
     QString baseUrl() const { return m_baseUrl; }
     // The address of a call: base, "v<version>/", the path with doubled slashes folded,

@@ -3,6 +3,7 @@
 #include "server/ApiClient.h"
 #include "server/DeleteLater.h"
 #include "server/JsonFields.h"
+#include "server/WebAddress.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace json = boost::json;
 
@@ -179,17 +181,28 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind,
     const json::array *parts = jsonListOrNull(data, "parts");
     if (!parts)
         throw JsonTypeError("JSON field \"parts\" is not a list");
-    QStringList signedUrls;
+    // Checked whole before a byte goes: the network manager would write a file:// address
+    // and read a data: one, and a longer list would send empty parts without end.
+    if (qint64(parts->size()) != partCount(m_fileSize)) {
+        qCWarning(lcUpload) << "upload refused: the server listed" << parts->size() << "parts for"
+                            << partCount(m_fileSize);
+        throw UploadFailed();
+    }
+    std::vector<QUrl> signedUrls;
     for (const json::value &part : *parts) {
         if (!part.is_object())
             throw JsonTypeError("JSON field \"parts\" is not a list of objects");
-        signedUrls.append(jsonString(part.get_object(), "signedUrl"));
+        QUrl url = QUrl::fromEncoded(jsonString(part.get_object(), "signedUrl").toUtf8(), QUrl::TolerantMode);
+        if (!isWebAddress(url)) {
+            qCWarning(lcUpload) << "upload refused: a part address is not http or https";
+            throw UploadFailed();
+        }
+        signedUrls.push_back(std::move(url));
     }
 
     m_sent = 0;
     m_tags.clear();
-    // The server's list decides how many parts go, whatever was announced.
-    for (const QString &signedUrl : std::as_const(signedUrls)) {
+    for (const QUrl &signedUrl : signedUrls) {
         QByteArray bytes = file.read(kPartSize);
         if (file.error() != QFileDevice::NoError)
             throw UploadFailed();
@@ -214,13 +227,19 @@ QCoro::Task<std::optional<QString>> ChunkedUploader::run(QString path, int kind,
         throw UploadFailed();
     if (!it->value().is_object())
         throw JsonTypeError("JSON field \"data\" is not an object");
-    co_return jsonStringOrNull(it->value().get_object(), "location");
+    std::optional<QString> location = jsonStringOrNull(it->value().get_object(), "location");
+    // The caller stores and later opens this address as the file's.
+    if (location && !isWebAddress(QUrl(*location))) {
+        qCWarning(lcUpload) << "upload refused: the stored file's address is not http or https";
+        throw UploadFailed();
+    }
+    co_return location;
 }
 
-QCoro::Task<bool> ChunkedUploader::sendPart(QString signedUrl, QByteArray bytes)
+QCoro::Task<bool> ChunkedUploader::sendPart(QUrl signedUrl, QByteArray bytes)
 {
     const qint64 length = bytes.size();
-    QNetworkRequest request(QUrl::fromEncoded(signedUrl.toUtf8(), QUrl::TolerantMode));
+    QNetworkRequest request(signedUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, length);
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -27,7 +28,10 @@ struct UploadCallbacks {
 
 // One upload of one file: the server opens it and hands out a signed address per
 // part, the parts go one after another straight to their addresses, and the server
-// then assembles them. Made for one upload and dropped afterwards.
+// then assembles them. Made for one upload and dropped afterwards. The server's answers
+// are checked before they are used: a part list of another length than the file's part
+// count, a part address or a stored file's address that is not http or https, ends the
+// upload as failed (before any part is sent, for the start's answer).
 class ChunkedUploader {
 public:
     static constexpr qint64 kPartSize = 5 * 1048576;
@@ -46,7 +50,7 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> run(QString path, int kind, TokenPair tokens);
-    QCoro::Task<bool> sendPart(QString signedUrl, QByteArray bytes);
+    QCoro::Task<bool> sendPart(QUrl signedUrl, QByteArray bytes);
 
     ApiClient &m_client;
     const QString m_startPath;

@@ -8,7 +8,6 @@
 #include "common/state/WorkerFuture.h"
 #include "platform/LockCodeHash.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 #include "store/entities/FileItemTemplate.h"
@@ -74,13 +73,7 @@ QCoro::Task<bool> SettingsRepository::setLockCode(QString code) const
     // when the worker ends), so nothing of it is touched after the wait.
     SessionManager &session = m_session;
     // Named, not made inside the awaited expression: g++ 12 destroys those temporaries twice.
-    QFuture<QString> hashing = QtConcurrent::run([code]() -> QString {
-        try {
-            return LockCodeHash::hash(code);
-        } catch (const std::exception &) {
-            return QString();
-        }
-    });
+    QFuture<QString> hashing = LockCodeHash::hashInBackground(code);
     QCoro::Task<std::optional<QString>> waiting = workerResult(std::move(hashing));
     const std::optional<QString> hash = co_await waiting;
     if (!hash || hash->isEmpty())

@@ -3,6 +3,7 @@
 #include "common/desktop/AppGlobals.h"
 #include "common/desktop/DesktopTabsController.h"
 #include "common/media/AppImage.h"
+#include "common/media/MediaAddress.h"
 #include "common/messages/AppToast.h"
 #include "common/routing/StatusBarStyle.h"
 #include "common/routing/UiRefreshNotifier.h"
@@ -10,7 +11,6 @@
 #include "common/theme/AppPalette.h"
 #include "platform/AppPreferences.h"
 #include "platform/DeviceInfo.h"
-#include "platform/EnvConfig.h"
 #include "platform/TokenProtection.h"
 #include "server/ApiClient.h"
 #include "server/ApiSession.h"
@@ -86,12 +86,7 @@ QNetworkReply *postVersionPing(const QString &apiBaseUrl, const ApiClient::Limit
     return reply;
 }
 
-QUrl defaultProfilePictureUrl()
-{
-    const QString base = EnvConfig::instance().value(QString::fromUtf16(kEnvMediaBaseUrl),
-                                                      QString::fromUtf16(kDefaultMediaBaseUrl));
-    return QUrl(base.endsWith(u'/') ? base : base + u'/').resolved(QUrl(QStringLiteral("profile.webp")));
-}
+QUrl defaultProfilePictureUrl() { return mediaBaseUrl().resolved(QUrl(QStringLiteral("profile.webp"))); }
 
 QCoro::Task<> bootstrap(MainWindow &window, ShellObjects &objects, QString apiBaseUrl)
 {

@@ -170,6 +170,12 @@ void SyncRun::districts()
                 continue;
             }
             const auto title = jsonStringOrNull(record, "title");
+            // Such a title would split the files' name copies: the district stays as it was,
+            // and the rest of the answer is applied.
+            if (title && !fitsNameCopies(*title)) {
+                qWarning("a synced district was skipped: its title holds the files' name separator");
+                continue;
+            }
             if (existing)
                 files().updateDistrictInFiles(serverId, title.value_or(QString()));
             District district = existing.value_or(District{});

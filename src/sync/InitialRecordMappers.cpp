@@ -161,7 +161,7 @@ void fileFromInitialJson(LocalStore &hub, const json::object &record, const std:
     std::vector<MatchTag> tags = fileMatchTagsFromJson(file, record);
     matchTags.insert(matchTags.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
     fileLocationFromJson(file, record);
-    fileFeaturesFromJson(file, record);
+    fileFeaturesFromJson(file, record, maps.moreFeatureGroups);
     fileMediaLinksFromJson(file, record);
     filePinsFromJson(file, record);
 }

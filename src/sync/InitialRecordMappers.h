@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The records of the first download become store entities here. Apart from the wardrobe,
@@ -39,6 +40,8 @@ struct InitialSyncMaps {
     QHash<QString, District> districtsByServerId;
     QHash<QString, Hashtag> hashtagsByServerId;
     QHash<QString, Dravonel> bindersByServerId;
+    // The form structure's option groups that files carry besides the eighteen.
+    std::vector<std::string> moreFeatureGroups;
 };
 
 // What the files of one page share: each city asked of the store once, and one row of the

@@ -118,6 +118,24 @@ QHash<QString, Row> mapOf(std::vector<Row> rows)
     return map;
 }
 
+// The records whose title the files' name copies can hold. One holding the separator
+// would split the names of every file in it, so it stays out of the store; `kept` holds
+// the others when any is left out.
+const json::array &fittingNameCopies(const json::array &records, json::array &kept, const char *what)
+{
+    const auto splitsNames = [](const json::value &record) {
+        const json::object *fields = record.if_object();
+        const json::value *title = fields ? fields->if_contains("title") : nullptr;
+        return title && title->is_string() && !fitsNameCopies(toQString(title->get_string()));
+    };
+    if (std::none_of(records.begin(), records.end(), splitsNames))
+        return records;
+    qWarning("downloaded %s were skipped: their titles hold the files' name separator", what);
+    std::copy_if(records.begin(), records.end(), std::back_inserter(kept),
+                 [&](const json::value &record) { return !splitsNames(record); });
+    return kept;
+}
+
 } // namespace
 
 void InitialSyncLocalWriter::clearAccountData()
@@ -221,9 +239,10 @@ QHash<QString, District> InitialSyncLocalWriter::writeDistricts(const json::obje
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
+        json::array kept;
         return mapOf(storeRows<District>(
-            *users, records, [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier,
-            mapped));
+            *users, fittingNameCopies(records, kept, "districts"),
+            [&](const json::object &r) { return districtFromInitialJson(r, account); }, &earlier, mapped));
     });
 }
 
@@ -235,22 +254,10 @@ QHash<QString, Hashtag> InitialSyncLocalWriter::writeHashtags(const json::object
     const auto users = ServiceLocator::get<UserRepository>(m_hub);
     const auto account = users->currentAccount();
     return users->inWriteTransaction([&] {
-        // A title that would split the files' name copies keeps its hashtag out of the store.
-        const auto splitsNames = [](const json::value &record) {
-            const json::object *fields = record.if_object();
-            const json::value *title = fields ? fields->if_contains("title") : nullptr;
-            return title && title->is_string() && !fitsNameCopies(toQString(title->get_string()));
-        };
         json::array kept;
-        const bool skipping = std::any_of(records.begin(), records.end(), splitsNames);
-        if (skipping) {
-            qWarning("downloaded hashtags were skipped: their titles hold the files' name separator");
-            std::copy_if(records.begin(), records.end(), std::back_inserter(kept),
-                         [&](const json::value &record) { return !splitsNames(record); });
-        }
         return mapOf(storeRows<Hashtag>(
-            *users, skipping ? kept : records, [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier,
-            mapped));
+            *users, fittingNameCopies(records, kept, "hashtags"),
+            [&](const json::object &r) { return hashtagFromInitialJson(r, account); }, &earlier, mapped));
     });
 }
 

@@ -1,5 +1,7 @@
 #include "sync/InitialSyncService.h"
 
+#include "repositories/FileRepository.h"
+#include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 #include "sync/SessionTokens.h"
@@ -88,6 +90,7 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
             Writer write;
         };
         InitialSyncMaps &maps = m_maps;
+        maps.moreFeatureGroups = ServiceLocator::get<FileRepository>(m_hub)->structureFeatureGroups();
         InitialSyncLocalWriter &writer = m_writer;
         const Step steps[] = {
             {QStringLiteral("initial/agent"),

@@ -1,4 +1,4 @@
-#include "account/AccountRecords.h"
+#include "services/account/AccountRecords.h"
 #include "server/JsonFields.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,11 @@ TEST(LoginAnswer, ReadsWholeOrNotAtAll)
         R"({"account": {"_id": "p", "mobile": "09"}, "access_token": 5, "refresh_token": "r"})",
         R"({"account": {"_id": "p", "mobile": "09"}, "agent": [], "access_token": "a", "refresh_token": "r"})",
         R"({"account": {"_id": "p", "mobile": "09"}, "agent": {"_id": "l", "user_ref": "m"}, "access_token": "a", "refresh_token": "r"})",
+        // Tokens that would break out of their header.
+        R"({"account": {"_id": "p", "mobile": "09"}, "access_token": "a\r\nX-Injected: 1", "refresh_token": "r"})",
+        R"({"account": {"_id": "p", "mobile": "09"}, "access_token": "a", "refresh_token": "r\n"})",
+        R"({"account": {"_id": "p", "mobile": "09"}, "access_token": "a b", "refresh_token": "r"})",
+        R"({"account": {"_id": "p", "mobile": "09"}, "access_token": "", "refresh_token": "r"})",
     };
     for (const char *data : broken) {
         SCOPED_TRACE(data);

@@ -6,7 +6,7 @@
 #include "common/controls/Buttons.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
-#include "files/outputs/ColleagueAddDialog.h"
+#include "widgets/outputs/ColleagueAddDialog.h"
 #include "server/ApiSession.h"
 #include "platform/DeviceInfo.h"
 #include "sync/RealtimeService.h"

@@ -1,6 +1,6 @@
 #include "BindersFixture.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "binders/BinderFormBloc.h"
 #include "repositories/BinderPositionRepository.h"
 #include "repositories/FormCardRepository.h"

@@ -4,7 +4,7 @@
 #include "ScreenPictures.h"
 #include "TestClock.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "binders/BinderFilterEditor.h"
 #include "binders/BinderFormPage.h"
 #include "binders/WardrobeWall.h"

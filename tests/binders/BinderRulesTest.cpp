@@ -1,6 +1,6 @@
 #include "RepositoryFixture.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "binders/BinderLabel.h"
 #include "binders/BinderSlots.h"
 #include "common/text/AppFont.h"

@@ -1,6 +1,6 @@
 #include "RepositoryFixture.h"
 
-#include "binders/BinderTexts.h"
+#include "services/wardrobes/BinderTexts.h"
 #include "files/list/FileListBloc.h"
 #include "services/files/FileViewModel.h"
 #include "services/wardrobes/BinderViewModel.h"

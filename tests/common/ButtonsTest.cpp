@@ -215,7 +215,8 @@ TEST_F(ButtonsTest, AppImagePlaceholders)
     EXPECT_EQ(avatar->options().placeholderIconColor.resolve(), QColor(0x54, 0x6E, 0x7A));
 
     AppImage::Options failing = empty;
-    failing.url = QStringLiteral("notaurl");
+    // A bare word is a media key now, fetched from the media host; a path of this device is no address.
+    failing.url = QStringLiteral("/notaurl");
     failing.placeholderIcon = AppIcon::mdi(QStringLiteral("imageOff"));
     AppImage broken(failing);
     EXPECT_EQ(broken.status(), AppImage::Status::loading);

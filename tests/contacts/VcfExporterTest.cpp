@@ -4,7 +4,7 @@
 #include "common/controls/ExportPanel.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
-#include "contacts/VcfExporter.h"
+#include "widgets/outputs/VcfExporter.h"
 #include "platform/FolderReveal.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FormCardRepository.h"

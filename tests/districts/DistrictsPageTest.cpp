@@ -11,6 +11,7 @@
 #include "common/controls/TextFields.h"
 #include "common/dialogs/ListDialogs.h"
 #include "common/dialogs/Sheets.h"
+#include "common/messages/AppToast.h"
 #include "common/state/PageEventRegistry.h"
 #include "districts/DistrictList.h"
 #include "districts/DistrictsPage.h"
@@ -289,6 +290,36 @@ TEST_F(DistrictsPageTest, ADuplicateTitleSendsNothing)
     }
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(allTitles(), kAllTitles);
+}
+
+// A title holding the files' name separator, or ending where it begins, would split the
+// names of every file in the district, so that no later title reached them: it is refused
+// before anything is sent, new or renamed, with the message that says why.
+TEST_F(DistrictsPageTest, ATitleHoldingTheNameSeparatorIsRefusedWithItsMessage)
+{
+    open();
+    server.clearRequests();
+    struct Case {
+        const char *title;
+        std::optional<int> index;
+    };
+    const Case cases[] = {{"الف#,#,#,#ب", std::nullopt}, {"الف#,#,#,#ب", 0}, {"ونک#,", 0}, {"#,#,#,", std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        messages.clear();
+        page->bloc()->add(SaveDistrictEvent{text(c.title), c.index, c.index ? localId("d-1") : 0});
+        clock.advance(50);
+        EXPECT_EQ(messages, QStringList{DistrictService::kSeparatorInTitleText.toString()});
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(allTitles(), kAllTitles);
+    for (const File &file : repo<FileRepository>()->box<File>().getAll())
+        EXPECT_EQ(file.districtNames.value_or(QString()).count(u"#,#,#,#"_s), 1);
+
+    // A title with "#" and "," apart is an ordinary one.
+    page->bloc()->add(SaveDistrictEvent{u"#ونک, شمال"_s, 0, localId("d-1")});
+    ASSERT_TRUE(idle([&] { return allTitles().contains(u"#ونک, شمال"_s); }));
+    EXPECT_EQ(sent("PUT"), QStringList{u"district/d-1 {\"title\":\"#ونک, شمال\"}"_s});
 }
 
 // A new district through the plus button and the title dialog goes to the end of both
@@ -596,5 +627,18 @@ TEST_F(DistrictsPageTest, Screens)
         clock.advance(200);
         save(page, u"districts_row_actions"_s);
         delete page;
+    });
+    // The refusal of a title holding the name separator, as the application shows the
+    // client's messages: an error toast over the page.
+    session->onMessage = [](const QString &message) { showToast(message, true); };
+    inBothAppearances([&] {
+        open(900);
+        page->addButton()->click();
+        clock.advance(50);
+        submitTitle(u"الف#,#,#,#ب"_s);
+        clock.advance(300);
+        save(&window, u"districts_title_refused"_s);
+        delete page;
+        clock.advance(5000);
     });
 }

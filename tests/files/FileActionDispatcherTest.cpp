@@ -454,6 +454,9 @@ TEST_F(FileActionDispatcherTest, ThePreviewOpensOnlyAWebAddressOfTheChannel)
          u"https://site.test/..%2Fadmin%3Fx%3D1%23y/1234"_s},
         {"a Persian link", u"https://site.test/"_s, u"آفتاب"_s, u"https://site.test/%D8%A2%D9%81%D8%AA%D8%A7%D8%A8/1234"_s},
         {"no link", u"https://site.test/"_s, u""_s, std::nullopt},
+        {"a link of two dots", u"https://site.test/shop/"_s, u".."_s, std::nullopt},
+        {"a link of one dot", u"https://site.test/"_s, u"."_s, std::nullopt},
+        {"dots that are not a whole segment", u"https://site.test/"_s, u"%2e%2e"_s, u"https://site.test/%252e%252e/1234"_s},
         {"not a web address", u"javascript:alert(1)//"_s, u"aftab"_s, std::nullopt},
         {"a file address", u"file:///etc/"_s, u"aftab"_s, std::nullopt},
     };

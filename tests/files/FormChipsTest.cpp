@@ -3,7 +3,7 @@
 #include "common/controls/Buttons.h"
 #include "common/controls/FormToggleChip.h"
 #include "common/theme/ThemeChange.h"
-#include "files/form/FormStepper.h"
+#include "widgets/form/FormStepper.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "common/controls/TextFields.h"
 #include "common/dialogs/Sheets.h"
 #include "common/state/PageEventRegistry.h"
-#include "files/hashtags/FilterLabelSelector.h"
+#include "widgets/form/FilterLabelSelector.h"
 #include "files/hashtags/HashtagsPage.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"

@@ -10,7 +10,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "files/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExporter.h"
 #include "platform/FileOpener.h"
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"

@@ -3,7 +3,7 @@
 #include "common/controls/Buttons.h"
 #include "common/frames/AppBackButton.h"
 #include "files/publish/PublicAdEditor.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 
 using namespace dv;
 using namespace dv::test;

@@ -14,7 +14,7 @@
 #include "files/publish/LinkSheets.h"
 #include "files/publish/PublicAdEditor.h"
 #include "files/publish/PublicDistrictPicker.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "files/publish/Publishing.h"
 #include "files/publish/ShareText.h"
 #include "server/ApiClient.h"

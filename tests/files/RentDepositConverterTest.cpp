@@ -1,4 +1,4 @@
-#include "files/details/RentDepositConverter.h"
+#include "widgets/details/RentDepositConverter.h"
 #include "services/files/FileViewModel.h"
 
 #include <gtest/gtest.h>

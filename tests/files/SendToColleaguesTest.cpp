@@ -8,7 +8,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
 #include "common/routing/PendingRouteResult.h"
-#include "files/outputs/ColleagueAddDialog.h"
+#include "widgets/outputs/ColleagueAddDialog.h"
 #include "files/outputs/SendToColleaguesPage.h"
 #include "server/ApiSession.h"
 #include "server/RealtimeChannel.h"

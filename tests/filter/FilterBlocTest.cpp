@@ -1,6 +1,6 @@
 #include "FilterFixture.h"
 
-#include "binders/BinderCriteria.h"
+#include "services/wardrobes/BinderCriteria.h"
 #include "services/files/FileService.h"
 #include "services/wardrobes/ShelfService.h"
 #include "filter/FilterArgs.h"

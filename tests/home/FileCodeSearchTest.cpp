@@ -9,7 +9,7 @@
 #include "common/messages/AppToast.h"
 #include "common/routing/RouteArguments.h"
 #include "common/text/AppText.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "filter/FileCodeSearchDialog.h"
 #include "repositories/AccessRights.h"
 #include "repositories/FileRepository.h"

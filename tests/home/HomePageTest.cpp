@@ -20,7 +20,7 @@
 #include "common/frames/PageScaffold.h"
 #include "common/messages/AppToast.h"
 #include "common/theme/AppPalette.h"
-#include "files/list/QuickActions.h"
+#include "services/files/QuickActions.h"
 #include "filter/FileCodeSearchDialog.h"
 #include "home/HomeDrawer.h"
 #include "home/HomeMenus.h"

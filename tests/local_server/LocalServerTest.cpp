@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -316,6 +317,46 @@ TEST(DemoStructure, EveryTradeOptionHasATitleOfItsOwn)
     for (const auto &[title, keys] : keysOfTitle)
         EXPECT_EQ(keys.size(), 1u) << title;
 }
+
+// The filter's and the form's chips are the structure's options: a demo file ticks them by
+// the structure's own groups and keys, and every feature chip finds files.
+TEST_F(DemoServerTest, TheDemoFilesTickTheStructuresOwnOptions)
+{
+    QFile file(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json::value structure = json::parse(file.readAll().toStdString());
+    std::map<std::string, std::set<std::int64_t>> options; // group -> keys
+    for (const json::value &card : structure.as_array()) {
+        for (const json::value &toggle : card.at("toggles").as_array()) {
+            const std::string group(toggle.at("parent_key").as_string());
+            if (group != "trade" && group != "property")
+                options[group].insert(toggle.at("key").to_number<std::int64_t>());
+        }
+    }
+    ASSERT_EQ(options["feature"], (std::set<std::int64_t>{701, 702, 703, 704, 705, 706}));
+
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::map<std::string, std::map<std::int64_t, int>> ticked;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &record = value.as_object();
+        SCOPED_TRACE(json::serialize(record.at("code")));
+        for (const auto &entry : record) {
+            // A list of whole numbers is a group of options (the districts and hashtags are ids).
+            if (!entry.value().is_array() || entry.value().as_array().empty() || !entry.value().as_array()[0].is_int64())
+                continue;
+            const std::string group(entry.key());
+            ASSERT_TRUE(options.count(group)) << "a group the structure has no options of: " << group;
+            for (const json::value &key : entry.value().as_array()) {
+                EXPECT_TRUE(options[group].count(key.to_number<std::int64_t>())) << group << "." << json::serialize(key);
+                ++ticked[group][key.to_number<std::int64_t>()];
+            }
+        }
+    }
+    for (const std::int64_t key : options["feature"])
+        EXPECT_GT(ticked["feature"][key], 0) << "the chip feature." << key << " finds files";
+    EXPECT_GT(ticked["document"].size(), 0u);
+    EXPECT_GT(ticked["usage"].size(), 0u);
+}
 #endif
 
 class KeptDemoServerTest : public ::testing::Test {
@@ -395,4 +436,166 @@ TEST_F(DemoServerTest, DemoChangesCountFromOne)
         const json::value body = {{"demo", number}};
         EXPECT_EQ(server.send("POST", QStringLiteral("__control/change"), &body).status, 200);
     }
+}
+
+namespace {
+
+// The name an account row of the state shows: its own, or its first and family name.
+std::string accountName(const json::object &account)
+{
+    if (const json::value *name = account.if_contains("name_family"))
+        return std::string(name->as_string());
+    return std::string(account.at("name").as_string()) + " " + std::string(account.at("family").as_string());
+}
+
+bool isMediaKey(const std::string &text)
+{
+    return !text.empty() && text.find("://") == std::string::npos && text[0] != '/';
+}
+
+} // namespace
+
+// An agent reads alike on the login, in the agency's member list and on the files.
+TEST_F(DemoServerTest, EveryDemoAccountHasOneName)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::map<std::string, std::string> byMobile;
+    for (const json::value &account : state.at("accounts").as_array()) {
+        const json::value *number = account.as_object().if_contains("mobile");
+        if (!number)
+            continue;
+        const std::string mobile(number->as_string());
+        const std::string name = accountName(account.as_object());
+        const auto [at, added] = byMobile.emplace(mobile, name);
+        EXPECT_EQ(at->second, name) << mobile;
+    }
+    int members = 0;
+    for (const json::value &member : state.at("data").at("agent").as_array()) {
+        const json::object &agent = member.at("agent_ref").as_object();
+        const std::string mobile(agent.at("mobile").as_string());
+        ASSERT_TRUE(byMobile.count(mobile)) << mobile;
+        EXPECT_EQ(std::string(agent.at("name_family").as_string()), byMobile[mobile]) << mobile;
+        ++members;
+    }
+    EXPECT_GE(members, 2);
+    EXPECT_EQ(byMobile["09120000002"], "سارا کریمی");
+}
+
+// The activity report counts the files registered in its range up to now: its quick ranges,
+// from the last seven days on, have files of the agency and of each agent, live and archived.
+TEST_F(DemoServerTest, TheDemoFilesAreDatedFromTheDayTheDataSetIsMade)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t day = 86400000;
+    std::int64_t newest = 0;
+    std::map<std::string, std::pair<int, int>> lastWeek; // owner -> (registered, archived)
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const std::int64_t registered = file.at("dates").at("register").to_number<std::int64_t>();
+        EXPECT_LE(registered, now) << "no file is registered later than now";
+        newest = std::max(newest, registered);
+        if (registered < now - 7 * day)
+            continue;
+        const json::value *agent = file.if_contains("agent_ref");
+        const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
+        for (const std::string owner : {std::string("agency"), agent && agent->is_string() ? std::string(agent->as_string()) : std::string()}) {
+            if (!owner.empty())
+                ++(trade <= 8 ? lastWeek[owner].first : lastWeek[owner].second);
+        }
+    }
+    EXPECT_GT(newest, now - day) << "the newest file is of the last day";
+    for (const char *owner : {"agency", "acc-agent-1", "acc-agent-2"}) {
+        SCOPED_TRACE(owner);
+        EXPECT_GT(lastWeek[owner].first, 0) << "registered files of the last seven days";
+        EXPECT_GT(lastWeek[owner].second, 0) << "archived files of the last seven days";
+    }
+}
+
+TEST_F(DemoServerTest, ThePublicDistrictsAreNamedInPersian)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    for (const json::value &district : state.at("data").at("public_district").as_array()) {
+        const QString title = QString::fromStdString(std::string(district.at("title").as_string()));
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_FALSE(std::any_of(title.begin(), title.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }));
+    }
+}
+
+// A real agency server names its media by keys that the app reads under its media host; a
+// whole address would hold the port of the run that wrote it.
+TEST_F(DemoServerTest, TheDemoNamesItsMediaByKeysThatTheMediaRouteServes)
+{
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    std::set<std::string> keys;
+    int files = 0;
+    for (const json::value &value : state.at("data").at("property").as_array()) {
+        const json::object &file = value.as_object();
+        const json::value *links = file.if_contains("media_links");
+        if (!links)
+            continue;
+        ++files;
+        for (const json::value &link : links->as_array())
+            keys.insert(std::string(link.as_string()));
+        ASSERT_TRUE(file.if_contains("cover"));
+        EXPECT_EQ(file.at("cover"), links->as_array()[0]);
+    }
+    EXPECT_GE(files, 20);
+    for (const char *collection : {"property_activity", "conversation_message"}) {
+        for (const json::value &record : state.at("data").at(collection).as_array()) {
+            for (const json::value &link : record.at("media_links").as_array())
+                keys.insert(std::string(link.as_string()));
+        }
+    }
+    for (const json::value &account : state.at("accounts").as_array()) {
+        if (const json::value *picture = account.as_object().if_contains("profile_image"); picture && picture->is_string())
+            keys.insert(std::string(picture->as_string()));
+    }
+    EXPECT_TRUE(keys.count("demo/walk.mp4") && keys.count("demo/notes/voice-1.wav") && keys.count("demo/manager.webp"));
+    for (const std::string &key : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(isMediaKey(key));
+        const auto served = server.send("GET", QStringLiteral("media/") + QString::fromStdString(key));
+        EXPECT_EQ(served.status, 200);
+        // The demo's own file, not the generated bytes (3 MiB) of a name the route does not know.
+        EXPECT_LT(served.body.size(), 1024 * 1024);
+    }
+}
+
+// A data set kept by an earlier run holds whole addresses of that run's port (the demo wrote
+// them so before its media became keys): the next run reads them as the keys they stand for.
+TEST_F(KeptDemoServerTest, AKeptDataSetsMediaAddressesBecomeKeys)
+{
+    {
+        LocalServer server;
+        start(server);
+        server.stop();
+    }
+    QFile file(keptFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    json::value kept = json::parse(file.readAll().toStdString());
+    file.close();
+    json::object &first = kept.at("state").at("data").at("property").as_array()[0].as_object();
+    first["media_links"] = json::array{"http://127.0.0.1:1/media/demo/house-1.png", "http://localhost:2/media/demo/walk.mp4",
+                                       "https://elsewhere.example/p.png"};
+    first["cover"] = "http://127.0.0.1:1/media/demo/house-1.png";
+    for (json::value &account : kept.at("state").at("accounts").as_array()) {
+        if (account.at("_id") == "acc-manager-1")
+            account.as_object()["profile_image"] = "/media/demo/manager.webp";
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(json::serialize(kept)));
+    file.close();
+
+    LocalServer server;
+    start(server);
+    const auto state = server.send("GET", QStringLiteral("__control/state")).json();
+    const json::object &file0 = state.at("data").at("property").as_array()[0].as_object();
+    EXPECT_EQ(file0.at("media_links"), (json::array{"demo/house-1.png", "demo/walk.mp4", "https://elsewhere.example/p.png"}));
+    EXPECT_EQ(file0.at("cover"), "demo/house-1.png");
+    for (const json::value &account : state.at("accounts").as_array()) {
+        if (account.at("_id") == "acc-manager-1")
+            EXPECT_EQ(account.at("profile_image"), "demo/manager.webp");
+    }
+    EXPECT_EQ(server.send("GET", QStringLiteral("media/demo/house-1.png")).status, 200);
 }

@@ -109,6 +109,55 @@ TEST_F(PlaceSearchTest, AFailureOrAnAnswerThatIsNoListOfPlacesIsNone)
     EXPECT_FALSE(PlaceSearchClient(QString()).searchAddress(u8("ونک")).isValid());
 }
 
+// A geocoder that ignores the limit: the first five places are kept as they come and what
+// follows them is not read, not even a broken tail.
+TEST_F(PlaceSearchTest, AnAnswerLongerThanTheLimitKeepsItsFirstPlacesUnreadBeyondThem)
+{
+    const auto placeText = [](int i) {
+        return R"({"lat":"35","lon":"51","display_name":"place )" + std::to_string(i) + R"(","address":{}})";
+    };
+    const auto listOf = [&](int count) {
+        std::string body = "[";
+        for (int i = 0; i < count; ++i)
+            body += (i ? "," : "") + placeText(i);
+        return body + "]";
+    };
+    const std::string many = listOf(28000);
+    ASSERT_LT(qint64(many.size()), PlaceSearchClient::kLargestAnswer); // all of it comes in
+    struct Case {
+        const char *name;
+        std::string body;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"28 000 places", many, 5},
+        {"six places", listOf(6), 5},
+        {"five places", listOf(5), 5},
+        {"three places", listOf(3), 3},
+        {"three places and a line break", listOf(3) + " \r\n", 3},
+        {"a broken sixth place", listOf(5).substr(0, listOf(5).size() - 1) + R"(,{"lat":)", 5},
+        {"anything after the fifth place", listOf(5).substr(0, listOf(5).size() - 1) + ",<html>", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = PlaceSearchClient::readAnswer(QByteArray::fromStdString(c.body));
+        ASSERT_TRUE(server.seed(json::object{{"data", {{"placeSearch", {{"body", c.body}}}}}}));
+        const auto fetched = search(u8("ونک"));
+        for (const auto &places : {read, fetched}) {
+            ASSERT_TRUE(places);
+            ASSERT_EQ(places->size(), c.count);
+            for (std::size_t i = 0; i < c.count; ++i)
+                EXPECT_EQ((*places)[i].displayName, u"place "_s + QString::number(i));
+        }
+    }
+    // A shorter limit keeps fewer; a list that breaks before it is full stays a failure.
+    const auto one = PlaceSearchClient::readAnswer(QByteArray::fromStdString(many), 1);
+    ASSERT_TRUE(one && one->size() == 1);
+    EXPECT_EQ((*one)[0].point(), QPointF(35, 51));
+    EXPECT_FALSE(PlaceSearchClient::readAnswer(QByteArray::fromStdString(listOf(3).substr(0, 100))));
+    EXPECT_FALSE(PlaceSearchClient::readAnswer(QByteArray::fromStdString(listOf(3) + "]")));
+}
+
 TEST(PlaceLabel, TheNeighbourhoodThenTheRoadHamletOrVillage)
 {
     struct Case {

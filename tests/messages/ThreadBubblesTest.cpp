@@ -1,16 +1,25 @@
 #include "FakeAudioRecorder.h"
 #include "FilePartsFixture.h"
+#include "LocalServer.h"
+#include "TestFolders.h"
 
+#include "common/media/NetworkImageLoader.h"
 #include "common/text/LinkifiedText.h"
 #include "messages/thread/ChatListView.h"
 #include "messages/thread/MessageBubble.h"
 #include "messages/thread/MessageMenu.h"
+#include "messages/thread/MediaMessageBubble.h"
 #include "messages/thread/MessageThread.h"
 #include "messages/thread/TextMessageBubble.h"
 #include "messages/thread/ThreadLook.h"
+#include "platform/EnvConfig.h"
 #include "platform/UrlOpener.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QUrl>
+
+#include <boost/json.hpp>
 
 using namespace dv;
 using namespace dv::test;
@@ -210,4 +219,67 @@ TEST_F(ThreadBubblesTest, OnlySafeAddressesOfATextOpen)
     }
     opened.removeDuplicates();
     EXPECT_EQ(opened, QStringList{u"tel:09121234567"_s});
+}
+
+// A message's picture comes from the web only: an http or https link, or a key of the media
+// host without dot segments. A local file, by link, by path or climbing out of the working
+// folder, is never read, and nothing is asked of anyone for it.
+TEST_F(ThreadBubblesTest, APictureBoxFetchesOnlyWebLinksAndMediaKeys)
+{
+    LocalServer server;
+    QString error;
+    ASSERT_TRUE(server.start(false, &error)) << error.toStdString();
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "PNG"));
+    ASSERT_TRUE(server.seed(boost::json::object{
+        {"data", {{"media", {{"files", {{"p.png", {{"base64", png.toBase64().toStdString()}}}}}}}}}}));
+    const QString media = server.baseUrl() + u"media/"_s;
+    EnvConfig::instance().set(QString::fromUtf16(kEnvMediaBaseUrl), media);
+    const QString local = QDir(applicationSupportFolder()).filePath(u"local.png"_s);
+    ASSERT_TRUE(red.save(local, "PNG"));
+
+    struct Case {
+        const char *name;
+        QString uri;
+        std::optional<QString> address; // none: nothing is fetched
+    };
+    const Case cases[] = {
+        {"a web link", media + u"p.png"_s, media + u"p.png"_s},
+        {"a media key", u"p.png"_s, media + u"p.png"_s},
+        {"a file link", QUrl::fromLocalFile(local).toString(), std::nullopt},
+        {"an absolute path", local, std::nullopt},
+        {"a path that climbs out of the working folder", QDir::current().relativeFilePath(local), std::nullopt},
+        {"a key that climbs", u"../media/p.png"_s, std::nullopt},
+        {"a key that climbs, encoded", u"%2e%2e/media/p.png"_s, std::nullopt},
+        {"a key with a dot segment", u"a/./p.png"_s, std::nullopt},
+        {"a key behind a backslash", u"..\\p.png"_s, std::nullopt},
+        {"a host without a scheme", u"//127.0.0.1:"_s + QString::number(server.port()) + u"/media/p.png"_s, std::nullopt},
+        {"qrc", u"qrc:/image/p.png"_s, std::nullopt},
+        {"data", u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64()), std::nullopt},
+        {"ftp", u"ftp://127.0.0.1/p.png"_s, std::nullopt},
+        {"nothing", QString(), std::nullopt},
+    };
+    ASSERT_TRUE(server.clearRequests());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkImageLoader::instance().clearMemory();
+        auto *box = new MessageMediaBox(ThreadMessageKind::image, c.uri, CornerRadii::all(10), Qt::white, &window);
+        box->setGeometry(0, 0, 300, 200);
+        box->show();
+        EXPECT_EQ(box->address() ? std::optional<QString>(box->address()->toString()) : std::nullopt, c.address);
+        if (c.address) {
+            EXPECT_TRUE(QTest::qWaitFor([box] { return box->isLoaded(); }, kPatience));
+        } else {
+            NetworkImageLoader::instance().waitForWorkers();
+            clock.advance(50);
+            EXPECT_FALSE(box->isLoaded());
+        }
+        delete box;
+    }
+    for (const auto &request : server.requests())
+        EXPECT_EQ(request.at("path").as_string(), "/media/p.png");
+    EnvConfig::instance().loadText(QString(), QString());
 }

@@ -2,6 +2,7 @@
 
 #include "repositories/ContactRepository.h"
 #include "repositories/DistrictRepository.h"
+#include "repositories/FileRecordMapper.h"
 #include "repositories/FileRepository.h"
 #include "repositories/HashtagRepository.h"
 #include "server/JsonFields.h"
@@ -9,6 +10,7 @@
 #include "store/entities/Contact.h"
 #include "store/entities/FileInfo.h"
 #include "store/entities/FileMeter.h"
+#include "store/entities/FormToggle.h"
 #include "store/entities/Location.h"
 #include "store/entities/MatchTag.h"
 #include "store/entities/Tenant.h"
@@ -155,6 +157,53 @@ TEST_F(FileRecordTest, TheRecordFillsEveryPartOfTheFile)
     const auto tag = files->findMatchTag(1, text("f-1001"), text("f-2002"));
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->tag, MatchTagType::visited);
+}
+
+// A form structure may publish option groups of its own besides the eighteen of the record
+// (the demo's "feature", "document" and "usage"): the form sends a file's ticks in them under
+// the group's name, and the server's answer brings them back, so an edit keeps them.
+TEST_F(FileRecordTest, TheStructuresOwnOptionGroupsComeBackWithTheFile)
+{
+    const auto option = [&](const char *group, qint64 key) {
+        FormToggle toggle;
+        toggle.parentKey = text(group);
+        toggle.key = key;
+        toggle.title = text("گزینه");
+        files->put(toggle);
+    };
+    option("trade", 1);
+    option("property", 50);
+    option("feature", 701);
+    option("feature", 702);
+    option("document", 801);
+    option("joints", 250);
+    // Groups named like keys the record uses for something else stay what they are.
+    option("tenant", 1);
+    option("district", 1);
+    const File file = upsert(saleWith(R"({"feature":[701,"x",702],"document":[801],"wishes":[5],"property":[50],
+        "tenant":{"name":"خانواده محمدی"},"district":["d-unknown"]})"));
+    File stored = *files->getById<File>(file.id);
+    EXPECT_EQ(stored.toggles, (QStringList{text("condition.701"), text("joints.250"), text("joints.251"),
+                                           text("feature.701"), text("feature.702"), text("document.801")}))
+        << "in the order of the eighteen, then of the structure; what is no whole number is passed over";
+    EXPECT_EQ(stored.tenant.target()->name, text("خانواده محمدی"));
+    const json::object sent = files->toServerJson(stored);
+    EXPECT_EQ(sent.at("feature"), (json::array{701, 702}));
+    EXPECT_EQ(sent.at("document"), json::array{801});
+
+    // And again on the next answer of the server: nothing doubles, nothing is lost.
+    upsert(saleWith(R"({"feature":[701,702],"document":[801]})"));
+    EXPECT_EQ(files->getById<File>(file.id)->toggles,
+              (QStringList{text("condition.701"), text("joints.250"), text("joints.251"), text("feature.701"),
+                           text("feature.702"), text("document.801")}));
+}
+
+TEST(FileRecordGroups, TheStructuresGroupsBeyondTheEighteenInTheirOrderOnce)
+{
+    const std::vector<QString> structure{text("trade"),    text("property"), text("feature"), text("parking"),
+                                         text("document"), text("feature"),  text("info"),    text("usage"),
+                                         text("media_links"), QString()};
+    EXPECT_EQ(moreFeatureGroups(structure), (std::vector<std::string>{"feature", "document", "usage"}));
 }
 
 TEST_F(FileRecordTest, ABadRecordLeavesTheStoredFileAndItsRowsAsTheyWere)

@@ -263,8 +263,8 @@ TEST_F(UserRecordsTest, LastSyncTimeGoesToTheCurrentAccount)
 
     const User account = owner("o1");
     const User me = agent("g1", account, true);
-    local.saveLastSyncTime(1700000000123);
-    EXPECT_EQ(stored(account.id)->updatedDate, 1700000000123);
+    local.saveLastSyncTime(1700000123);
+    EXPECT_EQ(stored(account.id)->updatedDate, 1700000123);
     EXPECT_EQ(stored(me.id)->updatedDate, 0);
 }
 

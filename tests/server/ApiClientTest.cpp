@@ -21,6 +21,7 @@
 
 namespace json = boost::json;
 using namespace dv;
+using namespace Qt::StringLiterals;
 using dv::test::ApiServerTest;
 
 namespace {
@@ -264,6 +265,65 @@ TEST_F(ApiServerTest, RenewalThatCannotBeReadDoesNotSignOut)
         EXPECT_EQ(messages, QStringList{kConnection});
         EXPECT_TRUE(renewedPairs.empty());
     }
+}
+
+// A renewed token is sent after "Bearer " on every later call: one holding a line break,
+// another control character or anything a bearer token cannot hold is refused like a
+// blank one (nothing stored, nobody signed out, the call not repeated), so no header of
+// the server's choosing reaches the next request. Tokens of the bearer characters pass.
+TEST_F(ApiServerTest, RenewedTokensOutsideTheBearerCharactersAreRefusedLikeBlankOnes)
+{
+    struct Case {
+        std::string access;
+        std::string refresh;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a\r\nX-Injected: 1", "r", false},
+        {"a\nX-Injected: 1", "r", false},
+        {"a\rX-Injected: 1", "r", false},
+        {"a", "r\r\nX-Injected: 1", false},
+        {std::string("a\0b", 3), "r", false},
+        {"a\u007fb", "r", false},
+        {"a b", "r", false},
+        {"a\tb", "r", false},
+        {"a,b", "r", false},
+        {"a=b", "r", false},
+        {"ت", "r", false},
+        {"=", "r", false},
+        {"eyJhbGciOi.J9-eyJ_zdWIi~OiIx+/w==", "rt-0f3a.b_c~d+e/f=", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(json::serialize(json::string(c.access)));
+        makeClient();
+        messages.clear();
+        renewedPairs.clear();
+        ASSERT_TRUE(server.clearRequests());
+        if (c.taken) {
+            ASSERT_TRUE(server.seed(json::object{{"tokens", json::object{{c.access, "u1"}}}}));
+        }
+        const json::object data{{"access_token", c.access}, {"refresh_token", c.refresh}};
+        ASSERT_TRUE(server.fail(json::object{{"path", "test/echo"}, {"status", 401}, {"message", "Unauthorized"}}));
+        ASSERT_TRUE(server.fail(json::object{
+            {"path", "auth/refresh"}, {"status", 200}, {"body", json::object{{"statusCode", 200}, {"data", data}}}}));
+        const auto answer = call(QStringLiteral("test/echo"), 1, {}, {}, QStringLiteral("stale"), QStringLiteral("ref-1"));
+        EXPECT_EQ(answer.has_value(), c.taken);
+        EXPECT_EQ(renewalFailures, 0);
+        for (const auto &request : server.requests())
+            EXPECT_FALSE(request.at("headers").as_object().contains("x-injected")) << json::serialize(request);
+        if (c.taken) {
+            ASSERT_EQ(renewedPairs.size(), 1u);
+            EXPECT_EQ(renewedPairs[0].first, QString::fromStdString(c.access));
+            EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 2u);
+            EXPECT_EQ(header(received(QStringLiteral("test/echo"))[1], "authorization"), u"Bearer "_s + QString::fromStdString(c.access));
+            continue;
+        }
+        EXPECT_TRUE(renewedPairs.empty()) << "nothing stored";
+        EXPECT_EQ(received(QStringLiteral("test/echo")).size(), 1u) << "not repeated";
+        EXPECT_EQ(messages, QStringList{kConnection});
+    }
+    EXPECT_TRUE(ApiClient::isBearerToken(u"tok-1"));
+    EXPECT_FALSE(ApiClient::isBearerToken(u""));
 }
 
 TEST_F(ApiServerTest, PathsWithoutAuthorizationTreatA401AsAnAnswer)

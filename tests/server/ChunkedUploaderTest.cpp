@@ -20,6 +20,7 @@
 
 namespace json = boost::json;
 using namespace dv;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -264,26 +265,84 @@ TEST_F(UploadTest, FailedPartEndsTheUploadWithoutFinish)
     }
 }
 
-TEST_F(UploadTest, TransfersFollowThePartListOfTheAnswer)
+// A part list of another length than the file's part count is refused before any byte
+// goes: a longer one would send empty parts without end, a shorter one store a cut file.
+TEST_F(UploadTest, APartListOfAnotherLengthSendsNothing)
 {
     struct Case {
         qint64 size;
         int listed;
-        std::vector<qint64> sent;
     };
-    const Case cases[] = {{6000, 3, {6000, 0, 0}}, {5242881, 1, {5242880}}};
+    const Case cases[] = {{1024, 2000}, {6000, 3}, {5242881, 1}, {6000, 0}, {0, 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.listed);
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.listed << " parts");
         ASSERT_TRUE(server.clearRequests());
+        errors = 0;
+        successes.clear();
         ASSERT_TRUE(server.seed(json::object{{"data", json::object{{"upload", json::object{{"parts", c.listed}}}}}}));
-        EXPECT_TRUE(upload(writeFile(QStringLiteral("f.jpg"), patternBytes(c.size))));
-        const auto parts = partRequests();
-        ASSERT_EQ(parts.size(), c.sent.size());
-        for (size_t i = 0; i < parts.size(); ++i)
-            EXPECT_EQ(header(parts[i], "content-length"), QString::number(c.sent[i]));
-        const auto finishes = received(QStringLiteral("upload/finish"));
-        ASSERT_EQ(finishes.size(), 1u);
-        EXPECT_EQ(finishes[0].at("body").at("parts").as_array().size(), c.sent.size());
+        EXPECT_FALSE(upload(writeFile(QStringLiteral("f.jpg"), patternBytes(c.size))));
+        EXPECT_EQ(errors, 1);
+        EXPECT_TRUE(successes.empty());
+        EXPECT_EQ(received(QStringLiteral("upload/start")).size(), 1u);
+        EXPECT_TRUE(partRequests().empty());
+        EXPECT_TRUE(received(QStringLiteral("upload/finish")).empty());
+    }
+}
+
+// A start answer whose part address is no http or https address is refused whole: the
+// network manager would write a file:// address (here a file beside the upload) and read
+// the others locally. The finish answer's address of the stored file is held to the same.
+TEST_F(UploadTest, AddressesThatAreNotHttpOrHttpsAreNeverUsed)
+{
+    const QByteArray victimBytes = patternBytes(5017, 9);
+    const QString victim = writeFile(QStringLiteral("victim.txt"), victimBytes);
+    const QString local = QUrl::fromLocalFile(victim).toString();
+    struct Case {
+        const char *name;
+        QString address;
+    };
+    const Case starts[] = {
+        {"file", local},
+        {"file, upper case", QString(local).replace(0, 4, u"FILE"_s)},
+        {"qrc", u"qrc:/fonts/victim.txt"_s},
+        {"data", u"data:application/octet-stream;base64,AAAA"_s},
+        {"ftp", u"ftp://127.0.0.1:1/upload-part/1"_s},
+        {"a relative path", u"upload-part/file-1/1"_s},
+        {"an absolute path", victim},
+        {"no scheme, a host", u"//127.0.0.1:"_s + QString::number(server.port()) + u"/upload-part/file-1/1"_s},
+        {"no host", u"http:///upload-part/file-1/1"_s},
+    };
+    const QString path = writeFile(QStringLiteral("a.jpg"), patternBytes(1015));
+    for (const auto &c : starts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.clearRequests());
+        errors = 0;
+        successes.clear();
+        json::object data{{"fileId", "f-1"},
+                          {"fileKey", "media/f-1.jpg"},
+                          {"parts", json::array{json::object{{"signedUrl", toJsonString(c.address)}}}}};
+        ASSERT_TRUE(server.fail(json::object{
+            {"path", "upload/start"}, {"status", 200}, {"body", json::object{{"statusCode", 200}, {"data", data}}}}));
+        EXPECT_FALSE(upload(path));
+        EXPECT_EQ(errors, 1);
+        EXPECT_TRUE(successes.empty());
+        EXPECT_EQ(server.requests().size(), 1u) << "the start only";
+        EXPECT_TRUE(received(QStringLiteral("upload/finish")).empty());
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), victimBytes);
+    }
+
+    const char *locations[] = {"file:///etc/passwd", "media/f-1.jpg", "data:image/png;base64,AAAA", "ftp://127.0.0.1/f"};
+    for (const char *location : locations) {
+        SCOPED_TRACE(location);
+        errors = 0;
+        successes.clear();
+        json::object body{{"statusCode", 200}, {"data", json::object{{"location", location}}}};
+        ASSERT_TRUE(server.fail(json::object{{"path", "upload/finish"}, {"status", 200}, {"body", body}}));
+        EXPECT_FALSE(upload(path));
+        EXPECT_EQ(errors, 1);
+        EXPECT_TRUE(successes.empty());
     }
 }
 

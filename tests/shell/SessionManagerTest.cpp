@@ -21,6 +21,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QSignalSpy>
@@ -140,6 +141,35 @@ TEST_F(SessionTest, EveryAnswersTimestampBecomesTheAccountsSyncTime)
     EXPECT_EQ(stored(a.id)->updatedDate, timestamp);
     session->attachRealtime(nullptr);
     EXPECT_FALSE(session->isRealtimeConnected());
+}
+
+// An answer stamped at a time no server can have answered at (before 1970, or more than a
+// day ahead of this device's clock) is still the caller's answer, but its time does not
+// become the sync time; a time within the day ahead does.
+TEST_F(SessionTest, AnAnswersTimestampThatCannotBeRealLeavesTheSyncTime)
+{
+    const User a = signIn("u1", "tok-1", "ref-1");
+    test::FakeRealtimeChannel joined(true);
+    session->attachRealtime(&joined);
+    const auto echo = [&](qint64 timestamp) {
+        const json::object body{{"statusCode", 200}, {"data", 7}, {"timestamp", timestamp}};
+        EXPECT_TRUE(server.fail(json::object{{"path", "test/echo"}, {"status", 200}, {"body", body}}));
+        return QCoro::waitFor(session->client().request(
+            ApiRequest(QStringLiteral("test/echo"), TokenPair(QStringLiteral("tok-1"), QStringLiteral("ref-1")))));
+    };
+    ASSERT_TRUE(echo(1000));
+    ASSERT_EQ(stored(a.id)->updatedDate, 1000);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const qint64 timestamp : {qint64(99999999999999), qint64(-5), now + kLargestSyncTimeLead + 600}) {
+        SCOPED_TRACE(timestamp);
+        const auto answer = echo(timestamp);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->at("data"), 7);
+        EXPECT_EQ(stored(a.id)->updatedDate, 1000);
+    }
+    ASSERT_TRUE(echo(now + kLargestSyncTimeLead - 600));
+    EXPECT_EQ(stored(a.id)->updatedDate, now + kLargestSyncTimeLead - 600);
+    session->attachRealtime(nullptr);
 }
 
 TEST_F(SessionTest, WithoutTheRealtimeServiceGatedCallsAreRefused)

@@ -1,5 +1,6 @@
 #include "shell/splash/ArchiveExtraction.h"
 
+#include "PeakMemory.h"
 #include "ZipWriter.h"
 
 #include <QtCore/QCryptographicHash>
@@ -170,25 +171,6 @@ TEST(ArchiveBound, ATotalAndARatioToTheArchivesSize)
     }
 }
 
-// The largest amount of memory the process held since the last reset, and the reset;
-// false where the system keeps no such figure.
-bool resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // Archives past the bound are refused before a byte is unpacked, leaving the folder as it
 // was; one within it is written in pieces, never held whole.
 TEST_F(ArchiveExtractionTest, ArchivesPastTheirBoundAreRefusedAndEntriesAreWrittenInPieces)
@@ -245,10 +227,10 @@ TEST_F(ArchiveExtractionTest, ArchivesPastTheirBoundAreRefusedAndEntriesAreWritt
     const QString archive = writeArchive(writeZip(folders({{QStringLiteral("lottie/noise.bin"), noise}}), kPassword));
     const QByteArray expected = QCryptographicHash::hash(noise, QCryptographicHash::Sha256);
     noise = QByteArray();
-    const bool measured = resetPeakMemory();
-    const qint64 before = statusKiB("VmRSS:");
+    const bool measured = dv::test::resetPeakMemory();
+    const qint64 before = dv::test::statusKiB("VmRSS:");
     ASSERT_EQ(extract(archive, kPassword, false), std::nullopt);
-    const qint64 peak = statusKiB("VmHWM:");
+    const qint64 peak = dv::test::statusKiB("VmHWM:");
     EXPECT_EQ(QCryptographicHash::hash(read(QStringLiteral("lottie/noise.bin")), QCryptographicHash::Sha256), expected);
     EXPECT_EQ(read(QStringLiteral("lottie/kept.json")), "kept");
     if (measured && before > 0 && peak > 0)

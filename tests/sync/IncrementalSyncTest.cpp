@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace json = boost::json;
 using namespace dv;
 
@@ -240,6 +242,32 @@ TEST_F(IncrementalSyncTest, AHashtagTitleHoldingTheNameSeparatorIsSkipped)
     EXPECT_GT(syncTime(), 2500);
 }
 
+// The same for a district: a title holding the separator would split the names of every
+// file in it, so that no later title ever reached them. It is skipped, and the next
+// title renames the files as ever.
+TEST_F(IncrementalSyncTest, ADistrictTitleHoldingTheNameSeparatorIsSkipped)
+{
+    change(R"([{"kind":"district","record":{"_id":"d1","title":"الف#,#,#,#ب"}},
+               {"kind":"district","record":{"_id":"d2","title":"ب#,"}},
+               {"kind":"district","record":{"_id":"d3","title":"پونک"}}])");
+    QCoro::waitFor(sync->runIncrementalSync());
+    const auto districts = ServiceLocator::get<DistrictRepository>(hub);
+    EXPECT_EQ(districts->findByServerId(u8("d1"))->title, u8("ونک"));
+    EXPECT_FALSE(districts->findByServerId(u8("d2")));
+    EXPECT_EQ(districts->findByServerId(u8("d3"))->title, u8("پونک"));
+    for (const char *id : {"f1", "f3", "f4"})
+        EXPECT_EQ(file(id)->districtNames, u8("ونک#,#,#,#")) << id;
+    EXPECT_GT(syncTime(), 1000);
+
+    change(R"([{"kind":"district","record":{"_id":"d1","title":"ج"}}])", 3000);
+    User account = *users().getById<User>(ObjectId(owner.id));
+    account.updatedDate = 2500;
+    users().save(account);
+    QCoro::waitFor(sync->runIncrementalSync());
+    for (const char *id : {"f1", "f3", "f4"})
+        EXPECT_EQ(file(id)->districtNames, u8("ج#,#,#,#")) << id;
+}
+
 TEST_F(IncrementalSyncTest, ARecordThatFailsEndsTheSyncAtItsKind)
 {
     change(R"([{"kind":"agent","record":{"agent_ref":{"_id":"g1","mobile":"0935"},"status":{"type":5}}},
@@ -288,3 +316,78 @@ TEST_F(IncrementalSyncTest, AFailedEventHoldsTheSyncTimeUntilASyncBringsIt)
 }
 
 } // namespace
+
+// Sync times are Unix seconds: one before 1970 or more than a day ahead of this device's
+// clock cannot be real, and stored it would make the next sync skip every change made
+// meanwhile. An event or a sync answer of such a time keeps the rest of its effect; the
+// account's sync time stays as it was (and the hold of a failed event too).
+TEST_F(IncrementalSyncTest, SyncTimesThatCannotBeRealAreNotStored)
+{
+    PageEventRegistry bus;
+    SocketEventHandlers handlers(hub, bus, SocketEventHandlers::Callbacks{{}, {}, [] {}});
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 times[] = {99999999999999, -5, now + kLargestSyncTimeLead + 600};
+    int round = 0;
+    for (const qint64 time : times) {
+        SCOPED_TRACE(time);
+        ++round;
+        const std::string id = std::to_string(round);
+        const std::string note = R"({"content":{"type":"create","data":{"_id":"n)" + id +
+                                 R"(","user_ref":"o1","title":"تماس","body":"","color":"#fff","date":{"alarm":null},"updated_at":7}},"timestamp":)" +
+                                 std::to_string(time) + "}";
+        EXPECT_TRUE(handlers.dispatch(QString::fromStdString(note), SocketEvent::note));
+        EXPECT_EQ(count<Note>(), std::size_t(round)) << "the event is applied";
+        EXPECT_EQ(syncTime(), 1000);
+
+        json::object data;
+        for (const char *kind : {"agent", "contact", "district", "hashtag", "dravonel", "unseen", "shelf", "note",
+                                 "task", "properties", "activity"})
+            data[kind] = json::array();
+        data["task"] = json::array{json::parse(R"({"_id":"t)" + id + R"(","title":"پیگیری","create":9,"assignedTo":[]})")};
+        ASSERT_TRUE(server.fail(json::object{
+            {"path", "initial/sync"}, {"status", 200},
+            {"body", json::object{{"statusCode", 200}, {"data", data}, {"timestamp", time}}}}));
+        QCoro::waitFor(sync->runIncrementalSync());
+        EXPECT_EQ(count<Task>(), std::size_t(round)) << "the answer is applied";
+        EXPECT_EQ(syncTime(), 1000);
+        EXPECT_TRUE(users().getById<User>(ObjectId(owner.id))->syncData);
+
+        AccountLocalSource(hub).saveLastSyncTime(time);
+        EXPECT_EQ(syncTime(), 1000);
+    }
+
+    // A failed event holds the sync time; an answer of a time that cannot be real does not
+    // release the hold, as it may not have covered the change.
+    EXPECT_FALSE(handlers.dispatch(QStringLiteral(R"({"content":{"type":"create","data":{"_id":"n9"}},"timestamp":1500})"),
+                                   SocketEvent::note));
+    users().saveSyncTimeOfSync(99999999999999);
+    EXPECT_EQ(users().syncTimeHeldAt(), 1500);
+    AccountLocalSource(hub).saveLastSyncTime(1600);
+    EXPECT_EQ(syncTime(), 1000);
+
+    // Every other time is the server's, a day ahead of this clock included.
+    users().saveSyncTimeOfSync(1700);
+    EXPECT_EQ(syncTime(), 1700);
+    AccountLocalSource(hub).saveLastSyncTime(now + kLargestSyncTimeLead - 600);
+    EXPECT_EQ(syncTime(), now + kLargestSyncTimeLead - 600);
+    AccountLocalSource(hub).saveLastSyncTime(0);
+    EXPECT_EQ(syncTime(), 0);
+}
+
+TEST(SyncTimes, ThoseBefore1970OrMoreThanADayAheadAreNotPossible)
+{
+    struct Case {
+        qint64 time;
+        bool possible;
+    };
+    const qint64 now = 1750000000;
+    const Case cases[] = {
+        {0, true},         {now, true},        {now + 86400, true},           {now + 86401, false},
+        {-1, false},       {-5, false},        {99999999999999, false},       {std::numeric_limits<qint64>::max(), false},
+        {std::numeric_limits<qint64>::min(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(isPossibleSyncTime(c.time, now), c.possible);
+    }
+}

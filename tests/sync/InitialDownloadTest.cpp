@@ -4,18 +4,22 @@
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/FileRepository.h"
+#include "repositories/FilterCriterion.h"
+#include "repositories/FormStructureStore.h"
 #include "repositories/ServiceLocator.h"
 #include "repositories/UserRepository.h"
 #include "store/LocalStore.h"
 #include "store/entities/District.h"
 #include "store/entities/File.h"
 #include "store/entities/FileNote.h"
+#include "store/entities/Hashtag.h"
 #include "store/entities/MatchTag.h"
 #include "sync/InitialDownloadWorker.h"
 #include "sync/InitialSyncService.h"
 
 #include <boost/json.hpp>
 
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 
@@ -260,6 +264,31 @@ TEST_F(InitialDownloadTest, AFileRepeatedOnALaterPageIsWrittenInPlace)
     EXPECT_EQ(users().box<MatchTag>().count(), 500u);
 }
 
+// A district or hashtag whose title holds the files' name separator stays out of the store,
+// and out of the names of the files that lie in it; the rest of the download goes on.
+TEST_F(InitialDownloadTest, TitlesHoldingTheNameSeparatorStayOutOfTheStore)
+{
+    seedData({{"district", json::parse(R"([{"_id":"d-1","title":"ونک"},{"_id":"d-2","title":"الف#,#,#,#ب"},
+                  {"_id":"d-3","title":"ب#,"}])")},
+              {"hashtag", json::parse(R"([{"_id":"h-1","title":"a#,#,#,#b"},{"_id":"h-2","title":"فوری"}])")},
+              {"property", json::parse(R"([{"_id":"p-1","type":1,"trade_ref":1,"code":{"auto":1001},
+                  "district":["d-1","d-2","d-3"],"hashtag":["h-1","h-2"]}])")}});
+
+    const auto messages = download();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), json::parse(R"({"type":"finish"})"));
+    const auto districts = users().getAll<District>();
+    ASSERT_EQ(districts.size(), 1u);
+    EXPECT_EQ(districts[0].serverId, u8("d-1"));
+    const auto hashtags = users().getAll<Hashtag>();
+    ASSERT_EQ(hashtags.size(), 1u);
+    EXPECT_EQ(hashtags[0].serverId, u8("h-2"));
+    const auto file = ServiceLocator::get<FileRepository>(hub)->findByServerId(u8("p-1"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->districtNames, u8("ونک#,#,#,#"));
+    EXPECT_EQ(file->hashtagNames, u8("فوری#,#,#,#"));
+}
+
 // Quitting the app while a page is still on its way: the worker's thread ends and is waited
 // for, instead of the process ending under a thread that may be writing its store.
 TEST_F(InitialDownloadTest, StoppingMidDownloadEndsItsThread)
@@ -331,3 +360,44 @@ TEST_F(DemoInitialDownloadTest, TheDemoAgencyDownloadsWhole)
     EXPECT_EQ(users().box<File>().count(), data.at("property").as_array().size());
     EXPECT_GT(users().box<File>().count(), 0u);
 }
+
+#ifdef DV_DEMO_STRUCTURE
+// What a new user of the demo meets: the files come with the options of the structure the
+// splash stored, so that a feature chip of the filter finds them, and with their pictures
+// named by keys of the media host, which the app reads under the media host of its
+// settings, wherever the demo server listens.
+TEST_F(DemoInitialDownloadTest, TheDemoFilesCarryTheStructuresOptionsAndMediaKeys)
+{
+    QFile structure(QStringLiteral(DV_DEMO_STRUCTURE));
+    ASSERT_TRUE(structure.open(QIODevice::ReadOnly));
+    FormStructureStore(hub).loadStructure(QString::fromUtf8(structure.readAll()));
+    // The demo's manager, whose agency owns the files.
+    owner.serverId = u8("acc-manager-1");
+    users().save(owner);
+    ASSERT_TRUE(server.seed(json::parse(R"({"accounts":[{"_id":"acc-manager-1","mobile":"09120000001",
+        "access_token":"tok-1","refresh_token":"ref-1"}]})")));
+    ASSERT_EQ(download().back(), json::parse(R"({"type":"finish"})"));
+
+    const auto files = ServiceLocator::get<FileRepository>(hub);
+    const quint64 all = files->countFiles({}, std::nullopt, std::nullopt);
+    for (const char *feature : {"701", "702", "703", "704", "705", "706"}) {
+        SCOPED_TRACE(feature);
+        const quint64 found = files->countFiles({FilterCriterion::make(u8("feature"), u8(feature))}, std::nullopt, std::nullopt);
+        EXPECT_GT(found, 0u) << "the chip finds files";
+        EXPECT_LT(found, all) << "and not every file";
+    }
+    EXPECT_GT(files->countFiles({FilterCriterion::make(u8("usage"), u8("901"))}, std::nullopt, std::nullopt), 0u);
+
+    int pictured = 0;
+    for (const File &file : files->getAll<File>()) {
+        if (!file.documents)
+            continue;
+        ++pictured;
+        for (const QString &link : *file.documents)
+            EXPECT_FALSE(link.contains(u"://")) << link.toStdString();
+        ASSERT_TRUE(file.cover);
+        EXPECT_EQ(*file.cover, file.documents->first());
+    }
+    EXPECT_GE(pictured, 20);
+}
+#endif

@@ -383,6 +383,18 @@ TEST_F(RecordEventsTest, BinderWardrobeDistrictAndHashtagEvents)
         {"a merge into a district not stored", "district_notify", R"({"type":"merge","data":{"id_1":"d1","id_2":"d9"}})",
          R"(district_notify {"id":"d1","type":"merge"})",
          [](RecordEventsTest &t) { EXPECT_EQ(t.file("f1")->districts, QStringList{u8("d1")}); }},
+        {"a district title holding the name separator is refused", "district_notify",
+         R"({"type":"edit","data":{"_id":"d1","title":"الف#,#,#,#ب"}})", nullptr,
+         [](RecordEventsTest &t) {
+             EXPECT_EQ(t.file("f1")->districtNames, u8("ونک#,#,#,#"));
+             EXPECT_EQ(ServiceLocator::get<DistrictRepository>(t.hub)->findByServerId(u8("d1"))->title, u8("ونک"));
+         }},
+        {"a new district whose title ends where the separator begins is refused", "district_notify",
+         R"({"type":"create","data":{"_id":"d7","title":"ونک#,"}})", nullptr,
+         [](RecordEventsTest &t) { EXPECT_FALSE(ServiceLocator::get<DistrictRepository>(t.hub)->findByServerId(u8("d7"))); }},
+        {"the next title renames the files", "district_notify", R"({"type":"edit","data":{"_id":"d1","title":"ج"}})",
+         R"(district_notify {"id":"d1","type":"edit"})",
+         [](RecordEventsTest &t) { EXPECT_EQ(t.file("f1")->districtNames, u8("ج#,#,#,#")); }},
         {"a merge", "district_notify", R"({"type":"merge","data":{"id_1":"d1","id_2":"d2"}})",
          R"(district_notify {"id":"d1","type":"merge"})",
          [](RecordEventsTest &t) {

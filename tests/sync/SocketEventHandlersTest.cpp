@@ -599,9 +599,9 @@ TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileLookingUp += handlers->isLookingUp(); });
     ticker.start();
-    handlers->receive(payload(seenOf(bound), 1800000000), SocketEvent::file);
-    handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
-    handlers->receive(payload(pinsOf(bound), 1800000002), SocketEvent::file);
+    handlers->receive(payload(seenOf(bound), 1700000000), SocketEvent::file);
+    handlers->receive(payload(kNote, 1700000001), SocketEvent::note);
+    handlers->receive(payload(pinsOf(bound), 1700000002), SocketEvent::file);
     EXPECT_TRUE(handlers->isBusy());
     EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is applied inside receive";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
@@ -614,7 +614,7 @@ TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
     EXPECT_EQ(notSeen("f2"), QStringList());
     EXPECT_EQ(files().findByServerId(u8("f1"))->pin, QStringList{u8("o1")});
     EXPECT_EQ(files().findByServerId(u8("f2"))->pin, QStringList{u8("o1")});
-    EXPECT_EQ(syncTime(), 1800000002);
+    EXPECT_EQ(syncTime(), 1700000002);
 }
 
 // A change the user makes while a list is looked up is kept: the write looks the files up

@@ -2,19 +2,22 @@
 // archive (db_structure/database.json) and the asset archive (an inner archive of
 // stand-in pictures and animations), each under the demo password of the server's
 // set-up. Run by the build; the password is read from that file, never given on the
-// command line, so that it shows in no process list or build log.
+// command line, so that it shows in no process list or build log. The stand-ins' words are
+// drawn in the font file given.
 //
-//     dv_make_demo_archives <database.json> <archive.env> <output folder>
+//     dv_make_demo_archives <database.json> <archive.env> <output folder> <font file>
 
 #include <QtCore/QBuffer>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTextStream>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include "StandInAnimations.h"
 #include "StandInPictures.h"
 #include "ZipWriter.h"
 
@@ -103,28 +106,6 @@ QImage line(bool night)
     return image;
 }
 
-// A looping Lottie animation of the logo's square: rolling in place, or falling in.
-QByteArray lottie(const QString &name, bool falling, QColor color)
-{
-    const QString position = falling
-        ? QStringLiteral(R"({"a":1,"k":[{"t":0,"s":[100,-60,0],"i":{"x":0.3,"y":1},"o":{"x":0.7,"y":0}},{"t":45,"s":[100,100,0]}]})")
-        : QStringLiteral(R"({"a":0,"k":[100,100,0]})");
-    const QString rotation = falling
-        ? QStringLiteral(R"({"a":0,"k":0})")
-        : QStringLiteral(R"({"a":1,"k":[{"t":0,"s":[0],"i":{"x":[0.5],"y":[0.5]},"o":{"x":[0.5],"y":[0.5]}},{"t":60,"s":[360]}]})");
-    const QString fill = QStringLiteral("[%1,%2,%3,1]").arg(color.redF(), 0, 'f', 3).arg(color.greenF(), 0, 'f', 3).arg(color.blueF(), 0, 'f', 3);
-    return QStringLiteral(
-               R"({"v":"5.7.4","fr":30,"ip":0,"op":60,"w":200,"h":200,"nm":"%1","ddd":0,"assets":[],"layers":[)"
-               R"({"ddd":0,"ind":1,"ty":4,"nm":"square","sr":1,"ks":{"o":{"a":0,"k":100},"r":%2,"p":%3,)"
-               R"("a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},"ao":0,"shapes":[{"ty":"gr","it":[)"
-               R"({"ty":"rc","d":1,"s":{"a":0,"k":[90,90]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":22}},)"
-               R"({"ty":"fl","c":{"a":0,"k":%4},"o":{"a":0,"k":100}},)"
-               R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100}}]}],)"
-               R"("ip":0,"op":60,"st":0,"bm":0}]})")
-        .arg(name, rotation, position, fill)
-        .toUtf8();
-}
-
 Entries assetEntries()
 {
     Entries folders{{u"image/"_s, {}}, {u"lottie/"_s, {}}};
@@ -147,8 +128,10 @@ Entries assetEntries()
     picture(u"wallpaper/brick"_s, dv::standInBrick(false), dv::standInBrick(true));
     picture(u"wallpaper/dots"_s, dv::standInDots(false), dv::standInDots(true));
     picture(u"wallpaper/img_wall_19"_s, dv::standInChatWall(false), dv::standInChatWall(true));
-    for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
-        picture(u"placeholder/"_s + QString::fromLatin1(name), dv::standInEmpty(false), dv::standInEmpty(true));
+    for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"}) {
+        const QString empty = QString::fromLatin1(name);
+        picture(u"placeholder/"_s + empty, dv::standInEmptyOf(empty, false), dv::standInEmptyOf(empty, true));
+    }
     for (int i = 0; i <= 6; ++i) {
         const QString base = u"shelves/img_shelves"_s + QString::number(i).rightJustified(2, u'0');
         const QColor wood = QColor::fromHsv(20 + i * 8, 120, 150);
@@ -177,8 +160,9 @@ Entries assetEntries()
         const QColor look = i <= 20 ? QColor(swatches[i - 1]) : QColor(0x1E88E5).lighter(90 + (i - 21) % 7 * 5);
         both(u"dravonel/img_dravonel_"_s + QString::number(i).rightJustified(2, u'0'), {60, 200}, look);
     }
-    for (const char *name : {"img_dravonel_add", "img_dravonel_broken", "img_contact_t"})
+    for (const char *name : {"img_dravonel_add", "img_dravonel_broken"})
         both(u"dravonel/"_s + QString::fromLatin1(name), {60, 200}, QColor(0x78, 0x90, 0x9C));
+    picture(u"dravonel/img_contact_t"_s, dv::standInPhoneBook(false), dv::standInPhoneBook(true));
     for (int i = 1; i <= 6; ++i) {
         const QColor color = QColor::fromHsv(i * 55, 110, 230);
         files.emplace_back(u"image/file/img_file_preview_"_s + QString::number(i) + u"_day.webp"_s, webp(tile({40, 54}, color, false)));
@@ -206,16 +190,8 @@ Entries assetEntries()
         files.emplace_back(u"image/general/img_channel.png"_s, png);
     }
 
-    const char *animations[] = {"anim_after_rain", "anim_bell", "anim_cloud", "anim_copy", "anim_day_night",
-                                "anim_delete", "anim_delete_channel", "anim_delete_district", "anim_delete_forever",
-                                "anim_delete_from_channel", "anim_delete_from_shelf", "anim_delete_hashtag",
-                                "anim_delete_shelf", "anim_delete_user", "anim_empty_chat", "anim_empty_recyclebin",
-                                "anim_excel", "anim_guitar", "anim_log_out", "anim_logo_roll", "anim_night_day",
-                                "anim_reset", "anim_restore"};
-    for (const char *name : animations)
-        files.emplace_back(u"lottie/"_s + QString::fromLatin1(name) + u".json"_s,
-                           lottie(QString::fromLatin1(name), false, QColor(0x0D, 0x47, 0xA1)));
-    files.emplace_back(u"lottie/anim_logo_roll_down.json"_s, lottie(u"anim_logo_roll_down"_s, true, QColor(0x19, 0x76, 0xD2)));
+    for (const QString &name : dv::standInAnimationNames())
+        files.emplace_back(u"lottie/"_s + name + u".json"_s, dv::standInAnimation(name));
 
     Entries all = std::move(folders);
     all.insert(all.end(), files.begin(), files.end());
@@ -226,10 +202,14 @@ Entries assetEntries()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <database.json> <archive.env> <output folder>\n", argv[0]);
+    QGuiApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <database.json> <archive.env> <output folder> <font file>\n", argv[0]);
         return 2;
+    }
+    if (QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[4])) < 0) {
+        std::fprintf(stderr, "cannot read the font %s\n", argv[4]);
+        return 1;
     }
     const QString structurePath = QString::fromLocal8Bit(argv[1]);
     const QByteArray password = readPassword(QString::fromLocal8Bit(argv[2]));

@@ -1,6 +1,8 @@
 #include "StandInPictures.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 namespace dv {
 
@@ -52,41 +54,117 @@ QImage standInChatWall(bool night)
     return image;
 }
 
-QImage standInLogo()
+namespace {
+
+QFont wordFont(int pixelSize)
 {
-    QImage image(140, 140, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x0D, 0x47, 0xA1));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(10, 10, 120, 120), 30, 30);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(45, 35, 50, 70));
-    return image;
+    QFont font(QStringLiteral("Vazirmatn"));
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Bold);
+    return font;
 }
 
-QImage standInEmpty(bool night)
+} // namespace
+
+QImage standInLogo()
 {
     QImage image(160, 160, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor line = night ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x78, 0x90, 0x9C);
-    const QColor inside = night ? QColor(0x37, 0x47, 0x4F) : QColor(0xEC, 0xEF, 0xF1);
-    p.setPen(QPen(line, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // The box's open top, its front and its two flaps folded outwards.
-    p.setBrush(inside);
-    p.drawPolygon(QPolygonF({{30, 70}, {80, 55}, {130, 70}, {80, 85}}));
-    p.drawPolygon(QPolygonF({{30, 70}, {80, 85}, {80, 135}, {30, 118}}));
-    p.drawPolygon(QPolygonF({{130, 70}, {80, 85}, {80, 135}, {130, 118}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x15, 0x65, 0xC0));
+    p.drawRoundedRect(QRectF(4, 4, 152, 152), 34, 34);
+    // A wardrobe of two doors.
+    p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(30, 70), QPointF(14, 88));
-    p.drawLine(QPointF(130, 70), QPointF(146, 88));
-    // Three short strokes above: nothing inside.
-    p.drawLine(QPointF(80, 22), QPointF(80, 38));
-    p.drawLine(QPointF(52, 30), QPointF(60, 43));
-    p.drawLine(QPointF(108, 30), QPointF(100, 43));
+    p.drawRoundedRect(QRectF(50, 22, 60, 72), 6, 6);
+    p.drawLine(QPointF(80, 22), QPointF(80, 94));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(73, 60), 4, 4);
+    p.drawEllipse(QPointF(87, 60), 4, 4);
+    p.setPen(Qt::white);
+    p.setFont(wordFont(28));
+    p.drawText(QRectF(4, 100, 152, 48), Qt::AlignCenter, QStringLiteral("دراونل"));
+    return image;
+}
+
+QImage standInPhoneBook(bool night)
+{
+    QImage image(60, 200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor spine = night ? QColor(0x00, 0x69, 0x5C) : QColor(0x00, 0x89, 0x7B);
+    p.setPen(QPen(spine.darker(140), 2));
+    p.setBrush(spine);
+    p.drawRoundedRect(QRectF(2, 2, 56, 196), 8, 8);
+    // A receiver in a white disc near the top.
+    p.setPen(Qt::NoPen);
+    p.setBrush(night ? QColor(0xE0, 0xE0, 0xE0) : Qt::white);
+    p.drawEllipse(QPointF(30, 30), 20, 20);
+    // The handle bends round the lower left; the ear and mouth pieces end it.
+    p.save();
+    p.translate(30, 30);
+    p.rotate(45);
+    p.setPen(QPen(spine, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(-10, -12, 20, 20), 200 * 16, 140 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(spine);
+    p.drawRoundedRect(QRectF(-14, -5, 8, 9), 2.5, 2.5);
+    p.drawRoundedRect(QRectF(6, -5, 8, 9), 2.5, 2.5);
+    p.restore();
+    // The title along the spine, read from the foot up.
+    p.save();
+    p.translate(30, 124);
+    p.rotate(-90);
+    p.setPen(night ? QColor(0xE0, 0xE0, 0xE0) : Qt::white);
+    p.setFont(wordFont(20));
+    p.drawText(QRectF(-68, -18, 136, 36), Qt::AlignCenter, QStringLiteral("دفترچه تلفن"));
+    p.restore();
+    return image;
+}
+
+QImage standInEmptyOf(const QString &name, bool night)
+{
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor line = night ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x60, 0x7D, 0x8B);
+    const QColor inside = night ? QColor(0x37, 0x47, 0x4F) : QColor(0xEC, 0xEF, 0xF1);
+    p.setPen(QPen(line, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(inside);
+    QString word;
+    if (name == QStringLiteral("bin_empty")) {
+        p.drawPolygon(QPolygonF({{68, 50}, {132, 50}, {124, 130}, {76, 130}}));
+        p.drawLine(QPointF(58, 40), QPointF(142, 40));
+        p.drawLine(QPointF(90, 30), QPointF(110, 30));
+        word = QStringLiteral("سطل خالی است");
+    } else if (name == QStringLiteral("draft_empty")) {
+        p.drawRoundedRect(QRectF(56, 28, 72, 100), 8, 8);
+        p.setPen(QPen(line, 10, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(104, 112), QPointF(148, 52));
+        word = QStringLiteral("پیش‌نویسی نیست");
+    } else if (name == QStringLiteral("dravonel_empty")) {
+        p.drawRoundedRect(QRectF(76, 24, 48, 108), 8, 8);
+        p.drawRoundedRect(QRectF(84, 36, 32, 24), 4, 4);
+        word = QStringLiteral("فایلی نیست");
+    } else if (name == QStringLiteral("pin_empty")) {
+        p.drawEllipse(QPointF(100, 58), 26, 26);
+        p.drawLine(QPointF(100, 84), QPointF(100, 132));
+        word = QStringLiteral("سنجاقی نیست");
+    } else {
+        // The searches: a magnifying glass.
+        p.drawEllipse(QPointF(92, 72), 34, 34);
+        p.setPen(QPen(line, 12, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(118, 98), QPointF(142, 124));
+        word = name == QStringLiteral("empty_search") ? QStringLiteral("چیزی پیدا نشد") : QStringLiteral("نتیجه‌ای نیست");
+    }
+    p.setPen(line);
+    p.setFont(wordFont(24));
+    p.drawText(QRectF(0, 146, 200, 44), Qt::AlignCenter, word);
     return image;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtGui/QImage>
 
 namespace dv {
@@ -10,8 +11,14 @@ namespace dv {
 QImage standInBrick(bool night);
 QImage standInDots(bool night);
 QImage standInChatWall(bool night);
+// The logo: a wardrobe on a blue tile over the name "دراونل".
 QImage standInLogo();
-// An empty open box on transparent ground: what an empty list shows.
-QImage standInEmpty(bool night);
+// The picture of one empty list of the downloaded assets ("bin_empty", "search_empty",
+// ...): a sign of the list over a word that says it is empty.
+QImage standInEmptyOf(const QString &name, bool night);
+// The phone book's slot among the binders: a binder titled "دفترچه تلفن" with a receiver.
+QImage standInPhoneBook(bool night);
+
+// The words are drawn in the font family "Vazirmatn", which the caller registers first.
 
 } // namespace dv

@@ -12,7 +12,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "shell/DesktopTaskbar.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"

@@ -78,6 +78,10 @@ QImage TileCache::decode(const QByteArray &bytes, QSize cell)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    // Read from the header, before a pixel is decoded.
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > kLargestTileSide || declared.height() > kLargestTileSide)
+        return {};
     QImage image = reader.read();
     if (image.isNull())
         return {};

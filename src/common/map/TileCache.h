@@ -40,6 +40,9 @@ class TileCache {
 public:
     static constexpr qsizetype kMemoryBudget = 96 * 1024 * 1024;
     static constexpr qint64 kDiskBudget = 200 * 1024 * 1024;
+    // The largest side a tile's header may declare: tiles are 256 or 512 px. A small file
+    // can declare thousands, which a decode would take whole into memory before scaling.
+    static constexpr int kLargestTileSide = 1024;
 
     static TileCache &shared();
     // Tests and benchmarks make their own; an empty folder is the support folder's.
@@ -66,7 +69,8 @@ public:
     void writeFile(const TileKey &key, const QByteArray &bytes);
     qint64 diskBytes();
 
-    // A tile's bytes as a picture of the cell's size, ready to draw; null when they are no picture.
+    // A tile's bytes as a picture of the cell's size, ready to draw; null when they are no
+    // picture, or one whose header declares no size or a side above kLargestTileSide.
     static QImage decode(const QByteArray &bytes, QSize cell);
 
     QThreadPool &pool() { return m_pool; }

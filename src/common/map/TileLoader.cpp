@@ -1,5 +1,6 @@
 #include "common/map/TileLoader.h"
 
+#include "common/clock/KitTimer.h"
 #include "server/BoundedTransfer.h"
 
 #include <QtCore/QCoreApplication>
@@ -156,6 +157,11 @@ void TileLoader::fetch(const TileKey &key)
     QNetworkReply *reply = sendBounded(*m_network, request, QByteArrayLiteral("GET"), kReadBufferBytes);
     m_jobs[key] = Job{Stage::fetching, reply};
     ++m_fetching;
+    // Goes with the reply; the abort ends it as failed, which frees its slot.
+    auto *deadline = new KitTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &KitTimer::timeout, reply, [reply] { reply->abort(); });
+    deadline->start(kDeadlineMs);
     const auto body = std::make_shared<QByteArray>();
     connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
         *body += reply->readAll();

@@ -18,7 +18,8 @@ namespace dv {
 // Brings the tiles one map view shows: from memory, else from the disk cache, else from
 // the tile service on the view's own network manager (no token, no header but the
 // User-Agent, TLS verified), a few requests at a time, each answer read through a bounded
-// buffer and cut at kLargestTile. Reading and decoding run on the cache's pool. A tile that
+// buffer, cut at kLargestTile and given up kDeadlineMs after it was asked for, however
+// steadily it comes. Reading and decoding run on the cache's pool. A tile that
 // leaves the view is dropped: its queued request is forgotten and a running one aborted.
 // A tile that fails stays empty until it leaves the view or the tiles are reloaded: no
 // retry of its own.
@@ -30,7 +31,10 @@ public:
     static constexpr int kParallel = 4;
     static constexpr qint64 kLargestTile = 4 * 1024 * 1024;
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    // Silence on the way ends a fetch after kTimeoutMs; kDeadlineMs bounds the whole of it,
+    // so that a server dripping its answers cannot hold all kParallel slots for ever.
     static constexpr int kTimeoutMs = 30000;
+    static constexpr int kDeadlineMs = 20000;
     // Names the tile view, with an empty application identifier.
     static constexpr QStringView kUserAgent = u"DravonelTileView ()";
 

@@ -1,5 +1,6 @@
 #include "MediaCache.h"
 
+#include "common/media/MediaAddress.h"
 #include "common/media/MediaSaver.h"
 #include "platform/KnownFolders.h"
 #include "server/BoundedTransfer.h"
@@ -123,7 +124,9 @@ struct DataOrEnd {
 
 QNetworkRequest mediaRequest(const QString &address)
 {
-    QNetworkRequest request{QUrl(address)};
+    // A key of the server's media is fetched from its media host.
+    const QUrl remote = remoteMediaUrl(address);
+    QNetworkRequest request{remote.isValid() ? remote : QUrl(address)};
     request.setTransferTimeout(kTransferTimeoutMs);
     // Byte counts must be those of the file, not of a compressed transfer.
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));

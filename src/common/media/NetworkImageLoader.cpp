@@ -2,6 +2,7 @@
 
 #include "common/clock/KitTimer.h"
 #include "common/media/ImageEdit.h"
+#include "common/media/MediaAddress.h"
 #include "common/media/MediaCache.h"
 #include "platform/KnownFolders.h"
 #include "server/BoundedTransfer.h"
@@ -76,7 +77,8 @@ NetworkImageLoader::~NetworkImageLoader()
 
 QString NetworkImageLoader::cacheFilePath(const QUrl &url)
 {
-    return KnownFolders::temporary() + u"/cacheimage/" + md5Hex(url.toString(QUrl::FullyEncoded));
+    const QUrl remote = remoteMediaUrl(url);
+    return KnownFolders::temporary() + u"/cacheimage/" + md5Hex((remote.isValid() ? remote : url).toString(QUrl::FullyEncoded));
 }
 
 bool NetworkImageLoader::wait(const QString &key, QObject *context, Done done, std::function<void()> onFetch)
@@ -86,10 +88,11 @@ bool NetworkImageLoader::wait(const QString &key, QObject *context, Done done, s
     return waiters.size() == 1;
 }
 
-void NetworkImageLoader::load(const QUrl &url, ImageSize size, QObject *context, Done done,
+void NetworkImageLoader::load(const QUrl &given, ImageSize size, QObject *context, Done done,
                               std::function<void()> onFetch)
 {
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+    const QUrl url = remoteMediaUrl(given);
+    if (!url.isValid()) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(QImage()); });
         return;
     }

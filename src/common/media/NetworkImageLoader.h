@@ -55,7 +55,8 @@ public:
     explicit NetworkImageLoader(QObject *parent = nullptr);
     ~NetworkImageLoader() override;
 
-    // http and https only; anything else fails. onFetch, when given, runs (later, on
+    // http and https addresses, and the server's media keys under its media host
+    // (MediaAddress.h); anything else fails. onFetch, when given, runs (later, on
     // the interface thread) once the picture is known to need the network: it is not
     // in memory or on disk, so the caller may show that it is downloading.
     void load(const QUrl &url, ImageSize size, QObject *context, Done done, std::function<void()> onFetch = {});
@@ -63,6 +64,7 @@ public:
     // Bytes are decoded every time: they have no name to cache them by.
     void loadBytes(const QByteArray &bytes, ImageSize size, QObject *context, Done done);
 
+    // A media key's file is that of its address under the media host.
     static QString cacheFilePath(const QUrl &url);
     void clearMemory() { m_memory.clear(); }
     qsizetype memoryCost() const { return m_memory.totalCost(); }

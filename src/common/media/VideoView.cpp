@@ -1,5 +1,6 @@
 #include "VideoView.h"
 
+#include "MediaAddress.h"
 #include "MediaCache.h"
 #include "MpvPlayer.h"
 
@@ -65,7 +66,9 @@ QCoro::Task<void> VideoPlayerState::prepareVideo()
         openSource(m_cachedPath);
         co_return;
     }
-    openSource(address);
+    // The player streams from the web: a media key is read under the media host.
+    const QUrl remote = remoteMediaUrl(address);
+    openSource(remote.isValid() ? remote.toString(QUrl::FullyEncoded) : address);
     startCopy();
 }
 

@@ -7,10 +7,12 @@
 #include "common/routing/RouteHelpers.h"
 #include "files/actions/FileConfirmations.h"
 #include "files/list/FileListBloc.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "files/publish/Publishing.h"
 #include "repositories/AccountRepository.h"
 #include "repositories/ServiceLocator.h"
+#include "server/PathSegment.h"
+#include "server/WebAddress.h"
 #include "services/files/FileListArgs.h"
 #include "shell/SessionManager.h"
 
@@ -66,11 +68,6 @@ std::optional<QString> readText(const boost::json::object &record, std::string_v
     if (value->is_int64())
         return QString::number(value->as_int64());
     return std::nullopt;
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
 } // namespace
@@ -138,8 +135,11 @@ std::optional<QString> publicLinkUrl(const QString &base, const QString &channel
     if (!isWebAddress(QUrl(root)))
         return std::nullopt;
     // The link and the code come from the server: each stays one segment under the base.
-    return root + QString::fromLatin1(QUrl::toPercentEncoding(channelLink)) + u'/'
-        + QString::fromLatin1(QUrl::toPercentEncoding(autoCode));
+    const auto link = pathSegment(channelLink);
+    const auto code = pathSegment(autoCode);
+    if (!link || !code)
+        return std::nullopt;
+    return root + *link + u'/' + *code;
 }
 
 RouteArguments fileFormArguments(const FileViewModel &file)

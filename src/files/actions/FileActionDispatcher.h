@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/routing/RouteArguments.h"
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 #include "store/entities/Hashtag.h"
 #include "store/entities/User.h"
 
@@ -74,7 +74,7 @@ FileActionServices makeFileActionServices(SessionManager &session, FileListEvent
 
 // The public address of a file in the agent's channel: the base, the channel's link and
 // the file's automatic code, each a single percent-encoded path segment; none unless
-// the base is an http(s) address.
+// the base is an http(s) address and both can be a segment (not empty, "." or "..").
 std::optional<QString> publicLinkUrl(const QString &base, const QString &channelLink, const QString &autoCode);
 
 // The route arguments of the file actions: the JSON records under "query".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 
 #include <QtCore/QString>
 

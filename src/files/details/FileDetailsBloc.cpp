@@ -1,6 +1,6 @@
 #include "files/details/FileDetailsBloc.h"
 
-#include "files/list/MatchTabs.h"
+#include "services/files/MatchTabs.h"
 
 #include "common/clock/KitSleep.h"
 #include "common/messages/AppToast.h"

@@ -17,7 +17,7 @@
 #include "files/actions/FileConfirmations.h"
 #include "files/details/FileDetailsActions.h"
 #include "files/details/FileDetailsBloc.h"
-#include "files/details/FileDetailsBody.h"
+#include "widgets/details/FileDetailsBody.h"
 #include "files/details/FileHashtagChoice.h"
 #include "services/files/LabelColor.h"
 #include "services/hashtags/HashtagService.h"
@@ -79,13 +79,6 @@ std::vector<DetailsMenuEntry> detailsMenuEntries(const File &file, const std::op
         entries.push_back({u"send"_s, u"fileSend"_s});
     entries.push_back({u"instagram"_s, u"instagram"_s});
     return entries;
-}
-
-QString fileLabelBadgeAsset(qint64 label, bool dark)
-{
-    static const char *const words[] = {"red", "purple", "blue", "green", "yellow", "orange"};
-    const QString word = label >= 1 && label <= 6 ? QString::fromLatin1(words[label - 1]) : u"blue"_s;
-    return u"label/img_file_detail_label_"_s + word + (dark ? QString() : u"_day"_s);
 }
 
 void retitleDetailsTab(QWidget *context, const QString &title, const QString &iconKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/details/FileDetailsState.h"
+#include "services/files/LabelColor.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
@@ -34,10 +35,6 @@ struct DetailsMenuEntry {
 // grants nothing that needs one.
 std::vector<DetailsMenuEntry> detailsMenuEntries(const File &file, const std::optional<AccessRights> &rights,
                                                  bool pinned);
-
-// The badge picture of a colour label: "label/img_file_detail_label_<colour>", with
-// "_day" in the light appearance; labels other than 1 to 6 are blue.
-QString fileLabelBadgeAsset(qint64 label, bool dark);
 
 // What a card needs of the page: the holder its requests go to and the account's
 // hashtags.

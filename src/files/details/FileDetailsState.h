@@ -3,7 +3,7 @@
 #include "common/state/AppEnums.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 #include "repositories/AccessRights.h"
 #include "services/files/FileViewModel.h"
 

@@ -4,7 +4,7 @@
 #include "common/dialogs/ModalRoute.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 #include "files/details/VisitHours.h"
 
 #include <QtGui/QKeyEvent>

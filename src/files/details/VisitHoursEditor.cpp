@@ -6,7 +6,7 @@
 #include "common/geometry/Placement.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 #include "files/details/TimeRangePicker.h"
 
 #include <QtCore/QPointer>

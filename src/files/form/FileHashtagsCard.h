@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/controls/TapArea.h"
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 #include "store/entities/Hashtag.h"
 
 #include <QtCore/QList>

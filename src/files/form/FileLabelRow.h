@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 
 #include <QtCore/QList>
 

@@ -3,7 +3,7 @@
 #include "common/media/MediaItem.h"
 #include "common/media/MediaTile.h"
 #include "common/media/MediaUploadController.h"
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

@@ -4,7 +4,7 @@
 #include "common/text/AppText.h"
 #include "files/form/FileFormBloc.h"
 #include "files/form/FormInputField.h"
-#include "files/form/FormStepper.h"
+#include "widgets/form/FormStepper.h"
 #include "services/files/FileFormTexts.h"
 #include "store/entities/FormInput.h"
 

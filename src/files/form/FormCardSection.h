@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 #include "store/entities/FormCard.h"
 #include "store/entities/FormToggle.h"
 

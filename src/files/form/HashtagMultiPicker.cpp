@@ -6,7 +6,7 @@
 #include "common/controls/CheckRows.h"
 #include "common/controls/Indicators.h"
 #include "common/dialogs/ModalRoute.h"
-#include "files/details/FormCardFrame.h"
+#include "widgets/form/FormCardFrame.h"
 #include "server/JsonFields.h"
 
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/state/Bloc.h"
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 #include "services/files/FileService.h"
 
 #include <functional>

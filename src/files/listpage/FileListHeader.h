@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/listpage/ListPageRules.h"
+#include "widgets/filecard/ListPageRules.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>

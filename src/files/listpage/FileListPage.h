@@ -2,7 +2,7 @@
 
 #include "files/actions/FileActionDispatcher.h"
 #include "files/list/FileListBloc.h"
-#include "files/listpage/ListPageRules.h"
+#include "widgets/filecard/ListPageRules.h"
 #include "common/routing/PendingRouteResult.h"
 #include "shell/RouteNavigator.h"
 

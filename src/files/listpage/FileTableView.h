@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/listpage/FileListItem.h"
+#include "widgets/filecard/FileListItem.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPixmap>

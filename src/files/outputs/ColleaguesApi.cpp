@@ -1,8 +1,7 @@
 #include "files/outputs/ColleaguesApi.h"
 
 #include "server/JsonFields.h"
-
-#include <QtCore/QUrl>
+#include "server/PathSegment.h"
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -23,9 +22,10 @@ ColleaguesApi::Answer ColleaguesApi::addColleague(TokenPair tokens, QString coll
 
 ColleaguesApi::Answer ColleaguesApi::removeColleague(TokenPair tokens, QString colleagueId)
 {
-    // One path segment, whatever the id holds.
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(colleagueId));
-    return m_client.request(ApiRequest(u"friend/"_s + segment, std::move(tokens)).withMethod(u"DELETE"_s));
+    const auto path = pathWithSegment(u"friend/", colleagueId);
+    if (!path)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*path, std::move(tokens)).withMethod(u"DELETE"_s));
 }
 
 ColleaguesApi::Answer ColleaguesApi::searchByMobile(TokenPair tokens, QString mobile)

@@ -11,7 +11,9 @@
 
 namespace dv {
 
-// The server's "friend" paths: the account's colleagues, over the one API client.
+// The server's "friend" paths: the account's colleagues, over the one API client. An id
+// travels as one path segment; one that cannot be one (empty, "." or "..") is not sent
+// and ends with nothing.
 class ColleaguesApi {
 public:
     explicit ColleaguesApi(ApiClient &client) : m_client(client) {}

@@ -13,7 +13,7 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
 #include "files/actions/FileConfirmations.h"
-#include "files/outputs/ColleagueAddDialog.h"
+#include "widgets/outputs/ColleagueAddDialog.h"
 #include "services/files/FileService.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"

@@ -11,11 +11,11 @@
 #include "common/messages/AppToast.h"
 #include "common/text/AppText.h"
 #include "files/publish/PublicAdEditor.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "files/publish/Publishing.h"
 #include "files/publish/ShareText.h"
+#include "server/PathSegment.h"
 #include "services/channel/ChannelRepository.h"
-#include "services/files/FileJson.h"
 #include "services/files/FileService.h"
 #include "shell/SessionManager.h"
 
@@ -156,10 +156,11 @@ QCoro::Task<> PrivateLinkSheet::generate()
 {
     QPointer self(this);
     const auto token = co_await ChannelRepository(m_session).generatePrivateLink(m_file.file().serverId.value_or(QString()));
-    if (!self || !token || token->isEmpty())
-        co_return;
     // The token enters the address as one path segment, whatever it holds.
-    m_link = webBaseAddress() + u"p/"_s + filejson::segmentOf(*token);
+    const auto segment = token ? pathSegment(*token) : std::nullopt;
+    if (!self || !segment)
+        co_return;
+    m_link = webBaseAddress() + u"p/"_s + *segment;
     m_hasToken = true;
     render();
 }
@@ -205,7 +206,12 @@ QCoro::Task<> PrivateLinkSheet::remove()
 
 QString ChannelLinkSheet::addressOf(const QString &channelLink, const FileViewModel &file)
 {
-    return webBaseAddress() + filejson::segmentOf(channelLink) + u'/' + filejson::segmentOf(file.autoCode());
+    const auto link = pathSegment(channelLink);
+    const auto code = pathSegment(file.autoCode());
+    // A link that is empty or dots would name the site or its parent: the bare site stands.
+    if (!link || !code)
+        return webBaseAddress();
+    return webBaseAddress() + *link + u'/' + *code;
 }
 
 QCoro::Task<> ChannelLinkSheet::open(QWidget *context, ObjectId fileLocalId, std::optional<AccessRights> rights)

@@ -25,7 +25,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "files/publish/PublicDistrictPicker.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "repositories/AccountRepository.h"
 #include "server/JsonFields.h"
 #include "services/channel/ChannelRepository.h"

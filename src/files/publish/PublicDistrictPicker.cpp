@@ -7,7 +7,7 @@
 #include "common/controls/ScrollStyle.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ModalRoute.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "server/JsonFields.h"
 #include "services/districts/PublicDistrictService.h"
 #include "services/files/FileService.h"

@@ -4,7 +4,7 @@
 #include "common/messages/AppToast.h"
 #include "files/publish/LinkSheets.h"
 #include "files/publish/PublicAdEditor.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "services/channel/ChannelRepository.h"
 
 namespace dv {

@@ -19,7 +19,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/MaterialSwatch.h"
-#include "files/publish/PublishWidgets.h"
+#include "widgets/publish/PublishWidgets.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
 

@@ -14,7 +14,6 @@
 #include "common/theme/AppPalette.h"
 #include "common/theme/ColorCodes.h"
 #include "common/theme/ThemeChange.h"
-#include "files/details/FileDetailsCard.h"
 #include "messages/thread/AttachmentCaptionSheet.h"
 #include "messages/thread/ChatListView.h"
 #include "messages/thread/MessageThread.h"

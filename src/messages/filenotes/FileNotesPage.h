@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/details/FileDetailsBody.h"
+#include "widgets/details/FileDetailsBody.h"
 #include "messages/filenotes/FileNotesStateHolder.h"
 #include "messages/thread/ThreadWallpaper.h"
 #include "shell/RouteNavigator.h"

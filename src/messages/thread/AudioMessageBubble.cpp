@@ -4,6 +4,7 @@
 #include "common/controls/Surface.h"
 #include "common/controls/TapArea.h"
 #include "common/icons/IconView.h"
+#include "common/media/MediaAddress.h"
 #include "common/media/MediaCache.h"
 #include "common/media/RealNotifier.h"
 #include "common/media/VoiceDownloadRing.h"
@@ -30,8 +31,9 @@ namespace dv {
 VoiceBubbleState::VoiceBubbleState(const ThreadMessage &message, VoicePlayerRegistry &registry, QObject *parent)
     : QObject(parent), m_id(message.id), m_uri(message.uri), m_registry(registry), m_received(new RealNotifier(0, this))
 {
-    // A recording that is not on a web host is a file of this device.
-    if (!m_uri.startsWith(u"http")) {
+    // A recording that is neither on a web host nor a key of the media host is a file
+    // of this device.
+    if (!isRemoteMedia(m_uri)) {
         m_ready = true;
         m_localPath = m_uri;
     }

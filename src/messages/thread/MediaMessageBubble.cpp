@@ -3,10 +3,13 @@
 #include "common/controls/Surface.h"
 #include "common/icons/AppIcon.h"
 #include "common/media/MediaGalleryViewer.h"
+#include "common/media/MediaAddress.h"
 #include "common/media/NetworkImageLoader.h"
 #include "common/text/LinkifiedText.h"
+#include "server/WebAddress.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
@@ -23,11 +26,34 @@ constexpr int kVideoHeight = 200;
 // Until a picture is known, its box is as high as three quarters of its width.
 constexpr double kUnknownAspect = 0.75;
 
+// A key that names a file on the media host and nothing above it.
+bool isPlainKey(const QString &key)
+{
+    if (key.isEmpty() || key.startsWith(u'/') || key.startsWith(u'\\'))
+        return false;
+    // Compared decoded, as the address decodes "%2e" before it drops dot segments.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString &segment : key.section(u'?', 0, 0).section(u'#', 0, 0).split(separators)) {
+        const QString plain = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (plain == u"." || plain == u"..")
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<QUrl> MessageMediaBox::mediaAddress(const QString &uri)
+{
+    if (uri.isEmpty() || (isMediaKey(uri) && !isPlainKey(uri)))
+        return std::nullopt;
+    const QUrl remote = remoteMediaUrl(uri);
+    return isWebAddress(remote) ? std::optional<QUrl>(remote) : std::nullopt;
+}
 
 MessageMediaBox::MessageMediaBox(ThreadMessageKind kind, const QString &uri, CornerRadii radii, QColor border,
                                  QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_uri(uri), m_radii(radii), m_border(border)
+    : QWidget(parent), m_kind(kind), m_address(mediaAddress(uri)), m_radii(radii), m_border(border)
 {
     setObjectName(u"mediaBox"_s);
     setCursor(Qt::PointingHandCursor);
@@ -60,18 +86,15 @@ void MessageMediaBox::showEvent(QShowEvent *event)
     m_requested = true;
     const ImageSize size = ImageSize::forBox(QSizeF(MediaMessageBubble::kMaxWidth, MediaMessageBubble::kMaxWidth * 2),
                                              devicePixelRatioF(), Qt::KeepAspectRatio);
-    const QUrl url(m_uri);
-    const auto done = [this](const QImage &image) {
+    if (!m_address)
+        return;
+    NetworkImageLoader::instance().load(*m_address, size, this, [this](const QImage &image) {
         if (image.isNull())
             return;
         m_image = image;
         updateGeometry();
         update();
-    };
-    if (url.scheme() == u"http" || url.scheme() == u"https")
-        NetworkImageLoader::instance().load(url, size, this, done);
-    else if (!m_uri.isEmpty())
-        NetworkImageLoader::instance().loadFile(url.isLocalFile() ? url.toLocalFile() : m_uri, size, this, done);
+    });
 }
 
 void MessageMediaBox::paintEvent(QPaintEvent *)
@@ -161,7 +184,8 @@ std::vector<MessageMenuItem> MediaMessageBubble::menuItems() const
 
 void MediaMessageBubble::openViewer()
 {
-    if (!m_box || !m_box->isVisible() || m_box->width() <= 0)
+    // The viewer would open, and play, the medium from wherever the message names it.
+    if (!m_box || !m_box->isVisible() || m_box->width() <= 0 || !m_box->address())
         return;
     QWidget *window = this->window();
     if (!m_viewer) {
@@ -180,7 +204,7 @@ void MediaMessageBubble::openViewer()
         fade->setDuration(250);
     }
     const QPoint origin = m_box->mapTo(window, QPoint(0, 0));
-    m_viewer->open(this, {m_message.uri}, origin, fade, window->size(), m_box->size());
+    m_viewer->open(this, {m_box->address()->toString()}, origin, fade, window->size(), m_box->size());
     if (m_services->onViewer)
         m_services->onViewer(m_viewer);
 }

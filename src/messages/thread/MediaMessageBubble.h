@@ -3,7 +3,10 @@
 #include "messages/thread/MessageBubble.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QUrl>
 #include <QtGui/QImage>
+
+#include <optional>
 
 namespace dv {
 
@@ -11,7 +14,8 @@ class MediaGalleryViewerState;
 
 // The media box of a picture or video message: the picture at its own proportions
 // within the bubble's width (a black box with a play glyph for a video). A tap opens
-// the viewer; a long press or a right click asks for the page's options.
+// the viewer; a long press or a right click asks for the page's options. The media come
+// only from the web (see mediaAddress): a message names no file of this device.
 class MessageMediaBox : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +23,13 @@ public:
 
     MessageMediaBox(ThreadMessageKind kind, const QString &uri, CornerRadii radii, QColor border, QWidget *parent);
 
+    // Where a message's medium is fetched from: an http or https link as it stands, or a
+    // relative key without dot segments on the media host of the ".env" (MEDIA_BASE_URL);
+    // none for anything else (file: and other schemes, absolute or climbing paths).
+    static std::optional<QUrl> mediaAddress(const QString &uri);
+
     ThreadMessageKind kind() const { return m_kind; }
+    const std::optional<QUrl> &address() const { return m_address; }
     bool isLoaded() const { return !m_image.isNull(); }
     CornerRadii radii() const { return m_radii; }
 
@@ -39,7 +49,7 @@ protected:
 
 private:
     ThreadMessageKind m_kind;
-    QString m_uri;
+    std::optional<QUrl> m_address;
     CornerRadii m_radii;
     QColor m_border;
     QImage m_image;

@@ -2,7 +2,7 @@
 
 #include "common/text/AppText.h"
 #include "common/text/LinkifiedText.h"
-#include "files/listpage/FileChatCard.h"
+#include "widgets/filecard/FileChatCard.h"
 #include "repositories/AccessRights.h"
 #include "repositories/FileLocalSource.h"
 #include "server/JsonFields.h"

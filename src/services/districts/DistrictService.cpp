@@ -1,5 +1,6 @@
 #include "services/districts/DistrictService.h"
 
+#include "repositories/FileNameCopies.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
 #include "services/districts/DistrictApi.h"
@@ -19,6 +20,11 @@ QCoro::Task<std::optional<District>> DistrictService::saveDistrict(QString title
     // The session and the hub outlive the screens; this facade may not.
     ApiClient &client = m_session.client();
     LocalStore &hub = m_hub;
+    if (!fitsNameCopies(title)) {
+        if (client.onMessage)
+            client.onMessage(kSeparatorInTitleText.toString());
+        co_return std::nullopt;
+    }
     DistrictApi api(client);
     // Named: a temporary task in the awaited expression would be destroyed twice.
     DistrictApi::Answer call = serverId ? api.updateDistrict(m_tokens(), *serverId, std::move(title))

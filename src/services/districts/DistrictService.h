@@ -21,11 +21,16 @@ class DistrictService {
 public:
     using TokenSource = std::function<TokenPair()>;
 
+    // A title the files' name copies cannot hold (see fitsNameCopies) is refused with it.
+    static constexpr QStringView kSeparatorInTitleText =
+        u"این عنوان برای محله پذیرفته نیست؛ نویسه‌های «#,» را از آن بردارید.";
+
     // Tokens default to those stored on the signed-in user.
     DistrictService(ApiSession &session, LocalStore &hub, TokenSource tokens = {});
 
     // A new district without an id, else a new title for that one; the title goes as
-    // typed. The stored district, or none when the call failed.
+    // typed. The stored district, or none when the call failed or the title was refused
+    // before it was sent.
     QCoro::Task<std::optional<District>> saveDistrict(QString title, std::optional<QString> serverId = std::nullopt);
     std::vector<District> allDistricts() const;
     std::optional<District> findDistrict(const std::optional<QString> &serverId) const;

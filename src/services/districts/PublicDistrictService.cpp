@@ -2,7 +2,7 @@
 
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
-#include "services/files/FileJson.h"
+#include "server/PathSegment.h"
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -20,8 +20,11 @@ PublicDistrictApi::Answer PublicDistrictApi::add(TokenPair tokens, QString title
 
 PublicDistrictApi::Answer PublicDistrictApi::listOf(TokenPair tokens, QString cityId)
 {
-    return m_client.request(
-        ApiRequest(u"public_district/"_s + filejson::segmentOf(cityId), std::move(tokens)).withMethod(u"GET"_s));
+    // No city asks with the empty id; only "." and ".." are refused.
+    const auto path = cityId.isEmpty() ? std::optional(u"public_district/"_s) : pathWithSegment(u"public_district/", cityId);
+    if (!path)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*path, std::move(tokens)).withMethod(u"GET"_s));
 }
 
 PublicDistrictService::PublicDistrictService(ApiSession &session, TokenSource tokens)

@@ -22,6 +22,7 @@ public:
     using Answer = QCoro::Task<std::optional<Envelope>>;
 
     Answer add(TokenPair tokens, QString title, QString cityId);
+    // The city id as one path segment: none for "." or "..", the empty id asked as it is.
     Answer listOf(TokenPair tokens, QString cityId);
 
 private:

@@ -1,14 +1,10 @@
 #include "services/files/FileJson.h"
 
-#include <QtCore/QUrl>
-
 #include <boost/json/parse.hpp>
 
 namespace json = boost::json;
 
 namespace dv::filejson {
-
-QString segmentOf(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
 json::array textsToJson(const QStringList &texts)
 {

@@ -18,10 +18,6 @@ namespace dv::filejson {
 
 boost::json::array textsToJson(const QStringList &texts);
 
-// An id or token as one segment of a path: one with "/", "?" or "#" in it cannot reach
-// another path of the server with the user's token.
-QString segmentOf(const QString &id);
-
 // The value under the key, only when it is set.
 template <class Number>
 void putIfSet(boost::json::object &out, std::string_view key, const std::optional<Number> &value)

@@ -1,5 +1,7 @@
 #include "services/files/LabelColor.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace dv {
 
 QColor labelColor(qint64 value)
@@ -12,6 +14,13 @@ QColor labelColor(qint64 value)
     case 6: return QColor(0xEF, 0x6C, 0x00);
     default: return QColor(0x15, 0x65, 0xC0);
     }
+}
+
+QString fileLabelBadgeAsset(qint64 label, bool dark)
+{
+    static const char *const words[] = {"red", "purple", "blue", "green", "yellow", "orange"};
+    const QString word = label >= 1 && label <= 6 ? QString::fromLatin1(words[label - 1]) : u"blue"_s;
+    return u"label/img_file_detail_label_"_s + word + (dark ? QString() : u"_day"_s);
 }
 
 } // namespace dv

@@ -1,6 +1,7 @@
 #include "services/files/PropertyApi.h"
 
 #include "server/BoundedTransfer.h"
+#include "server/PathSegment.h"
 #include "services/files/FileJson.h"
 
 #include <QtCore/QUrl>
@@ -15,12 +16,12 @@ namespace json = boost::json;
 
 namespace dv {
 
-using filejson::segmentOf;
-
-PropertyApi::Answer PropertyApi::send(QString method, QString path, json::object body, TokenPair tokens)
+PropertyApi::Answer PropertyApi::send(QString method, std::optional<QString> path, json::object body, TokenPair tokens)
 {
+    if (!path)
+        return ApiClient::notSent();
     return m_client.request(
-        ApiRequest(std::move(path), std::move(tokens)).withMethod(std::move(method)).withData(std::move(body)));
+        ApiRequest(std::move(*path), std::move(tokens)).withMethod(std::move(method)).withData(std::move(body)));
 }
 
 PropertyApi::Answer PropertyApi::markSeen(TokenPair tokens, qint64 autoCode)
@@ -42,7 +43,7 @@ PropertyApi::Answer PropertyApi::setHashtags(TokenPair tokens, QString fileId, Q
     json::object body;
     body["hashtag_add"] = filejson::textsToJson(added);
     body["hashtag_remove"] = filejson::textsToJson(removed);
-    return send(u"PUT"_s, u"property/property_hashtag/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
+    return send(u"PUT"_s, pathWithSegment(u"property/property_hashtag/", fileId), std::move(body), std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::setLabel(TokenPair tokens, QString fileId, qint64 label)
@@ -93,13 +94,13 @@ PropertyApi::Answer PropertyApi::tagMatch(TokenPair tokens, QString matchFileId,
     body["tag_for"] = toJsonString(taggedFileId);
     body["type"] = propertyType;
     body["status"] = status;
-    return send(u"PUT"_s, u"property/tag/"_s + segmentOf(matchFileId), std::move(body), std::move(tokens));
+    return send(u"PUT"_s, pathWithSegment(u"property/tag/", matchFileId), std::move(body), std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::copyFile(TokenPair tokens, QString fileId)
 {
     // The client folds the double slash, so the server sees "property/copy/<id>".
-    return send(u"POST"_s, u"property/copy//"_s + segmentOf(fileId), json::object{}, std::move(tokens));
+    return send(u"POST"_s, pathWithSegment(u"property/copy//", fileId), json::object{}, std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::cleanRecycleBin(TokenPair tokens, qint64 propertyType, qint64 tradeType,
@@ -130,15 +131,14 @@ PropertyApi::Answer PropertyApi::setArchiveDate(TokenPair tokens, QString fileId
 
 PropertyApi::Answer PropertyApi::getPublicInfo(TokenPair tokens, QString fileId)
 {
-    return m_client.request(ApiRequest(u"property/public_info/"_s + segmentOf(fileId), std::move(tokens))
-                                .withMethod(u"GET"_s));
+    return send(u"GET"_s, pathWithSegment(u"property/public_info/", fileId), json::object{}, std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::setPublicInfo(TokenPair tokens, QString fileId, const PublicAdChange &change)
 {
     json::object body;
     change.writeTo(body);
-    return send(u"PUT"_s, u"property/public_info/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
+    return send(u"PUT"_s, pathWithSegment(u"property/public_info/", fileId), std::move(body), std::move(tokens));
 }
 
 PropertyApi::Answer PropertyApi::createFile(TokenPair tokens, json::object body)
@@ -148,7 +148,7 @@ PropertyApi::Answer PropertyApi::createFile(TokenPair tokens, json::object body)
 
 PropertyApi::Answer PropertyApi::editFile(TokenPair tokens, QString fileId, json::object body)
 {
-    return send(u"PUT"_s, u"property/edit/"_s + segmentOf(fileId), std::move(body), std::move(tokens));
+    return send(u"PUT"_s, pathWithSegment(u"property/edit/", fileId), std::move(body), std::move(tokens));
 }
 
 QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString channel, QStringList pictures,
@@ -187,7 +187,9 @@ QCoro::Task<bool> PropertyApi::postToChannelRelay(QString relayBase, QString cha
 
 PropertyApi::Answer PropertyApi::fileLogs(TokenPair tokens, QString fileId)
 {
-    return m_client.request(ApiRequest(u"property/logs/"_s + segmentOf(fileId), std::move(tokens)).withMethod(u"GET"_s));
+    // A history opened without a file asks with the empty id; only "." and ".." are refused.
+    const auto path = fileId.isEmpty() ? std::optional(u"property/logs/"_s) : pathWithSegment(u"property/logs/", fileId);
+    return send(u"GET"_s, path, json::object{}, std::move(tokens));
 }
 
 } // namespace dv

@@ -16,7 +16,9 @@
 namespace dv {
 
 // The server's "property" paths of the file actions, over the one API client. File ids
-// are server ids; bodies carry their keys in the order the server reads them.
+// are server ids; bodies carry their keys in the order the server reads them. An id in a
+// path travels as one segment; one that cannot be one (empty, "." or "..") is not sent
+// and ends with nothing.
 class PropertyApi {
 public:
     explicit PropertyApi(ApiClient &client) : m_client(client) {}
@@ -52,11 +54,12 @@ public:
     static constexpr ApiClient::Limits kRelayLimits{.transferTimeoutMs = 20 * 1000};
     static QCoro::Task<bool> postToChannelRelay(QString relayBase, QString channel, QStringList pictures, QString text,
                                                 ApiClient::Limits limits = kRelayLimits);
-    // The file's history, read only.
+    // The file's history, read only; an empty id is asked as it is.
     Answer fileLogs(TokenPair tokens, QString fileId);
 
 private:
-    Answer send(QString method, QString path, boost::json::object body, TokenPair tokens);
+    // Nothing is sent without a path.
+    Answer send(QString method, std::optional<QString> path, boost::json::object body, TokenPair tokens);
 
     ApiClient &m_client;
 };

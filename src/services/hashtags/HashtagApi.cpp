@@ -1,8 +1,7 @@
 #include "services/hashtags/HashtagApi.h"
 
 #include "server/JsonFields.h"
-
-#include <QtCore/QUrl>
+#include "server/PathSegment.h"
 
 using namespace Qt::Literals::StringLiterals;
 namespace json = boost::json;
@@ -16,27 +15,22 @@ HashtagApi::Answer HashtagApi::create(TokenPair tokens, QString title)
                                 .withData(json::object{{"title", toJsonString(title)}}));
 }
 
-namespace {
-
-// One path segment, whatever the id holds.
-QString hashtagPath(const QString &serverId)
-{
-    return u"hashtag/"_s + QString::fromLatin1(QUrl::toPercentEncoding(serverId));
-}
-
-} // namespace
-
 HashtagApi::Answer HashtagApi::rename(TokenPair tokens, QString serverId, QString title)
 {
-    return m_client.request(ApiRequest(hashtagPath(serverId), std::move(tokens))
+    const auto path = pathWithSegment(u"hashtag/", serverId);
+    if (!path)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*path, std::move(tokens))
                                 .withMethod(u"PUT"_s)
                                 .withData(json::object{{"title", toJsonString(title)}}));
 }
 
 HashtagApi::Answer HashtagApi::remove(TokenPair tokens, QString serverId)
 {
-    return m_client.request(
-        ApiRequest(hashtagPath(serverId), std::move(tokens)).withMethod(u"DELETE"_s).withData(json::object{}));
+    const auto path = pathWithSegment(u"hashtag/", serverId);
+    if (!path)
+        return ApiClient::notSent();
+    return m_client.request(ApiRequest(*path, std::move(tokens)).withMethod(u"DELETE"_s).withData(json::object{}));
 }
 
 } // namespace dv

@@ -11,7 +11,8 @@
 
 namespace dv {
 
-// The server's "hashtag" paths, over the one API client.
+// The server's "hashtag" paths, over the one API client. An id travels as one path
+// segment; one that cannot be one (empty, "." or "..") is not sent and ends with nothing.
 class HashtagApi {
 public:
     explicit HashtagApi(ApiClient &client) : m_client(client) {}

@@ -1,10 +1,9 @@
 #include "services/wardrobes/ShelfApi.h"
 
 #include "server/JsonFields.h"
+#include "server/PathSegment.h"
 
 #include <boost/json/array.hpp>
-
-#include <QtCore/QUrl>
 
 namespace dv {
 
@@ -31,8 +30,10 @@ boost::json::object lookOf(qint64 type, qint64 color, const QString &name)
 
 QCoro::Task<std::optional<Envelope>> ShelfApi::deleteShelf(QString serverId, TokenPair tokens)
 {
-    co_return co_await m_client.request(
-        ApiRequest(u"shelf/" + serverId, std::move(tokens)).withMethod(QStringLiteral("DELETE")));
+    const auto path = pathWithSegment(u"shelf/", serverId);
+    if (!path)
+        co_return std::nullopt;
+    co_return co_await m_client.request(ApiRequest(*path, std::move(tokens)).withMethod(QStringLiteral("DELETE")));
 }
 
 QCoro::Task<std::optional<Envelope>> ShelfApi::changeAccess(QStringList added, QString serverId, QStringList removed,
@@ -41,7 +42,10 @@ QCoro::Task<std::optional<Envelope>> ShelfApi::changeAccess(QStringList added, Q
     boost::json::object body;
     body["agent_remove"] = idList(removed);
     body["agent_add"] = idList(added);
-    co_return co_await m_client.request(ApiRequest(u"shelf/" + serverId + u"/access", std::move(tokens))
+    const auto path = pathWithSegment(u"shelf/", serverId);
+    if (!path)
+        co_return std::nullopt;
+    co_return co_await m_client.request(ApiRequest(*path + u"/access", std::move(tokens))
                                             .withMethod(QStringLiteral("PUT"))
                                             .withData(std::move(body)));
 }
@@ -58,11 +62,11 @@ QCoro::Task<std::optional<Envelope>> ShelfApi::create(qint64 type, qint64 color,
 QCoro::Task<std::optional<Envelope>> ShelfApi::update(QString serverId, qint64 type, qint64 color, QString name,
                                                      TokenPair tokens)
 {
-    if (serverId.isEmpty())
+    const auto path = pathWithSegment(u"shelf/", serverId);
+    if (!path)
         co_return std::nullopt;
-    const QString path = u"shelf/" + QString::fromLatin1(QUrl::toPercentEncoding(serverId));
     co_return co_await m_client.request(
-        ApiRequest(path, std::move(tokens)).withMethod(QStringLiteral("PUT")).withData(lookOf(type, color, name)));
+        ApiRequest(*path, std::move(tokens)).withMethod(QStringLiteral("PUT")).withData(lookOf(type, color, name)));
 }
 
 } // namespace dv

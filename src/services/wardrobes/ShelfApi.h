@@ -8,7 +8,9 @@
 
 namespace dv {
 
-// The wardrobe calls of the agency server.
+// The wardrobe calls of the agency server. An id travels as one path segment; one that
+// cannot be one (empty, "." or "..") is not sent and ends with nothing, as "shelf/" alone
+// or a parent path would reach another route with the user's token.
 class ShelfApi {
 public:
     explicit ShelfApi(ApiClient &client) : m_client(client) {}
@@ -23,8 +25,6 @@ public:
     QCoro::Task<std::optional<Envelope>> create(qint64 type, qint64 color, QString name, QStringList access,
                                                 TokenPair tokens);
     // PUT "shelf/<id>" with {"type", "color", "name"}; who may see it is changed apart.
-    // The id is percent-encoded; an empty id is refused here (no request, no answer), as
-    // "shelf/" alone would reach another route.
     QCoro::Task<std::optional<Envelope>> update(QString serverId, qint64 type, qint64 color, QString name,
                                                 TokenPair tokens);
 

@@ -12,7 +12,7 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "files/listpage/ListPageRules.h"
+#include "widgets/filecard/ListPageRules.h"
 #include "platform/AppPreferences.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsColumn.h"

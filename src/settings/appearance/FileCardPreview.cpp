@@ -5,7 +5,7 @@
 #include "common/icons/AppIcon.h"
 #include "common/text/AppFont.h"
 #include "common/text/NumberTexts.h"
-#include "files/listpage/FileListItem.h"
+#include "widgets/filecard/FileListItem.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QFontMetricsF>

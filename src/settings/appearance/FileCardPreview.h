@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/listpage/ListPageRules.h"
+#include "widgets/filecard/ListPageRules.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>

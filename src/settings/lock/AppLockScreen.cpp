@@ -14,7 +14,6 @@
 #include "store/entities/Settings.h"
 #include "store/entities/User.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEasingCurve>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -161,7 +160,12 @@ AppLockScreen::AppLockScreen(AppLockScreenOptions options, QWidget *parent)
     // walks forward in the row too, so only the comparison is ours.
 }
 
-AppLockScreen::~AppLockScreen() = default;
+AppLockScreen::~AppLockScreen()
+{
+    // The reader is let go with the screen.
+    if (m_asking)
+        m_options.authentication->stopAuthentication();
+}
 
 void AppLockScreen::focusFirstEmptyBox()
 {
@@ -190,15 +194,10 @@ QCoro::Task<> AppLockScreen::check()
     m_checking = true;
     const QString code = m_entered;
     const QString hash = m_options.codeHash;
-    // The hash takes tens of milliseconds on purpose: never on the interface thread. Named,
-    // not made inside the awaited expression: g++ 12 destroys those temporaries twice.
-    QFuture<bool> checking = QtConcurrent::run([code, hash] {
-        try {
-            return LockCodeHash::matches(code, hash);
-        } catch (const std::exception &) {
-            return false;
-        }
-    });
+    // The hash takes a couple of hundred milliseconds on purpose: never on the interface
+    // thread. Named, not made inside the awaited expression: g++ 12 destroys those
+    // temporaries twice.
+    QFuture<bool> checking = LockCodeHash::matchesInBackground(code, hash);
     QCoro::Task<std::optional<bool>> waiting = workerResult(std::move(checking));
     const std::optional<bool> same = co_await waiting;
     if (!self || m_passed)
@@ -238,6 +237,9 @@ void AppLockScreen::pass()
     if (m_passed)
         return;
     m_passed = true;
+    // The code won the race: the fingerprint request ends and lets the reader go.
+    if (m_asking)
+        m_options.authentication->stopAuthentication();
     if (m_dialog && !m_dialog->isClosing())
         m_dialog->close();
     // Copied: the callback may take the page, and with it this screen, down.
@@ -248,31 +250,34 @@ void AppLockScreen::pass()
 
 QCoro::Task<> AppLockScreen::unlockWithFingerprint()
 {
+    if (m_asking || m_passed)
+        co_return;
     QPointer self(this);
+    m_asking = true;
     const std::shared_ptr<LocalAuthentication> service = m_options.authentication;
     bool recognised = false;
     try {
         bool supported = co_await service->isDeviceSupported();
-        if (!self)
-            co_return;
-        if (!supported)
+        if (self && !supported && !m_passed)
             supported = co_await service->canCheckBiometrics();
-        if (!self || !supported)
-            co_return;
-        AuthenticationRequest request;
-        request.reason = kReason.toString();
-        request.promptTitle = kPromptTitle.toString();
-        request.cancelText = kPromptCancel.toString();
-        request.acknowledgeText = kPromptCancel.toString();
-        QCoro::Task<bool> prompt = service->authenticate(std::move(request));
-        recognised = co_await prompt;
+        if (self && supported && !m_passed) {
+            AuthenticationRequest request;
+            request.reason = kReason.toString();
+            request.promptTitle = kPromptTitle.toString();
+            request.cancelText = kPromptCancel.toString();
+            request.acknowledgeText = kPromptCancel.toString();
+            QCoro::Task<bool> prompt = service->authenticate(std::move(request));
+            recognised = co_await prompt;
+        }
     } catch (const std::exception &) {
         // A refusal of the service is no message: the code can still be typed.
-        co_return;
+        recognised = false;
     }
-    if (!self || !recognised || m_passed)
+    if (!self)
         co_return;
-    pass();
+    m_asking = false;
+    if (recognised && !m_passed)
+        pass();
 }
 
 AppDialog *AppLockScreen::present(AppLockScreenOptions options, QWidget *context)
@@ -303,8 +308,14 @@ AppDialog *AppLockScreen::present(AppLockScreenOptions options, QWidget *context
             screen->focusFirstEmptyBox();
     });
     KitTimer::singleShot(kFirstFocusMs, screen, [screen] {
-        if (!screen->m_passed && !screen->m_error)
-            screen->m_row->box(0)->setFocus(Qt::OtherFocusReason);
+        if (screen->m_passed || screen->m_error)
+            return;
+        screen->m_row->box(0)->setFocus(Qt::OtherFocusReason);
+        // A window that is not active (a cold start behind another program, a desktop that
+        // activates nothing by itself) would leave the box unfocused and the keys elsewhere:
+        // the lock asks for the keyboard, and the active window hands it to the box.
+        if (QWidget *window = screen->window(); !window->isActiveWindow())
+            window->activateWindow();
     });
     if (fingerprint)
         screen->unlockWithFingerprint();

@@ -95,8 +95,11 @@ public:
     bool isErrorShown() const { return m_error; }
     bool isChecking() const { return m_checking; }
     bool isPassed() const { return m_passed; }
+    // Whether a fingerprint attempt is under way.
+    bool isAskingFingerprint() const { return m_asking; }
 
-    // One fingerprint attempt; a failure or cancel leaves the screen as it is.
+    // One fingerprint attempt; a failure or cancel leaves the screen as it is. While one
+    // runs another is not started; the code passing the screen, or the screen going, stops it.
     QCoro::Task<> unlockWithFingerprint();
 
 private:
@@ -116,6 +119,7 @@ private:
     bool m_error = false;
     bool m_checking = false;
     bool m_passed = false;
+    bool m_asking = false;
     QString m_entered;
 };
 

@@ -1,6 +1,7 @@
 #include "CommonApi.h"
 
 #include "platform/AppPreferences.h"
+#include "server/PathSegment.h"
 
 namespace dv {
 
@@ -23,7 +24,10 @@ QCoro::Task<std::optional<Envelope>> CommonApi::checkVersions(qint64 assetsVersi
 
 QCoro::Task<std::optional<Envelope>> CommonApi::markAnnouncementSeen(QString id, TokenPair tokens)
 {
-    co_return co_await m_client.request(ApiRequest(u"announcement/seen/" + id, std::move(tokens)));
+    const auto path = pathWithSegment(u"announcement/seen/", id);
+    if (!path)
+        co_return std::nullopt;
+    co_return co_await m_client.request(ApiRequest(*path, std::move(tokens)));
 }
 
 QCoro::Task<std::optional<Envelope>> CommonApi::loadCounts(TokenPair tokens)

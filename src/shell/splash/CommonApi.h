@@ -13,7 +13,8 @@ public:
 
     // POST "version/check" with this build and the installed versions, without tokens.
     QCoro::Task<std::optional<Envelope>> checkVersions(qint64 assetsVersion, qint64 formVersion, qint64 wallpapersVersion);
-    // POST "announcement/seen/<id>" with an empty body.
+    // POST "announcement/seen/<id>" with an empty body; an id that cannot be one path
+    // segment (empty, "." or "..") is not sent.
     QCoro::Task<std::optional<Envelope>> markAnnouncementSeen(QString id, TokenPair tokens);
     // GET "common/count".
     QCoro::Task<std::optional<Envelope>> loadCounts(TokenPair tokens);

@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "PeakMemory.h"
 #include "TestClock.h"
 #include "TestHelpers.h"
 
@@ -8,14 +9,17 @@
 
 #include "platform/KnownFolders.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 
 #include <boost/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace dv;
@@ -254,6 +258,106 @@ TEST_F(TileMapViewTest, ATileThatLeftTheViewBeforeItsAnswerIsDropped)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tileRequests().size() >= 4 + std::min<size_t>(away.size(), 4); }, kPatience));
     for (std::size_t i = 4; i < tileRequests().size(); ++i)
         EXPECT_TRUE(away.count(std::string(tileRequests()[i].at("url").as_string()))) << tileRequests()[i].at("url");
+}
+
+// A tile is at most a tile's size: a small file whose header declares 5000 × 5000 is refused
+// from the header, before a pixel is decoded (whole, sixteen of them took 600 MB), and is
+// neither drawn nor kept.
+TEST_F(TileMapViewTest, ATileWhoseHeaderDeclaresMoreThanATilesSizeIsNeverDecoded)
+{
+    seedTiles({{"huge", 5000}});
+    const bool measured = dv::test::resetPeakMemory();
+    const qint64 before = dv::test::statusKiB("VmRSS:");
+    TileMapView *view = open();
+    view->resize(1000, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tileRequests().size() == 16; }, kPatience));
+    ASSERT_TRUE(settle(view));
+    cache->waitForWorkers();
+    const qint64 peak = dv::test::statusKiB("VmHWM:");
+    EXPECT_EQ(view->visibleTiles().size(), 16u);
+    for (const TileKey &key : view->visibleTiles()) {
+        SCOPED_TRACE(key.path().toStdString());
+        EXPECT_TRUE(view->loader().hasFailed(key));
+        EXPECT_FALSE(QFile::exists(cache->filePath(key)));
+    }
+    EXPECT_EQ(pixel(view, QPoint(500, 500)), TileMapView::kBackground);
+    if (measured && before > 0 && peak > 0) {
+        EXPECT_LT(peak - before, 64 * 1024) << "KiB held above the start";
+    }
+}
+
+// The bound holds for each side, from the header alone, on the network's road and the disk's.
+TEST_F(TileMapViewTest, TheLargestTileSideIsAThousandAndTwentyFourPixels)
+{
+    struct Case {
+        QSize size;
+        bool decoded;
+    };
+    const Case cases[] = {{{256, 256}, true}, {{512, 512}, true}, {{1024, 1024}, true}, {{1025, 1}, false}, {{1, 1025}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        QImage picture(c.size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        EXPECT_EQ(!TileCache::decode(bytes, QSize(256, 256)).isNull(), c.decoded);
+    }
+    const auto plain = server.send("GET", QStringLiteral("/tiles/14/1/1.png"));
+    ASSERT_EQ(plain.status, 200);
+    EXPECT_FALSE(TileCache::decode(plain.body, QSize(256, 256)).isNull());
+    seedTiles({{"huge", 5000}});
+    const auto declared = server.send("GET", QStringLiteral("/tiles/14/1/1.png"));
+    ASSERT_EQ(declared.status, 200);
+    EXPECT_LT(declared.body.size(), 200 * 1024) << "small on the wire";
+    EXPECT_TRUE(TileCache::decode(declared.body, QSize(256, 256)).isNull());
+
+    const TileKey stored{MapType::normal, 14, 1, 1};
+    const QString path = cache->filePath(stored);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(declared.body);
+    file.close();
+    EXPECT_TRUE(cache->readFile(stored, QSize(256, 256)).image.isNull());
+    EXPECT_FALSE(QFile::exists(path)) << "gone, to be fetched again";
+}
+
+// Silence is not the only bound: a server that drips its tiles a byte at a time would hold
+// every fetch slot for ever. Each fetch ends at its deadline, and the tiles queued behind
+// the dripping ones then come from a server that answers.
+TEST_F(TileMapViewTest, DrippingTilesEndAtTheirDeadlineAndTheOthersArrive)
+{
+    test::TestClock clock;
+    seedTiles({{"drip", true}, {"dripMs", 200}});
+    TileMapView *view = open();
+    view->resize(1000, 500);
+    const std::vector<TileKey> tiles = view->visibleTiles();
+    ASSERT_EQ(tiles.size(), 8u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->loader().fetching() == TileLoader::kParallel; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tileRequests().size() == std::size_t(TileLoader::kParallel); }, kPatience));
+    seedTiles(json::object{});
+    std::set<std::string> dripping;
+    for (const auto &request : tileRequests())
+        dripping.insert(std::string(request.at("url").as_string()));
+
+    clock.advance(TileLoader::kDeadlineMs - 1000);
+    EXPECT_EQ(view->loader().fetching(), TileLoader::kParallel) << "still on their way";
+    clock.advance(1000 + test::TestClock::kFrameMs);
+    for (const TileKey &key : tiles) {
+        if (!dripping.count(tilePath(key.x, key.y, key.z)))
+            continue;
+        SCOPED_TRACE(key.path().toStdString());
+        EXPECT_TRUE(view->loader().hasFailed(key)) << "given up at the deadline";
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(tiles.begin(), tiles.end(), [&](const TileKey &key) {
+                return dripping.count(tilePath(key.x, key.y, key.z)) || view->loader().image(key);
+            });
+        },
+        kPatience));
+    EXPECT_EQ(tileRequests().size(), tiles.size());
 }
 
 // ---- gestures, without tiles

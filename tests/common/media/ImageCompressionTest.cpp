@@ -1,3 +1,4 @@
+#include "PeakMemory.h"
 #include "TestFolders.h"
 
 #include "common/media/ImageCompression.h"
@@ -417,25 +418,6 @@ TEST_F(ImageCompressionTest, TheBoundHoldsAlsoForPicturesThatDecodeScaled)
     EXPECT_TRUE(QDir(outputFolder).isEmpty());
 }
 
-// The largest amount of memory the process held since the reset, in KiB; the reset is
-// false where the system keeps no such figure.
-bool resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // A PNG of 16 bits a channel is read at 8 bits and scaled as its rows come: the memory
 // it takes stays near that of the 2000 px picture it becomes, not of 8000 px at 8 bytes.
 TEST_F(ImageCompressionTest, SixteenBitPicturesAreScaledWithBoundedMemory)
@@ -445,10 +427,10 @@ TEST_F(ImageCompressionTest, SixteenBitPicturesAreScaledWithBoundedMemory)
     ASSERT_EQ(probe.imageFormat(), QImage::Format_RGBX64);
     const CompressionPlan plan = planCompression(QSize(8000, 8000), QFileInfo(input).size());
     ASSERT_EQ(plan.width, 2000);
-    const bool measured = resetPeakMemory();
-    const qint64 before = statusKiB("VmRSS:");
+    const bool measured = dv::test::resetPeakMemory();
+    const qint64 before = dv::test::statusKiB("VmRSS:");
     const CompressionResult result = compressPictureForUpload({input, outputFolder});
-    const qint64 peak = statusKiB("VmHWM:");
+    const qint64 peak = dv::test::statusKiB("VmHWM:");
     ASSERT_TRUE(result.path);
     const QImage output = read(*result.path);
     EXPECT_EQ(output.size(), QSize(2000, 2000));

@@ -4,7 +4,9 @@
 #include "TestPictures.h"
 #include "TestClock.h"
 
+#include "common/media/MediaAddress.h"
 #include "common/media/NetworkImageLoader.h"
+#include "platform/EnvConfig.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -37,6 +39,16 @@ struct Answer {
     {
         return [this](const QImage &picture) { image = picture; };
     }
+};
+
+// The media host of the configuration while it lives.
+class MediaHostForTest {
+public:
+    explicit MediaHostForTest(const QString &base)
+    {
+        EnvConfig::instance().set(QString::fromUtf16(kEnvMediaBaseUrl), base);
+    }
+    ~MediaHostForTest() { EnvConfig::instance().loadText(QString(), QString()); }
 };
 
 class NetworkImageLoaderTest : public test::MediaServerTest {
@@ -126,11 +138,16 @@ TEST_F(NetworkImageLoaderTest, OverlappingCallersShareOneRequestAndAGoneCallerHe
 TEST_F(NetworkImageLoaderTest, WhatIsNoPictureAnswersNullAndIsNotCached)
 {
     setMedia({{"files", boost::json::object{{"missing.jpg", {{"status", 404}}}, {"noise.jpg", {{"size", 5000}}}}}});
+    // A text without a scheme is a key of the media host: here the test's server, which
+    // answers it with bytes that are no picture.
+    const MediaHostForTest host(mediaAddress(QString()));
     const QString cases[] = {
         mediaAddress(QStringLiteral("missing.jpg")),
         mediaAddress(QStringLiteral("noise.jpg")),
         QStringLiteral("file:///etc/hosts"),
+        QStringLiteral("/etc/hosts"),
         QStringLiteral("notaurl"),
+        QStringLiteral("../v1/auth/refresh"),
     };
     for (const QString &address : cases) {
         SCOPED_TRACE(address.toStdString());
@@ -203,3 +220,52 @@ TEST_F(NetworkImageLoaderTest, AFileComesUprightAtTheSizeAndAnewOnceRewritten)
 }
 
 } // namespace
+
+// The server names its media by keys under the media host: a key loads from wherever the
+// host is now, and its disk copy is that of the address it stands for there.
+TEST_F(NetworkImageLoaderTest, AMediaKeyLoadsFromTheMediaHostOfTheConfiguration)
+{
+    servePicture(QStringLiteral("demo/k.jpg"));
+    for (const QString &base : {mediaAddress(QString()), mediaAddress(QString()).chopped(1)}) {
+        SCOPED_TRACE(base.toStdString());
+        const MediaHostForTest host(base);
+        loader.clearMemory();
+        Answer answer;
+        loader.load(QUrl(QStringLiteral("demo/k.jpg")), kCover40, &context, answer.done());
+        ASSERT_TRUE(waitFor(answer));
+        EXPECT_EQ(answer.image->size(), QSize(53, 40));
+        EXPECT_EQ(NetworkImageLoader::cacheFilePath(QUrl(QStringLiteral("demo/k.jpg"))),
+                  NetworkImageLoader::cacheFilePath(QUrl(mediaAddress(QStringLiteral("demo/k.jpg")))));
+    }
+    EXPECT_EQ(requestsFor(QStringLiteral("demo/k.jpg")), 1u) << "the second host's copy is the disk's";
+}
+
+TEST(MediaAddress, KeysAreReadUnderTheMediaHostAndOnlyWebAddressesBesideThem)
+{
+    EnvConfig::instance().set(QString::fromUtf16(kEnvMediaBaseUrl), QStringLiteral("http://127.0.0.1:4100/media"));
+    struct Case {
+        const char *text;
+        const char *address; // empty: not served from the web
+        bool key;
+    };
+    const Case cases[] = {
+        {"demo/house-1.png", "http://127.0.0.1:4100/media/demo/house-1.png", true},
+        {"acc-1/file-1.jpg?v=2", "http://127.0.0.1:4100/media/acc-1/file-1.jpg?v=2", true},
+        {"http://127.0.0.1:9/media/a.png", "http://127.0.0.1:9/media/a.png", false},
+        {"HTTPS://cdn.example/a.png", "https://cdn.example/a.png", false},
+        {"../v1/auth/refresh", "", true},
+        {"/home/user/a.png", "", false},
+        {"//elsewhere.example/a.png", "", false},
+        {"file:///etc/hosts", "", false},
+        {"C:/pictures/a.png", "", false},
+        {"", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(remoteMediaUrl(text).toString(), QString::fromUtf8(c.address));
+        EXPECT_EQ(isRemoteMedia(text), *c.address != 0);
+        EXPECT_EQ(isMediaKey(text), c.key);
+    }
+    EnvConfig::instance().loadText(QString(), QString());
+}

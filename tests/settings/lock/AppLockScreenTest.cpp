@@ -1,11 +1,16 @@
+#include "FakeFprint.h"
 #include "LockTestSupport.h"
 #include "ShellFixture.h"
 
+#include "common/assets/HomeWall.h"
 #include "common/controls/TapArea.h"
 #include "common/desktop/DesktopTab.h"
 #include "common/dialogs/AppDialog.h"
+#include "home/HomeScreen.h"
+#include "home/HomeTopBar.h"
 #include "home/MainPage.h"
 #include "home/MainPageBloc.h"
+#include "platform/FprintAuthentication.h"
 #include "platform/LockCodeHash.h"
 #include "repositories/AccessRights.h"
 #include "settings/lock/AppLockScreen.h"
@@ -13,6 +18,7 @@
 #include "settings/lock/LockCodeDialog.h"
 #include "shell/Navigation.h"
 #include "shell/RouteNavigator.h"
+#include "store/entities/Shelves.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -54,7 +60,7 @@ protected:
         options.fingerprint = fingerprint;
         options.codeHash = hash;
         options.onUnlock = [this] { ++unlocks; };
-        options.authentication = service;
+        options.authentication = reader ? reader : std::shared_ptr<LocalAuthentication>(service);
         dialog = AppLockScreen::present(std::move(options), window->layout()->itemAt(0)->widget());
         screen = AppLockScreen::of(dialog);
         ASSERT_NE(screen, nullptr);
@@ -69,6 +75,8 @@ protected:
     }
 
     std::shared_ptr<FakeAuthentication> service = std::make_shared<FakeAuthentication>();
+    // When set, the screen asks this layer instead of the scripted one.
+    std::shared_ptr<LocalAuthentication> reader;
     QString hash;
     QPointer<AppDialog> dialog;
     QPointer<AppLockScreen> screen;
@@ -209,6 +217,105 @@ TEST_F(AppLockScreenTest, TheFingerprintPromptComesWithTheScreenAndASuccessClose
     }
 }
 
+TEST_F(AppLockScreenTest, TheFirstBoxTakesTheKeyboardEvenWhenTheWindowIsNotActive)
+{
+    hash = LockCodeHash::hash(u"1357"_s);
+    showWindow();
+    // Another window has the keyboard when the lock comes up.
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(window->isActiveWindow());
+    AppLockScreenOptions options;
+    options.codeHash = hash;
+    options.onUnlock = [this] { ++unlocks; };
+    options.authentication = service;
+    dialog = AppLockScreen::present(std::move(options), window.get());
+    screen = AppLockScreen::of(dialog);
+    ASSERT_NE(screen, nullptr);
+    clock.advance(AppLockScreen::kFirstFocusMs - 16);
+    EXPECT_NE(QApplication::focusWidget(), screen->row()->box(0));
+    clock.advance(16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000)) << "the lock asks for the keyboard";
+    EXPECT_EQ(focusedBox(screen->row()), 0);
+    enter(u"1357"_s);
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+}
+
+// The lock screen against fprintd's layer, fprintd faked on a private bus.
+class FprintLockScreenTest : public AppLockScreenTest {
+protected:
+    void SetUp() override
+    {
+        AppLockScreenTest::SetUp();
+        QString error;
+        ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+        fprintd = std::make_unique<test::FakeFprint>(bus.connect());
+        ASSERT_TRUE(fprintd->publish());
+        reader = std::make_shared<FprintAuthentication>(bus.connect());
+    }
+    void TearDown() override
+    {
+        AppLockScreenTest::TearDown();
+        reader.reset();
+        fprintd.reset();
+        bus.stop();
+    }
+    bool readerLetGo()
+    {
+        return QTest::qWaitFor([&] { return !fprintd->isClaimed(); }, 10000);
+    }
+
+    test::PrivateBus bus;
+    std::unique_ptr<test::FakeFprint> fprintd;
+};
+
+TEST_F(FprintLockScreenTest, AFingerOnTheReaderOpensTheScreen)
+{
+    fprintd->scans = {{u"verify-no-match"_s, true}, {u"verify-match"_s, true}};
+    open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen || screen->isPassed(); }, 10000));
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+    ASSERT_TRUE(readerLetGo());
+    EXPECT_EQ(fprintd->calls.constLast(), u"Release"_s);
+}
+
+TEST_F(FprintLockScreenTest, TheTypedCodeWinsTheRaceAndTheReaderIsLetGo)
+{
+    open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fprintd->isVerifying(); }, 10000));
+    EXPECT_TRUE(screen->isAskingFingerprint());
+    // A tap while the reader listens asks it nothing more.
+    QTest::mouseClick(screen->fingerprintButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(fprintd->count(u"Claim()"_s), 1);
+    enter(u"1357"_s);
+    clock.advance(400);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(unlocks, 1);
+    ASSERT_TRUE(readerLetGo()) << fprintd->calls.join(u", ").toStdString();
+    EXPECT_EQ(fprintd->calls.mid(fprintd->calls.size() - 2), (QStringList{u"VerifyStop"_s, u"Release"_s}));
+    EXPECT_EQ(fprintd->count(u"VerifyStart(any)"_s), 1);
+}
+
+TEST_F(FprintLockScreenTest, WithoutAnEnrolledFingerNothingIsClaimedAndTheCodeStillWorks)
+{
+    fprintd->enrolled.clear();
+    open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isAskingFingerprint(); }, 10000));
+    EXPECT_EQ(fprintd->count(u"Claim()"_s), 0);
+    EXPECT_TRUE(isOpen());
+    enter(u"1357"_s);
+    clock.advance(400);
+    EXPECT_EQ(unlocks, 1);
+}
+
 // ---- over the home page, in the window of the whole application
 
 class HomeLockTest : public test::ShellTest {
@@ -216,17 +323,12 @@ protected:
     void SetUp() override
     {
         // The home page's presenter, as the application installs it.
-        setAppLockPresenter([](const MainPageState &state, QWidget *context) {
+        setAppLockPresenter([this](const Settings *settings, const User *user, QWidget *context,
+                                   std::function<void()> onPassed) {
+            ++presented;
             if (AppLockScreen::isShownOver(context))
                 return;
-            const QPointer<MainPage> page = qobject_cast<MainPage *>(context);
-            const User *user = state.accessRights && state.accessRights->user() ? &*state.accessRights->user() : nullptr;
-            AppLockScreen::present(AppLockScreen::optionsFor(state.lockSettings ? &*state.lockSettings : nullptr, user,
-                                                             [page] {
-                                                                 if (page && page->bloc())
-                                                                     page->bloc()->add(ResetMainStatus{});
-                                                             }),
-                                   context);
+            AppLockScreen::present(AppLockScreen::optionsFor(settings, user, std::move(onPassed)), context);
         });
     }
     void TearDown() override
@@ -243,8 +345,9 @@ protected:
         });
         signIn(UserType::user);
         ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
-        if (locked)
+        if (locked) {
             ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+        }
         goToRoute(router()->currentPage(), u"main"_s);
         clock.advanceUntil([&] { return page() && page()->bloc()->state().status != MainStatus::open; }, 4000);
         ASSERT_NE(page(), nullptr);
@@ -281,8 +384,112 @@ protected:
         return count;
     }
 
+    // Whether the home shows anything of the account: a wardrobe, a count, the old files.
+    static bool showsTheAccount(HomeScreen *home)
+    {
+        for (const auto button : {HomeTopBar::Button::conversations, HomeTopBar::Button::rentDue,
+                                  HomeTopBar::Button::reminders}) {
+            if (home->topBar()->button(button)->count())
+                return true;
+        }
+        return home->wall()->data().wardrobeCount > 0 || !home->wall()->items().isEmpty() || home->oldFilesNotice();
+    }
+
     test::TestClock clock;
+    int presented = 0;
 };
+
+TEST_F(HomeLockTest, NothingOfTheAccountIsShownBeforeTheLockCoversTheWindow)
+{
+    for (const bool openDoor : {false, true}) {
+        SCOPED_TRACE(openDoor ? "with the opening door" : "without the door");
+        build(true, {u"splash"_s, u"login"_s, u"profile"_s, u"shelves"_s});
+        RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+            return buildMainPage(request, parent, [](QWidget *) {});
+        });
+        User user = signIn(UserType::user);
+        ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
+        Shelves shelf;
+        shelf.title = u"کمد ونک"_s;
+        shelf.type = 2;
+        shelf.user.setTarget(user);
+        ServiceLocator::get<UserRepository>(session->store())->box<Shelves>().put(shelf);
+        ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+        presented = 0;
+
+        goToRoute(router()->currentPage(), u"main"_s,
+                  openDoor ? RouteArguments{{u"openDoor"_s, u"true"_s}} : RouteArguments{});
+        // Frame by frame through the load, the door and the holder's lock status.
+        std::optional<qint64> coveredAt;
+        std::optional<qint64> loadedAt;
+        std::optional<qint64> doorAt;
+        const qint64 start = clock.now();
+        while (clock.now() - start < 4000) {
+            clock.advance(test::TestClock::kFrameMs);
+            MainPage *home = page();
+            if (!home || !home->home())
+                continue;
+            const qint64 at = clock.now() - start;
+            if (!coveredAt && screen())
+                coveredAt = at;
+            if (!loadedAt && home->bloc()->state().wallEntries)
+                loadedAt = at;
+            // The door phase begins (without the door it ends in the same moment).
+            if (!doorAt && home->bloc()->state().status != MainStatus::open)
+                doorAt = at;
+            ASSERT_FALSE(showsTheAccount(home->home())) << "the account is drawn at " << at << " ms";
+        }
+        ASSERT_TRUE(loadedAt) << "the holder had the account's data meanwhile";
+        ASSERT_TRUE(coveredAt.has_value());
+        ASSERT_TRUE(doorAt.has_value());
+        EXPECT_LT(*coveredAt, *doorAt) << "the lock comes with the page, not after the door";
+        EXPECT_EQ(presented, 1) << "the holder's own lock status opens no second one";
+        EXPECT_TRUE(page()->isLockHoldingTheHome());
+
+        // The right code: the home takes the account.
+        QApplication::setActiveWindow(root.get());
+        screen()->row()->box(0)->setFocus();
+        type(screen()->row(), u"2580"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, 5000));
+        clock.advance(400);
+        EXPECT_EQ(screen(), nullptr);
+        EXPECT_FALSE(page()->isLockHoldingTheHome());
+        EXPECT_EQ(page()->home()->wall()->data().wardrobeCount, 1);
+        EXPECT_TRUE(page()->home()->topBar()->button(HomeTopBar::Button::reminders)->count().has_value());
+        EXPECT_EQ(page()->bloc()->state().status, MainStatus::normal);
+
+        root.reset();
+        test::settle();
+        ShellTest::TearDown();
+        SettingsStore::forgetCache();
+    }
+}
+
+TEST_F(HomeLockTest, ALockPassedDuringTheDoorStaysAwayWhenTheHolderReachesItsLock)
+{
+    build(true, {u"splash"_s, u"login"_s, u"profile"_s, u"shelves"_s});
+    RoutePages::add(u"main", [](const RouteRequest &request, QWidget *parent) {
+        return buildMainPage(request, parent, [](QWidget *) {});
+    });
+    signIn(UserType::user);
+    ServiceLocator::get<SettingsStore>(session->store())->writeDefaults();
+    ASSERT_TRUE(QCoro::waitFor(SettingsRepository(*session).setLockCode(u"2580"_s)));
+    presented = 0;
+    goToRoute(router()->currentPage(), u"main"_s, RouteArguments{{u"openDoor"_s, u"true"_s}});
+    ASSERT_TRUE(clock.advanceUntil([&] { return screen() != nullptr; }, 1000));
+    QApplication::setActiveWindow(root.get());
+    screen()->row()->box(0)->setFocus();
+    type(screen()->row(), u"2580"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, 5000));
+    clock.advance(400);
+    EXPECT_NE(page()->bloc()->state().status, MainStatus::lock);
+    EXPECT_FALSE(page()->isLockHoldingTheHome());
+    // The door opens on the home; then the holder's lock status comes and goes.
+    ASSERT_TRUE(clock.advanceUntil([&] { return page()->bloc()->state().status == MainStatus::normal; }, 4000));
+    clock.advance(400);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_EQ(presented, 1);
+}
 
 TEST_F(HomeLockTest, AnUnlockedDeviceOpensTheHomePage)
 {

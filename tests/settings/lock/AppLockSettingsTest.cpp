@@ -1,8 +1,10 @@
+#include "FakeFprint.h"
 #include "LockTestSupport.h"
 
 #include "common/controls/CheckControls.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
+#include "platform/FprintAuthentication.h"
 #include "platform/LockCodeHash.h"
 #include "settings/lock/AppLockBloc.h"
 #include "settings/lock/AppLockScreen.h"
@@ -10,7 +12,13 @@
 #include "settings/lock/LockCodeDialog.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QVBoxLayout>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +48,43 @@ TEST(LockCodeHash, WhatIsNoHashMatchesNothing)
     for (const QString &stored : {QString(), u"1234"_s, unsalted, good.left(good.size() - 4), QString(good + u"x"_s),
                                   QString(200, u'a')})
         EXPECT_FALSE(LockCodeHash::matches(u"1234"_s, stored)) << stored.toStdString();
+}
+
+// The nice values of this process's threads, from the kernel's table of them.
+QList<int> threadNiceValues()
+{
+    QList<int> values;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/self/task/%1/stat"_s.arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in brackets (which may hold spaces): the state is field 3, nice 19.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            values.append(fields.at(16).toInt());
+    }
+    return values;
+}
+
+TEST(LockCodeHash, InTheBackgroundItGivesWayToTheInterfaceThread)
+{
+    const auto niceHere = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    const int interfaceNice = niceHere();
+    // Awaited as the interface awaits it: the work stays on the hash's thread.
+    QFuture<QString> hashing = LockCodeHash::hashInBackground(u"2580"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hashing.isFinished(); }, 10000));
+    const QString stored = hashing.result();
+    EXPECT_TRUE(threadNiceValues().contains(interfaceNice + 10)) << "the hash's thread runs below the caller";
+    QFuture<bool> right = LockCodeHash::matchesInBackground(u"2580"_s, stored);
+    QFuture<bool> wrong = LockCodeHash::matchesInBackground(u"2581"_s, stored);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.isFinished() && wrong.isFinished(); }, 10000));
+    EXPECT_TRUE(right.result());
+    EXPECT_FALSE(wrong.result());
+    // A blocking wait may run the work on the waiting thread: that one keeps its priority.
+    EXPECT_FALSE(LockCodeHash::matchesInBackground(u"2580"_s, u"damaged"_s).result());
+    EXPECT_TRUE(LockCodeHash::matchesInBackground(u"2580"_s, stored).result());
+    EXPECT_EQ(niceHere(), interfaceNice) << "the calling thread keeps its priority";
 }
 
 // ---- the code dialog's body, on its own
@@ -190,10 +235,9 @@ TEST_F(AppLockBlocTest, TheFingerprintSwitchNeedsStrongBiometrics)
     };
     const struct {
         const char *name;
-        std::shared_ptr<LocalAuthentication> layer; // null: this desktop's own
+        std::shared_ptr<LocalAuthentication> layer;
         bool taken;
     } cases[] = {
-        {"the desktop layer", nullptr, false},
         {"strong biometrics", fake(true, true, {BiometricKind::strong}), true},
         {"only biometrics checkable, strong", fake(false, true, {BiometricKind::strong}), true},
         {"supported but weak only", fake(true, true, {BiometricKind::weak, BiometricKind::face}), false},
@@ -212,6 +256,43 @@ TEST_F(AppLockBlocTest, TheFingerprintSwitchNeedsStrongBiometrics)
             EXPECT_EQ(bloc->state().fingerprintUnlock, c.taken ? !start : start);
             EXPECT_EQ(errors, c.taken ? QStringList() : QStringList{AppLockBloc::kUnsupportedText.toString()});
         }
+    }
+}
+
+TEST_F(AppLockBlocTest, TheFingerprintSwitchFollowsTheDesktopsReader)
+{
+    test::PrivateBus bus;
+    QString error;
+    ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+    const struct {
+        const char *name;
+        bool service;
+        bool reader;
+        QStringList enrolled;
+        bool taken;
+    } cases[] = {
+        {"no service", false, true, {u"right-index-finger"_s}, false},
+        {"no reader", true, false, {u"right-index-finger"_s}, false},
+        {"no enrolled finger", true, true, {}, false},
+        {"a reader with a finger", true, true, {u"right-index-finger"_s}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeFprint fprintd(bus.connect());
+        fprintd.hasReader = c.reader;
+        fprintd.enrolled = c.enrolled;
+        if (c.service) {
+            ASSERT_TRUE(fprintd.publish());
+        }
+        SettingsRepository(*session).setFingerprintUnlock(false);
+        errors.clear();
+        auto bloc = makeBloc(std::make_shared<FprintAuthentication>(bus.connect()));
+        bloc->add(FingerprintUnlockChanged{true});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() || bloc->state().fingerprintUnlock; }, 10000));
+        EXPECT_EQ(stored()->canUnlockUsingFingerprint, c.taken);
+        EXPECT_EQ(errors, c.taken ? QStringList() : QStringList{AppLockBloc::kUnsupportedText.toString()});
+        EXPECT_EQ(fprintd.count(u"Claim()"_s), 0) << "asking claims nothing";
+        fprintd.vanish();
     }
 }
 
@@ -313,8 +394,16 @@ TEST_F(AppLockPageTest, OpenedWhileLockedAsksForTheCodeFirst)
     EXPECT_TRUE(page->fingerprintCard()->isVisible());
 }
 
-TEST_F(AppLockPageTest, TheFingerprintRowIsRefusedOnThisDesktop)
+TEST_F(AppLockPageTest, TheFingerprintRowFollowsTheDesktopsReader)
 {
+    // The desktop's own layer, over a bus where fprintd has a reader but no finger yet.
+    test::PrivateBus bus;
+    QString error;
+    ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+    test::FakeFprint fprintd(bus.connect());
+    fprintd.enrolled.clear();
+    ASSERT_TRUE(fprintd.publish());
+    LocalAuthentication::install(std::make_shared<FprintAuthentication>(bus.connect()));
     storeLock(u"2468"_s);
     open();
     clock.advance(AppLockScreen::kFirstFocusMs);
@@ -322,10 +411,18 @@ TEST_F(AppLockPageTest, TheFingerprintRowIsRefusedOnThisDesktop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().status == LockStatus::normal; }, 5000));
     clock.advance(400);
     QTest::mouseClick(page->fingerprintRow(), Qt::LeftButton);
+    // Supported, else checkable, then the kinds: three questions, each answered "no finger".
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fprintd.count(u"ListEnrolledFingers()"_s) == 3; }, 10000));
     test::settle();
     EXPECT_FALSE(page->fingerprintRow()->value());
     EXPECT_FALSE(page->fingerprintRow()->toggle()->value());
     EXPECT_FALSE(stored()->canUnlockUsingFingerprint);
+
+    // A finger enrolled: the switch takes.
+    fprintd.enrolled = {u"left-index-finger"_s};
+    QTest::mouseClick(page->fingerprintRow(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->fingerprintRow()->value(); }, 10000));
+    EXPECT_TRUE(stored()->canUnlockUsingFingerprint);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "common/dialogs/ExitConfirmation.h"
 #include "common/routing/AppRestartScope.h"
 #include "common/text/AppText.h"
-#include "files/list/FileListState.h"
+#include "services/files/FileListState.h"
 #include "files/listpage/FileTableView.h"
 #include "platform/AppPreferences.h"
 #include "settings/SettingsCard.h"

@@ -28,6 +28,30 @@ const id = (kind, n) => `${kind}-${String(n).padStart(6, '0')}`;
 const personName = (rnd) => `${pick(rnd, firstNames)} ${pick(rnd, familyNames)}`;
 const mobile = (rnd) => `0912${String(between(rnd, 0, 9999999)).padStart(7, '0')}`;
 
+// The demo's agents by the names their accounts have (demo/02-accounts.json), so that
+// one account reads alike wherever it is shown.
+const AGENT_NAMES = { 'acc-agent-1': 'سارا کریمی', 'acc-agent-2': 'علی نوری' };
+// The drawn name stays drawn for a named agent too, so that the draws after it stay as they were.
+const agentName = (agentId, drawn) => AGENT_NAMES[agentId] || drawn;
+
+// The options of the form structure's cards (startup/database.js) that a file ticks:
+// the features and the document of a building, the use of a piece of land. Drawn from
+// a generator of their own, so that the rest of the data stays as it was.
+const LAND = new Set([53, 60, 61, 62]);
+const FEATURE_SHARES = [[701, 0.6], [702, 0.65], [703, 0.45], [704, 0.4], [705, 0.08], [706, 0.06]];
+function tickOptions(record, i) {
+  const rnd = random(i * 104729 + 7);
+  if (LAND.has(record.type)) {
+    record.usage = [pick(rnd, [901, 901, 902, 903])];
+    return;
+  }
+  record.feature = FEATURE_SHARES.filter(([, share]) => rnd() < share).map(([key]) => key);
+  record.document = [pick(rnd, [801, 801, 801, 802, 803])];
+  // A parking space and a storeroom carry the inputs their options open in the form.
+  if (record.feature.includes(702)) record.info.num_parking = between(rnd, 1, 2);
+  if (record.feature.includes(703)) record.info.warehouse = between(rnd, 4, 12);
+}
+
 // files: the number of property files; agency: the main account; agents: its agents' ids.
 function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = ['acc-agent-1', 'acc-agent-2'] } = {}) {
   const rnd = random(files * 7919 + 17);
@@ -38,7 +62,7 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
     agent_ref: {
       _id: agentId,
       mobile: `0912000000${i + 2}`,
-      name_family: personName(rnd),
+      name_family: agentName(agentId, personName(rnd)),
       business_name: null,
       union_code: null,
       email_verified: 0,
@@ -88,11 +112,12 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
       price: rent
         ? { price_1: between(rnd, 100, 3000) * 1000000, price_2: between(rnd, 5, 150) * 1000000 }
         : { price_1: between(rnd, 60, 250) * 1000000 },
-      parking: [1],
-      facilities: rnd() < 0.5 ? [1, 3] : [2],
-      map: { lat: 35.7 + rnd() * 0.1, lng: 51.35 + rnd() * 0.15 },
-      visit_hour: { days: 62, morning_from: '09:00', morning_to: '12:00', evening_from: '16:00', evening_to: '20:00', free: false },
     };
+    // Once the draw of the file's options, which now come from a generator of their own
+    // (tickOptions): still drawn, so that the draws after it stay as they were.
+    rnd();
+    record.map = { lat: 35.7 + rnd() * 0.1, lng: 51.35 + rnd() * 0.15 };
+    record.visit_hour = { days: 62, morning_from: '09:00', morning_to: '12:00', evening_from: '16:00', evening_to: '20:00', free: false };
     // The card shows an apartment's built area and the land area of the others: an
     // apartment has only its built area, land only its land area, and a sale's total is the
     // price per metre times the area the card shows.
@@ -139,6 +164,8 @@ function generateAgencyData({ files = 3000, agency = 'acc-manager-1', agents = [
   }
 
   demoMatchesAndCodes(property, district);
+  // After the matches, which change some requests' property type.
+  property.forEach((record, i) => tickOptions(record, i + 1));
   return { agent, note, task, contact, district, hashtag, dravonel, shelf, property, property_seen, property_activity };
 }
 
@@ -233,7 +260,58 @@ function demoNotesAndTasks({ now, agency = 'acc-manager-1', agents = ['acc-agent
   return { note: notes, task: tasks };
 }
 
-module.exports = { generateAgencyData, demoNotesAndTasks };
+// Moves the seed's dates by whole days so that its newest file is registered within the
+// last day before `now`: the seed is written once, and the reports' recent ranges count
+// from today. Whole days keep each file's time of day; the devices' last visits move
+// by their own days, as they lie a few weeks after the files.
+function redateDemo(data, now) {
+  const day = 86400000;
+  const daysBack = (newest) => (Number.isFinite(newest) ? Math.floor((now - newest) / day) * day : 0);
+  const files = Array.isArray(data.property) ? data.property : [];
+  const shift = daysBack(Math.max(...files.map((f) => (f.dates && f.dates.register) || -Infinity)));
+  if (!shift) return;
+  const move = (record, keys) => {
+    for (const key of keys) if (record && Number.isFinite(record[key])) record[key] += shift;
+  };
+  const moveFile = (file) => {
+    move(file, ['created_at']);
+    move(file.dates, ['register', 'create']);
+  };
+  files.forEach(moveFile);
+  for (const note of data.property_activity || []) if (Number.isFinite(note.created_at)) note.created_at += shift / 1000;
+  for (const note of data.note || []) {
+    move(note, ['updated_at']);
+    move(note.date, ['alarm']);
+  }
+  for (const task of data.task || []) move(task, ['create', 'endDate']);
+  for (const member of data.agent || []) move(member, ['date']);
+  // What the demo's changes send about its files and notes keeps in step with them; a
+  // note added to the first file's thread comes after that thread, which is dated from
+  // the server's start (routes/filenotes.js).
+  const moveNote = (note) => {
+    move(note, ['updated_at']);
+    move(note.date, ['alarm']);
+  };
+  const added = Math.floor(now / 1000) - 3600;
+  for (const change of data.demo_changes || []) {
+    for (const { kind, record } of change.changes || []) {
+      if (!record) continue; // a removal names its record by id
+      if (kind === 'properties') moveFile(record);
+      if (kind === 'note') moveNote(record);
+      if (kind === 'activity') record.created_at = added;
+    }
+    const content = change.content && change.content.data;
+    if (!content) continue;
+    if (content.file) moveFile(content.file);
+    if (change.event === 'note_notify') moveNote(content);
+    if (change.event === 'activity_notify') content.created_at = added;
+  }
+  const devices = Array.isArray(data.device) ? data.device : [];
+  const deviceShift = daysBack(Math.max(...devices.map((d) => d.last_seen || -Infinity)));
+  for (const device of devices) if (Number.isFinite(device.last_seen)) device.last_seen += deviceShift;
+}
+
+module.exports = { generateAgencyData, demoNotesAndTasks, redateDemo };
 
 if (require.main === module) {
   const files = Number(process.argv[2] || 3000);

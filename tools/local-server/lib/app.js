@@ -7,7 +7,7 @@ const { EventEmitter } = require('events');
 const { URL } = require('url');
 const { Server } = require('socket.io');
 const { emptyState, applySeed, loadDemo } = require('./state');
-const { generateAgencyData } = require('./agency-data');
+const { generateAgencyData, redateDemo } = require('./agency-data');
 
 function envelope(statusCode, message, data) {
   return { statusCode, message, data: data === undefined ? null : data, timestamp: Math.floor(Date.now() / 1000) };
@@ -70,7 +70,10 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
   app.raw = (req, res, url, raw, sendFn) => sendFn(res, 404, envelope(404, 'not found'));
 
   function load() {
-    if (demo) loadDemo(state);
+    if (demo) {
+      loadDemo(state);
+      redateDemo(state.data, Date.now());
+    }
     if (files !== undefined) applySeed(state, { data: generateAgencyData({ files }) });
   }
   load();

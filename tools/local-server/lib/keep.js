@@ -19,6 +19,33 @@ function seedDigest() {
   return hash.digest('hex');
 }
 
+// The media fields of the records: what they hold is a media key of this server.
+const MEDIA_KEYS = new Set(['media_links', 'cover', 'image', 'profile_image']);
+// This server's own media addresses, as earlier runs wrote them: a whole address with
+// that run's port, or the path of the media route.
+const OWN_MEDIA = /^(?:https?:\/\/(?:127\.0\.0\.1|localhost)(?::\d+)?)?\/media\/(.+)$/;
+
+function keyOf(text) {
+  const match = typeof text === 'string' ? OWN_MEDIA.exec(text) : null;
+  return match ? match[1] : text;
+}
+
+// A data set kept by an earlier run names its media by whole addresses of that run's
+// port, which the next run no longer listens on: they become the keys the media route
+// serves, as the seed names them.
+function mediaAddressesToKeys(value) {
+  if (Array.isArray(value)) {
+    value.forEach(mediaAddressesToKeys);
+    return;
+  }
+  if (!value || typeof value !== 'object') return;
+  for (const [key, inner] of Object.entries(value)) {
+    if (MEDIA_KEYS.has(key) && typeof inner === 'string') value[key] = keyOf(inner);
+    else if (MEDIA_KEYS.has(key) && Array.isArray(inner)) value[key] = inner.map(keyOf);
+    else mediaAddressesToKeys(inner);
+  }
+}
+
 // Loads what the file holds into the app (when it fits the seed) and saves the data set
 // after every change. reset: start from the seed and drop what the file held.
 function keepDataSet(app, file, { reset = false } = {}) {
@@ -34,6 +61,7 @@ function keepDataSet(app, file, { reset = false } = {}) {
         Object.assign(app.state, kept.state);
         app.mediaContent = app.mediaContent || {};
         for (const [name, base64] of Object.entries(kept.media || {})) app.mediaContent[name] = Buffer.from(base64, 'base64');
+        mediaAddressesToKeys(app.state);
         restored = true;
       }
     } catch (e) {

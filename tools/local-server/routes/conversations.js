@@ -21,20 +21,21 @@
 const isText = (v) => typeof v === 'string';
 const isTexts = (v) => Array.isArray(v) && v.every(isText);
 
-// The demo conversations; `media(name)` is the address of a demo media file.
-function demoConversations(manager, agents, media) {
-  const at = Date.UTC(2025, 5, 1, 6, 30);
+// The demo conversations, from three days before `now` on. Their media are named by
+// their keys under the media route, as the files' are (routes/property-demo.js).
+function demoConversations(manager, agents, now) {
   const minute = 60 * 1000;
-  const message = (n, conversation, minutes, fields) => Object.defineProperties({
+  const at = Math.floor(now / minute) * minute - 3 * 24 * 60 * minute;
+  const message = (n, conversation, minutes, fields) => ({
     _id: `cm-demo-${n}`, conversation_ref: conversation, user_ref: manager, type: 1, seen_count: 2,
-    media_links: [], message: '', create: at + minutes * minute,
-  }, Object.getOwnPropertyDescriptors(fields));
+    media_links: [], message: '', create: at + minutes * minute, ...fields,
+  });
   const everyone = [manager, ...agents];
   return {
     conversations: [
       {
         _id: 'conv-demo-1', members_count: 1250, server: true, admins: [manager], description: 'اطلاع‌رسانی دفتر',
-        type: 1, get image() { return media('demo/manager.webp'); }, name: 'اطلاعیه های دفتر آفتاب', members: everyone,
+        type: 1, image: 'demo/manager.webp', name: 'اطلاعیه های دفتر آفتاب', members: everyone,
         seen: { [manager]: at + 30 * minute },
       },
       {
@@ -48,13 +49,13 @@ function demoConversations(manager, agents, media) {
     ],
     messages: [
       message(1, 'conv-demo-1', 0, { message: 'جلسه هفتگی دفتر شنبه ساعت ۹ صبح برگزار می‌شود.' }),
-      message(2, 'conv-demo-1', 20, { type: 3, message: 'نمای آپارتمان جدید نیاوران', get media_links() { return [media('demo/house-1.png')]; } }),
-      message(3, 'conv-demo-1', 25, { type: 2, get media_links() { return [media('demo/notes/voice-1.wav')]; } }),
+      message(2, 'conv-demo-1', 20, { type: 3, message: 'نمای آپارتمان جدید نیاوران', media_links: ['demo/house-1.png'] }),
+      message(3, 'conv-demo-1', 25, { type: 2, media_links: ['demo/notes/voice-1.wav'] }),
       message(4, 'conv-demo-1', 40, { type: 5, message: 'نوع ناشناخته' }),
-      message(5, 'conv-demo-1', 24 * 60, { type: 4, message: 'بازدید ویدئویی', get media_links() { return [media('demo/notes/walk.mp4')]; } }),
+      message(5, 'conv-demo-1', 24 * 60, { type: 4, message: 'بازدید ویدئویی', media_links: ['demo/notes/walk.mp4'] }),
       message(6, 'conv-demo-1', 24 * 60 + 5, { message: 'فایل #1001# را ببینید: https://aftab-amlak.ir' }),
       message(7, 'conv-demo-2', 0, { user_ref: 'acc-union-1', message: 'تمدید پروانه کسب تا پایان ماه مهلت دارد.' }),
-      message(8, 'conv-demo-2', 60, { user_ref: 'acc-union-1', type: 3, message: 'جدول تعرفه ها', get media_links() { return [media('demo/house-3.png')]; } }),
+      message(8, 'conv-demo-2', 60, { user_ref: 'acc-union-1', type: 3, message: 'جدول تعرفه ها', media_links: ['demo/house-3.png'] }),
       message(9, 'conv-demo-3', 0, { message: 'هدف فروش این ماه ده واحد است.' }),
     ],
   };
@@ -66,14 +67,13 @@ function register(app) {
   const messages = () => (state.data.conversation_message = state.data.conversation_message || []);
   const refuse = (status, message) => ({ status, body: app.envelope(status, message) });
 
-  const media = (name) => `http://127.0.0.1:${app.port || 0}/media/${name}`;
   const dressDemo = () => {
     const { data } = state;
     if (!Array.isArray(data.demo_changes) || conversations().some((c) => c._id === 'conv-demo-1')) return;
     const manager = (state.accounts.find((a) => !a.parent_ref && a.agency_name) || {})._id;
     if (!manager) return;
     const agents = state.accounts.filter((a) => a.parent_ref === manager).map((a) => a._id);
-    const demo = demoConversations(manager, agents, media);
+    const demo = demoConversations(manager, agents, Date.now());
     conversations().push(...demo.conversations);
     messages().push(...demo.messages);
   };

@@ -46,21 +46,21 @@ const DEMO_MEDIA = {
   'demo/notes/voice-2.wav': () => toneWav(7, 660),
 };
 
-// The demo thread of the first file; `media(name)` is the address of a demo media file.
-function demoThread(file, agency, agent, media) {
-  const at = Math.floor(Date.UTC(2025, 5, 1, 6, 30) / 1000);
-  // Copied by descriptor, so that a link's getter stays a getter.
-  const note = (n, user, minutes, fields) => Object.defineProperties({
+// The demo thread of the first file, from two days before `now` on (seconds); its media
+// are named by their keys under the media route, as the files' are (routes/property-demo.js).
+function demoThread(file, agency, agent, now) {
+  const at = Math.floor(now / 60000) * 60 - 2 * 24 * 3600;
+  const note = (n, user, minutes, fields) => ({
     _id: `fn-demo-${n}`, file_ref: file, owner_ref: agency, user_ref: user, created_at: at + minutes * 60,
-    type: 1, message: '', media_links: [], replied_to: null,
-  }, Object.getOwnPropertyDescriptors(fields));
+    type: 1, message: '', media_links: [], replied_to: null, ...fields,
+  });
   return [
     note(1, agency, 0, { message: 'مالک برای بازدید فردا ساعت ۱۰ وقت داد.' }),
     note(2, agent, 3, { message: 'هماهنگ شد، من با مشتری می‌روم.', replied_to: 'fn-demo-1' }),
-    note(3, agent, 25, { type: 3, message: 'نمای ساختمان از کوچه', get media_links() { return [media('demo/house-2.png')]; } }),
-    note(4, agency, 27, { type: 2, get media_links() { return [media('demo/notes/voice-1.wav')]; } }),
-    note(5, agent, 30, { type: 2, replied_to: 'fn-demo-4', get media_links() { return [media('demo/notes/voice-2.wav')]; } }),
-    note(6, agency, 1440, { type: 4, message: 'فیلم داخل واحد', get media_links() { return [media('demo/notes/walk.mp4')]; } }),
+    note(3, agent, 25, { type: 3, message: 'نمای ساختمان از کوچه', media_links: ['demo/house-2.png'] }),
+    note(4, agency, 27, { type: 2, media_links: ['demo/notes/voice-1.wav'] }),
+    note(5, agent, 30, { type: 2, replied_to: 'fn-demo-4', media_links: ['demo/notes/voice-2.wav'] }),
+    note(6, agency, 1440, { type: 4, message: 'فیلم داخل واحد', media_links: ['demo/notes/walk.mp4'] }),
     note(7, agent, 1445, { message: 'شماره مالک 09121234567 و سایت https://aftab.example/p/1001', replied_to: 'fn-demo-3' }),
   ];
 }
@@ -81,15 +81,13 @@ function register(app) {
   for (const [name, make] of Object.entries(DEMO_MEDIA)) app.mediaContent[name] = make();
   app.mediaFiles['demo/notes/walk.mp4'] = path.join(__dirname, '..', 'demo', 'media', 'walk.mp4');
 
-  // Demo links are read when a record is sent, once the server knows its port.
-  const media = (name) => `http://127.0.0.1:${app.port || 0}/media/${name}`;
   const dressDemo = () => {
     const { data } = state;
     if (!Array.isArray(data.demo_changes) || !Array.isArray(data.property) || !data.property.length) return;
     const agency = data.property[0].user_ref;
     const agent = ((data.agent || [])[0] || {}).agent_ref;
     if (!agency || !agent || notes().some((n) => n._id === 'fn-demo-1')) return;
-    notes().push(...demoThread(data.property[0]._id, agency, agent._id, media));
+    notes().push(...demoThread(data.property[0]._id, agency, agent._id, Date.now()));
   };
   const reset = app.reset;
   app.reset = () => {

@@ -28,6 +28,9 @@
 //   status: n     answer with this status and no picture
 //   notPng: true  answer 200 with bytes that are no PNG
 //   delayMs: n    wait this long before answering
+//   huge: n       answer a real PNG of n × n black pixels (small on the wire, n² when decoded)
+//   drip: true    answer the tile one byte every dripMs (default 1000) and never sooner,
+//                 so that the transfer is never silent for long and lasts for minutes
 // and under data.placeSearch: status (answer with it) or body (this text as the answer).
 
 const zlib = require('zlib');
@@ -80,6 +83,27 @@ function png(width, height, rgb) {
 }
 
 // ---- tiles
+
+const hugeTiles = new Map(); // side -> PNG
+function hugeTile(side) {
+  let bytes = hugeTiles.get(side);
+  if (!bytes) {
+    // Zero rows deflate to almost nothing: a few kilobytes that declare side × side pixels.
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(side, 0);
+    header.writeUInt32BE(side, 4);
+    header[8] = 8;
+    header[9] = 2;
+    bytes = Buffer.concat([
+      Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+      chunk('IHDR', header),
+      chunk('IDAT', zlib.deflateSync(Buffer.alloc((side * 3 + 1) * side), { level: 9 })),
+      chunk('IEND', Buffer.alloc(0)),
+    ]);
+    hugeTiles.set(side, bytes);
+  }
+  return bytes;
+}
 
 // 3 × 5 glyphs, one text per row, "#" for a set pixel.
 const GLYPHS = {
@@ -313,9 +337,21 @@ function register(app) {
         res.writeHead(o.status, { 'Content-Type': 'text/plain' });
         return res.end('no tile\n');
       }
-      const body = o.notPng ? Buffer.from('this is no picture\n'.repeat(20)) : tileBytes(t.layer, t.z, t.x, t.y, t.scale);
+      const body = o.notPng ? Buffer.from('this is no picture\n'.repeat(20))
+        : o.huge ? hugeTile(o.huge) : tileBytes(t.layer, t.z, t.x, t.y, t.scale);
       res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': body.length, 'Cache-Control': 'max-age=86400' });
-      return res.end(body);
+      if (!o.drip) return res.end(body);
+      let sent = 0;
+      const timer = setInterval(() => {
+        if (sent >= body.length) {
+          clearInterval(timer);
+          return res.end();
+        }
+        res.write(body.subarray(sent, sent + 1));
+        sent += 1;
+      }, o.dripMs || 1000);
+      res.on('close', () => clearInterval(timer));
+      return undefined;
     };
     if (o.delayMs) setTimeout(answer, o.delayMs);
     else answer();

@@ -1,6 +1,9 @@
 'use strict';
 // Demo files with what the details page shows beyond the generated data: pictures on
 // the media route (/media/demo/house-<n>.png, and the walk video), a tenant on rent offers and a guard.
+// The pictures are named by their media keys ("demo/house-1.png"), which the app reads
+// under the media host of its settings, as a real agency server names its media: a
+// whole address would hold this run's port, and the next run takes another.
 // Only the demo's records change (the demo is the data that has demo_changes), at
 // start-up and after a reset; a seed replaces them all.
 
@@ -13,17 +16,14 @@ const GUARDS = [
   { _id: 'c-guard-2', name_family: 'حسن سرایدار', mobile_1: '09125550002', phone_1: '02122334455', type: [17] },
 ];
 
-function dress(app, record, i) {
+function dress(record, i) {
   if (i % 3 !== 2) {
     const count = 1 + (i % PICTURES.length) + (i % 5 === 0 ? 4 : 0);
     const names = Array.from({ length: count }, (_, k) => `demo/${PICTURES[(i + k) % PICTURES.length]}`);
     // Every tenth also has the demo's video, after its first picture.
     if (i % 10 === 0) names.splice(1, 0, `demo/${VIDEO}`);
-    // Full addresses of this server, read when a record is sent: the port is known only
-    // once the server listens, after the demo is dressed.
-    const address = (name) => `http://127.0.0.1:${app.port || 0}/media/${name}`;
-    Object.defineProperty(record, 'media_links', { get: () => names.map(address), enumerable: true, configurable: true });
-    Object.defineProperty(record, 'cover', { get: () => address(names[0]), enumerable: true, configurable: true });
+    record.media_links = names;
+    record.cover = names[0];
   }
   if (record.trade_ref === 2 && i % 2 === 0) {
     record.tenant = { name: 'مستاجر فعلی', phone: '09126660000', rent: 12000000, mortgage: 300000000,
@@ -42,7 +42,7 @@ function register(app) {
     if (Array.isArray(data.contact)) {
       for (const guard of GUARDS) if (!data.contact.some((c) => c._id === guard._id)) data.contact.push({ ...guard });
     }
-    data.property.slice(0, 40).forEach((record, i) => dress(app, record, i));
+    data.property.slice(0, 40).forEach((record, i) => dress(record, i));
   };
   const reset = app.reset;
   app.reset = () => {
