@@ -884,6 +884,25 @@ Access nothingMatches()
     return access;
 }
 
+// The order keys of a range of doubles, false when a NaN bound admits nothing. A NaN's key
+// lies beyond the infinity of its sign: bounded by the infinities, the keys of a range hold
+// exactly the values the comparison admits.
+bool realOrderBounds(const CompiledNode &node, OrderKey &low, OrderKey &high)
+{
+    if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2)))
+        return false;
+    low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
+    high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
+    switch (node.op) {
+    case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
+    case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
+    case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
+    case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
+    default: high = orderKeyOfDouble(node.real1); break;
+    }
+    return true;
+}
+
 // The keys of a value or order index that a number condition reads.
 Access numberAccess(const CompiledNode &node)
 {
@@ -902,20 +921,9 @@ Access numberAccess(const CompiledNode &node)
         // Only an order index holds doubles. A stored NaN matches no comparison.
         if (!isRange(node.op))
             return access;
-        if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2)))
-            return nothingMatches();
-        // A NaN's key lies beyond the infinity of its sign: bounded by the infinities, the
-        // keys of a range hold exactly the values the comparison admits.
-        OrderKey low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
-        OrderKey high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
-        switch (node.op) {
-        case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
-        case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
-        case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
-        case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
-        default: high = orderKeyOfDouble(node.real1); break;
-        }
-        if (high < low)
+        OrderKey low;
+        OrderKey high;
+        if (!realOrderBounds(node, low, high) || high < low)
             return nothingMatches();
         access.kind = Access::Kind::range;
         access.exact = true;
@@ -1894,19 +1902,7 @@ bool narrowBounds(const CompiledNode &node, WalkBounds &bounds)
             return false;
         // As the range of an order index reads it: a NaN bound admits nothing, and the
         // infinities bound every value a comparison admits.
-        if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2))) {
-            empty = true;
-        } else {
-            low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
-            high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
-            switch (node.op) {
-            case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
-            case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
-            case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
-            case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
-            default: high = orderKeyOfDouble(node.real1); break;
-            }
-        }
+        empty = !realOrderBounds(node, low, high);
     } else {
         return false;
     }

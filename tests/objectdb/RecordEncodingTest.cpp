@@ -436,12 +436,12 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
     }
 }
 
-// Texts of pieces that are whole characters or faults, joined at random, so that every
-// piece falls at every place of the eight bytes checked at a step: the check and the
+// Texts of fragments that are whole characters or faults, joined at random, so that every
+// fragment falls at every place of the eight bytes checked at a step: the check and the
 // decoding agree with Qt's own decoder on every one of them.
-TEST(RecordTextTest, CheckAndDecodeAgreeWithQtOnTextsOfMixedPieces)
+TEST(RecordTextTest, CheckAndDecodeAgreeWithQtOnTextsOfMixedFragments)
 {
-    const char *const pieces[] = {
+    const char *const fragments[] = {
         "a", " ", "7", "\xd9\x85", "\xd8\xb1", "\xdb\x8c", "\xc2\x80", "\xdf\xbf",   // whole
         "\xe2\x80\x8c", "\xf0\x9f\x98\x80",                                  // longer, whole
         "\xc0\x80", "\xc1\xbf", "\x85", "\xd9", "\xe2\x82", "\xed\xa0\x80", "\xff",   // faults
@@ -455,10 +455,10 @@ TEST(RecordTextTest, CheckAndDecodeAgreeWithQtOnTextsOfMixedPieces)
         const bool faulty = random() % 2 == 0;
         for (int i = 0; i < count; ++i) {
             const std::size_t sound = 10;
-            std::size_t piece = random() % sound;
+            std::size_t fragment = random() % sound;
             if (faulty && random() % 12 == 0)
-                piece = sound + random() % (std::size(pieces) - sound);
-            text += pieces[piece];
+                fragment = sound + random() % (std::size(fragments) - sound);
+            text += fragments[fragment];
         }
         SCOPED_TRACE(QByteArray::fromStdString(text).toHex().toStdString());
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
