@@ -1008,6 +1008,32 @@ Access anyOfAccess(Run &run, const CompiledNode &node)
     return access;
 }
 
+// The stored ids from low to high, read from the keys of the records, false past kIdRangeIds
+// of them: a window of ids (a slice of a long count) names its candidates without an index,
+// where the other parts would read every id they hold at every slice.
+constexpr std::size_t kIdRangeIds = 16384;
+
+bool collectIdRange(Txn &txn, const EntityInfo &entity, qint64 low, qint64 high, std::vector<ObjectId> &out)
+{
+    Cursor records(txn, entity.data);
+    IdKey first{quint64(std::max<qint64>(low, 1))};
+    MDB_val k = first.val();
+    MDB_val d;
+    for (bool more = records.get(k, d, MDB_SET_RANGE); more; more = records.get(k, d, MDB_NEXT)) {
+        if (k.mv_size != 8)
+            continue;
+        const quint64 id = readBigEndian(static_cast<const char *>(k.mv_data));
+        if (id > quint64(high))
+            break;
+        if (out.size() == kIdRangeIds) {
+            out.clear();
+            return false;
+        }
+        out.push_back(ObjectId(id));
+    }
+    return true;
+}
+
 Access accessOf(Run &run, const CompiledNode &node)
 {
     Access access;
@@ -1030,6 +1056,9 @@ Access accessOf(Run &run, const CompiledNode &node)
             return nothingMatches();
         if (low <= 1 && high == std::numeric_limits<qint64>::max()) {
             access.kind = Access::Kind::all;
+            access.exact = true;
+        } else if (collectIdRange(run.txn, *run.query.entity, low, high, access.ids)) {
+            access.kind = Access::Kind::ids;
             access.exact = true;
         }
         return access;

@@ -528,6 +528,52 @@ TEST_F(PlannerTest, IndexAnsweredSearchesMatchTheReferenceAloneAndInOneReadTrans
     });
 }
 
+// A window of ids with other parts reads only the records inside it, gaps among the ids and
+// its ends included; a window wider than the records it may list is tested on the records.
+TEST_F(PlannerTest, IdWindowsReadOnlyTheirRecords)
+{
+    onBoth([](Box<Sample> box) {
+        for (ObjectId id : {ObjectId(100), ObjectId(101), ObjectId(150), ObjectId(400)})
+            box.remove(id);
+    });
+    const QString t2 = QStringLiteral("t2");
+    struct Case {
+        const char *name;
+        qint64 low;
+        qint64 high;
+        Condition<Sample> rest;
+        quint64 mostRead;
+    };
+    const Case cases[] = {
+        {"window and a key", 90, 160, Sample_::flag.equals(true), 68},
+        {"window and a record test", 1, 40, Sample_::tags.containsElement(t2), 40},
+        {"one id", 7, 7, Sample_::number.lessThan(99), 1},
+        {"a removed id", 100, 101, Sample_::number.lessThan(99), 0},
+        {"up to the last", 390, 1000, Sample_::rank.equals(0), 10},
+        {"past the last", 401, 5000, Sample_::rank.equals(0), 0},
+        {"reversed", 50, 40, Sample_::flag.equals(true), 0},
+    };
+    const std::vector<Sample> all = reference().getAll();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Condition<Sample> condition = Sample_::id.between(c.low, c.high) & c.rest;
+        Ids expected;
+        for (const Sample &s : all) {
+            if (s.id >= ObjectId(std::max<qint64>(c.low, 0)) && s.id <= ObjectId(std::max<qint64>(c.high, 0))
+                && !reference().query(Sample_::id.equals(s.id) & c.rest).build().findIds().empty())
+                expected.push_back(s.id);
+        }
+        EXPECT_EQ(samples().query(condition).build().findIds(), expected);
+        EXPECT_EQ(samples().query(condition).build().count(), expected.size());
+        // Sorted, so that the records read are counted.
+        ForcedPlan sorted(OrderPlan::sortCandidates);
+        Ids ordered = samples().query(condition).order(Sample_::number).build().findIds();
+        EXPECT_LE(detail::lastQueryTrace().recordsRead, c.mostRead);
+        std::sort(ordered.begin(), ordered.end());
+        EXPECT_EQ(ordered, expected);
+    }
+}
+
 // Shared ids live as long as their read transaction: the next one reads what was written
 // in between, and a write transaction shares nothing, so its own puts count at once.
 TEST_F(PlannerTest, SharedIdsLastOneReadTransaction)
