@@ -1009,8 +1009,9 @@ Access anyOfAccess(Run &run, const CompiledNode &node)
 }
 
 // The stored ids from low to high, read from the keys of the records, false past kIdRangeIds
-// of them: a window of ids (a slice of a long count) names its candidates without an index,
-// where the other parts would read every id they hold at every slice.
+// of them when bounded above: a window of ids (a slice of a long count) names its
+// candidates without an index, where the other parts would read every id they hold at
+// every slice.
 constexpr std::size_t kIdRangeIds = 16384;
 
 bool collectIdRange(Txn &txn, const EntityInfo &entity, qint64 low, qint64 high, std::vector<ObjectId> &out)
@@ -1025,7 +1026,9 @@ bool collectIdRange(Txn &txn, const EntityInfo &entity, qint64 low, qint64 high,
         const quint64 id = readBigEndian(static_cast<const char *>(k.mv_data));
         if (id > quint64(high))
             break;
-        if (out.size() == kIdRangeIds) {
+        // A range open above holds what is stored past its bound, which the walk reads
+        // at the cost of the keys alone: it is never left to a test of every record.
+        if (out.size() == kIdRangeIds && high != std::numeric_limits<qint64>::max()) {
             out.clear();
             return false;
         }

@@ -551,6 +551,7 @@ TEST_F(PlannerTest, IdWindowsReadOnlyTheirRecords)
         {"a removed id", 100, 101, Sample_::number.lessThan(99), 0},
         {"up to the last", 390, 1000, Sample_::rank.equals(0), 10},
         {"past the last", 401, 5000, Sample_::rank.equals(0), 0},
+        {"open above", 396, std::numeric_limits<qint64>::max(), Sample_::tags.containsElement(t2), 4},
         {"reversed", 50, 40, Sample_::flag.equals(true), 0},
     };
     const std::vector<Sample> all = reference().getAll();
