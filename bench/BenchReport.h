@@ -6,8 +6,20 @@
 #include <QtCore/QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 
-// What the benchmarks print beside their times: memory and sizes on disk.
+// What the benchmarks print beside their times: memory, sizes on disk and the machine's load.
+
+// The machine's load average over the last minute, 0 where the kernel does not tell: wall
+// times taken while other work runs are rough, and the figure says how rough.
+inline double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
+
+// The line each benchmark prints after its figures.
+inline void printLoadAverage() { std::printf("load average %.1f while measured\n", loadAverage()); }
 
 // A figure of this process from one of the kernel's files of it (such as "VmRSS:" in
 // /proc/self/status, in KiB there); 0 when the line is not there.

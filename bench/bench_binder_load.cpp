@@ -241,6 +241,7 @@ int main(int argc, char **argv)
     const double ours = reporter.nanos("binder_load/ours");
     printCase("binder_load", "ours", ours, reporter.nanos("binder_load/sqlite"), 1);
     std::printf("binder_load ms=%.1f goal_ms=%.0f %s\n", ours / 1e6, kGoalMs, ours / 1e6 < kGoalMs ? "met" : "missed");
+    printLoadAverage();
     std::fflush(stdout);
     for (const Prepared &p : g_statements) {
         sqlite3_finalize(p.count);

@@ -18,6 +18,7 @@
 // and the longest slice of the counts against its goal of 16 ms.
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "FileBenchData.h"
 #include "SummaryReporter.h"
 
@@ -277,6 +278,7 @@ int main(int argc, char **argv)
     printAgainstSqlite("district_rename", reporter.nanos("district_rename/ours"), reporter.nanos("district_rename/sqlite"));
     std::printf("district_count_longest ms=%.2f goal_ms=%.0f %s\n", g_longestCountMs, kHoldGoalMs,
                 g_longestCountMs < kHoldGoalMs ? "met" : "missed");
+    printLoadAverage();
     std::fflush(stdout);
     sqlite3_finalize(g_count);
     sqlite3_finalize(g_renameFiles);

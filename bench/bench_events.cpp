@@ -6,6 +6,7 @@
 // bench_events [--quick]
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "FileBenchData.h"
 
 #include "common/state/PageEventRegistry.h"
@@ -186,5 +187,6 @@ int main(int argc, char **argv)
     }
     std::printf("longest_slice_of_lookups_ms=%lld (budget %d)\n", static_cast<long long>(handlers.longestSliceMs()),
                 SocketEventHandlers::kSliceBudgetMs);
+    printLoadAverage();
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "store/entities/FormToggle.h"
 #include "store/entities/User.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 
@@ -200,11 +201,11 @@ void agentLoad(benchmark::State &state) { loadAs(state, g_agent); }
 
 void ownerLoadSqlite(benchmark::State &state)
 {
-    const char *visible = "userId=?1 AND tradeType=?2 AND propertyType=?3 AND recycleBin=0 AND draft=0";
-    sqlite3_stmt *count = prepare((std::string("SELECT COUNT(*) FROM files WHERE ") + visible).c_str());
-    sqlite3_stmt *page = prepare((std::string("SELECT * FROM files WHERE ") + visible
-                                  + " ORDER BY date DESC LIMIT 100")
-                                     .c_str());
+    const QByteArray visible = "userId=?1 AND tradeType=?2 AND propertyType=?3 AND recycleBin=0 AND draft=0";
+    const QByteArray countSql = "SELECT COUNT(*) FROM files WHERE " + visible;
+    const QByteArray pageSql = "SELECT * FROM files WHERE " + visible + " ORDER BY date DESC LIMIT 100";
+    sqlite3_stmt *count = prepare(countSql.constData());
+    sqlite3_stmt *page = prepare(pageSql.constData());
     for (auto _ : state) {
         for (qint64 type = kFirstType; type < kFirstType + kTypes; ++type) {
             sqlite3_bind_int64(count, 1, g_owner.id);

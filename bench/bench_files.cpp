@@ -456,6 +456,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Case &c : cases)
         printCase(c.name, "ours", reporter.nanos(std::string(c.name) + "/ours"), reporter.nanos(std::string(c.name) + "/sqlite"), c.goal);
+    printLoadAverage();
     std::fflush(stdout);
     sqlite3_close(g_sqlite);
     g_hub.reset();

@@ -8,7 +8,9 @@
 // Printed after the runs: ratio = export / writer (goal at most 3), and the longest
 // slice the export kept the interface thread busy (goal at most 16 ms).
 
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "BenchReport.h"
+
+#include "services/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"
@@ -213,6 +215,7 @@ int main(int argc, char **argv)
     const double writer = median(g_writerSeconds);
     std::printf("files=%d types=%d export_s=%.3f writer_s=%.3f ratio=%.2f goal<=3 longest_slice_ms=%lld goal<=16\n",
                 kFiles, kTypes, ours, writer, writer > 0 ? ours / writer : 0.0, static_cast<long long>(g_longestSliceMs));
+    printLoadAverage();
     g_hub.reset();
     delete g_folder;
     return 0;

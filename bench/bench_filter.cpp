@@ -13,9 +13,11 @@
 //
 // Prints: filter_count ours_ns=<per count> plain_ns=<per 20 counts> ratio=<ours/plain>
 // goal=2, and the longest stretch of the count in which the event loop could not run,
-// against one frame (16 ms).
+// against one frame (16 ms), by the clock and by the thread's processor time.
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
+#include "LoopGaps.h"
 #include "FileBenchData.h"
 #include "SummaryReporter.h"
 
@@ -30,9 +32,7 @@
 #include "store/entities/DravonelFilter.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -60,6 +60,7 @@ std::unique_ptr<LocalStore> g_hub;
 std::unique_ptr<ApiSession> g_session;
 std::size_t g_checksum = 0;
 double g_longestSliceMs = 0;
+double g_longestSliceCpuMs = 0;
 
 const std::vector<FilterCriterion> kFilter{FilterCriterion::make(QStringLiteral("meter.area"), QStringLiteral("60"),
                                                                  QStringLiteral("300"))};
@@ -115,20 +116,11 @@ void makeAgentAndBinders()
 // The agent's count, with a zero timer that measures how long the loop waits between turns.
 quint64 agentCount()
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer ticks;
-    ticks.setInterval(0);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        g_longestSliceMs = std::max(g_longestSliceMs, double(now - last) / 1e6);
-        last = now;
-    });
-    ticks.start();
+    LoopGaps gaps;
     const quint64 count = QCoro::waitFor(countMatchingFiles(*g_session, *g_hub, kFilter, 1, 1));
-    const qint64 now = clock.nsecsElapsed();
-    g_longestSliceMs = std::max(g_longestSliceMs, double(now - last) / 1e6);
+    gaps.stop();
+    g_longestSliceMs = std::max(g_longestSliceMs, gaps.longestMs());
+    g_longestSliceCpuMs = std::max(g_longestSliceCpuMs, gaps.longestCpuMs());
     return count;
 }
 
@@ -180,6 +172,7 @@ void setUp()
     std::printf("%d binders: %llu distinct files, %llu in the binders' counts together\n", kBinders,
                 static_cast<unsigned long long>(ours), static_cast<unsigned long long>(plain));
     g_longestSliceMs = 0;
+    g_longestSliceCpuMs = 0;
 }
 
 } // namespace
@@ -201,8 +194,9 @@ int main(int argc, char **argv)
     const double ratio = plain > 0 ? ours / plain : 0.0;
     std::printf("filter_count ours_ns=%.0f plain_ns=%.0f ratio=%.2f goal=%.0f %s\n", ours, plain, ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "met" : "missed");
-    std::printf("filter_count longest_slice_ms=%.1f goal_ms=%.0f %s\n", g_longestSliceMs, kFrameMs,
-                g_longestSliceMs < kFrameMs ? "met" : "missed");
+    std::printf("filter_count longest_slice_ms=%.1f longest_slice_cpu_ms=%.1f goal_ms=%.0f %s\n", g_longestSliceMs,
+                g_longestSliceCpuMs, kFrameMs, g_longestSliceMs < kFrameMs ? "met" : "missed");
+    printLoadAverage();
     std::fflush(stdout);
     g_hub.reset();
     delete g_folder;

@@ -14,15 +14,15 @@
 //
 // The full run downloads 10 000 files and then 100 000, each into a store of its own, so that
 // the growth is measured side by side; --quick downloads the 10 000 only. Goals: the 100 000
-// within 11x of the 10 000 (no worse than linear), at most 400 MiB peak resident memory, no
-// gap above one frame (16 ms), and the download's CPU time within 4x of parsing alone at
-// 10 000. The load average is printed beside the figures: on a busy machine the wall times
-// include waits for a core, which the CPU times do not.
+// within 11x of the 10 000 in wall and CPU time (no worse than linear), at most 400 MiB peak
+// resident memory, no gap above one frame (16 ms), the download's CPU time within 4x of
+// parsing alone at 10 000, and at most 3 times the store's size written to storage at
+// 100 000 (written_mib: each commit writes again every index page its keys fall on, so it
+// grows faster than the store unless the download commits many pages at once). The load
+// average is printed beside the figures: on a busy machine the wall times include waits for
+// a core, which the CPU times do not.
 //
-// Prints the figures of each size, then one line per goal with "met" or "missed". Beside
-// them, written_mib is what the download had the system write to storage: it grows faster
-// than the store, as each page's commit writes again every index page its keys fall on,
-// and in a larger store a page's keys fall on more of them.
+// Prints the figures of each size, then one line per goal with "met" or "missed".
 
 #include "BenchArgs.h"
 #include "BenchReport.h"
@@ -87,12 +87,6 @@ qint64 processCpuNs()
 
 const char *const kPaths[] = {"agent", "note", "task", "contact", "district", "hashtag", "dravonel",
                               "shelf", "property", "property_seen", "property_activity"};
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
-}
 
 struct Figures {
     int files = 0;
@@ -297,9 +291,12 @@ int main(int argc, char **argv)
     if (runs.size() > 1) {
         const double wallGrowth = double(large.wholeNs) / double(std::max<qint64>(small.wholeNs, 1));
         const double cpuGrowth = double(large.wholeCpuNs) / double(std::max<qint64>(small.wholeCpuNs, 1));
-        std::printf("goal %d within 11x of %d: wall=%.2fx %s (cpu %.2fx)\n", large.files, small.files, wallGrowth,
-                    verdict(wallGrowth <= 11), cpuGrowth);
+        std::printf("goal %d within 11x of %d, wall and cpu: wall=%.2fx cpu=%.2fx %s\n", large.files, small.files,
+                    wallGrowth, cpuGrowth, verdict(wallGrowth <= 11 && cpuGrowth <= 11));
     }
+    const double writtenRatio = mebibytes(large.written) / std::max(large.storeMib, 0.1);
+    std::printf("goal written within 3x of the store at %d: %.1f MiB for %.1f MiB, ratio=%.2f %s\n", large.files,
+                mebibytes(large.written), large.storeMib, writtenRatio, verdict(writtenRatio <= 3));
     const double peakMib = mebibytes(large.peakResident);
     std::printf("goal peak resident <= 400 MiB at %d: %.1f MiB %s\n", large.files, peakMib, verdict(peakMib <= 400));
     qint64 stall = 0;

@@ -447,7 +447,8 @@ ArrivalRound tilesArrive(TileMapView &view, MapController &controller, TileCache
     g_app->recording = true;
     controller.moveTo(centre, zoom);
     const int wanted = int(view.visibleTiles().size());
-    QTest::qWaitFor([&] { return view.loader().pending() == 0 && view.loader().fetching() == 0; }, 30000);
+    if (!QTest::qWaitFor([&] { return view.loader().pending() == 0 && view.loader().fetching() == 0; }, 30000))
+        std::printf("tiles_arrive: tiles still loading after 30 s; this round's times are short of them\n");
     // The last tiles' frame too.
     QTest::qWait(50);
     g_app->recording = false;
@@ -490,7 +491,8 @@ void measureArrivals()
     TileMapView view(&controller, options);
     view.resize(kWidth, kHeight);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view))
+        std::printf("tiles_arrive: the map was never shown; its rounds paint nothing\n");
     const int rounds = g_quick ? 3 : 8;
     g_idleHoldMs = idleHoldMs(600);
     std::printf("tiles_arrive idle: longest hold %.1f ms with nothing to do\n", g_idleHoldMs);

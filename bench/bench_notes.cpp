@@ -9,10 +9,11 @@
 // "view_toggle": all notes from grid to list and back. "search_keystroke": one character
 // typed into, or taken out of, the search over all notes. The holder reads the store on
 // the interface thread, so each figure, from the input to the painted frame, is a stall
-// of that thread; the goal is one frame, 16 ms. Each is printed as the longest wall time
+// of that thread; the goal is one frame, 16 ms (two, 33 ms, for the cold first page). Each is printed as the longest wall time
 // and the longest time the thread itself ran (which a busy machine does not lengthen).
 
 #include "BenchArgs.h"
+#include "CallgrindSteps.h"
 
 #include "common/controls/TextController.h"
 #include "common/theme/AppPalette.h"
@@ -54,6 +55,8 @@ constexpr int kAgents = 5;
 constexpr int kWidth = 1700;
 constexpr int kHeight = 900;
 constexpr double kGoalMs = 16;
+// The first page after start shares the two frames of the thread's opening.
+constexpr double kColdGoalMs = 33;
 
 bool g_quick = false;
 std::unique_ptr<SessionManager> g_session;
@@ -174,7 +177,9 @@ void timeOnce(benchmark::State &run, const char *name, Step step)
     QElapsedTimer timer;
     timer.start();
     const double cpu = threadMs();
+    bench::measuredStepBegins();
     step();
+    bench::measuredStepEnds();
     const double wall = double(timer.nsecsElapsed()) / 1e6;
     Longest &longest = g_longest[name];
     longest.wallMs = std::max(longest.wallMs, wall);
@@ -223,6 +228,7 @@ void firstPaint(benchmark::State &run)
         page.reset();
         QCoreApplication::processEvents();
     }
+    bench::measuredCaseEnds("first_paint");
 }
 
 void tabSwitch(benchmark::State &run)
@@ -233,6 +239,7 @@ void tabSwitch(benchmark::State &run)
         const auto &tab = tabs[round % 4];
         page->bloc().add(NotesTasksTabChosen{tab[0], tab[1]});
     });
+    bench::measuredCaseEnds("tab_switch");
 }
 
 void viewToggle(benchmark::State &run)
@@ -240,6 +247,7 @@ void viewToggle(benchmark::State &run)
     auto page = openPage();
     page->bloc().add(NotesTasksTabChosen{0, 1});
     timeRounds(run, "view_toggle", *page, [&](int) { page->bloc().add(NotesTasksViewToggled{}); });
+    bench::measuredCaseEnds("view_toggle");
 }
 
 void searchKeystroke(benchmark::State &run)
@@ -251,6 +259,7 @@ void searchKeystroke(benchmark::State &run)
         page->bloc().state().searchController->setText(texts[round % 4]);
         page->bloc().add(NotesTasksSearchChanged{});
     });
+    bench::measuredCaseEnds("search_keystroke");
 }
 
 } // namespace
@@ -283,10 +292,13 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadMs();
+        bench::measuredStepBegins();
         auto page = openPage();
         paintFrame(*page, frame);
+        bench::measuredStepEnds();
         const double thread = threadMs() - cpu;
         g_longest["first_paint_cold"] = {double(timer.nsecsElapsed()) / 1e6, thread, {thread}};
+        bench::measuredCaseEnds("first_paint_cold");
     }
     QCoreApplication::processEvents();
 
@@ -305,9 +317,10 @@ int main(int argc, char **argv)
         std::vector<double> &samples = longest.threadSamples;
         std::sort(samples.begin(), samples.end());
         const double median = samples.empty() ? longest.threadMs : samples[samples.size() / 2];
+        const double goal = name == "first_paint_cold" ? kColdGoalMs : kGoalMs;
         std::printf("notes %s longest_ms=%.1f thread_longest_ms=%.1f thread_median_ms=%.1f goal_ms=%.0f %s\n",
-                    name.c_str(), longest.wallMs, longest.threadMs, median, kGoalMs,
-                    longest.threadMs <= kGoalMs ? "met" : "missed");
+                    name.c_str(), longest.wallMs, longest.threadMs, median, goal,
+                    longest.threadMs <= goal ? "met" : "missed");
     }
     double load[1] = {0};
     getloadavg(load, 1);

@@ -12,15 +12,19 @@
 // "xlsx/export": FilesExcelExporter::exportPhoneBook to the renamed file; "xlsx/writer":
 //   libxlsxwriter writing the same sheets, rows and texts (made beforehand) alone.
 // Printed after the runs: one line per case with its goal, and the longest slice each
-// export kept the interface thread busy (goal at most 16 ms).
+// export kept the interface thread busy (goal at most 16 ms), with the longest stretch the
+// event loop waited by the clock and by the thread's processor time (which a loaded
+// machine does not stretch).
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
+#include "LoopGaps.h"
 #include "SummaryReporter.h"
 
 #include "services/contacts/ContactRoles.h"
 #include "services/contacts/PhoneBookLocalSource.h"
-#include "widgets/outputs/VcfExporter.h"
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/VcfExporter.h"
+#include "services/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"
 #include "repositories/FileRepository.h"
@@ -74,6 +78,14 @@ User g_exporter;
 std::size_t g_checksum = 0;
 qint64 g_vcfSliceMs = 0;
 qint64 g_xlsxSliceMs = 0;
+// The longest stretches the event loop waited during the exports, by the clock and by
+// the interface thread's own processor time.
+struct Gaps {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+Gaps g_vcfGaps;
+Gaps g_xlsxGaps;
 // The exported account's sheets as the writer alone gets them: per column, per row, A–G.
 std::array<std::vector<std::array<QByteArray, 7>>, 6> g_sheets;
 
@@ -297,13 +309,17 @@ void vcfExport(benchmark::State &state)
         VcfExporter exporter(*g_hub);
         exporter.setMessageSink([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
         QEventLoop loop;
+        LoopGaps gaps;
         exporter.exportContacts([&](const VcfExporter &e) {
             if (e.status() != VcfExporter::running)
                 loop.quit();
         });
         if (exporter.status() == VcfExporter::running)
             loop.exec();
+        gaps.stop();
         g_vcfSliceMs = std::max(g_vcfSliceMs, exporter.longestSliceMs());
+        g_vcfGaps.wallMs = std::max(g_vcfGaps.wallMs, gaps.longestMs());
+        g_vcfGaps.cpuMs = std::max(g_vcfGaps.cpuMs, gaps.longestCpuMs());
         if (exporter.status() != VcfExporter::done || exporter.processed() != kExported)
             state.SkipWithError("the vCard export failed");
     }
@@ -344,13 +360,17 @@ void xlsxExport(benchmark::State &state)
         FilesExcelExporter exporter(*g_hub, AccessRights::ofCurrentUser(*g_hub));
         exporter.setMessageSink([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
         QEventLoop loop;
+        LoopGaps gaps;
         exporter.exportPhoneBook([&](const FilesExcelExporter &e) {
             if (e.status() != FilesExcelExporter::exporting)
                 loop.quit();
         });
         if (exporter.status() == FilesExcelExporter::exporting)
             loop.exec();
+        gaps.stop();
         g_xlsxSliceMs = std::max(g_xlsxSliceMs, exporter.longestSliceMs());
+        g_xlsxGaps.wallMs = std::max(g_xlsxGaps.wallMs, gaps.longestMs());
+        g_xlsxGaps.cpuMs = std::max(g_xlsxGaps.cpuMs, gaps.longestCpuMs());
         if (exporter.status() != FilesExcelExporter::finished || exporter.doneCount() != expected)
             state.SkipWithError("the workbook export failed");
     }
@@ -468,11 +488,13 @@ void printRace(const char *name, double ours, double sqlite)
                 ours > 0 ? sqlite / ours : 0.0, ours > 0 && sqlite >= ours && ours <= 16e6 ? "met" : "missed");
 }
 
-void printAgainst(const char *name, double ours, double alone, qint64 sliceMs)
+void printAgainst(const char *name, double ours, double alone, qint64 sliceMs, const Gaps &gaps)
 {
     const double ratio = alone > 0 ? ours / alone : 0.0;
-    std::printf("%s ours_ns=%.0f alone_ns=%.0f ratio=%.2f longest_slice_ms=%lld goal=ratio<=2,longest_slice_ms<=16 %s\n",
-                name, ours, alone, ratio, static_cast<long long>(sliceMs), ratio <= 2 && sliceMs <= 16 ? "met" : "missed");
+    std::printf("%s ours_ns=%.0f alone_ns=%.0f ratio=%.2f longest_slice_ms=%lld loop_gap_ms=%.1f loop_gap_cpu_ms=%.1f "
+                "goal=ratio<=2,longest_slice_ms<=16 %s\n",
+                name, ours, alone, ratio, static_cast<long long>(sliceMs), gaps.wallMs, gaps.cpuMs,
+                ratio <= 2 && sliceMs <= 16 ? "met" : "missed");
 }
 
 } // namespace
@@ -500,8 +522,9 @@ int main(int argc, char **argv)
     printRace("first_pages", reporter.nanos("first_pages/ours"), reporter.nanos("first_pages/sqlite"));
     printRace("number_search", reporter.nanos("number_search/ours"), reporter.nanos("number_search/sqlite"));
     printRace("name_search", reporter.nanos("name_search/ours"), reporter.nanos("name_search/sqlite"));
-    printAgainst("vcf", reporter.nanos("vcf/export"), reporter.nanos("vcf/read"), g_vcfSliceMs);
-    printAgainst("xlsx", reporter.nanos("xlsx/export"), reporter.nanos("xlsx/writer"), g_xlsxSliceMs);
+    printAgainst("vcf", reporter.nanos("vcf/export"), reporter.nanos("vcf/read"), g_vcfSliceMs, g_vcfGaps);
+    printAgainst("xlsx", reporter.nanos("xlsx/export"), reporter.nanos("xlsx/writer"), g_xlsxSliceMs, g_xlsxGaps);
+    printLoadAverage();
     std::fflush(stdout);
     sqlite3_close(g_sqlite);
     g_hub.reset();

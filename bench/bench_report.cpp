@@ -15,6 +15,7 @@
 // ratio=<sqlite/ours> goal=<ratio wanted>; the goal is ours within twice SQLite's time.
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "FileBenchData.h"
 #include "SummaryReporter.h"
 
@@ -237,6 +238,7 @@ int main(int argc, char **argv)
         std::printf("%s ours_ns=%.0f sqlite_ns=%.0f ratio=%.2f goal=%.2f %s\n", name.c_str(), ours, sqlite, ratio,
                     kGoalRatio, ratio >= kGoalRatio ? "met" : "missed");
     }
+    printLoadAverage();
     std::fflush(stdout);
     sqlite3_finalize(g_all);
     sqlite3_finalize(g_ofAgent);

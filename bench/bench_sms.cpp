@@ -12,6 +12,7 @@
 // filter within a frame of 16 ms).
 
 #include "BenchArgs.h"
+#include "BenchReport.h"
 #include "SummaryReporter.h"
 
 #include "repositories/ContactRepository.h"
@@ -164,6 +165,7 @@ int main(int argc, char **argv)
     printGoal("group_tap", reporter.nanos("group_tap"), 100);
     std::printf("group_tap/list_search ms=%.2f (for comparison)\n", reporter.nanos("group_tap/list_search") / 1e6);
     printGoal("number_filter", reporter.nanos("number_filter"), 16);
+    printLoadAverage();
     std::fflush(stdout);
     g_hub.reset();
     delete g_folder;

@@ -23,6 +23,7 @@
 // builds them, given to the thread and painted, under the same goal as the opening.
 
 #include "BenchArgs.h"
+#include "CallgrindSteps.h"
 
 #include "common/AppFonts.h"
 #include "common/desktop/AppGlobals.h"
@@ -229,10 +230,12 @@ void open(benchmark::State &run)
         run.ResumeTiming();
         QElapsedTimer stall;
         stall.start();
+        bench::measuredStepBegins();
         auto *page = new FileNotesPage(services(), arguments(), g_recorder, &window);
         page->setGeometry(0, 0, kWidth, kHeight);
         page->show();
         paint(*page, frame);
+        bench::measuredStepEnds();
         g_openWorstMs = std::max(g_openWorstMs, stall.nsecsElapsed() / 1e6);
         if (page->bloc().state().messages->size() != std::size_t(kNotes))
             run.SkipWithError("the thread did not load");
@@ -241,6 +244,7 @@ void open(benchmark::State &run)
         QApplication::processEvents();
         run.ResumeTiming();
     }
+    bench::measuredCaseEnds("open");
 }
 
 // The holder's part of the opening alone: the notes read and turned into messages.
@@ -270,13 +274,16 @@ void scroll(benchmark::State &run)
     for (auto _ : run) {
         QElapsedTimer stall;
         stall.start();
+        bench::measuredStepBegins();
         QScrollBar *bar = list->verticalScrollBar();
         // Upwards, towards the older notes, and round again from the newest.
         const int next = bar->value() - viewport->height();
         bar->setValue(next < bar->minimum() ? bar->maximum() : next);
         paint(*viewport, frame);
+        bench::measuredStepEnds();
         g_scrollWorstMs = std::max(g_scrollWorstMs, stall.nsecsElapsed() / 1e6);
     }
+    bench::measuredCaseEnds("scroll_one_screen");
     delete page;
 }
 
@@ -317,6 +324,7 @@ void openConversation(benchmark::State &run)
         run.ResumeTiming();
         QElapsedTimer stall;
         stall.start();
+        bench::measuredStepBegins();
         auto *thread = new MessageThread({}, nullptr, g_hub.get(), g_recorder, &window);
         thread->setGeometry(0, 0, kWidth, kHeight);
         MessageThread::Inputs inputs;
@@ -330,12 +338,14 @@ void openConversation(benchmark::State &run)
         thread->setInputs(std::move(inputs));
         thread->show();
         paint(*thread, frame);
+        bench::measuredStepEnds();
         g_conversationWorstMs = std::max(g_conversationWorstMs, stall.nsecsElapsed() / 1e6);
         run.PauseTiming();
         delete thread;
         QApplication::processEvents();
         run.ResumeTiming();
     }
+    bench::measuredCaseEnds("conversation_open");
 }
 
 } // namespace

@@ -93,6 +93,11 @@ if(NOT EXISTS "${dv_list_file}" OR "${dv_program}" IS_NEWER_THAN "${dv_list_file
         set("group_${group_count}" "${group}")
         set("group_${group_count}_cases" ${group_cases})
     endif()
+    # COST: CTest starts the costliest tests first, so that a long one does not start last
+    # and run alone at the end. Without the times of an earlier run (a fresh build folder,
+    # as in CI) it takes these: a group's cases, and a full group for an ALONE case, as
+    # such cases are long by their declaration. Once a run has timed them, CTest uses its
+    # own figures.
     set(content "")
     foreach(index RANGE 1 ${group_count})
         if(group_count EQUAL 0)
@@ -108,13 +113,15 @@ if(NOT EXISTS "${dv_list_file}" OR "${dv_program}" IS_NEWER_THAN "${dv_list_file
         string(APPEND content
             "add_test([==[${name}]==] [==[${dv_program}]==] [==[--gtest_filter=${group_${index}}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${dv_workdir}]==]"
-            " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${timeout} LABELS [==[${dv_target}]==])\n")
+            " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${timeout} COST ${group_${index}_cases}"
+            " LABELS [==[${dv_target}]==])\n")
     endforeach()
     foreach(test IN LISTS alone_tests)
         string(APPEND content
             "add_test([==[${dv_target}.${test}]==] [==[${dv_program}]==] [==[--gtest_filter=${test}]==])\n"
             "set_tests_properties([==[${dv_target}.${test}]==] PROPERTIES WORKING_DIRECTORY [==[${dv_workdir}]==]"
-            " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${dv_case_timeout} LABELS [==[${dv_target}]==])\n")
+            " ENVIRONMENT [==[${dv_environment}]==] TIMEOUT ${dv_case_timeout} COST ${dv_group_cases}"
+            " LABELS [==[${dv_target}]==])\n")
     endforeach()
     file(WRITE "${dv_list_file}" "${content}")
 endif()

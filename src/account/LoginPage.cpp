@@ -285,7 +285,13 @@ void LoginView::renderCodeStep(const LoginState &state)
 void LoginView::renderChooser(const LoginState &state)
 {
     m_chooserBack->setVisible(state.addAccount);
-    m_chooserPanel->setPanelHeight(chooserHeight(int(state.agentLinks ? state.agentLinks->size() : 0), state.addAccount));
+    // The figure is for the title, the tiles and the buttons: the panel's margins and the
+    // gaps between them come on top, else the tiles lose the room it gives them (with the
+    // back button, less than one tile).
+    const QMargins margins = m_chooserPanel->content()->contentsMargins();
+    const int gaps = m_chooserPanel->content()->spacing() * (state.addAccount ? 3 : 2);
+    m_chooserPanel->setPanelHeight(chooserHeight(int(state.agentLinks ? state.agentLinks->size() : 0), state.addAccount)
+                                   + margins.top() + margins.bottom() + gaps);
     if (state.accounts == m_accountsShown && state.agentLinks == m_linksShown && !m_tiles.empty())
         return;
     m_accountsShown = state.accounts;

@@ -125,8 +125,9 @@ QString agencyRoleTitle(std::optional<qint64> type);
 // The person's own account behind a membership: the first account with the link's
 // agent mobile, else (no agent on the link) the first account, else the link's agent.
 std::optional<Account> ownAccountOf(const AgentLink &link, const std::vector<Account> &accounts);
-// The chooser's height for its memberships: 110 each, 110 for the account, then room
-// for the buttons (more with the back button); never above 580.
+// The height of the chooser's title, tiles and buttons for its memberships: 110 each,
+// 110 for the account, then room for the title and the buttons (more with the back
+// button); never above 580. The panel's own margins come on top.
 int chooserHeight(int agentLinkCount, bool addAccount);
 
 } // namespace dv

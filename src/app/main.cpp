@@ -2,9 +2,11 @@
 
 #include "common/AppFonts.h"
 #include "common/desktop/DesktopTabsController.h"
+#include "common/routing/DependencyScope.h"
 #include "common/routing/UiRefreshNotifier.h"
 #include "platform/EnvConfig.h"
 #include "platform/MemoryReturn.h"
+#include "services/linkpreview/LinkPreviewService.h"
 #include "shell/LaunchActions.h"
 #include "shell/MainWindow.h"
 #include "shell/SessionManager.h"
@@ -75,6 +77,11 @@ int main(int argc, char **argv)
     dv::postVersionPing(dv::EnvConfig::instance().value(QString::fromUtf16(dv::kEnvApiBaseUrl)));
 
     // Declared before the window, so that the window and its screens go first.
+    dv::LinkPreviewService::Options previewOptions;
+    // The agency's own pages preview wherever its server runs (the demo's on this machine).
+    previewOptions.rules.agencyOrigin = QUrl(dv::EnvConfig::instance().value(QString::fromUtf16(dv::kEnvApiBaseUrl)));
+    dv::LinkPreviewService previews(std::move(previewOptions));
+    dv::DependencyScope::provideGlobally(&previews);
     dv::ShellObjects objects;
     dv::MainWindow window;
     window.setPreventClose(true);

@@ -4,7 +4,9 @@
 #include "common/assets/AssetImage.h"
 #include "common/clock/KitTimer.h"
 #include "common/controls/Buttons.h"
+#include "common/desktop/AppGlobals.h"
 #include "common/dialogs/Routes.h"
+#include "common/frames/PageScaffold.h"
 #include "common/icons/AppIcon.h"
 #include "common/theme/AppPalette.h"
 
@@ -174,7 +176,8 @@ WallpaperPicker::WallpaperPicker(std::vector<Wallpapers> wallpapers, qint64 chos
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The desktop's taskbar lies over the window's bottom: the cards rest above it.
+    column->setContentsMargins(0, 0, 0, bottomRoom());
     column->addWidget(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
@@ -205,7 +208,12 @@ WallpaperPicker::WallpaperPicker(std::vector<Wallpapers> wallpapers, qint64 chos
     m_scroll->setWidget(strip);
 }
 
-QSize WallpaperPicker::sizeHint() const { return QSize(800, m_height + 200); }
+QSize WallpaperPicker::sizeHint() const { return QSize(800, m_height + 200 + bottomRoom()); }
+
+int WallpaperPicker::bottomRoom()
+{
+    return AppGlobals::multiWindowMode() ? PageScaffold::kTabBarRoom : 0;
+}
 
 void WallpaperPicker::showEvent(QShowEvent *event)
 {

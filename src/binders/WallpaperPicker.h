@@ -78,6 +78,8 @@ public:
     static SheetRoute *open(QWidget *context, std::vector<Wallpapers> wallpapers, qint64 chosenId, qint64 chosenColor,
                             std::function<void(qint64 id)> onWallpaper, std::function<void(qint64 number)> onColor);
 
+    // What the picker keeps free under its cards: the desktop taskbar's band while it shows.
+    static int bottomRoom();
     double slideOffset() const { return m_offset; }
     const std::vector<WallpaperCard *> &cards() const { return m_cards; }
     QSize sizeHint() const override;

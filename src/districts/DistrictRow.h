@@ -2,29 +2,19 @@
 
 #include "services/files/FileListArgs.h"
 #include "store/entities/District.h"
+#include "widgets/lists/CountedRow.h"
 
-#include <QtWidgets/QWidget>
-
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace dv {
 
-class ActionReveal;
-class AppIconButton;
-class AppText;
-class CountBadge;
-class TapArea;
-
 // One district of the districts page: its icon and title, the number of files that list
 // it, and the edit, merge and delete buttons behind the menu button. The row counts its
 // files once, unless the district brings a count from an earlier row.
-class DistrictRow : public QWidget {
+class DistrictRow : public CountedRow {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 55;
     static constexpr QStringView kConfirmTitle = u"آیا مطمئن هستید؟";
     static constexpr QStringView kDeleteMessage = u"بعد از حذف محله ،قادر به برگرداندن آن نخواهید بود!";
     static constexpr QStringView kDeleteAnimation = u"/lottie/anim_delete_district.json";
@@ -32,44 +22,25 @@ public:
         u"در صورت ادامه فایل های این محله به محله جدید منتقل شده و این محله حذف خواهد شد.";
     static constexpr QStringView kMergeListTitle = u"محله مورد نظر را انتخاب نمایید";
 
-    using Counter = std::function<qint64(const District &)>;
-
     // all: every district of the account, from which the merge list is made.
     DistrictRow(District district, int index, std::shared_ptr<const std::vector<District>> all,
                 QWidget *parent = nullptr);
 
     const District &district() const { return m_district; }
     int index() const { return m_index; }
-    bool needsCount() const { return m_needsCount; }
-    bool counting() const { return m_counting; }
-    qint64 count() const { return m_count; }
-    bool actionsShown() const { return m_actionsShown; }
-    CountBadge *badge() const { return m_badge; }
     AppIconButton *editButton() const { return m_edit; }
     AppIconButton *mergeButton() const { return m_merge; }
     AppIconButton *deleteButton() const { return m_delete; }
-    AppIconButton *menuButton() const { return m_menu; }
-    TapArea *card() const { return m_card; }
-    QList<ActionReveal *> reveals() const { return m_reveals; }
     // The districts the merge list offers: all but this one, which it cannot merge into.
     std::vector<District> mergeTargets() const;
 
-    // Counts once, unless a count is known: marks the count as running, asks the
-    // counter, keeps the answer and reports it.
-    void countFiles(const Counter &counter);
-    // The given flag, or the opposite of the current one.
-    void toggleActions(std::optional<bool> show = std::nullopt);
-
 Q_SIGNALS:
-    void counted(qint64 count);
-    void actionsRevealed();
     void editRequested(int index, qint64 localId);
     void deleteConfirmed(int index, qint64 localId);
     void mergeChosen(const QString &sourceId, const QString &targetId);
     void opened(const District &district);
 
 private:
-    void refresh();
     void confirmDelete();
     void confirmMerge();
     void chooseMergeTarget();
@@ -77,19 +48,9 @@ private:
     District m_district;
     int m_index;
     std::shared_ptr<const std::vector<District>> m_all;
-    qint64 m_count = 0;
-    bool m_needsCount = true;
-    bool m_counting = false;
-    bool m_actionsShown = false;
-    TapArea *m_card = nullptr;
-    AppText *m_title = nullptr;
-    CountBadge *m_badge = nullptr;
-    QWidget *m_countGap = nullptr;
     AppIconButton *m_edit = nullptr;
     AppIconButton *m_merge = nullptr;
     AppIconButton *m_delete = nullptr;
-    AppIconButton *m_menu = nullptr;
-    QList<ActionReveal *> m_reveals;
 };
 
 // The file list of one district: every trade (archived ones too), the bin's files as well.

@@ -1,76 +1,28 @@
 #include "districts/DistrictsBloc.h"
 
-#include "common/messages/AppToast.h"
 #include "common/state/PageEventRegistry.h"
 #include "common/state/RowFileCount.h"
 #include "repositories/FilterCriterion.h"
-#include "server/JsonFields.h"
 #include "services/files/FileService.h"
-#include "shell/SessionManager.h"
+#include "services/lists/RecordLists.h"
 
 #include <QtCore/QPointer>
 
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace dv {
 
-namespace {
-
-int indexOfLocal(const std::vector<District> &list, qint64 localId)
-{
-    const auto found = std::find_if(list.begin(), list.end(), [&](const District &d) { return d.id == localId; });
-    return found == list.end() ? -1 : int(found - list.begin());
-}
-
-int indexOfServer(const std::vector<District> &list, const QString &serverId)
-{
-    const auto found = std::find_if(list.begin(), list.end(), [&](const District &d) { return d.serverId == serverId; });
-    return found == list.end() ? -1 : int(found - list.begin());
-}
-
-void eraseAt(std::vector<District> &list, int index)
-{
-    if (index >= 0 && index < int(list.size()))
-        list.erase(list.begin() + index);
-}
-
-// At the position, or at the end for -1.
-void insertAt(std::vector<District> &list, int index, District district)
-{
-    if (index < 0 || index > int(list.size()))
-        list.push_back(std::move(district));
-    else
-        list.insert(list.begin() + index, std::move(district));
-}
-
-bool titleMatches(const District &district, const QString &needle)
-{
-    return district.title && district.title->toLower().contains(needle);
-}
-
-} // namespace
-
 std::optional<District> DistrictsState::editing() const
 {
-    if (status != DistrictStatus::edit || editIndex < 0 || editIndex >= int(shownDistricts.size()))
-        return std::nullopt;
-    return shownDistricts[std::size_t(editIndex)];
-}
-
-DistrictsServices DistrictsServices::of(SessionManager &session)
-{
-    return DistrictsServices{session.store(), session.apiSession(), session.pageEvents(), {}, {}};
+    return status == DistrictStatus::edit ? recordAt(shownDistricts, editIndex) : std::nullopt;
 }
 
 DistrictsBloc::DistrictsBloc(DistrictsServices services, QObject *parent)
     : Bloc(DistrictsState{}, u"district_page"_s, parent)
-    , m_services(std::move(services))
+    , m_services(std::move(services.withDefaultToast()))
     , m_districts(m_services.api, m_services.hub, m_services.tokens)
 {
-    if (!m_services.showError)
-        m_services.showError = [](const QString &text) { showToast(text, true); };
     on(&DistrictsBloc::onLoad);
     on(&DistrictsBloc::onSearch);
     on(&DistrictsBloc::onFileCount);
@@ -84,13 +36,7 @@ DistrictsBloc::DistrictsBloc(DistrictsServices services, QObject *parent)
 
 std::vector<District> DistrictsBloc::matching(const std::vector<District> &districts, const QString &text)
 {
-    const QString needle = normaliseDigits(text).toLower();
-    std::vector<District> out;
-    for (const District &district : districts) {
-        if (titleMatches(district, needle))
-            out.push_back(district);
-    }
-    return out;
+    return recordsMatching(districts, text);
 }
 
 void DistrictsBloc::handlerFailed(const std::exception_ptr &error)
@@ -170,17 +116,8 @@ QCoro::Task<> DistrictsBloc::onSave(SaveDistrictEvent event)
     if (!self || isClosed() || !saved)
         co_return;
     DistrictsState next = state();
-    if (!event.index) {
-        // Shown whatever the search: the user has just made it.
-        next.allDistricts.push_back(*saved);
-        next.shownDistricts.push_back(*saved);
-    } else {
-        // Positions read again: searches and pushed changes ran during the wait.
-        eraseAt(next.allDistricts, indexOfLocal(next.allDistricts, event.localId));
-        next.allDistricts.push_back(*saved);
-        if (const int shownAt = indexOfLocal(next.shownDistricts, event.localId); shownAt >= 0)
-            next.shownDistricts[std::size_t(shownAt)] = *saved;
-    }
+    applySavedRecord(next.allDistricts, next.shownDistricts, *saved, !event.index,
+                     [&](const District &district) { return district.id == event.localId; });
     next.status = DistrictStatus::normal;
     next.editIndex = -1;
     publish(std::move(next));
@@ -216,8 +153,7 @@ QCoro::Task<> DistrictsBloc::onDelete(DeleteDistrictEvent event)
     if (!self || isClosed() || !removed)
         co_return;
     DistrictsState next = state();
-    eraseAt(next.shownDistricts, indexOfLocal(next.shownDistricts, district.id));
-    eraseAt(next.allDistricts, indexOfLocal(next.allDistricts, district.id));
+    eraseRecord(next.allDistricts, next.shownDistricts, [&](const District &d) { return d.id == district.id; });
     next.status = DistrictStatus::normal;
     next.editIndex = -1;
     publish(std::move(next));
@@ -245,29 +181,16 @@ QCoro::Task<> DistrictsBloc::onReload(ReloadDistrictsEvent)
 
 QCoro::Task<> DistrictsBloc::onChanged(DistrictChangedEvent event)
 {
-    const QVariant idValue = event.payload.value(u"id"_s);
-    const QString type = event.payload.value(u"type"_s).toString();
-    const std::optional<QString> serverId = idValue.isNull() ? std::nullopt : std::optional(idValue.toString());
-    const std::optional<District> stored = m_districts.findDistrict(serverId);
-
+    const PushedRecordChange change = PushedRecordChange::of(event.payload);
+    const std::optional<District> stored = m_districts.findDistrict(change.serverId);
     DistrictsState next = state();
-    int allAt = -1;
-    int shownAt = -1;
-    if (serverId) {
-        allAt = indexOfServer(next.allDistricts, *serverId);
-        shownAt = indexOfServer(next.shownDistricts, *serverId);
-        eraseAt(next.allDistricts, allAt);
-        eraseAt(next.shownDistricts, shownAt);
-    }
-    if ((type == u"create" || type == u"edit") && stored) {
-        insertAt(next.allDistricts, allAt, *stored);
-        // The search's own rule, so that the same text always shows the same rows.
-        const QString searched = next.searchText();
-        if (searched.isEmpty() || titleMatches(*stored, normaliseDigits(searched).toLower()))
-            insertAt(next.shownDistricts, shownAt, *stored);
-    } else if (allAt < 0 && shownAt < 0) {
+    // The search's own rule, so that the same text always shows the same rows.
+    const QString needle = recordSearchNeedle(next.searchText());
+    const bool changed = applyPushedRecord(next.allDistricts, next.shownDistricts, change, stored, [&](const District &d) {
+        return needle.isEmpty() || recordTitleHolds(d, needle);
+    });
+    if (!changed)
         co_return;
-    }
     next.status = DistrictStatus::normal;
     next.editIndex = -1;
     publish(std::move(next));

@@ -5,20 +5,15 @@
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
 #include "services/districts/DistrictService.h"
+#include "services/lists/RecordPageServices.h"
 
 #include <QtCore/QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace dv {
-
-class ApiSession;
-class LocalStore;
-class PageEventRegistry;
-class SessionManager;
 
 struct DistrictsState {
     StateIdentity identity;
@@ -58,17 +53,7 @@ struct ReloadDistrictsEvent {};
 // The bus payload {"type", "id"} of a change the realtime layer has stored already.
 struct DistrictChangedEvent { QVariantMap payload; };
 
-struct DistrictsServices {
-    LocalStore &hub;
-    ApiSession &api;
-    PageEventRegistry &bus;
-    // The signed-in account's tokens at each call; by default those stored on its user.
-    std::function<TokenPair()> tokens;
-    // The error toast; by default showToast.
-    std::function<void(const QString &)> showError;
-
-    static DistrictsServices of(SessionManager &session);
-};
+using DistrictsServices = RecordPageServices;
 
 // The districts page's state holder: the account's districts with a search over them,
 // created, renamed, deleted and merged on the server, and kept in step with the agency's

@@ -3,18 +3,14 @@
 #include "common/clock/KitSleep.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/Indicators.h"
-#include "common/controls/ScrollStyle.h"
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/ListDialogs.h"
-#include "common/frames/PageFrame.h"
 #include "common/messages/AppToast.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/RouteArguments.h"
 #include "common/routing/TabActions.h"
 #include "common/text/AppText.h"
-#include "common/theme/AppPalette.h"
-#include "common/theme/ThemeChange.h"
 #include "widgets/form/DistrictPicker.h"
 #include "widgets/form/FilterLabelSelector.h"
 #include "services/files/FileListArgs.h"
@@ -22,15 +18,11 @@
 #include "objectdb/StoreError.h"
 #include "repositories/AccessRights.h"
 #include "server/JsonFields.h"
-#include "shell/DesktopTaskbar.h"
 #include "shell/RoutePages.h"
 #include "shell/RouteTable.h"
 #include "shell/SessionManager.h"
 
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QVBoxLayout>
 
 #include <boost/json/parse.hpp>
 
@@ -44,6 +36,7 @@ namespace {
 
 constexpr QStringView kDistrictSeparator = u"#,#,#,#";
 constexpr QStringView kFailedText = u"خطایی رخ داده است (کد 102)";
+constexpr double kPillRadius = 25;
 
 bool hasKey(const std::vector<FilterCriterion> &criteria, QStringView key)
 {
@@ -92,6 +85,23 @@ PendingRouteResult criteriaReceiver(QPointer<FilterBloc> holder)
     };
 }
 
+// The searchable list of the options, titled; the chosen one goes to the holder.
+AppDialog *showOptionPicker(QWidget *context, const QPointer<FilterBloc> &holder, const QString &title,
+                            const QString &icon, const std::vector<FormToggle> &options,
+                            std::function<void(FilterBloc &, const FormToggle &)> choose)
+{
+    auto dialog = std::make_shared<SearchableListDialog>();
+    dialog->title = title;
+    dialog->icon = HeaderIcon{AppIcon::mdi(icon), 22};
+    for (const FormToggle &option : options)
+        dialog->entries.append(ListDialogItem{.title = option.title.value_or(QString())});
+    dialog->onSelect = [holder, options, choose = std::move(choose)](int position) {
+        if (holder && position >= 0 && position < int(options.size()))
+            choose(*holder, options[std::size_t(position)]);
+    };
+    return SearchableListDialog::show(dialog, context);
+}
+
 AppDialog *showBusyDialog(QWidget *context)
 {
     AppDialogOptions options;
@@ -115,62 +125,25 @@ AppDialog *showBusyDialog(QWidget *context)
 } // namespace
 
 FilterPage::FilterPage(ApiSession &api, LocalStore &hub, const QString &query, QWidget *parent)
-    : QWidget(parent), m_api(api), m_hub(hub), m_opener(takePendingRouteResult())
+    : FilterPageFrame(
+          // One pill: the reset button at the start (the right), rounded on its outer side.
+          {.title = kTitle.toString(),
+           .rowMargins = QMargins(10, 10, 10, 10),
+           .rowSpacing = 10,
+           .barMargins = QMargins(10, 7, 10, 8),
+           .barHeight = kBarHeight,
+           .firstButton = {.height = 50, .background = QColor(0xD3, 0x2F, 0x2F), .label = u"لغو فیلترها"_s,
+                           .labelSize = 20, .radii = CornerRadii{0, kPillRadius, kPillRadius, 0}},
+           .secondButton = {.height = 50, .background = QColor(0x0D, 0x47, 0xA1), .label = u"ذخیره فیلترها"_s,
+                            .labelSize = 20, .radii = CornerRadii{kPillRadius, 0, 0, kPillRadius}}},
+          parent)
+    , m_api(api)
+    , m_hub(hub)
+    , m_opener(takePendingRouteResult())
 {
-    setLayoutDirection(Qt::RightToLeft);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_scroll = new QScrollArea(content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    styleKitScrollBars(m_scroll);
-    auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(10, 10, 10, 10);
-    m_rows->setSpacing(10);
-    m_rows->addStretch(1);
-    m_scroll->setWidget(list);
-    followTheme(m_scroll, [this] {
-        QPalette palette = m_scroll->viewport()->palette();
-        palette.setColor(QPalette::Window, AppPalette::background());
-        m_scroll->viewport()->setPalette(palette);
-        m_scroll->widget()->setPalette(palette);
-    });
-    column->addWidget(m_scroll, 1);
-
-    m_bar = new QWidget(content);
-    m_bar->setFixedHeight(kBarHeight);
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(10, 7, 10, 8);
-    bar->setSpacing(0);
-    constexpr double radius = 25;
-    // One pill: the reset button at the start (the right), rounded on its outer side.
-    m_reset = new AppButton({.height = 50, .background = QColor(0xD3, 0x2F, 0x2F), .label = u"لغو فیلترها"_s,
-                             .labelSize = 20, .radii = CornerRadii{0, radius, radius, 0}},
-                            m_bar);
-    m_save = new AppButton({.height = 50, .background = QColor(0x0D, 0x47, 0xA1), .label = u"ذخیره فیلترها"_s,
-                            .labelSize = 20, .radii = CornerRadii{radius, 0, 0, radius}},
-                           m_bar);
-    bar->addWidget(m_reset, 1);
-    bar->addWidget(m_save, 1);
-    connect(m_reset, &TapArea::tapped, this, [this] { m_bloc->add(FiltersReset{}); });
-    connect(m_save, &TapArea::tapped, this, [this] { save(); });
-    m_bar->hide();
-    column->addWidget(m_bar);
-
-    PageFrame::Options frame;
-    frame.header.title = kTitle.toString();
-    frame.header.titleIcon = AppIcon::mdi(u"filter"_s);
-    frame.body = content;
-    m_frame = new PageFrame(std::move(frame));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame);
-    fillBackground(this, PaletteSlot::background);
+    connect(resetButton(), &TapArea::tapped, this, [this] { m_bloc->add(FiltersReset{}); });
+    connect(saveButton(), &TapArea::tapped, this, [this] { save(); });
+    bar()->hide();
 
     m_bloc = new FilterBloc(api, hub, this);
     connect(m_bloc, &BlocBase::changed, this, [this] { draw(m_bloc->state()); });
@@ -187,35 +160,6 @@ FilterLabelSelector *FilterPage::labelRow() const { return m_label; }
 
 AppDialog *FilterPage::busyDialog() const { return m_busy; }
 
-int FilterPage::sideMargin() const { return width() > kColumnWidth ? (width() - kColumnWidth) / 2 : 0; }
-
-void FilterPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeMargins();
-}
-
-void FilterPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    placeMargins();
-}
-
-void FilterPage::placeMargins()
-{
-    // The desktop's taskbar lies over the bottom of the window: the bar stays above it.
-    int covered = 0;
-    if (auto *taskbar = window()->findChild<DesktopTaskbar *>(); taskbar && taskbar->isVisible() && isVisible()) {
-        const QRect bar(taskbar->mapTo(window(), QPoint(0, 0)), taskbar->size());
-        const QRect mine(mapTo(window(), QPoint(0, 0)), size());
-        covered = mine.intersected(bar).height();
-    }
-    layout()->setContentsMargins(0, 0, 0, covered);
-    const int side = sideMargin();
-    m_rows->setContentsMargins(10 + side, 10, 10 + side, 10);
-    m_bar->layout()->setContentsMargins(10 + side, 7, 10 + side, 8);
-}
-
 void FilterPage::draw(const FilterState &state)
 {
     switch (state.status) {
@@ -230,16 +174,7 @@ void FilterPage::draw(const FilterState &state)
 
 void FilterPage::clearRows()
 {
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            // A row's own tap may be what runs this.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    FilterPageFrame::clearRows();
     m_tradeRow = nullptr;
     m_propertyRow = nullptr;
     m_ranges.clear();
@@ -250,11 +185,11 @@ void FilterPage::clearRows()
 
 void FilterPage::rebuild(const FilterState &state)
 {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const int scrolledTo = scrolled();
     clearRows();
-    const auto insert = [this](QWidget *row) { m_rows->insertWidget(m_rows->count() - 1, row); };
+    const auto insert = [this](QWidget *row) { addRow(row); };
     const bool chosen = state.tradeType.value_or(0) > 0 && state.propertyType.value_or(0) > 0;
-    m_bar->setVisible(state.status != FilterStatus::open && chosen);
+    bar()->setVisible(state.status != FilterStatus::open && chosen);
     if (state.status == FilterStatus::open)
         return;
     const QPointer<FilterBloc> holder(m_bloc);
@@ -304,9 +239,7 @@ void FilterPage::rebuild(const FilterState &state)
         m_label = new FilterLabelSelector(state.label.value_or(-1), m_bloc);
         insert(m_label);
     }
-    placeMargins();
-    m_rows->activate();
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    finishRows(scrolledTo);
 }
 
 AppDialog *FilterPage::pickTrade()
@@ -314,19 +247,10 @@ AppDialog *FilterPage::pickTrade()
     const std::vector<FormToggle> options = m_bloc->search().tradeOptions();
     if (!isVisible())
         return nullptr;
-    auto dialog = std::make_shared<SearchableListDialog>();
-    dialog->title = u"نوع معامله"_s;
-    dialog->icon = HeaderIcon{AppIcon::mdi(u"handshakeOutline"_s), 22};
-    for (const FormToggle &option : options)
-        dialog->entries.append(ListDialogItem{.title = option.title.value_or(QString())});
-    const QPointer<FilterBloc> holder(m_bloc);
-    dialog->onSelect = [holder, options](int position) {
-        if (!holder || position < 0 || position >= int(options.size()))
-            return;
-        const FormToggle &option = options[std::size_t(position)];
-        holder->add(TradeSelected{option.key.value_or(0), option.title.value_or(QString())});
-    };
-    return SearchableListDialog::show(dialog, this);
+    return showOptionPicker(this, m_bloc, u"نوع معامله"_s, u"handshakeOutline"_s, options,
+                            [](FilterBloc &holder, const FormToggle &option) {
+                                holder.add(TradeSelected{option.key.value_or(0), option.title.value_or(QString())});
+                            });
 }
 
 AppDialog *FilterPage::pickProperty()
@@ -338,19 +262,10 @@ AppDialog *FilterPage::pickProperty()
     std::vector<FormToggle> options;
     for (const auto &toggle : cards.front().toggles.items())
         options.push_back(*toggle);
-    auto dialog = std::make_shared<SearchableListDialog>();
-    dialog->title = u"نوع ملک"_s;
-    dialog->icon = HeaderIcon{AppIcon::mdi(u"officeBuilding"_s), 22};
-    for (const FormToggle &option : options)
-        dialog->entries.append(ListDialogItem{.title = option.title.value_or(QString())});
-    const QPointer<FilterBloc> holder(m_bloc);
-    dialog->onSelect = [holder, options](int position) {
-        if (!holder || position < 0 || position >= int(options.size()))
-            return;
-        const FormToggle &option = options[std::size_t(position)];
-        holder->add(PropertyTypeSelected{option.key.value_or(0), option.title.value_or(QString())});
-    };
-    return SearchableListDialog::show(dialog, this);
+    return showOptionPicker(this, m_bloc, u"نوع ملک"_s, u"officeBuilding"_s, options,
+                            [](FilterBloc &holder, const FormToggle &option) {
+                                holder.add(PropertyTypeSelected{option.key.value_or(0), option.title.value_or(QString())});
+                            });
 }
 
 void FilterPage::closeBusy()

@@ -2,27 +2,22 @@
 
 #include "common/routing/PendingRouteResult.h"
 #include "filter/FilterBloc.h"
+#include "filter/FilterPageFrame.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace dv {
 
-class AppButton;
 class AppDialog;
 class FilterCardSection;
 class FilterDistrictField;
 class FilterLabelSelector;
 class FilterPickerRow;
 class FilterRangeField;
-class PageFrame;
 struct RouteRequest;
 
 // The filter page (route "filter", the JSON text of a FilterArgs under "query"): the
@@ -30,10 +25,9 @@ struct RouteRequest;
 // date row, the districts, the further cards as chips, the hashtags and the label, and
 // the two buttons that reset the criteria or save them. Saving hands the criteria back
 // to the opener in return mode, else counts the files they find and opens that list.
-class FilterPage : public QWidget {
+class FilterPage : public FilterPageFrame {
     Q_OBJECT
 public:
-    static constexpr int kColumnWidth = 700;
     static constexpr int kBarHeight = 65;
     static constexpr QStringView kTitle = u"انتخاب فیلتر";
     static constexpr QStringView kBusyText = u"در حال جستجو بین فایلها";
@@ -42,9 +36,6 @@ public:
     FilterPage(ApiSession &api, LocalStore &hub, const QString &query, QWidget *parent = nullptr);
 
     FilterBloc &bloc() const { return *m_bloc; }
-    PageFrame *frame() const { return m_frame; }
-    // The side margin of the rows and the bar: what the width leaves beside the column.
-    int sideMargin() const;
 
     // The rows now shown; none (or empty) when absent.
     FilterPickerRow *tradeRow() const;
@@ -53,9 +44,9 @@ public:
     FilterDistrictField *districtField() const;
     QList<FilterCardSection *> cardSections() const { return m_cards; }
     FilterLabelSelector *labelRow() const;
-    QWidget *bottomBar() const { return m_bar; }
-    AppButton *resetButton() const { return m_reset; }
-    AppButton *saveButton() const { return m_save; }
+    QWidget *bottomBar() const { return bar(); }
+    AppButton *resetButton() const { return firstButton(); }
+    AppButton *saveButton() const { return secondButton(); }
     // The busy dialog while a save runs.
     AppDialog *busyDialog() const;
 
@@ -66,33 +57,22 @@ public:
     // "ذخیره فیلترها".
     QCoro::Task<> save();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
     void draw(const FilterState &state);
     void rebuild(const FilterState &state);
     void clearRows();
-    void placeMargins();
     void closeBusy();
 
     ApiSession &m_api;
     LocalStore &m_hub;
     std::optional<PendingRouteResult> m_opener;
     FilterBloc *m_bloc = nullptr;
-    PageFrame *m_frame = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    QWidget *m_bar = nullptr;
     QPointer<FilterPickerRow> m_tradeRow;
     QPointer<FilterPickerRow> m_propertyRow;
     QList<FilterRangeField *> m_ranges;
     QPointer<FilterDistrictField> m_districts;
     QList<FilterCardSection *> m_cards;
     QPointer<FilterLabelSelector> m_label;
-    AppButton *m_reset = nullptr;
-    AppButton *m_save = nullptr;
     QPointer<AppDialog> m_busy;
     bool m_saving = false;
 };

@@ -1,44 +1,34 @@
 #pragma once
 
 #include "common/routing/PendingRouteResult.h"
+#include "filter/FilterPageFrame.h"
 #include "filter/MatchingBloc.h"
-
-#include <QtWidgets/QWidget>
 
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace dv {
 
-class AppButton;
 class MatchCriteriaSection;
 class MatchRangeRow;
-class PageFrame;
 struct RouteRequest;
 
 // The related-files filter (route "match_filter", the JSON text of a MatchFilterArgs under
 // "query"): a range row per price or measure of the file, chip sections for its districts
 // and features, and the two buttons that hand the enabled criteria back to the match list
 // or cancel them. Leaving the page any other way hands back nothing.
-class MatchFilterPage : public QWidget {
+class MatchFilterPage : public FilterPageFrame {
     Q_OBJECT
 public:
-    static constexpr int kColumnWidth = 700;
     static constexpr QStringView kTitle = u"فیلتر فایل های مرتبط";
 
     // Takes the result slot's callback as it is made, so that no later page hears it.
     MatchFilterPage(ApiSession &api, LocalStore &hub, const QString &query, QWidget *parent = nullptr);
 
     MatchingBloc &bloc() const { return *m_bloc; }
-    PageFrame *frame() const { return m_frame; }
-    // What the width leaves beside the column on each side, never below 0.
-    int sideMargin() const;
     QList<MatchRangeRow *> rangeRows() const { return m_ranges; }
     QList<MatchCriteriaSection *> sections() const { return m_sections; }
-    AppButton *cancelButton() const { return m_cancel; }
-    AppButton *saveButton() const { return m_save; }
+    AppButton *cancelButton() const { return firstButton(); }
+    AppButton *saveButton() const { return secondButton(); }
 
     // "ذخیره فیلترها" and "لغو فیلترها".
     void save();
@@ -46,23 +36,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
-    void placeMargins();
     void finish(const QVariant &result);
 
     std::optional<PendingRouteResult> m_opener;
     MatchingBloc *m_bloc = nullptr;
-    PageFrame *m_frame = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    QWidget *m_bar = nullptr;
     QList<MatchRangeRow *> m_ranges;
     QList<MatchCriteriaSection *> m_sections;
-    AppButton *m_cancel = nullptr;
-    AppButton *m_save = nullptr;
     // The total rent row of rent trades: made once, whatever the number of redraws.
     std::optional<FormInput> m_totalRent;
     bool m_totalRentMade = false;

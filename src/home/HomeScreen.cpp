@@ -139,8 +139,13 @@ void HomeScreen::showState(const MainPageState &state)
                 else if (title == u"نقشه")
                     openMap();
             });
-            connect(m_quickBar, &QuickActionBar::submitted, this,
-                    [this](const QString &text) { openQuickSearchResults(this, text, true); });
+            // A command word opens its page; any other text is looked for among the files.
+            connect(m_quickBar, &QuickActionBar::submitted, this, [this](const QString &text) {
+                if (parseHomeCommand(text).kind != HomeCommand::Kind::none)
+                    runCommand(text);
+                else
+                    openQuickSearchResults(this, text, true);
+            });
             m_quickBar->show();
         }
     }

@@ -10,10 +10,12 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace dv {
@@ -91,30 +93,47 @@ void paintCardSurface(QPainter &painter, const QRectF &rect, const QColor &fill)
         return;
     }
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    static std::map<std::pair<QRgb, int>, QPixmap> pictures;
+    struct Picture {
+        QPixmap pixmap;
+        // The middle square's one colour, when it has one: a card's face is mostly the
+        // middle, and a plain fill of it costs a fraction of stretching the picture.
+        std::optional<QColor> middle;
+    };
+    static std::map<std::pair<QRgb, int>, Picture> pictures;
     const auto key = std::make_pair(fill.rgba(), int(std::lround(ratio * 100)));
     auto found = pictures.find(key);
     if (found == pictures.end()) {
         if (pictures.size() > 64)
             pictures.clear();
         const int side = 2 * kCorner + kMiddle;
-        QPixmap picture(QSize(side, side) * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter draw(&picture);
+        QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter draw(&image);
         paintSurface(draw, QRectF(kOut, kOut, side - 2 * kOut, side - 2 * kOut), CornerRadii::all(kCardRadius), fill,
                      kCardElevation);
         draw.end();
-        found = pictures.emplace(key, picture).first;
+        // The middle and a pixel round it, which a smooth stretch blends in.
+        const QRect middle = QRect(QPoint(kCorner - 1, kCorner - 1) * ratio, QSize(kMiddle + 2, kMiddle + 2) * ratio)
+                                 .intersected(image.rect());
+        std::optional<QColor> plain = image.pixelColor(middle.topLeft());
+        for (int y = middle.top(); y <= middle.bottom() && plain; ++y)
+            for (int x = middle.left(); x <= middle.right() && plain; ++x)
+                if (image.pixel(x, y) != image.pixel(middle.topLeft()))
+                    plain.reset();
+        found = pictures.emplace(key, Picture{QPixmap::fromImage(std::move(image)), plain}).first;
     }
-    const QPixmap &picture = found->second;
+    const QPixmap &picture = found->second.pixmap;
     const QRectF outer = rect.adjusted(-kOut, -kOut, kOut, kOut);
     const double xs[] = {outer.left(), outer.left() + kCorner, outer.right() - kCorner, outer.right()};
     const double ys[] = {outer.top(), outer.top() + kCorner, outer.bottom() - kCorner, outer.bottom()};
     const double from[] = {0, double(kCorner), double(kCorner + kMiddle), double(2 * kCorner + kMiddle)};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            painter.drawPixmap(QRectF(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]), picture,
+            if (row == 1 && column == 1 && found->second.middle)
+                painter.fillRect(QRectF(xs[1], ys[1], xs[2] - xs[1], ys[2] - ys[1]), *found->second.middle);
+            else
+                painter.drawPixmap(QRectF(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]), picture,
                                QRectF(from[column] * ratio, from[row] * ratio, (from[column + 1] - from[column]) * ratio,
                                       (from[row + 1] - from[row]) * ratio));
 }

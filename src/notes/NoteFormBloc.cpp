@@ -7,7 +7,6 @@
 #include "server/JsonFields.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QPointer>
 
 #include <boost/json/parse.hpp>
 
@@ -61,7 +60,7 @@ NoteFormArgs NoteFormArgs::forNote(const Note &note, qint64 now)
 }
 
 NoteFormBloc::NoteFormBloc(NoteService service, std::optional<PendingRouteResult> result, QObject *parent)
-    : Bloc(NoteFormState{}, QString(), parent), m_notes(std::move(service)), m_result(std::move(result))
+    : SavingFormBloc(std::move(result), parent), m_notes(std::move(service))
 {
     on(&NoteFormBloc::onLoad);
     on(&NoteFormBloc::onLabel);
@@ -71,13 +70,6 @@ NoteFormBloc::NoteFormBloc(NoteService service, std::optional<PendingRouteResult
     on(&NoteFormBloc::onTimePicker);
     on(&NoteFormBloc::onTime);
     on(&NoteFormBloc::onSubmit);
-}
-
-void NoteFormBloc::publishWith(const std::function<void(NoteFormState &)> &change)
-{
-    NoteFormState next = state();
-    change(next);
-    publish(std::move(next));
 }
 
 QCoro::Task<> NoteFormBloc::onLoad(NoteFormLoaded event)
@@ -157,36 +149,18 @@ QCoro::Task<> NoteFormBloc::onTime(NoteTimeChosen event)
 
 QCoro::Task<> NoteFormBloc::onSubmit(NoteFormSubmitted)
 {
-    const NoteFormState &now = state();
-    if (now.status == NoteCreateStatus::open || now.submitting || now.submitted)
+    if (!maySubmit())
         co_return;
+    const NoteFormState &now = state();
     const QString title = now.titleController ? now.titleController->text() : QString();
     const QString body = now.bodyController ? now.bodyController->text() : QString();
     const QString color = colorToHex(now.color, false);
     const qint64 alarm = now.alarm;
     const std::optional<qint64> noteId = now.noteId;
-    publishWith([](NoteFormState &next) { next.submitting = true; });
-
-    QPointer self(this);
-    const auto saved = co_await m_notes.save(title, body, color, alarm, noteId);
-    if (!self || isClosed())
-        co_return;
-    if (!saved) {
-        publishWith([](NoteFormState &next) { next.submitting = false; });
-        co_return;
-    }
-    if (m_result) {
-        const PendingRouteResult result = std::move(*m_result);
-        m_result.reset();
-        result(QVariant::fromValue(*saved));
-    }
-    if (!self || isClosed())
-        co_return;
-    publishWith([](NoteFormState &next) {
-        next.submitting = false;
-        next.submitted = true;
-        next.status = NoteCreateStatus::close;
-    });
+    // Named: g++ 12 destroys the temporaries of an awaited expression twice.
+    QCoro::Task<> submitting = submitWith<Note>([=, this] { return m_notes.save(title, body, color, alarm, noteId); },
+                                                 NoteCreateStatus::close);
+    co_await submitting;
 }
 
 } // namespace dv

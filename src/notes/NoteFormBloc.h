@@ -2,10 +2,10 @@
 
 #include "common/controls/TextController.h"
 #include "common/routing/PendingRouteResult.h"
-#include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
 #include "notes/NoteService.h"
+#include "notes/SavingFormBloc.h"
 
 #include <QtGui/QColor>
 
@@ -84,7 +84,7 @@ struct NoteFormSubmitted {};
 // The state holder of route "note_create". The saved note goes to the callback the opener
 // left in the result slot (the page takes it as it opens) and the form closes; it closes
 // after a save without a callback too, so that a second "ثبت" cannot make a second note.
-class NoteFormBloc : public Bloc<NoteFormState> {
+class NoteFormBloc : public SavingFormBloc<NoteFormState> {
     Q_OBJECT
 public:
     NoteFormBloc(NoteService service, std::optional<PendingRouteResult> result = std::nullopt,
@@ -100,10 +100,7 @@ private:
     QCoro::Task<> onTime(NoteTimeChosen event);
     QCoro::Task<> onSubmit(NoteFormSubmitted event);
 
-    void publishWith(const std::function<void(NoteFormState &)> &change);
-
     NoteService m_notes;
-    std::optional<PendingRouteResult> m_result;
 };
 
 } // namespace dv

@@ -2,12 +2,10 @@
 
 #include "common/controls/Buttons.h"
 #include "common/dialogs/AppDialog.h"
-#include "common/frames/PageFrame.h"
 #include "common/pickers/DatePickerSheet.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/PendingRouteResult.h"
 #include "common/routing/RouteArguments.h"
-#include "common/routing/TabActions.h"
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
@@ -72,7 +70,7 @@ void QuickLabelButton::paintEvent(QPaintEvent *)
 // ---- NoteFormPage
 
 NoteFormPage::NoteFormPage(SessionManager &session, const QString &argument, QWidget *parent, NotesClock clock)
-    : QWidget(parent)
+    : NoteFormFrame(parent)
 {
     // Taken now: the slot is empty again before anything else can open.
     std::optional<PendingRouteResult> result = takePendingRouteResult();
@@ -80,12 +78,6 @@ NoteFormPage::NoteFormPage(SessionManager &session, const QString &argument, QWi
                               this);
     m_bloc->add(NoteFormLoaded{argument});
     const bool editing = m_bloc->state().noteId.has_value();
-
-    auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(15, 15, 15, 20);
-    column->setSpacing(12);
 
     auto *labels = new QGridLayout;
     labels->setSpacing(6);
@@ -96,17 +88,14 @@ NoteFormPage::NoteFormPage(SessionManager &session, const QString &argument, QWi
         labels->addWidget(button, i / 3, i % 3);
         m_labels.push_back(button);
     }
-    column->addLayout(labels);
+    column()->addLayout(labels);
 
-    m_title = new NoteTitleField(notes_texts::kNoteTitleHint.toString());
-    column->addWidget(m_title);
-    m_body = new NoteBodyField(notes_texts::kNoteBodyHint.toString());
-    column->addWidget(m_body);
-    m_colors = new NoteColorRow;
-    connect(m_colors, &NoteColorRow::chosen, this, [this](const QColor &color) { m_bloc->add(NoteColorChosen{color}); });
-    column->addWidget(m_colors);
-    column->addWidget(new AppText(notes_texts::kReminderText.toString(),
-                                  {.color = ThemeColor(PaletteSlot::textSecondary), .size = 18, .align = Qt::AlignHCenter}));
+    addTextFields(notes_texts::kNoteTitleHint.toString(), notes_texts::kNoteBodyHint.toString());
+    connect(colorRow(), &NoteColorRow::chosen, this,
+            [this](const QColor &color) { m_bloc->add(NoteColorChosen{color}); });
+    column()->addWidget(
+        new AppText(notes_texts::kReminderText.toString(),
+                    {.color = ThemeColor(PaletteSlot::textSecondary), .size = 18, .align = Qt::AlignHCenter}));
 
     // Date and time read left to right.
     auto *when = new QWidget;
@@ -122,21 +111,12 @@ NoteFormPage::NoteFormPage(SessionManager &session, const QString &argument, QWi
     whenRow->addWidget(m_time, 1);
     connect(m_date, &TapArea::tapped, this, [this] { m_bloc->add(NoteDatePickerRequested{}); });
     connect(m_time, &TapArea::tapped, this, [this] { m_bloc->add(NoteTimePickerRequested{}); });
-    column->addWidget(when);
-    m_submit = new AppButton({.height = 55, .label = notes_texts::kSubmit.toString(), .labelSize = 22});
-    connect(m_submit, &TapArea::tapped, this, [this] { m_bloc->add(NoteFormSubmitted{}); });
-    column->addWidget(m_submit);
-    column->addStretch();
+    column()->addWidget(when);
+    addSubmit();
+    connect(submitButton(), &TapArea::tapped, this, [this] { m_bloc->add(NoteFormSubmitted{}); });
 
-    m_column = new NoteFormColumn(content);
-    PageFrame::Options frame;
-    frame.header.title = (editing ? notes_texts::kEditNote : notes_texts::kNewNote).toString();
-    frame.header.titleIcon = AppIcon::mdi(editing ? u"notebookEdit"_s : u"notebook"_s);
-    frame.body = m_column;
-    m_frame = new PageFrame(std::move(frame));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame);
+    frameWith((editing ? notes_texts::kEditNote : notes_texts::kNewNote).toString(),
+              AppIcon::mdi(editing ? u"notebookEdit"_s : u"notebook"_s));
 
     connect(m_bloc, &BlocBase::changed, this, [this] {
         const NoteFormState &state = m_bloc->state();
@@ -148,16 +128,12 @@ NoteFormPage::NoteFormPage(SessionManager &session, const QString &argument, QWi
 
 void NoteFormPage::draw(const NoteFormState &state)
 {
-    m_column->setColor(state.color);
+    drawForm(state.color, state.titleController, state.bodyController, state.submitting);
     for (int i = 0; i < int(m_labels.size()); ++i)
         m_labels[std::size_t(i)]->show(state.color, state.labelIndex == i);
-    m_title->bind(state.titleController);
-    m_body->bind(state.bodyController);
-    m_colors->setSelectedColor(state.color);
     const QDateTime alarm = QDateTime::fromMSecsSinceEpoch(state.alarm);
     m_date->setLabel(formatJalaliDate(state.alarm));
     m_time->setLabel(twoDigits(alarm.time().hour()) + u':' + twoDigits(alarm.time().minute()));
-    m_submit->setButtonEnabled(!state.submitting);
 }
 
 void NoteFormPage::react(const NoteFormState &state)
@@ -183,12 +159,7 @@ void NoteFormPage::react(const NoteFormState &state)
         });
         break;
     }
-    case NoteCreateStatus::close:
-        if (!m_closing) {
-            m_closing = true;
-            closeScreen(this);
-        }
-        break;
+    case NoteCreateStatus::close: closeOnce(); break;
     default: break;
     }
 }

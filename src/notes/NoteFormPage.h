@@ -4,6 +4,7 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/pickers/DatePickerSheet.h"
 #include "notes/NoteFormBloc.h"
+#include "notes/NoteFormFrame.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -15,11 +16,6 @@ namespace dv {
 class AppButton;
 class AppDialog;
 class DatePickerSheet;
-class NoteBodyField;
-class NoteColorRow;
-class NoteFormColumn;
-class NoteTitleField;
-class PageFrame;
 class SessionManager;
 class TapArea;
 struct RouteRequest;
@@ -48,21 +44,16 @@ private:
 // The note form (route "note_create", query: NoteFormArgs as JSON): quick labels, title,
 // body, the colour dots and the reminder's date and time. The saved note goes to the
 // callback the opener left in the result slot, which the page takes as it opens.
-class NoteFormPage : public QWidget {
+class NoteFormPage : public NoteFormFrame {
     Q_OBJECT
 public:
     NoteFormPage(SessionManager &session, const QString &argument, QWidget *parent = nullptr,
                  NotesClock clock = &currentMillis);
 
     NoteFormBloc &bloc() const { return *m_bloc; }
-    PageFrame *frame() const { return m_frame; }
     const std::vector<QuickLabelButton *> &labelButtons() const { return m_labels; }
-    NoteTitleField *titleField() const { return m_title; }
-    NoteBodyField *bodyField() const { return m_body; }
-    NoteColorRow *colorRow() const { return m_colors; }
     AppButton *dateButton() const { return m_date; }
     AppButton *timeButton() const { return m_time; }
-    AppButton *submitButton() const { return m_submit; }
     // The pickers while they are open, else none.
     DatePickerSheet *datePicker() const { return m_datePicker; }
     AppDialog *timeDialog() const { return m_timeDialog; }
@@ -72,18 +63,11 @@ private:
     void react(const NoteFormState &state);
 
     NoteFormBloc *m_bloc = nullptr;
-    PageFrame *m_frame = nullptr;
-    NoteFormColumn *m_column = nullptr;
     std::vector<QuickLabelButton *> m_labels;
-    NoteTitleField *m_title = nullptr;
-    NoteBodyField *m_body = nullptr;
-    NoteColorRow *m_colors = nullptr;
     AppButton *m_date = nullptr;
     AppButton *m_time = nullptr;
-    AppButton *m_submit = nullptr;
     QPointer<DatePickerSheet> m_datePicker;
     QPointer<AppDialog> m_timeDialog;
-    bool m_closing = false;
 };
 
 QWidget *buildNoteFormPage(const RouteRequest &request, QWidget *parent);

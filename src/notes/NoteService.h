@@ -47,8 +47,6 @@ public:
     qint64 now() const { return m_clock(); }
 
 private:
-    void fail() const;
-
     ApiSession &m_session;
     LocalStore &m_hub;
     NoteLocalSource m_local;

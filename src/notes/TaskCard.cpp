@@ -26,12 +26,12 @@ namespace dv {
 
 namespace {
 
-constexpr double kPad = 10;
+constexpr double kTaskPad = 10;
 constexpr int kPicture = 30;
 constexpr int kPictureStep = 20;
 constexpr int kMenuButton = 24;
 constexpr int kCompleterButton = 32;
-const QColor kLinkColor(0x21, 0x96, 0xF3);
+const QColor kTaskLinkColor(0x21, 0x96, 0xF3);
 
 // The green tick on the picture of who completed the task.
 class CheckBadge : public QWidget {
@@ -228,7 +228,7 @@ double TaskCard::headerHeight(int width) const
 
 int TaskCard::heightForWidth(int width) const
 {
-    double h = kPad + headerHeight(width) + 8 + m_body.heightAt(contentWidth(width)) + 10 + kPillHeight + kPad;
+    double h = kTaskPad + headerHeight(width) + 8 + m_body.heightAt(contentWidth(width)) + 10 + kPillHeight + kTaskPad;
     if (m_task.isDone)
         h += 5 + kPillHeight;
     return int(std::ceil(h));
@@ -242,12 +242,12 @@ void TaskCard::placeChildren()
 {
     const double header = headerHeight(width());
     if (m_menuButton)
-        m_menuButton->move(int(kPad), int(kPad));
+        m_menuButton->move(int(kTaskPad), int(kTaskPad));
     if (m_completer)
-        m_completer->move(int(kPad), int(kPad));
+        m_completer->move(int(kTaskPad), int(kTaskPad));
     if (m_people) {
-        const double rowTop = kPad + header + 8 + m_body.heightAt(contentWidth(width())) + 10;
-        m_people->move(int(width() - kPad - m_people->width()), int(rowTop));
+        const double rowTop = kTaskPad + header + 8 + m_body.heightAt(contentWidth(width())) + 10;
+        m_people->move(int(width() - kTaskPad - m_people->width()), int(rowTop));
     }
 }
 
@@ -265,20 +265,20 @@ void TaskCard::paintFace(QPainter &painter) const
     const double inner = contentWidth(width());
     const double titleWidth = headerWidth(width());
     // The title takes the free width at the start (right) of the header.
-    m_title.draw(painter, QPointF(width() - kPad - titleWidth, kPad), titleWidth, c.foreground, c.foreground);
-    double y = kPad + headerHeight(width()) + 8;
-    m_body.draw(painter, QPointF(kPad, y), inner, AppPalette::text(), kLinkColor);
+    m_title.draw(painter, QPointF(width() - kTaskPad - titleWidth, kTaskPad), titleWidth, c.foreground, c.foreground);
+    double y = kTaskPad + headerHeight(width()) + 8;
+    m_body.draw(painter, QPointF(kTaskPad, y), inner, AppPalette::text(), kTaskLinkColor);
     y += m_body.heightAt(inner) + 10;
-    paintPill(painter, QRectF(kPad, y, inner, kPillHeight), creationText(), c, AppIcon::mdi(u"clockOutline"_s));
+    paintPill(painter, QRectF(kTaskPad, y, inner, kPillHeight), creationText(), c, AppIcon::mdi(u"clockOutline"_s));
     if (m_task.isDone)
-        paintPill(painter, QRectF(kPad, y + kPillHeight + 5, inner, kPillHeight), completionText(), c,
+        paintPill(painter, QRectF(kTaskPad, y + kPillHeight + 5, inner, kPillHeight), completionText(), c,
                   AppIcon::mdi(u"checkAll"_s));
 }
 
 QString TaskCard::linkAt(const QPoint &point) const
 {
-    const double top = kPad + headerHeight(width()) + 8;
-    return m_body.linkAt(QPointF(point) - QPointF(kPad, top), contentWidth(width()));
+    const double top = kTaskPad + headerHeight(width()) + 8;
+    return m_body.linkAt(QPointF(point) - QPointF(kTaskPad, top), contentWidth(width()));
 }
 
 void TaskCard::mousePressEvent(QMouseEvent *event)

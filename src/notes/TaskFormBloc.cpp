@@ -6,7 +6,6 @@
 #include "server/JsonFields.h"
 #include "shell/SessionManager.h"
 
-#include <QtCore/QPointer>
 
 #include <boost/json/parse.hpp>
 
@@ -38,10 +37,7 @@ std::optional<TaskFormArgs> TaskFormArgs::fromJson(const QString &text)
 }
 
 TaskFormBloc::TaskFormBloc(SessionManager &session, std::optional<PendingRouteResult> result, QObject *parent)
-    : Bloc(TaskFormState{}, QString(), parent)
-    , m_session(session)
-    , m_tasks(session.apiSession(), session.store())
-    , m_result(std::move(result))
+    : SavingFormBloc(std::move(result), parent), m_session(session), m_tasks(session.apiSession(), session.store())
 {
     on(&TaskFormBloc::onLoad);
     on(&TaskFormBloc::onColor);
@@ -49,13 +45,6 @@ TaskFormBloc::TaskFormBloc(SessionManager &session, std::optional<PendingRouteRe
     on(&TaskFormBloc::onChosen);
     on(&TaskFormBloc::onRemoved);
     on(&TaskFormBloc::onSubmit);
-}
-
-void TaskFormBloc::publishWith(const std::function<void(TaskFormState &)> &change)
-{
-    TaskFormState next = state();
-    change(next);
-    publish(std::move(next));
 }
 
 QCoro::Task<> TaskFormBloc::onLoad(TaskFormLoaded event)
@@ -122,10 +111,10 @@ QCoro::Task<> TaskFormBloc::onRemoved(TaskAssigneeRemoved event)
 
 QCoro::Task<> TaskFormBloc::onSubmit(TaskFormSubmitted)
 {
-    const TaskFormState &now = state();
     // The page shows "ثبت" to managers only; the holder keeps to the same rule.
-    if (now.status == TaskCreateStatus::open || now.submitting || now.submitted || !now.canEdit())
+    if (!maySubmit() || !state().canEdit())
         co_return;
+    const TaskFormState &now = state();
     const QString title = now.titleController ? now.titleController->text() : QString();
     const QString body = now.bodyController ? now.bodyController->text() : QString();
     const QString color = colorToHex(now.color, false);
@@ -133,28 +122,10 @@ QCoro::Task<> TaskFormBloc::onSubmit(TaskFormSubmitted)
     for (const User &agent : now.assignees)
         assignees << agent.serverId.value_or(QString());
     const std::optional<qint64> taskId = now.taskId;
-    publishWith([](TaskFormState &next) { next.submitting = true; });
-
-    QPointer self(this);
-    const auto saved = co_await m_tasks.save(assignees, title, body, color, taskId);
-    if (!self || isClosed())
-        co_return;
-    if (!saved) {
-        publishWith([](TaskFormState &next) { next.submitting = false; });
-        co_return;
-    }
-    if (m_result) {
-        const PendingRouteResult result = std::move(*m_result);
-        m_result.reset();
-        result(QVariant::fromValue(*saved));
-    }
-    if (!self || isClosed())
-        co_return;
-    publishWith([](TaskFormState &next) {
-        next.submitting = false;
-        next.submitted = true;
-        next.status = TaskCreateStatus::close;
-    });
+    // Named: g++ 12 destroys the temporaries of an awaited expression twice.
+    QCoro::Task<> submitting = submitWith<Task>(
+        [=, this] { return m_tasks.save(assignees, title, body, color, taskId); }, TaskCreateStatus::close);
+    co_await submitting;
 }
 
 } // namespace dv

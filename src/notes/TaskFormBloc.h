@@ -2,9 +2,9 @@
 
 #include "common/controls/TextController.h"
 #include "common/routing/PendingRouteResult.h"
-#include "common/state/Bloc.h"
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
+#include "notes/SavingFormBloc.h"
 #include "notes/TaskService.h"
 #include "repositories/AccessRights.h"
 #include "store/entities/User.h"
@@ -70,7 +70,7 @@ struct TaskFormSubmitted {};
 
 // The state holder of route "task_create". The saved task goes to the callback the opener
 // left in the result slot and the form closes, with a callback or without one.
-class TaskFormBloc : public Bloc<TaskFormState> {
+class TaskFormBloc : public SavingFormBloc<TaskFormState> {
     Q_OBJECT
 public:
     TaskFormBloc(SessionManager &session, std::optional<PendingRouteResult> result = std::nullopt,
@@ -84,11 +84,8 @@ private:
     QCoro::Task<> onRemoved(TaskAssigneeRemoved event);
     QCoro::Task<> onSubmit(TaskFormSubmitted event);
 
-    void publishWith(const std::function<void(TaskFormState &)> &change);
-
     SessionManager &m_session;
     TaskService m_tasks;
-    std::optional<PendingRouteResult> m_result;
 };
 
 } // namespace dv

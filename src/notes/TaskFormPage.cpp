@@ -2,10 +2,8 @@
 
 #include "common/controls/Buttons.h"
 #include "common/dialogs/ListDialogs.h"
-#include "common/frames/PageFrame.h"
 #include "common/routing/DependencyScope.h"
 #include "common/routing/PendingRouteResult.h"
-#include "common/routing/TabActions.h"
 #include "common/text/AppFont.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
@@ -186,47 +184,29 @@ std::shared_ptr<CheckListDialog> assigneePicker(const TaskFormState &state, std:
 
 // ---- TaskFormPage
 
-TaskFormPage::TaskFormPage(SessionManager &session, const QString &argument, QWidget *parent) : QWidget(parent)
+TaskFormPage::TaskFormPage(SessionManager &session, const QString &argument, QWidget *parent) : NoteFormFrame(parent)
 {
     std::optional<PendingRouteResult> result = takePendingRouteResult();
     m_bloc = new TaskFormBloc(session, std::move(result), this);
     m_bloc->add(TaskFormLoaded{argument});
     const bool editing = m_bloc->state().taskId.has_value();
 
-    auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(15, 15, 15, 20);
-    column->setSpacing(12);
-    m_title = new NoteTitleField(notes_texts::kTaskTitleHint.toString());
-    column->addWidget(m_title);
-    m_body = new NoteBodyField(notes_texts::kTaskBodyHint.toString());
-    column->addWidget(m_body);
-    m_colors = new NoteColorRow;
-    connect(m_colors, &NoteColorRow::chosen, this, [this](const QColor &color) { m_bloc->add(TaskColorChosen{color}); });
-    column->addWidget(m_colors);
-    column->addWidget(new AppText(notes_texts::kAssignTo.toString(),
-                                  {.color = ThemeColor(PaletteSlot::textSecondary), .size = 20, .align = Qt::AlignHCenter}));
+    addTextFields(notes_texts::kTaskTitleHint.toString(), notes_texts::kTaskBodyHint.toString());
+    connect(colorRow(), &NoteColorRow::chosen, this,
+            [this](const QColor &color) { m_bloc->add(TaskColorChosen{color}); });
+    column()->addWidget(
+        new AppText(notes_texts::kAssignTo.toString(),
+                    {.color = ThemeColor(PaletteSlot::textSecondary), .size = 20, .align = Qt::AlignHCenter}));
     m_band = new AssigneeBand;
     connect(m_band, &AssigneeBand::removeTapped, this, [this](const User &agent) { m_bloc->add(TaskAssigneeRemoved{agent}); });
-    column->addWidget(m_band);
+    column()->addWidget(m_band);
     m_pick = new AppButton({.height = 55, .label = notes_texts::kChooseAgent.toString(), .labelSize = 22});
     connect(m_pick, &TapArea::tapped, this, [this] { m_bloc->add(TaskAssigneePickerRequested{}); });
-    column->addWidget(m_pick);
-    m_submit = new AppButton({.height = 55, .label = notes_texts::kSubmit.toString(), .labelSize = 22});
-    connect(m_submit, &TapArea::tapped, this, [this] { m_bloc->add(TaskFormSubmitted{}); });
-    column->addWidget(m_submit);
-    column->addStretch();
+    column()->addWidget(m_pick);
+    addSubmit();
+    connect(submitButton(), &TapArea::tapped, this, [this] { m_bloc->add(TaskFormSubmitted{}); });
 
-    m_column = new NoteFormColumn(content);
-    PageFrame::Options frame;
-    frame.header.title = (editing ? notes_texts::kEditTask : notes_texts::kNewTask).toString();
-    frame.header.titleIcon = AppIcon::mdi(u"notebookCheck"_s);
-    frame.body = m_column;
-    m_frame = new PageFrame(std::move(frame));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_frame);
+    frameWith((editing ? notes_texts::kEditTask : notes_texts::kNewTask).toString(), AppIcon::mdi(u"notebookCheck"_s));
 
     connect(m_bloc, &BlocBase::changed, this, [this] {
         const TaskFormState &state = m_bloc->state();
@@ -238,10 +218,7 @@ TaskFormPage::TaskFormPage(SessionManager &session, const QString &argument, QWi
                                              }),
                                              this);
         } else if (state.status == TaskCreateStatus::close) {
-            if (!m_closing) {
-                m_closing = true;
-                closeScreen(this);
-            }
+            closeOnce();
             return;
         }
         draw(state);
@@ -251,15 +228,11 @@ TaskFormPage::TaskFormPage(SessionManager &session, const QString &argument, QWi
 
 void TaskFormPage::draw(const TaskFormState &state)
 {
-    m_column->setColor(state.color);
-    m_title->bind(state.titleController);
-    m_body->bind(state.bodyController);
-    m_colors->setSelectedColor(state.color);
+    drawForm(state.color, state.titleController, state.bodyController, state.submitting);
     m_band->show(state.assignees, state.color);
     const bool buttons = state.canEdit();
     m_pick->setVisible(buttons);
-    m_submit->setVisible(buttons);
-    m_submit->setButtonEnabled(!state.submitting);
+    submitButton()->setVisible(buttons);
 }
 
 QWidget *buildTaskFormPage(const RouteRequest &request, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs/AppDialog.h"
+#include "notes/NoteFormFrame.h"
 #include "notes/TaskFormBloc.h"
 
 #include <QtCore/QPointer>
@@ -18,11 +19,6 @@ class AppButton;
 class AppDialog;
 class AppText;
 class CheckListDialog;
-class NoteBodyField;
-class NoteColorRow;
-class NoteFormColumn;
-class NoteTitleField;
-class PageFrame;
 class SessionManager;
 class TapArea;
 struct RouteRequest;
@@ -74,19 +70,14 @@ std::shared_ptr<CheckListDialog> assigneePicker(const TaskFormState &state,
 
 // The task form (route "task_create", query: TaskFormArgs as JSON): title, body, colour
 // and the agents; "انتخاب مشاور" and "ثبت" for managers on an open task only.
-class TaskFormPage : public QWidget {
+class TaskFormPage : public NoteFormFrame {
     Q_OBJECT
 public:
     TaskFormPage(SessionManager &session, const QString &argument, QWidget *parent = nullptr);
 
     TaskFormBloc &bloc() const { return *m_bloc; }
-    PageFrame *frame() const { return m_frame; }
-    NoteTitleField *titleField() const { return m_title; }
-    NoteBodyField *bodyField() const { return m_body; }
-    NoteColorRow *colorRow() const { return m_colors; }
     AssigneeBand *band() const { return m_band; }
     AppButton *pickButton() const { return m_pick; }
-    AppButton *submitButton() const { return m_submit; }
     // The agents picker while it is open, else none.
     AppDialog *picker() const { return m_picker; }
 
@@ -94,16 +85,9 @@ private:
     void draw(const TaskFormState &state);
 
     TaskFormBloc *m_bloc = nullptr;
-    PageFrame *m_frame = nullptr;
-    NoteFormColumn *m_column = nullptr;
-    NoteTitleField *m_title = nullptr;
-    NoteBodyField *m_body = nullptr;
-    NoteColorRow *m_colors = nullptr;
     AssigneeBand *m_band = nullptr;
     AppButton *m_pick = nullptr;
-    AppButton *m_submit = nullptr;
     QPointer<AppDialog> m_picker;
-    bool m_closing = false;
 };
 
 QWidget *buildTaskFormPage(const RouteRequest &request, QWidget *parent);

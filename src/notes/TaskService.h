@@ -42,10 +42,6 @@ public:
     qint64 countTasks(bool done) const { return m_local.countTasks(done); }
 
 private:
-    void fail() const;
-    // The answer's task stored, or none (and the user told) for one that does not read.
-    std::optional<Task> store(const boost::json::object &answer) const;
-
     ApiSession &m_session;
     LocalStore &m_hub;
     TaskLocalSource m_local;

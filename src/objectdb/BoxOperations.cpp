@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -454,7 +455,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                 }
             }
             if (has && log.deferIndexes) {
-                log.pendingIndexes.push_back(OpLog::PendingIndex{&entity, &index, readBigEndian(key), id});
+                log.pendingIndexes.push_back(OpLog::PendingIndex{&entity, &index, readBigEndian(key), id, fresh});
             } else if (has) {
                 state.put(txn, index.dbi, MDB_val{8, key}, idKey.val(), 0, "update an index");
             }
@@ -483,7 +484,7 @@ ObjectId putOne(Txn &txn, EntityInfo &entity, void *object, PutMode mode, OpLog 
                 }
             }
             if (log.deferIndexes) {
-                log.pendingOrders.push_back(OpLog::PendingOrder{&index, key, id});
+                log.pendingOrders.push_back(OpLog::PendingOrder{&index, key, id, fresh});
             } else {
                 char bytes[9];
                 key.write(bytes);
@@ -627,8 +628,14 @@ std::vector<std::pair<const Index *, std::vector<Entry>>> byIndex(const std::vec
 {
     std::vector<std::pair<const Index *, std::vector<Entry>>> buckets;
     std::vector<std::size_t> sizes;
+    // An object's entries come index after index, so the bucket after the last one is the
+    // likely next.
     const auto bucketOf = [&](const Index *index, std::size_t from) {
-        std::size_t at = from < buckets.size() && buckets[from].first == index ? from : 0;
+        if (from < buckets.size() && buckets[from].first == index)
+            return from;
+        if (from + 1 < buckets.size() && buckets[from + 1].first == index)
+            return from + 1;
+        std::size_t at = 0;
         while (at < buckets.size() && buckets[at].first != index)
             ++at;
         if (at == buckets.size()) {
@@ -655,7 +662,9 @@ std::vector<std::pair<const Index *, std::vector<Entry>>> byIndex(const std::vec
 
 // Writes one index's entries, sorted as LMDB orders them. Those past the highest key the
 // index held are appended: LMDB then fills each page, where a put in rising order would
-// split every full page in half and leave the left half empty for good.
+// split every full page in half and leave the left half empty for good. The new ids of a key
+// it held already follow all its stored ones, so they are appended to its ids, sparing a
+// search among them.
 class SortedWriter {
 public:
     SortedWriter(Txn &txn, MDB_dbi dbi, const char *what) : m_txn(txn), m_cursor(txn, dbi), m_dbi(dbi), m_what(what)
@@ -671,36 +680,31 @@ public:
         }
     }
 
-    // sameKey: the key equals the one written just before.
-    void put(MDB_val key, MDB_val id, bool sameKey)
+    // Writes the ids (8 bytes each, in order) of one key in one call: LMDB places every
+    // further id next to the one before it. fresh: the ids are above every id stored; again:
+    // the run before was of the same key.
+    void putRun(MDB_val key, const char *ids, std::size_t count, bool fresh, bool again)
     {
         if (!m_appending && m_appendable) {
             MDB_val last{m_lastSize, m_last};
             m_appending = mdb_cmp(m_txn.txn, m_dbi, &key, &last) > 0;
         }
-        const unsigned flags = !m_appending ? 0u : sameKey ? unsigned(MDB_APPENDDUP) : unsigned(MDB_APPEND);
-        int rc = mdb_cursor_put(m_cursor.handle(), &key, &id, flags);
-        if (rc == MDB_KEYEXIST && flags != 0)
-            rc = mdb_cursor_put(m_cursor.handle(), &key, &id, 0);
-        check(rc, m_what, &m_txn);
-    }
-
-    // Writes the ids (8 bytes each, in order) of one key that no earlier put of this writer
-    // used, in one call: LMDB places every further id next to the one before it.
-    void putRun(MDB_val key, const char *ids, std::size_t count)
-    {
+        unsigned append = 0;
+        if (m_appending && !again)
+            append = MDB_APPEND | MDB_APPENDDUP;
+        else if (fresh)
+            append = MDB_APPENDDUP;
         if (count == 1) {
-            put(key, MDB_val{8, const_cast<char *>(ids)}, false);
+            MDB_val id{8, const_cast<char *>(ids)};
+            int rc = mdb_cursor_put(m_cursor.handle(), &key, &id, append);
+            if (rc == MDB_KEYEXIST && append != 0)
+                rc = mdb_cursor_put(m_cursor.handle(), &key, &id, 0);
+            check(rc, m_what, &m_txn);
             return;
         }
-        if (!m_appending && m_appendable) {
-            MDB_val last{m_lastSize, m_last};
-            m_appending = mdb_cmp(m_txn.txn, m_dbi, &key, &last) > 0;
-        }
-        const unsigned flags = MDB_MULTIPLE | (m_appending ? unsigned(MDB_APPEND | MDB_APPENDDUP) : 0u);
         MDB_val data[2] = {MDB_val{8, const_cast<char *>(ids)}, MDB_val{count, nullptr}};
-        int rc = mdb_cursor_put(m_cursor.handle(), &key, data, flags);
-        if (rc == MDB_KEYEXIST && flags != MDB_MULTIPLE) {
+        int rc = mdb_cursor_put(m_cursor.handle(), &key, data, MDB_MULTIPLE | append);
+        if (rc == MDB_KEYEXIST && append != 0) {
             const std::size_t done = data[1].mv_size;
             MDB_val rest[2] = {MDB_val{8, const_cast<char *>(ids) + 8 * done}, MDB_val{count - done, nullptr}};
             rc = mdb_cursor_put(m_cursor.handle(), &key, rest, MDB_MULTIPLE);
@@ -718,6 +722,39 @@ private:
     char m_last[9] = {};
     std::size_t m_lastSize = 0;
 };
+
+// The runs of one key in sorted entries: the ids as the index holds them, once each (an
+// object put twice in one put holds its entry twice), those that are not fresh first.
+template <class Entry, class Write>
+void writeRuns(const std::vector<Entry> &entries, std::vector<char> &run, Write &&write)
+{
+    for (std::size_t from = 0; from < entries.size();) {
+        std::size_t to = from + 1;
+        while (to < entries.size() && entries[to].key == entries[from].key)
+            ++to;
+        // Ids rise within a run, and fresh ids are above all others: those before them
+        // are a run of their own.
+        std::size_t freshFrom = from;
+        while (freshFrom < to && !entries[freshFrom].fresh)
+            ++freshFrom;
+        bool again = false;
+        for (const auto &[begin, end, fresh] : {std::tuple{from, freshFrom, false}, std::tuple{freshFrom, to, true}}) {
+            run.clear();
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i > from && entries[i].id == entries[i - 1].id)
+                    continue;
+                char bytes[8];
+                writeBigEndian(quint64(entries[i].id), bytes);
+                run.insert(run.end(), bytes, bytes + 8);
+            }
+            if (run.empty())
+                continue;
+            write(entries[from], run.data(), run.size() / 8, fresh, again);
+            again = true;
+        }
+        from = to;
+    }
+}
 
 bool sameText(Txn &txn, const EntityInfo &entity, const IndexInfo &index, ObjectId a, ObjectId b)
 {
@@ -741,21 +778,21 @@ void flushIndexes(Txn &txn, OpLog &log)
         quint64 key;
         ObjectId id;
         const EntityInfo *entity;
+        bool fresh;
         bool operator<(const Entry &other) const { return key != other.key ? key < other.key : id < other.id; }
     };
     const auto values = byIndex<IndexInfo, Entry>(log.pendingIndexes, [](const OpLog::PendingIndex &entry) {
-        return Entry{entry.key, entry.id, entry.entity};
+        return Entry{entry.key, entry.id, entry.entity, entry.fresh};
     });
     log.pendingIndexes.clear();
-    std::vector<char> run;   // the ids of one key, as the index holds them
+    std::vector<char> run;
     for (const auto &[index, entries] : values) {
-        SortedWriter writer(txn, index->dbi, "update an index");
-        for (std::size_t from = 0; from < entries.size();) {
-            std::size_t to = from + 1;
-            while (to < entries.size() && entries[to].key == entries[from].key)
-                ++to;
-            if (index->unique) {
-                // Objects of this put with one key clash; for a hash, when the texts are equal.
+        if (index->unique) {
+            // Objects of this put with one key clash; for a hash, when the texts are equal.
+            for (std::size_t from = 0; from < entries.size();) {
+                std::size_t to = from + 1;
+                while (to < entries.size() && entries[to].key == entries[from].key)
+                    ++to;
                 for (std::size_t i = from + 1; i < to; ++i) {
                     for (std::size_t other = from; other < i; ++other) {
                         if (entries[other].id != entries[i].id
@@ -763,40 +800,33 @@ void flushIndexes(Txn &txn, OpLog &log)
                             uniqueViolation(*entries[i].entity, *index);
                     }
                 }
+                from = to;
             }
-            // The same object twice in one put holds its entry twice; the index keeps one.
-            run.clear();
-            for (std::size_t i = from; i < to; ++i) {
-                if (i > from && entries[i].id == entries[i - 1].id)
-                    continue;
-                char bytes[8];
-                writeBigEndian(quint64(entries[i].id), bytes);
-                run.insert(run.end(), bytes, bytes + 8);
-            }
-            IdKey keyBytes{entries[from].key};
-            writer.putRun(keyBytes.val(), run.data(), run.size() / 8);
-            from = to;
         }
+        SortedWriter writer(txn, index->dbi, "update an index");
+        writeRuns(entries, run, [&](const Entry &first, const char *ids, std::size_t count, bool fresh, bool again) {
+            IdKey keyBytes{first.key};
+            writer.putRun(keyBytes.val(), ids, count, fresh, again);
+        });
     }
 
     struct OrderEntry {
         OrderKey key;
         ObjectId id;
+        bool fresh;
         bool operator<(const OrderEntry &other) const { return key != other.key ? key < other.key : id < other.id; }
     };
     const auto orders = byIndex<OrderIndexInfo, OrderEntry>(log.pendingOrders, [](const OpLog::PendingOrder &entry) {
-        return OrderEntry{entry.key, entry.id};
+        return OrderEntry{entry.key, entry.id, entry.fresh};
     });
     log.pendingOrders.clear();
     for (const auto &[index, entries] : orders) {
         SortedWriter writer(txn, index->dbi, "update an order index");
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const OrderEntry &entry = entries[i];
+        writeRuns(entries, run, [&](const OrderEntry &first, const char *ids, std::size_t count, bool fresh, bool again) {
             char bytes[9];
-            entry.key.write(bytes);
-            IdKey idKey{quint64(entry.id)};
-            writer.put(MDB_val{entry.key.size(), bytes}, idKey.val(), i > 0 && entries[i - 1].key == entry.key);
-        }
+            first.key.write(bytes);
+            writer.putRun(MDB_val{first.key.size(), bytes}, ids, count, fresh, again);
+        });
     }
 }
 

@@ -34,6 +34,7 @@ struct OpLog {
         const IndexInfo *index;
         quint64 key;   // the 8 key bytes read as a big-endian number: sorts as LMDB does
         ObjectId id;
+        bool fresh;    // a new id from the sequence: above every id stored
     };
     bool deferIndexes = false;
     std::vector<PendingIndex> pendingIndexes;
@@ -41,6 +42,7 @@ struct OpLog {
         const OrderIndexInfo *index;
         OrderKey key;
         ObjectId id;
+        bool fresh;
     };
     std::vector<PendingOrder> pendingOrders;
 

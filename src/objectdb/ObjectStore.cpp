@@ -50,6 +50,17 @@ qint64 ObjectStore::mapSize() const { return m_state->currentMapSize(); }
 quint64 ObjectStore::lastCommitted() const { return m_state->lastCommitted(); }
 void ObjectStore::setMetaSyncDeferred(bool deferred) { m_state->setMetaSyncDeferred(deferred); }
 
+WriteGroup::WriteGroup(const ObjectStore &store) : m_state(store.state()), m_group(m_state->beginGroup()) {}
+
+WriteGroup::~WriteGroup()
+{
+    if (m_group)
+        m_state->endGroup(*m_group);
+}
+
+void WriteGroup::commit() { m_state->commitGroup(*m_group); }
+bool WriteGroup::isOpen() const { return m_group->txn != nullptr; }
+
 void ObjectStore::setDamageObserver(std::function<void(const QString &reason)> observer)
 {
     m_state->setDamageObserver(std::move(observer));

@@ -62,6 +62,10 @@
 
 namespace dv {
 
+namespace detail {
+struct GroupTxn;
+}
+
 struct StoreOptions {
     // The size the memory map starts with. It is address space, not disk: the file grows
     // only with the data. Large, because growing waits until every transaction has ended.
@@ -149,6 +153,47 @@ public:
 
 private:
     std::shared_ptr<detail::StoreState> m_state;
+};
+
+// Gathers the write transactions of this thread into one, for a bulk load by the one thread
+// that uses the store meanwhile, as the first download is: each commit writes again every
+// index page its keys fall on, so one commit for many pages of objects writes far less than
+// one each, and the more so the larger the store.
+//
+//     WriteGroup group(store);
+//     for (auto &page : pages) {
+//         files.putMany(page);        // joins the group
+//         if (++written % 8 == 0)
+//             group.commit();
+//     }
+//     group.commit();
+//
+// The writes and reads of the thread join the group's transaction, so they see what it holds;
+// nothing of it is durable, or seen by another thread, before the group commits. It commits
+// or rolls back whole: the first write inside that fails (also one that fills the map, which
+// cannot grow under the group) fails the group, whose later operations and commit raise that
+// failure, and a group that ends without commit() rolls back. It is for data that can be
+// fetched again. Meanwhile other threads' writes, a growth of the map and close() wait for
+// the group to end. The group may stay open while its thread's event loop turns (a
+// coroutine's waits); it must be ended on the thread that made it, outside its transactions.
+class WriteGroup {
+public:
+    // Raises StoreError on a closed store or inside a transaction.
+    explicit WriteGroup(const ObjectStore &store);
+    ~WriteGroup();
+    WriteGroup(const WriteGroup &) = delete;
+    WriteGroup &operator=(const WriteGroup &) = delete;
+
+    // Makes durable what the group holds and goes on with a new group. On failure, also the
+    // failure of a write inside, the group's writes are rolled back, the group ends and
+    // StoreError is raised.
+    void commit();
+    // False once a commit has failed: the thread's writes then commit one by one again.
+    bool isOpen() const;
+
+private:
+    std::shared_ptr<detail::StoreState> m_state;
+    std::unique_ptr<detail::GroupTxn> m_group;
 };
 
 } // namespace dv

@@ -55,12 +55,22 @@ void sequenceKey(quint32 entityId, char *key)
 }
 
 // LMDB's own order of keys (unsigned bytes, then the shorter first), with 8 bytes, the size
-// of every id and value index key, compared as one big-endian number.
+// of every id and value index key, compared as one big-endian number, and 9, the size of an
+// order index key, as its first byte and such a number.
 int compareBytes(const MDB_val *a, const MDB_val *b)
 {
     if (a->mv_size == 8 && b->mv_size == 8) {
         const quint64 x = readBigEndian(a->mv_data);
         const quint64 y = readBigEndian(b->mv_data);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a->mv_size == 9 && b->mv_size == 9) {
+        const auto *p = static_cast<const unsigned char *>(a->mv_data);
+        const auto *q = static_cast<const unsigned char *>(b->mv_data);
+        if (p[0] != q[0])
+            return p[0] < q[0] ? -1 : 1;
+        const quint64 x = readBigEndian(p + 1);
+        const quint64 y = readBigEndian(q + 1);
         return x < y ? -1 : x > y ? 1 : 0;
     }
     const std::size_t common = std::min(a->mv_size, b->mv_size);
@@ -846,7 +856,7 @@ void StoreState::commit(Txn &txn)
     }
 }
 
-void StoreState::ensureRoom()
+void StoreState::ensureRoom(int freeQuarters)
 {
     std::shared_lock lock(m_lifecycle);
     ensureOpen();
@@ -856,7 +866,7 @@ void StoreState::ensureRoom()
     mdb_env_stat(m_env, &stat);
     const qint64 used = (qint64(info.me_last_pgno) + 1) * qint64(stat.ms_psize);
     const qint64 size = qint64(info.me_mapsize);
-    if (used * 4 < size * 3)
+    if ((size - used) * 4 > size * freeQuarters)
         return;
     lock.unlock();
     grow(size);
@@ -883,6 +893,82 @@ void StoreState::grow(qint64 seenSize)
     freeReaders();
     check(mdb_env_set_mapsize(m_env, std::size_t(next)), "grow its map");
     noteMap();
+}
+
+std::unique_ptr<GroupTxn> StoreState::beginGroup()
+{
+    if (currentTxn()) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("a write group cannot begin inside a transaction"));
+    }
+    auto group = std::make_unique<GroupTxn>(*this);
+    openGroupTxn(*group);
+    return group;
+}
+
+void StoreState::openGroupTxn(GroupTxn &group)
+{
+    // A group cannot grow the map under way, as it cannot run again: with half the map free,
+    // it can write as much again as the store holds.
+    ensureRoom(2);
+    std::shared_lock lock(m_lifecycle);
+    MDB_txn *handle = beginWrite(lock);
+    group.txn = std::make_unique<Txn>(*this, handle, true);
+    group.txn->group = &group;
+    group.lock = std::move(lock);
+    t_txns.push_back(group.txn.get());
+}
+
+void StoreState::closeGroupTxn(GroupTxn &group, bool commitIt)
+{
+    if (!group.txn)
+        return;
+    const std::unique_ptr<Txn> txn = std::move(group.txn);
+    t_txns.erase(std::find(t_txns.begin(), t_txns.end(), txn.get()));
+    std::optional<StoreError> failure;
+    bool mapFull = txn->mapFull;
+    if (commitIt) {
+        try {
+            commit(*txn);
+        } catch (const MapFullSignal &) {
+            mapFull = true;
+            failure = StoreError(StoreError::Kind::full,
+                                 QStringLiteral("the writes of a write group did not fit the map and were rolled back"));
+        } catch (const StoreError &error) {
+            failure = error;
+            noteFailure(error);
+        }
+    }
+    if (txn->txn)
+        mdb_txn_abort(txn->txn);
+    const qint64 seenSize = mapSize();
+    group.lock.unlock();
+    // The next group, or the load run again, finds a larger map.
+    if (mapFull)
+        grow(seenSize);
+    if (failure)
+        throw *failure;
+}
+
+void StoreState::commitGroup(GroupTxn &group)
+{
+    if (!group.txn)
+        throw StoreError(StoreError::Kind::invalidArgument, QStringLiteral("the write group has ended"));
+    if (currentTxn() != group.txn.get() || group.txn->groupDepth > 0) {
+        throw StoreError(StoreError::Kind::invalidArgument,
+                         QStringLiteral("a write group cannot commit inside one of its transactions"));
+    }
+    closeGroupTxn(group, true);
+    openGroupTxn(group);
+}
+
+void StoreState::endGroup(GroupTxn &group)
+{
+    try {
+        closeGroupTxn(group, false);
+    } catch (const StoreError &) {
+        // Only the growth that follows a full map can fail here; the group is rolled back.
+    }
 }
 
 void StoreState::setMetaSyncDeferred(bool deferred)

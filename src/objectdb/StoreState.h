@@ -143,6 +143,7 @@ struct MapFullSignal {};
 
 class StoreState;
 struct SharedIdSets;
+struct GroupTxn;
 
 // Transactions hold it shared; growing the map and closing hold it alone. A thread waiting
 // to hold it alone keeps new transactions back, so a steady stream of readers cannot starve
@@ -186,6 +187,11 @@ public:
     // the queries after them (the snapshot does not change under them).
     bool shareIdSets = false;
     std::shared_ptr<SharedIdSets> idSets;
+    // The transaction of a write group (see WriteGroup), which the reads and writes of its
+    // thread join; its first failure fails the whole group.
+    GroupTxn *group = nullptr;
+    // Operations in the group under way: it cannot commit under them.
+    int groupDepth = 0;
     // The cursors of a read transaction that its readers are done with, for the next reader
     // of the same database: a query of many index keys opened one per key. LMDB lets a
     // read-only cursor be closed after its transaction ended, so they go with this object;
@@ -198,6 +204,23 @@ public:
         for (std::size_t i = 0; i < spareCount; ++i)
             mdb_cursor_close(spareCursors[i].second);
     }
+};
+
+struct GroupDepth {
+    explicit GroupDepth(Txn &txn) : txn(txn) { ++txn.groupDepth; }
+    ~GroupDepth() { --txn.groupDepth; }
+    GroupDepth(const GroupDepth &) = delete;
+    GroupDepth &operator=(const GroupDepth &) = delete;
+    Txn &txn;
+};
+
+// A write group's open transaction and the lock it holds meanwhile, so that the map does not
+// change under it. Between its commits it is begun again at once.
+struct GroupTxn {
+    explicit GroupTxn(StoreState &state) : state(state) {}
+    StoreState &state;
+    std::shared_lock<LifecycleLock> lock;
+    std::unique_ptr<Txn> txn;   // none once the group has ended
 };
 
 // Id keys are big-endian, so LMDB's byte order is the numeric order.
@@ -301,6 +324,13 @@ public:
     // The user's explicit transactions.
     void runInTransaction(TxMode mode, const std::function<void()> &work);
 
+    // The write groups of ObjectStore. begin raises StoreError inside a transaction of this
+    // thread; commit makes the group durable and begins it again, or ends it when it fails;
+    // end rolls back what it holds.
+    std::unique_ptr<GroupTxn> beginGroup();
+    void commitGroup(GroupTxn &group);
+    void endGroup(GroupTxn &group);
+
     // Helpers used by the operations.
     std::optional<MDB_val> getRecord(Txn &txn, const EntityInfo &entity, ObjectId id);
     quint64 nextId(Txn &txn, const EntityInfo &entity);
@@ -364,8 +394,15 @@ private:
     void checkInFileAgain(quint64 end);
     void endRead(MDB_txn *txn);
     void commit(Txn &txn);
-    void ensureRoom();
+    // Grows the map when less than the given share of it is free (1/4 by default).
+    void ensureRoom(int freeQuarters = 1);
     void grow(qint64 seenSize);
+    void openGroupTxn(GroupTxn &group);
+    // Commits, or rolls back, the group's transaction and releases its lock.
+    void closeGroupTxn(GroupTxn &group, bool commit);
+    // Runs work in the group's transaction; a failure of work fails the group.
+    template <class F>
+    auto inGroup(Txn &group, F &&work) -> decltype(work(std::declval<Txn &>()));
     void openDatabases(const StoreOptions &options);
     void checkModel(Txn &txn);
     void rebuildIndex(Txn &txn, EntityInfo &entity, IndexInfo &index);
@@ -445,8 +482,12 @@ inline Cursor::~Cursor()
 template <class F>
 auto StoreState::withRead(F &&work) -> decltype(work(std::declval<Txn &>()))
 {
-    if (Txn *current = currentTxn())
+    if (Txn *current = currentTxn()) {
+        if (!current->group)
+            return work(*current);
+        const GroupDepth depth(*current);
         return work(*current);
+    }
     std::shared_lock lock(m_lifecycle);
     MDB_txn *handle = beginRead(lock);
     Txn txn(*this, handle, false);
@@ -468,6 +509,8 @@ template <class F>
 auto StoreState::withWrite(F &&work) -> decltype(work(std::declval<Txn &>()))
 {
     if (Txn *current = currentTxn()) {
+        if (current->group)
+            return inGroup(*current, std::forward<F>(work));
         if (!current->write) {
             throw StoreError(StoreError::Kind::invalidArgument,
                              QStringLiteral("a write cannot run inside a read transaction"));
@@ -514,6 +557,33 @@ auto StoreState::withWrite(F &&work) -> decltype(work(std::declval<Txn &>()))
                 mdb_txn_abort(txn.txn);
             throw;
         }
+    }
+}
+
+template <class F>
+auto StoreState::inGroup(Txn &group, F &&work) -> decltype(work(std::declval<Txn &>()))
+{
+    if (group.failure)
+        throw *group.failure;
+    const GroupDepth depth(group);
+    // What failed has written part of its changes into the group, which only rolls back whole.
+    try {
+        return work(group);
+    } catch (const MapFullSignal &) {
+        group.failure = StoreError(StoreError::Kind::full,
+                                   QStringLiteral("the map filled inside a write group, which is rolled back"));
+        throw *group.failure;
+    } catch (const StoreError &error) {
+        if (!group.failure)
+            group.failure = error;
+        noteFailure(error);
+        throw;
+    } catch (...) {
+        if (!group.failure) {
+            group.failure = StoreError(StoreError::Kind::invalidArgument,
+                                       QStringLiteral("a write inside the write group failed, so the group is rolled back"));
+        }
+        throw;
     }
 }
 

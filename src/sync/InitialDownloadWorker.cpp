@@ -53,10 +53,11 @@ QCoro::Task<QString> download(QString baseUrl, std::function<void(const QString 
     std::optional<QString> failure;
     try {
         hub.open(/*checkSchemaVersion=*/false);
-        // A commit per page: each waits for its pages to reach the disk, not for the meta
-        // page as well. A system crash may undo the last pages, which are downloaded again
-        // as the account is not marked synced; the store, drafts and all, stays whole, and
-        // the close below flushes everything before the main thread reopens the store.
+        // A commit per group of pages: each waits for its pages to reach the disk, not for
+        // the meta page as well. A system crash may undo the last groups, which are
+        // downloaded again as the account is not marked synced; the store, drafts and all,
+        // stays whole, and the close below flushes everything before the main thread
+        // reopens the store.
         hub.store().setMetaSyncDeferred(true);
         // Nothing to tell the user from here: the step's text is the one report, and there is
         // no realtime channel in this thread ("initial/" paths pass without one).

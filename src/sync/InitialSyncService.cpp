@@ -4,8 +4,10 @@
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
+#include "store/LocalStore.h"
 #include "sync/SessionTokens.h"
 
+#include "objectdb/ObjectStore.h"
 #include "objectdb/StoreError.h"
 
 #include <boost/json/monotonic_resource.hpp>
@@ -74,12 +76,28 @@ double InitialSyncService::progressOf(qint64 sum, qint64 total)
 
 QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progress)
 {
+    std::optional<WriteGroup> group;
+    const auto keepWritten = [&group] {
+        if (group && group->isOpen()) {
+            try {
+                group->commit();
+            } catch (const StoreError &error) {
+                qWarning().noquote() << "first download: the pages before the failure could not be kept:" << error.message();
+            }
+        }
+        group.reset();
+    };
     try {
         clearLocalData();
         const auto counted = co_await countItems();
         if (!counted)
             co_return kPageFailedText.toString();
         const qint64 total = counted->total;
+        // The pages go into the store in groups: each commit writes again every index page its
+        // keys fall on, which for a commit per page grows with the store as well as with the
+        // page. A failure rolls back its group; an interrupted download starts again from
+        // nothing, so no one misses the pages of a group that never committed.
+        group.emplace(m_hub.store());
         progress(0.0);
 
         // mapped: called with the page's count once the page has mapped whole, before it is
@@ -140,6 +158,7 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
         std::optional<Request> ahead;
 
         qint64 sum = 0;
+        int pagesInGroup = 0;
         std::optional<qint64> lastActivityTime;
         for (std::size_t s = 0; s < stepCount; ++s) {
             const Step &step = steps[s];
@@ -151,11 +170,15 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
                     request.emplace(ask(s, n));
                 ahead.reset();
                 const std::optional<Envelope> answer = co_await request->answer;
-                if (!answer)
+                if (!answer) {
+                    keepWritten();
                     co_return kPageFailedText.toString();
+                }
                 // The server marks a refused page with "ok" and its reason.
-                if (answer->contains("ok"))
+                if (answer->contains("ok")) {
+                    keepWritten();
                     co_return jsonStringOrNull(*answer, "error").value_or(QString());
+                }
                 // With the page's count the next request is known before the page is stored.
                 // It may be told twice, when the transaction runs again.
                 const PageMapped askNext = [&](qint64 count) {
@@ -173,23 +196,34 @@ QCoro::Task<std::optional<QString>> InitialSyncService::run(ProgressSink progres
                     qDebug().noquote() << QStringLiteral("FINALTIMESTAMP++++++++") << lastActivityTime.value_or(0);
                 }
                 sum += count;
+                // A step's end commits too: a failure later keeps the steps before it.
+                const bool stepEnds = count < kPageSize;
+                if (stepEnds || ++pagesInGroup == kPagesPerCommit) {
+                    group->commit();
+                    pagesInGroup = 0;
+                }
                 progress(progressOf(sum, total));
-                if (count < kPageSize)
+                if (stepEnds)
                     break;
             }
         }
         // The start's time, not the end's: a change made elsewhere while the pages came
         // must still be newer than the sync time, or the next sync would skip it.
         m_writer.finish(counted->timestamp.value_or(lastActivityTime.value_or(0)));
+        group->commit();
+        group.reset();
         co_return std::nullopt;
     } catch (const JsonTypeError &error) {
         qWarning().noquote() << "first download: a record could not be read:" << error.what();
+        keepWritten();
         co_return kBadRecordText.toString();
     } catch (const StoreError &error) {
         qWarning().noquote() << "first download: the store failed:" << error.message();
+        keepWritten();
         co_return kStoreFailedText.toString();
     } catch (const std::exception &error) {
         qWarning().noquote() << "first download failed:" << error.what();
+        keepWritten();
         co_return kStoreFailedText.toString();
     }
 }

@@ -24,6 +24,9 @@ class InitialSyncService {
 public:
     // The number of records of a full page: a page with fewer ends its step.
     static constexpr qint64 kPageSize = 500;
+    // The most pages written between two commits of the store: more would write less again
+    // (2.2 times the store's size at 100 000 files with 16, 3.3 with 8) but hold more memory.
+    static constexpr int kPagesPerCommit = 16;
     // When the client gives no answer for a page: it has shown nothing itself.
     static constexpr QStringView kPageFailedText = u"دریافت اطلاعات از سرور ناموفق بود. دوباره تلاش کنید.";
     static constexpr QStringView kBadRecordText = u"اطلاعات دریافتی از سرور معتبر نیست.";

@@ -22,6 +22,7 @@
 #include <QtCore/QDir>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
+#include <QtWidgets/QVBoxLayout>
 
 #include <boost/json/parse.hpp>
 
@@ -79,6 +80,21 @@ protected:
         users().save(user);
         return user;
     }
+    // The manager as the account being used, signed in with tokens the server knows.
+    User signedInManager()
+    {
+        User owner;
+        owner.serverId = QStringLiteral("m1");
+        owner.mobile = QString::fromUtf8(kManager);
+        owner.userType = UserType::user;
+        owner.loggedIn = true;
+        owner.current = true;
+        owner.accessToken = QStringLiteral("at-m1");
+        owner.refreshToken = QStringLiteral("rt-m1");
+        users().save(owner);
+        EXPECT_TRUE(server.seed(boost::json::parse(R"({"tokens": {"at-m1": "m1"}, "refreshTokens": {"rt-m1": "m1"}})")));
+        return owner;
+    }
     // The access token the server issued last, and to whom.
     QString holderOfToken(const QString &token)
     {
@@ -121,6 +137,20 @@ protected:
     {
         const auto replies = session->client().network().findChildren<QNetworkReply *>();
         return std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); });
+    }
+    // The chooser's title, tile list and buttons, as laid out: what its figure is for.
+    int chooserContentHeight()
+    {
+        QApplication::processEvents();
+        QVBoxLayout *column = view().chooserPanel()->content();
+        column->activate();
+        int height = 0;
+        for (int i = 0; i < column->count(); ++i) {
+            const QWidget *widget = column->itemAt(i)->widget();
+            if (widget && !widget->isHidden())
+                height += widget->height();
+        }
+        return height;
     }
     // Lets every panel finish sliding.
     void settlePanels() { clock.advance(400); }

@@ -102,7 +102,7 @@ TEST_F(LoginTest, TheChooserOffersTheAccountAndTheMemberships)
         for (const auto *tile : view().tiles())
             firstLines << tile->lines().value(0);
         EXPECT_EQ(firstLines, c.firstLines);
-        EXPECT_EQ(view().chooserPanel()->height(), chooserHeight(int(state().agentLinks->size()), false));
+        EXPECT_EQ(chooserContentHeight(), chooserHeight(int(state().agentLinks->size()), false));
         page.reset();
     }
 }
@@ -240,21 +240,12 @@ TEST_F(LoginChoiceTest, AddingAnAccountListsEachSignedInNumberOnceAndSignsInWith
 {
     auto &users = *ServiceLocator::get<UserRepository>(session->store());
     // Two signed-in rows of the manager's number (the owner and an old agent row) and the agent.
-    User owner;
-    owner.serverId = QStringLiteral("m1");
-    owner.mobile = QString::fromUtf8(kManager);
-    owner.userType = UserType::user;
-    owner.loggedIn = true;
-    owner.current = true;
-    owner.accessToken = QStringLiteral("at-m1");
-    owner.refreshToken = QStringLiteral("rt-m1");
-    users.save(owner);
+    const User owner = signedInManager();
     User twin = owner;
     twin.id = 0;
     twin.serverId = QStringLiteral("m1-old");
     twin.current = false;
     users.save(twin);
-    ASSERT_TRUE(server.seed(json::parse(R"({"tokens": {"at-m1": "m1"}, "refreshTokens": {"rt-m1": "m1"}})")));
 
     open(true);
     clock.advance(LoginBloc::kPanelWaitMs);

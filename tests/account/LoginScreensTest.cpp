@@ -139,6 +139,25 @@ TEST_F(LoginTest, TheTermsLinkOpensTheSitesTermsPage)
     UrlOpener::setLauncher({});
 }
 
+TEST_F(LoginTest, WhenAddingAnAccountTheChooserStillShowsItsTileWhole)
+{
+    // The manager is signed in: adding an account offers his own, with the back button.
+    signedInManager();
+    open(true);
+    clock.advance(LoginBloc::kPanelWaitMs);
+    ASSERT_TRUE(until([&] { return state().chooserVisible && !state().loading && !view().tiles().empty(); }));
+    settlePanels();
+    EXPECT_EQ(chooserContentHeight(), chooserHeight(0, true));
+    const QWidget *panel = view().chooserPanel();
+    const QRect seen = panel->rect().adjusted(0, 0, 0, -StepPanel::kShownDrop);
+    const AccountTile *tile = view().tiles().front();
+    const auto *list = tile->parentWidget()->parentWidget();
+    EXPECT_GE(list->height(), AccountTile::kHeight) << "the list holds the tile without scrolling";
+    EXPECT_TRUE(seen.contains(QRect(tile->mapTo(panel, QPoint(0, 0)), tile->size())));
+    for (const QWidget *button : {static_cast<QWidget *>(view().newAccountButton()), static_cast<QWidget *>(view().chooserBackButton())})
+        EXPECT_TRUE(seen.contains(QRect(button->mapTo(panel, QPoint(0, 0)), button->size())));
+}
+
 TEST(ChooserHeight, GrowsWithTheMembershipsUpToItsCap)
 {
     struct Case {

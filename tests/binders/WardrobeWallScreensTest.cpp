@@ -12,6 +12,7 @@
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/ModalRoute.h"
 #include "common/dialogs/Routes.h"
+#include "common/frames/PageScaffold.h"
 #include "common/routing/DependencyScope.h"
 #include "home/HomeWallItem.h"
 #include "home/MainPageBloc.h"
@@ -153,6 +154,35 @@ TEST_F(WardrobeWallScreensTest, AnEntryClosesTheMenuBeforeItsSheetOpens)
     ModalRoute *sheet = ModalRoute::topmost(wall->window());
     ASSERT_NE(sheet, nullptr);
     sheet->close();
+}
+
+TEST_F(WardrobeWallScreensTest, ThePickersCardsRestAboveTheTaskbar)
+{
+    std::vector<Wallpapers> list{Wallpapers{.id = 1, .name = u"brick"_s, .type = 1},
+                                 Wallpapers{.id = 2, .name = u"dots"_s, .type = 2}};
+    // With the taskbar (multi-window) its band stays free; without, the cards reach the bottom.
+    for (const bool taskbar : {true, false}) {
+        SCOPED_TRACE(taskbar);
+        AppGlobals::setMultiWindowMode(taskbar);
+        openWall();
+        const QPointer<SheetRoute> route = WallpaperPicker::open(wall.get(), list, 1, 3, {}, {});
+        auto *picker = qobject_cast<WallpaperPicker *>(route->content());
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            return route->progress() == 1 && std::all_of(picker->cards().begin(), picker->cards().end(),
+                                                         [](const WallpaperCard *card) { return card->slide() == 0; });
+        }));
+        const int free = taskbar ? PageScaffold::kTabBarRoom : 0;
+        for (const WallpaperCard *card : picker->cards()) {
+            const int bottom = card->mapTo(host.get(), QPoint(0, card->height())).y();
+            EXPECT_EQ(bottom, host->height() - free);
+        }
+        route->close();
+        ASSERT_TRUE(waitFor([&] { return route.isNull(); }));
+        wall.reset();
+        bloc.reset();
+    }
+    AppGlobals::setMultiWindowMode(true);
 }
 
 TEST_F(WardrobeWallScreensTest, ThePickerOverTheWallInBothThemes)

@@ -2,12 +2,15 @@
 
 #include "common/icons/AppIcon.h"
 #include "common/text/AppText.h"
+#include "common/text/LinkifiedText.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFontInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dv {
 namespace {
@@ -120,6 +123,77 @@ TEST_F(AppTextTest, FitTextPicksTheLargestSizeThatFits)
     bigger.size = size + 1;
     AppText probe(QStringLiteral("۱۲۳٬۴۵۶"), bigger);
     EXPECT_GT(probe.sizeHint().width() - 1, 60);
+}
+
+// Measures kept between calls must answer as a text measured for the first time does,
+// after every change that moves its lines.
+TEST_F(AppTextTest, KeptLayoutsFollowEveryChangeOfTheText)
+{
+    const QString long_ = QStringLiteral("متن بلندی که در چند خط شکسته می شود و از جای خود بیرون نمی زند و خوانا می ماند");
+    const QString short_ = QStringLiteral("کوتاه");
+    struct Case {
+        const char *name;
+        std::function<void(AppText &)> change;
+        QString text;
+        double size;
+        bool fit;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {"new text", [&](AppText &t) { t.setText(short_); }, short_, 18, false, Qt::RightToLeft},
+        {"new size", [](AppText &t) { t.setSize(26); }, long_, 26, false, Qt::RightToLeft},
+        {"shrinking", [](AppText &t) { t.setShrinkToFit(true); }, long_, 18, true, Qt::RightToLeft},
+        {"direction", [](AppText &t) { t.setLayoutDirection(Qt::LeftToRight); }, long_, 18, false, Qt::LeftToRight},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTextOptions two;
+        two.maxLines = 2;
+        two.overflow = TextOverflow::ellipsis;
+        AppText measured(long_, two);
+        measured.setLayoutDirection(Qt::RightToLeft);
+        for (int width : {90, 200, 1000})
+            (void)measured.heightForWidth(width);
+        measured.resize(90, 60);
+        (void)measured.isElided();
+        c.change(measured);
+
+        two.size = c.size;
+        AppText fresh(c.text, two);
+        fresh.setLayoutDirection(c.direction);
+        fresh.setShrinkToFit(c.fit);
+        fresh.resize(90, 60);
+        for (int width : {90, 200, 1000})
+            EXPECT_EQ(measured.heightForWidth(width), fresh.heightForWidth(width)) << width;
+        EXPECT_EQ(measured.lineCount(), fresh.lineCount());
+        EXPECT_EQ(measured.isElided(), fresh.isElided());
+        EXPECT_EQ(measured.shownSize(), fresh.shownSize());
+    }
+}
+
+// A linked text keeps its runs between widths: one cut at a narrow width is whole again
+// at a wide one, and every width measures as on a new text.
+TEST_F(AppTextTest, LinkedTextMeasuresEachWidthAsANewOne)
+{
+    const QString text = QStringLiteral("برای دیدن فایل به https://example.com/a/b سر بزنید یا با 09121234567 تماس بگیرید و "
+                                        "پیام بگذارید تا در اولین فرصت پاسخ دهیم");
+    const int widths[] = {1 << 20, 120, 60, 400, 120, 2000, 60};
+    LinkifiedText kept(PaletteSlot::text, 3, text, 16);
+    const int natural = kept.naturalWidth();
+    for (int width : widths) {
+        SCOPED_TRACE(width);
+        LinkifiedText fresh(PaletteSlot::text, 3, text, 16);
+        EXPECT_EQ(kept.heightForWidth(width), fresh.heightForWidth(width));
+        kept.resize(width, kept.heightForWidth(width));
+        fresh.resize(width, fresh.heightForWidth(width));
+        EXPECT_EQ(kept.lineCount(), fresh.lineCount());
+        EXPECT_EQ(kept.isElided(), fresh.isElided());
+        EXPECT_EQ(kept.naturalWidth(), natural);
+    }
+    kept.resize(2000, 100);
+    EXPECT_FALSE(kept.isElided());
+    EXPECT_EQ(kept.linkAt(QPoint(-1, -1)), QString());
+    EXPECT_EQ(kept.links(), (QStringList{QStringLiteral("https://example.com/a/b"), QStringLiteral("09121234567")}));
 }
 
 TEST(AppIcon, NamesMapToTheFontsCodePoints)

@@ -16,6 +16,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
@@ -23,6 +24,9 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -104,12 +108,33 @@ TEST_F(DialogsTest, CheckListSearchFromEightEntries)
 
 TEST_F(DialogsTest, CheckListHeightFollowsEntriesAndWindow)
 {
-    auto *many = CheckListDialog::show(checkList(20), &window);
-    settle(many);
-    EXPECT_EQ(many->body()->findChild<QScrollArea *>()->height(), 420);
-    auto *few = CheckListDialog::show(checkList(3), &window);
-    settle(few);
-    EXPECT_EQ(few->body()->findChild<QScrollArea *>()->height(), 235);
+    // The whole body counts, the submit button and its 5 of space around included.
+    struct Case {
+        int entries;
+        int windowHeight;
+        int body;
+    };
+    const Case cases[] = {
+        {3, 700, 235},
+        {5, 700, 345},
+        {20, 700, 420},
+        {20, 800, 480},
+        {3, 300, 180},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " in " + std::to_string(c.windowHeight));
+        window.resize(900, c.windowHeight);
+        auto *shown = CheckListDialog::show(checkList(c.entries), &window);
+        settle(shown);
+        QWidget *body = shown->body();
+        const auto *list = body->findChild<QScrollArea *>();
+        const auto *submit = buttonNamed(body, QStringLiteral("ثبت"));
+        ASSERT_NE(submit, nullptr);
+        EXPECT_EQ(list->height() + submit->height(), c.body);
+        EXPECT_EQ(submit->height(), 65);
+        EXPECT_LE(body->sizeHint().height(), c.body);
+        delete shown;
+    }
 }
 
 TEST_F(DialogsTest, SelectAllTicksOnlyWhatTheSearchShows)
@@ -198,6 +223,21 @@ TEST_F(DialogsTest, SearchableListSearchFromNineEntries)
     auto *bare = SearchableListDialog::show(noHeader, &window);
     EXPECT_EQ(bare->header(), nullptr);
     EXPECT_EQ(bare->divider(), nullptr);
+}
+
+TEST_F(DialogsTest, SearchableListHeightFollowsEntriesAndScreen)
+{
+    // The cap is the screen's, whatever the window's height.
+    const int screen = window.screen()->size().height();
+    window.resize(900, screen / 2);
+    const std::pair<int, int> cases[] = {{3, 165}, {20, int(0.6 * screen)}};
+    for (const auto &[count, height] : cases) {
+        SCOPED_TRACE(count);
+        auto *shown = SearchableListDialog::show(cities(count), &window);
+        settle(shown);
+        EXPECT_EQ(shown->body()->findChild<QScrollArea *>()->height(), height);
+        delete shown;
+    }
 }
 
 TEST_F(DialogsTest, SearchableListAnswersValueOrPosition)
@@ -637,6 +677,48 @@ TEST(FileDialogTest, TheOpenDialogsTextsFitWithoutMnemonicsOrIcons)
             }
         }
     }
+}
+
+TEST(QtDialogMnemonics, TheirMarksGoAndAnAmpersandStays)
+{
+    const std::pair<const char *, const char *> texts[] = {
+        {"ویژگی‌&ها", "ویژگی‌ها"}, {"&Print", "Print"}, {"R&&D", "R&D"}, {"no mark", "no mark"}, {"end&", "end"},
+    };
+    for (const auto &[marked, plain] : texts)
+        EXPECT_EQ(withoutMnemonics(QString::fromUtf8(marked)), QString::fromUtf8(plain)) << marked;
+}
+
+TEST(QtDialogMnemonics, ButtonsBoxesTabsAndFieldLabelsLoseThemAlsoInTheDialogsOpenedLater)
+{
+    using namespace Qt::Literals::StringLiterals;
+    QWidget parent;
+    auto *dialog = new QDialog(&parent);
+    auto *column = new QVBoxLayout(dialog);
+    auto *properties = new QPushButton(u"ویژگی‌&ها"_s);
+    auto *field = new QLineEdit;
+    auto *named = new QLabel(u"&نام:"_s);
+    named->setBuddy(field);
+    auto *plain = new QLabel(u"R&D"_s);
+    auto *copies = new QGroupBox(u"&نسخه ها"_s);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(new QWidget, u"&عمومی"_s);
+    for (QWidget *w : {static_cast<QWidget *>(properties), static_cast<QWidget *>(named), static_cast<QWidget *>(field),
+                       static_cast<QWidget *>(plain), static_cast<QWidget *>(copies), static_cast<QWidget *>(tabs)})
+        column->addWidget(w);
+    dropDialogMnemonics(dialog);
+    EXPECT_EQ(properties->text(), u"ویژگی‌ها"_s);
+    EXPECT_EQ(named->text(), u"نام:"_s);
+    EXPECT_EQ(plain->text(), u"R&D"_s) << "a label that names no field shows its ampersand";
+    EXPECT_EQ(copies->title(), u"نسخه ها"_s);
+    EXPECT_EQ(tabs->tabText(0), u"عمومی"_s);
+    // A text set afterwards, and a dialog of its own opened from it, lose theirs as they show.
+    properties->setText(u"&چاپ"_s);
+    dialog->show();
+    EXPECT_EQ(properties->text(), u"چاپ"_s);
+    auto *more = new QDialog(dialog);
+    auto *ok = new QPushButton(u"&تایید"_s, more);
+    more->show();
+    EXPECT_EQ(ok->text(), u"تایید"_s);
 }
 
 } // namespace

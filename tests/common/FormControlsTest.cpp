@@ -67,6 +67,32 @@ TEST_F(FormControlsTest, TextFieldBorderForFocusAndError)
     EXPECT_EQ(field->borderColor(), QColor(0xF4, 0x43, 0x36));
 }
 
+// The field's margins belong to it: a click there types into its editor, and the editor
+// is still reached by Tab.
+TEST_F(FormControlsTest, AClickOnATextFieldsMarginTypesIntoIt)
+{
+    for (const int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        QWidget window;
+        window.resize(400, 300);
+        auto *other = new QLineEdit(&window);
+        AppTextField::Options options;
+        options.maxLines = lines;
+        auto *field = new AppTextField(options, &window);
+        field->setGeometry(0, 60, 300, field->sizeHint().height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, kFocusPatience));
+        ASSERT_EQ(field->childAt(QPoint(4, 3)), nullptr) << "the point is on the margin";
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, 3));
+        EXPECT_TRUE(field->editor()->hasFocus());
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Tab);
+        EXPECT_TRUE(field->editor()->hasFocus());
+    }
+}
+
 TEST_F(FormControlsTest, ThousandsFieldGroupsWhileTyping)
 {
     QStringList changes;

@@ -9,6 +9,8 @@
 #include "common/media/ZoomableImage.h"
 #include "common/text/AppText.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPointingDevice>
 #include <QtTest/QTest>
 
@@ -145,6 +147,29 @@ TEST(AppSearchField, ClearButtonFollowsTheTextAndClearingReportsToBoth)
     EXPECT_EQ(changed, (QStringList{QStringLiteral("t"), QString()}));
     EXPECT_EQ(submitted, (QStringList{QStringLiteral("t"), QString()}));
     EXPECT_TRUE(field.controller()->text().isEmpty());
+}
+
+TEST(AppSearchField, EveryEditReachesTheControllerBeforeItIsReported)
+{
+    // What a listener reads from the controller on changed() is what the field shows,
+    // for keys typed and for a paste alike.
+    AppSearchField field({});
+    QStringList reported;
+    QStringList read;
+    QObject::connect(&field, &AppSearchField::changed, [&](const QString &t) {
+        reported.append(t);
+        read.append(field.controller()->text());
+    });
+    field.show();
+    QTest::keyClicks(&field, QStringLiteral("1006"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ونک"));
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    const QStringList expected{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+                               QStringLiteral("1006"), QStringLiteral("ونک"), QStringLiteral("ون")};
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(read, expected);
 }
 
 TEST(AppSearchField, KeepsItsControllerAcrossUpdates)

@@ -4,12 +4,14 @@
 #include "common/controls/ExportPanel.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
-#include "widgets/outputs/VcfExporter.h"
+#include "services/outputs/VcfExporter.h"
+#include "widgets/outputs/VcfExportDialog.h"
 #include "platform/FolderReveal.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FormCardRepository.h"
 #include "store/entities/FormToggle.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -70,8 +72,11 @@ protected:
             if (state.status() != VcfExporter::running)
                 ended = true;
         });
+        pagesBeforeTheLoopRan = exporter.pagesRead().size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, kPatience));
     }
+    // Pages read before the export first let the interface run.
+    std::size_t pagesBeforeTheLoopRan = 0;
     QString expectedPath() const { return documents.path() + u"/dravonel/contacts_1403-07-05_9_7.vcf"_s; }
     static QString read(const QString &path)
     {
@@ -195,6 +200,8 @@ TEST_F(VcfExporterTest, PagesOfAHundred)
         VcfExporter exporter(hub());
         runExport(exporter);
         EXPECT_EQ(exporter.pagesRead(), c.pages);
+        // A page's read orders the whole book: it waits for a slice of its own.
+        EXPECT_EQ(pagesBeforeTheLoopRan, 0u);
         EXPECT_EQ(exporter.status(), VcfExporter::done);
         EXPECT_EQ(read(expectedPath()).count(u"END:VCARD\r\n"_s), c.contacts) << "the second export replaces the first";
     }
@@ -276,7 +283,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
     });
     for (const bool dark : {false, true}) {
         useAppearance(dark);
-        AppDialog *dialog = VcfExporter::openFor(hub(), &window);
+        AppDialog *dialog = VcfExportDialog::openFor(hub(), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         EXPECT_EQ(dialog->options().title, u8("خروجی vcf از دفترچه تلفن دراونل"));
         auto *panel = qobject_cast<ExportPanel *>(dialog->body());
@@ -286,6 +293,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         exporter->setClock([] { return QDateTime(QDate(2024, 9, 26), QTime(9, 7)); });
         ASSERT_EQ(panel->buttons().size(), 1);
         EXPECT_EQ(panel->buttons()[0]->labelText()->text(), u8("شروع عملیات"));
+        EXPECT_FALSE(panel->folderText()->isVisible());
         saveScreen(&window, u"vcf_ready"_s);
         // The bar as it stands one card in eight, and with nothing to count.
         panel->showRunning(15, 120);
@@ -301,7 +309,7 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         clock.advance(ExportProgressBar::kAnimationMs + 20);
         panel->showReady({});
         delete dialog;
-        dialog = VcfExporter::openFor(hub(), &window);
+        dialog = VcfExportDialog::openFor(hub(), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         panel = qobject_cast<ExportPanel *>(dialog->body());
         exporter = panel->findChild<VcfExporter *>(u"vcfExporter"_s);
@@ -313,6 +321,11 @@ TEST_F(VcfExporterTest, TheDialogAtEachStatus)
         ASSERT_EQ(panel->buttons().size(), 1);
         EXPECT_EQ(panel->buttons()[0]->labelText()->text(), u8("خُب!"));
         EXPECT_EQ(panel->progressBar()->text(), u"100 %"_s);
+        // The dialog says where the file went.
+        EXPECT_TRUE(panel->folderText()->isVisible());
+        EXPECT_EQ(panel->folderText()->text(), u8("فایل در این پوشه ذخیره شد:\n") + QChar(0x2066)
+                                                   + QDir::toNativeSeparators(documents.path() + u"/dravonel"_s)
+                                                   + QChar(0x2069));
         saveScreen(&window, u"vcf_done"_s);
         QTest::mouseClick(panel->buttons()[0], Qt::LeftButton);
         ASSERT_FALSE(revealed.empty());

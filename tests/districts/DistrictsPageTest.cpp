@@ -1,7 +1,5 @@
-#include "FilePartsFixture.h"
-#include "LocalServer.h"
 #include "QtPrinters.h"
-#include "TestHelpers.h"
+#include "RecordPageFixture.h"
 
 #include "common/controls/ActionReveal.h"
 #include "common/controls/AppSearchField.h"
@@ -34,37 +32,22 @@ namespace json = boost::json;
 
 namespace {
 
-// The agency's owner (tok-1, this device) and its agent (tok-2, another device), with
-// five districts on the server and in the store.
-constexpr const char *kSeed = R"({
- "accounts":[{"_id":"u-aftab","mobile":"0912","access_token":"tok-1","refresh_token":"ref-1"},
-             {"_id":"a-reza","mobile":"0913","parent_ref":"u-aftab","access_token":"tok-2","refresh_token":"ref-2"}],
- "data":{"district":[{"_id":"d-1","title":"ونک","user_ref":"u-aftab"},
-                     {"_id":"d-2","title":"تجریش","user_ref":"u-aftab"},
-                     {"_id":"d-3","title":"فاز 12","user_ref":"u-aftab"},
-                     {"_id":"d-4","title":"Niavaran","user_ref":"u-aftab"},
-                     {"_id":"d-5","title":"ونک شمالی","user_ref":"u-aftab"}]}
+// Five districts on the server and in the store.
+constexpr const char *kRecords = R"({
+ "district":[{"_id":"d-1","title":"ونک","user_ref":"u-aftab"},
+             {"_id":"d-2","title":"تجریش","user_ref":"u-aftab"},
+             {"_id":"d-3","title":"فاز 12","user_ref":"u-aftab"},
+             {"_id":"d-4","title":"Niavaran","user_ref":"u-aftab"},
+             {"_id":"d-5","title":"ونک شمالی","user_ref":"u-aftab"}]
 })";
 
-class RealtimeJoined : public RealtimeChannel {
-public:
-    bool isJoined() const override { return true; }
-};
-
-class DistrictsPageTest : public FilePartsTest {
+class DistrictsPageTest : public RecordPageTest {
 protected:
     void SetUp() override
     {
-        FilePartsTest::SetUp();
-        TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
-        QString error;
-        ASSERT_TRUE(server.start(false, &error)) << error.toStdString();
-        ASSERT_TRUE(server.seed(json::parse(kSeed)));
-        owner.accessToken = text("tok-1");
-        owner.refreshToken = text("ref-1");
-        signIn(owner);
-        const json::value seed = json::parse(kSeed);
-        for (const json::value &record : seed.at("data").at("district").as_array())
+        ASSERT_NO_FATAL_FAILURE(setUpServer(kRecords));
+        const json::value records = json::parse(kRecords);
+        for (const json::value &record : records.at("district").as_array())
             repo<DistrictRepository>()->saveDistrictFromJson(record.as_object());
         // ونک: one live file and one in the bin; تجریش: one in the bin only; a draft in فاز 12.
         for (const auto &[district, deleted, draft] : std::vector<std::tuple<const char *, bool, bool>>{
@@ -77,19 +60,11 @@ protected:
                 file.draft = draft;
             });
         }
-        session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
-                                               server.baseUrl());
-        session->onMessage = [this](const QString &message) { messages.append(message); };
     }
     void TearDown() override
     {
         delete page;
-        if (RealtimeSocketService *socket = realtime.socketService())
-            socket->closeSocket();
-        session.reset();
-        server.stop();
-        TokenProtection::uninstall();
-        FilePartsTest::TearDown();
+        RecordPageTest::TearDown();
     }
 
     DistrictsPage *open(int width = 900)
@@ -105,24 +80,6 @@ protected:
             QObject::connect(page->bloc(), &BlocBase::changed, page, [this] { ++published; });
         return page;
     }
-    void joinRealtime()
-    {
-        device.deviceId = text("dev-1");
-        realtime.start(QUrl(server.baseUrl()), hub(), device,
-                       RealtimeSocketService::Callbacks{[] {}, [] {}, [] {},
-                                                        []() -> QCoro::Task<bool> { co_return false; }});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return realtime.isJoined(); }, kPatience)) << server.output().toStdString();
-    }
-    // The agent's device changes the districts on the server; true once the page heard it.
-    bool otherDevice(const QByteArray &method, const QString &path, const char *body, const std::function<bool()> &heard)
-    {
-        const json::value data = json::parse(body);
-        const auto answer = server.send(method, u"v1/"_s + path, &data, {{"Authorization", "Bearer tok-2"}});
-        if (answer.status != 200)
-            return false;
-        return QTest::qWaitFor(heard, kPatience);
-    }
-
     const DistrictsState &state() { return page->bloc()->state(); }
     static QStringList titles(const std::vector<District> &list)
     {
@@ -133,44 +90,12 @@ protected:
     }
     QStringList shownTitles() { return titles(state().shownDistricts); }
     QStringList allTitles() { return titles(state().allDistricts); }
-    // The requests with that method, as "path body".
-    QStringList sent(const std::string &method)
-    {
-        QStringList out;
-        for (const json::value &entry : server.requests()) {
-            const json::object &request = entry.as_object();
-            if (request.at("method").as_string() != method)
-                continue;
-            const json::value *body = request.if_contains("body");
-            out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
-                                              (body ? json::serialize(*body) : std::string())));
-        }
-        return out;
-    }
-    bool idle(const std::function<bool()> &done) { return QTest::qWaitFor(done, kPatience); }
     // Types the search as the user does: cleared, then a character at a time.
     void search(const QString &text)
     {
         page->searchField()->clearText();
         typeInto(page->searchField(), text);
         clock.advance(50);
-    }
-    // The title dialog on top, with the text typed and "ثبت" pressed.
-    void submitTitle(const QString &title)
-    {
-        auto *dialog = qobject_cast<AppDialog *>(topRoute());
-        ASSERT_TRUE(dialog);
-        settle(dialog);
-        auto *field = dialog->findChild<AppTextField *>();
-        ASSERT_TRUE(field);
-        field->setText(title);
-        AppButton *submit = nullptr;
-        for (AppButton *button : dialog->findChildren<AppButton *>())
-            if (button->labelText()->text() == u"ثبت")
-                submit = button;
-        ASSERT_TRUE(submit);
-        submit->click();
-        clock.advance(400);
     }
     DistrictRow *row(int index) { return page->list()->rows().value(index); }
     DistrictRow *rowOf(const char *title)
@@ -180,8 +105,6 @@ protected:
                 return r;
         return nullptr;
     }
-    // Runs the turns in which the rows count their files.
-    void countRows() { clock.advance(100); }
     // Confirms the sheet on top with its first button, or cancels with its second.
     void answerSheet(bool yes)
     {
@@ -193,16 +116,7 @@ protected:
     }
     qint64 localId(const char *serverId) { return repo<DistrictRepository>()->findByServerId(text(serverId))->id; }
 
-    LocalServer server;
-    RealtimeJoined channel;
-    std::unique_ptr<ApiSession> session;
-    PageEventRegistry bus;
-    RealtimeService realtime{bus};
-    DeviceRecord device;
     QPointer<DistrictsPage> page;
-    QStringList messages;
-    QStringList toasts;
-    std::vector<RouteArguments> opened;
     int published = 0;
 };
 

@@ -4,7 +4,11 @@
 #include "common/controls/Buttons.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
+#include "common/desktop/DesktopTab.h"
+#include "common/desktop/DesktopTabsController.h"
 #include "common/pickers/DatePickerSheet.h"
+#include "common/routing/DependencyScope.h"
+#include "common/routing/DesktopTabScope.h"
 #include "common/routing/PageNavigator.h"
 #include "common/routing/RouteArguments.h"
 #include "files/details/FileDetailsPage.h"
@@ -48,7 +52,19 @@ public:
     {
         locations.append(location);
         page = takePendingRouteResult();
+        // As the app's navigator does, the pushed page covers the pages under it.
+        std::vector<QPointer<QWidget>> under;
+        if (covers) {
+            for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible()) {
+                    under.emplace_back(child);
+                    child->hide();
+                }
+        }
         co_await qCoro(this, &PagerNavigator::closed);
+        for (const QPointer<QWidget> &child : under)
+            if (child)
+                child->show();
         co_return QVariant();
     }
     bool canGoBack() const override { return true; }
@@ -70,6 +86,7 @@ public:
     QStringList locations;
     QVariantList pops;
     std::optional<PendingRouteResult> page;
+    bool covers = false;
 Q_SIGNALS:
     void closed();
 };
@@ -420,6 +437,71 @@ TEST_F(FileDetailsPageTest, NotesRelatedFilesAndPrintOpenTheirRoutes)
     EXPECT_TRUE(lastRoute().contains(u"print"_s)) << lastRoute().toStdString();
     EXPECT_EQ(routeArgument(lastRoute(), u"fileId"_s).value_or(u"none"_s), QString());
     navigator->answer({});
+}
+
+TEST_F(FileDetailsPageTest, TheTabShowsItsTitleAgainWhenARouteOverThePageCloses)
+{
+    const File file = addServerFile(1, 2, [](File &f) { f.label = 3; });
+    // The page in a desktop tab, as the app shows it in multi-window mode.
+    AppGlobals::setMultiWindowMode(true);
+    DesktopTabsController tabs;
+    DependencyScope::provide(&window, &tabs);
+    DesktopTab *tab = tabs.openRouteInNewTab(u"file_list"_s, u"نتایج جستجو"_s, u"/file_list"_s, u"icon"_s, u"search"_s);
+    auto *scope = new DesktopTabScope(tab, &window);
+    scope->setGeometry(window.rect());
+    scope->show();
+    navigator->setParent(scope);
+    navigator->show();
+    navigator->covers = true;
+    const auto label = [&] { return QStringList{tab->title(), tab->iconKey(), tab->iconKind()}; };
+
+    FileListQuery binder = fileDetailsQueryOf(file.id);
+    binder.pageType = FileListPageType::dravonel;
+    struct Case {
+        const char *name;
+        QString params;
+        QStringList shown;
+    };
+    const Case lists[] = {
+        // A search names its tab; the page leaves that name alone.
+        {"search", fileDetailsQueryOf(file.id).jsonText(), {u"نتایج جستجو"_s, u"search"_s, u"icon"_s}},
+        // A binder's tab shows the file's code and label while the page shows it.
+        {"binder", binder.jsonText(), {u"1001"_s, u"3"_s, u"file"_s}},
+    };
+    struct Route {
+        const char *name;
+        std::function<void()> open;
+        QStringList over;
+    };
+    const Route routes[] = {
+        {"edit", [&] { tap(pager()->actionButtons()[0]); }, {u"ویرایش 1001"_s, u"edit"_s, u"icon"_s}},
+        {"notes", [&] { tap(pager()->actionButtons()[1]); }, {u"یادداشت 1001"_s, u"noteFile"_s, u"icon"_s}},
+        {"related", [&] { tap(pager()->actionButtons()[3]); },
+         {u"فایل مرتبط با 1001"_s, u"clipboardAccount"_s, u"icon"_s}},
+        {"print", [&] { tap(pager()->actionButtons()[5]); }, {u"چاپ 1001"_s, u"print"_s, u"icon"_s}},
+        {"send", [&] { pager()->cardAt(0)->runEntry(u"send"_s); }, {u"ارسال فایل 1001"_s, u"fileSend"_s, u"icon"_s}},
+        {"story", [&] { pager()->cardAt(0)->runEntry(u"instagram"_s); },
+         {u"قالب استوری فایل 1001"_s, u"instagram"_s, u"icon"_s}},
+    };
+    for (const Case &list : lists) {
+        tabs.updateTab(tab->id(), u"نتایج جستجو"_s, u"search"_s, u"icon"_s);
+        openWith(list.params);
+        QCoreApplication::processEvents();
+        for (const Route &route : routes) {
+            SCOPED_TRACE(std::string(list.name) + " " + route.name);
+            EXPECT_EQ(label(), list.shown);
+            route.open();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(label(), route.over);
+            navigator->answer({});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(label(), list.shown);
+        }
+    }
+    delete page;
+    page = nullptr;
+    navigator->setParent(&window);
+    delete scope;
 }
 
 TEST_F(FileDetailsPageTest, TheShareMenuOffersByPicturesAndRights)

@@ -417,6 +417,72 @@ TEST_F(FileFormPageTest, TheMrOrMsChoiceStaysAtTheStartOfTheNameBox)
     }
 }
 
+// However the mobile was filled first, the name box takes a click anywhere on it, and Tab
+// and Shift+Tab go between the name and the mobile.
+TEST_F(FileFormPageTest, TheNameBoxTakesAClickAnywhereAndTabsToAndFromTheMobile)
+{
+    Contact known;
+    known.fullName = u8("سیما");
+    known.mobile = u8("09127654321");
+    known.user.setTargetId(owner.id);
+    addFile(1, 50, [&](File &f) { f.customer.setTarget(known); });
+    openPage(u8(R"({"page_type":0})"));
+    chooseKind(1, 50);
+    clock.advance(400);
+    FormInputField *name = field("customer.name_family");
+    FormInputField *mobile = field("customer.mobile_1");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(mobile, nullptr);
+    ASSERT_NE(name->ownerField(), nullptr);
+    QWidget *nameEditor = name->editor();
+    QWidget *mobileEditor = mobile->editor();
+    const auto typeInto = [](QWidget *editor, const QString &text) {
+        for (const QChar letter : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    };
+    mobileEditor->setFocus(Qt::MouseFocusReason);
+    typeInto(mobileEditor, u8("09121112233"));
+    clock.advance(400);
+
+    // Points of the drawn box, right to left: beside the Mr/Ms choice, over the caption's
+    // row, in the middle, under the line and at the far end.
+    const QWidget *box = name->ownerField()->inputBox();
+    const QRect drawn = box->rect().adjusted(0, 8, 0, 0);
+    struct Point {
+        const char *where;
+        QPoint at;
+    };
+    const Point points[] = {
+        {"beside the choice", QPoint(drawn.right() - 90, drawn.center().y())},
+        {"top", QPoint(drawn.center().x(), drawn.top() + 6)},
+        {"middle", drawn.center()},
+        {"bottom", QPoint(drawn.center().x(), drawn.bottom() - 3)},
+        {"far end", QPoint(drawn.left() + 25, drawn.center().y())},
+    };
+    for (const Point &point : points) {
+        SCOPED_TRACE(point.where);
+        mobileEditor->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(mobileEditor->hasFocus());
+        // The click goes where the window sends it: the deepest widget under the point.
+        const QPoint inWindow = box->mapTo(&window, point.at);
+        QWidget *target = window.childAt(inWindow);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, inWindow));
+        EXPECT_TRUE(nameEditor->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        EXPECT_EQ(name->shownGender(), 1) << "the choice was not touched";
+    }
+
+    // Back from the mobile to the name, typed into, and on to the mobile again.
+    mobileEditor->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(mobileEditor, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(nameEditor->hasFocus());
+    typeInto(QApplication::focusWidget(), u8("Ali"));
+    EXPECT_EQ(name->text(), u8("Ali"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(mobileEditor->hasFocus());
+    EXPECT_EQ(mobile->text(), u8("09121112233"));
+}
+
 TEST_F(FileFormPageTest, PickerFieldsAreTappedNotTypedAndClearTheirValue)
 {
     openPage(u8(R"({"page_type":0})"));

@@ -13,6 +13,7 @@
 #include "services/files/LabelColor.h"
 #include "store/entities/Contact.h"
 #include "store/entities/FileNote.h"
+#include "store/entities/User.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -224,6 +225,142 @@ TEST_F(FileGridScrollTest, TheContentSwapsOnlyForAChangedReload)
     view.setState(tab, manyFiles(1), 2);
     EXPECT_EQ(view.contentKey(), 2) << "the match tabs give their own key";
     EXPECT_EQ(view.items().size(), 1u);
+}
+
+// The grid lays its background only where its items leave gaps: an item that claims a
+// pixel must cover it whatever lay beneath, and together they must leave no pixel unpainted.
+TEST_F(FileGridScrollTest, EveryPixelOfTheViewIsPaintedAtAnyScroll)
+{
+    view.setState(listOf(FileListPageType::filtered, manyFiles(40)));
+    for (int offset : {0, 186, 371, 1000}) {
+        view.verticalScrollBar()->setValue(offset);
+        QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::magenta);
+        view.viewport()->render(&frame);
+        int unpainted = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+            for (int x = 0; x < frame.width(); ++x)
+                unpainted += line[x] == QColor(Qt::magenta).rgba() ? 1 : 0;
+        }
+        EXPECT_EQ(unpainted, 0) << "at offset " << offset;
+    }
+}
+
+// A scroll moves the frame drawn last and paints only the strip that came into view: the
+// picture after any run of steps, and after a change of the content, is the one a view
+// opened at that place draws.
+TEST_F(FileGridScrollTest, AScrolledViewLooksAsOneOpenedAtItsPlace)
+{
+    const auto state = listOf(FileListPageType::filtered, manyFiles(60));
+    view.setState(state);
+    const auto frame = [](FileTableView &grid) {
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    frame(view);
+    const auto fresh = [&](const std::shared_ptr<FileListState> &shown) {
+        FileTableView other;
+        other.resize(view.size());
+        other.show();
+        other.setState(shown);
+        other.verticalScrollBar()->setValue(view.verticalScrollBar()->value());
+        return frame(other);
+    };
+    struct Step {
+        const char *name;
+        int by;
+    };
+    const Step steps[] = {
+        {"a wheel step down", 120}, {"another", 120}, {"a pixel", 1}, {"back up", -121},
+        {"less than a card", 300}, {"a screen and more", 900}, {"up across cards", -500},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + step.by);
+        EXPECT_EQ(frame(view), fresh(state));
+    }
+    // A new list at the same place: nothing of the old frame stays.
+    auto changed = listOf(FileListPageType::filtered, manyFiles(60, 1000));
+    view.setState(changed, changed->files, view.contentKey());
+    EXPECT_EQ(frame(view), fresh(changed));
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 120);
+    EXPECT_EQ(frame(view), fresh(changed));
+}
+
+TEST(FileItemOpaqueAreaTest, AnItemCoversWhatItCallsOpaqueOverAnyBackground)
+{
+    struct Case {
+        const char *name;
+        bool row;
+        bool dark;
+        bool selected;
+        bool deleted;
+        bool fileColor;
+        bool claimsSome;
+    };
+    const Case cases[] = {
+        {"a light card", false, false, false, false, true, true},
+        {"a light card in the template's shades", false, false, false, false, false, true},
+        {"a dark card, its header see-through", false, true, false, false, true, true},
+        {"a selected card", false, false, true, false, true, true},
+        {"a deleted card", false, false, false, true, true, true},
+        {"a light row", true, false, false, false, true, true},
+        {"a dark selected row", true, true, true, false, true, true},
+        {"a deleted row", true, false, false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = listOf(FileListPageType::filtered);
+        auto context = std::make_shared<ItemContext>();
+        context->look = ItemLook::current();
+        context->look.dark = c.dark;
+        context->look.fileColor = c.fileColor;
+        FileViewModel file = fileOf(1, 50, u"f-7"_s, [&](File &f) {
+            f.label = 3;
+            f.recycleBin = c.deleted;
+        });
+        file.setSelected(c.selected);
+        std::unique_ptr<FileListItem> item;
+        if (c.row)
+            item = std::make_unique<FileTableRow>(state, file, 0, context);
+        else
+            item = std::make_unique<FileCardItem>(state, file, 0, context);
+        // At a fractional place, as the grid's columns fall.
+        const QRectF rect(10.4, 20, c.row ? 980.3 : 233.3, c.row ? 64 : 372);
+        const auto over = [&](const QColor &beneath) {
+            QImage image(1000, 400, QImage::Format_ARGB32_Premultiplied);
+            image.fill(beneath);
+            QPainter painter(&image);
+            item->paint(painter, rect);
+            return image;
+        };
+        const QImage onBlack = over(Qt::black);
+        const QImage onMagenta = over(Qt::magenta);
+        const QRegion opaque = item->opaqueArea(rect);
+        EXPECT_EQ(!opaque.isEmpty(), c.claimsSome);
+        int differing = 0;
+        for (const QRect &part : opaque) {
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    differing += onBlack.pixel(x, y) != onMagenta.pixel(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(FileItemOpaqueAreaTest, ARowGivenAnotherFileDrawsTheNewFilesTexts)
+{
+    auto state = listOf(FileListPageType::filtered);
+    auto context = std::make_shared<ItemContext>();
+    context->look = ItemLook::current();
+    FileTableRow row(state, fileOf(1, 50, u"f-11"_s), 0, context);
+    ASSERT_TRUE(row.drawnTexts().contains(u"11"_s));
+    row.setContent(state, fileOf(1, 50, u"f-22"_s), 0, context);
+    EXPECT_TRUE(row.drawnTexts().contains(u"22"_s));
+    EXPECT_FALSE(row.drawnTexts().contains(u"11"_s));
 }
 
 // ---- what the items keep between frames
@@ -745,6 +882,45 @@ TEST(FileTableRowRules, CellsOfASaleApartmentAndAPartnershipRequest)
     EXPECT_EQ(rowCells(state, fileOf(7, 53, u"f-1"_s)).size(), 9u);
     const auto cells = rowCells(state, fileOf(1, 50, u"f-1"_s));
     EXPECT_EQ(cells[9].text, u"مدیر"_s) << "a file without an agent";
+}
+
+TEST(FileTableRowRules, FiguresShrinkToTheirCellWhereWordsAreCut)
+{
+    auto state = listOf(FileListPageType::dravonel);
+    auto context = std::make_shared<ItemContext>();
+    context->look.valueTextSize = 22;
+    const FileViewModel file = fileOf(1, 50, u"f-1006"_s, [](File &f) {
+        f.price1 = 26937000;
+        f.price2 = 26937000000;
+        auto agent = std::make_shared<User>();
+        agent->fullName = u"محمدرضا شجاعی‌فرد"_s;
+        f.agent.setTarget(agent);
+    });
+    const FileTableRow row(state, file, 0, context);
+    const auto cells = rowCells(*state, file);
+    const auto cellOf = [&](const QString &text) {
+        const auto found = std::find_if(cells.begin(), cells.end(), [&](const RowCell &c) { return c.text == text; });
+        EXPECT_NE(found, cells.end()) << text.toStdString();
+        return *found;
+    };
+    const RowCell total = cellOf(u"26,937,000,000"_s);
+    EXPECT_EQ(total.share, 2) << "the column keeps its share of the row";
+    struct Case {
+        double cellWidth;
+        bool smaller;
+    };
+    for (const Case &c : {Case{400, false}, Case{110, true}, Case{70, true}}) {
+        SCOPED_TRACE(c.cellWidth);
+        const double size = row.textSizeIn(total, c.cellWidth);
+        EXPECT_EQ(size < 22, c.smaller) << size;
+        EXPECT_LE(ItemPaintCache::textWidth(total.text, size, false), c.cellWidth - 4) << "the whole number shows";
+    }
+    for (const QString &figure : {u"1006"_s, u"26,937,000"_s})
+        EXPECT_TRUE(cellOf(figure).shrinks) << figure.toStdString();
+    // A name is words: it keeps its size and is cut with an ellipsis.
+    const RowCell agent = cellOf(u"محمدرضا شجاعی‌فرد"_s);
+    EXPECT_FALSE(agent.shrinks);
+    EXPECT_EQ(row.textSizeIn(agent, 70), 22);
 }
 
 TEST(FileTableRowRules, CellColoursAlternateAndSelectedBinRowsAreBlueGrey)

@@ -308,8 +308,9 @@ TEST_F(FileListScreensTest, ABinderListWithoutAccessLeavesItsPlace)
         access("[]");
         bus.publish(u"dravonel_notify"_s, QVariantMap{{u"type"_s, u"agent_access"_s}, {u"id"_s, u"b-1"_s}});
         EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.tabs().size() == c.tabsAfter; }, 10000)) << tabs.tabs().size();
-        if (navigator)
+        if (navigator) {
             EXPECT_EQ(navigator->stack.size(), 1) << navigator->stack.join(u' ').toStdString();
+        }
         delete list;
     }
 }

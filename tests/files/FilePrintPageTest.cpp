@@ -19,6 +19,9 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrintPreviewWidget>
 #include <QtPrintSupport/QPrinter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollBar>
 
 using namespace dv;
@@ -114,6 +117,58 @@ TEST_F(FilePrintPageTest, KnownFileShowsThePreviewAndAnUnknownOneAnEmptyPage)
     EXPECT_EQ(page->printer().pageLayout().pageSize().id(), QPageSize::A5);
 }
 
+TEST_F(FilePrintPageTest, TheSheetFillsTheColumnAndZoomsInAndOut)
+{
+    apartment();
+    open(u"p-1"_s);
+    page->resize(1200, 760);
+    ASSERT_TRUE(page->showsPreview());
+    auto *view = page->preview()->findChild<QGraphicsView *>();
+    ASSERT_NE(view, nullptr);
+    // The sheet's width on the screen, and whether the view scrolls sideways.
+    const auto drawnWidth = [&] {
+        QCoreApplication::processEvents();
+        return page->preview()->zoomFactor() * 14.8 / 2.54 * page->preview()->logicalDpiX();
+    };
+    const auto sideways = [&] { return view->horizontalScrollBar()->maximum() > 0; };
+    const double fitted = drawnWidth();
+    const int column = view->viewport()->width();
+    EXPECT_GE(fitted, column - 2 * FilePrintPage::kSheetMargin - 1) << "the whole column, not nine tenths of it";
+    EXPECT_LE(fitted, column);
+    EXPECT_FALSE(sideways());
+
+    struct Step {
+        AppIconButton *button;
+        double times; // the sheet's width against the fitted one
+        bool scrollsSideways;
+    };
+    const Step steps[] = {
+        {page->zoomInButton(), 1.25, true},
+        {page->zoomInButton(), 1.5625, true},
+        {page->zoomOutButton(), 1.25, true},
+        {page->fitButton(), 1, false},
+        {page->zoomOutButton(), 0.8, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.times);
+        step.button->click();
+        EXPECT_NEAR(drawnWidth(), fitted * step.times, 1);
+        EXPECT_EQ(sideways(), step.scrollsSideways);
+    }
+    // Ctrl and the wheel zoom too; the zoom stays as the user left it over a new sheet.
+    QWheelEvent wheel(QPointF(100, 100), view->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_NEAR(drawnWidth(), fitted, 1);
+    page->bloc().add(PrintSettingsChanged{false, true, true, true, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->bloc().state().showDescription; }));
+    EXPECT_NEAR(drawnWidth(), fitted, 1);
+    // Zooming stops at five times the column's width.
+    for (int i = 0; i < 20; ++i)
+        page->zoomInButton()->click();
+    EXPECT_NEAR(drawnWidth(), fitted * FilePrintPage::kMaxZoom, 1);
+}
+
 TEST_F(FilePrintPageTest, SettingsDialogSendsItsCopyOnlyOnSave)
 {
     apartment();
@@ -177,6 +232,9 @@ TEST_F(FilePrintPageTest, PrintOpensADialogThatDoesNotBlock)
     auto *dialog = page->findChild<QPrintDialog *>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
+    // No underlined letter splits a joined word of its Persian texts.
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        EXPECT_FALSE(button->text().remove(u"&&"_s).contains(u'&')) << button->text().toStdString();
     const QString path = folder.filePath(u"printed.pdf"_s);
     page->printer().setOutputFormat(QPrinter::PdfFormat);
     page->printer().setOutputFileName(path);

@@ -1,6 +1,6 @@
 #include "RepositoryFixture.h"
 
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/FilesExcelExporter.h"
 #include "platform/KnownFolders.h"
 #include "repositories/FileRepository.h"
 #include "repositories/FormStructureStore.h"

@@ -1,7 +1,5 @@
-#include "FilePartsFixture.h"
-#include "LocalServer.h"
 #include "QtPrinters.h"
-#include "TestHelpers.h"
+#include "RecordPageFixture.h"
 
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
@@ -29,36 +27,21 @@ namespace json = boost::json;
 
 namespace {
 
-// The agency's owner (tok-1, this device) and its agent (tok-2, another device), with four
-// hashtags on the server and in the store; "h 4/?" needs encoding in a path.
-constexpr const char *kSeed = R"({
- "accounts":[{"_id":"u-aftab","mobile":"0912","access_token":"tok-1","refresh_token":"ref-1"},
-             {"_id":"a-reza","mobile":"0913","parent_ref":"u-aftab","access_token":"tok-2","refresh_token":"ref-2"}],
- "data":{"hashtag":[{"_id":"h-1","title":"فوری","user_ref":"u-aftab"},
-                    {"_id":"h-2","title":"نوساز","user_ref":"u-aftab"},
-                    {"_id":"h-3","title":"سند تک برگ","user_ref":"u-aftab"},
-                    {"_id":"h 4/?","title":"ویو 12","user_ref":"u-aftab"}]}
+// Four hashtags on the server and in the store; "h 4/?" needs encoding in a path.
+constexpr const char *kRecords = R"({
+ "hashtag":[{"_id":"h-1","title":"فوری","user_ref":"u-aftab"},
+            {"_id":"h-2","title":"نوساز","user_ref":"u-aftab"},
+            {"_id":"h-3","title":"سند تک برگ","user_ref":"u-aftab"},
+            {"_id":"h 4/?","title":"ویو 12","user_ref":"u-aftab"}]
 })";
 
-class JoinedChannel : public RealtimeChannel {
-public:
-    bool isJoined() const override { return true; }
-};
-
-class HashtagsPageTest : public FilePartsTest {
+class HashtagsPageTest : public RecordPageTest {
 protected:
     void SetUp() override
     {
-        FilePartsTest::SetUp();
-        TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
-        QString error;
-        ASSERT_TRUE(server.start(false, &error)) << error.toStdString();
-        ASSERT_TRUE(server.seed(json::parse(kSeed)));
-        owner.accessToken = text("tok-1");
-        owner.refreshToken = text("ref-1");
-        signIn(owner);
-        const json::value seed = json::parse(kSeed);
-        for (const json::value &record : seed.at("data").at("hashtag").as_array())
+        ASSERT_NO_FATAL_FAILURE(setUpServer(kRecords));
+        const json::value records = json::parse(kRecords);
+        for (const json::value &record : records.at("hashtag").as_array())
             repo<HashtagRepository>()->upsertFromJson(record.as_object());
         // Two files carry "فوری", one of them in the bin; one carries "نوساز".
         for (const auto &[tags, deleted] : std::vector<std::pair<const char *, bool>>{
@@ -69,19 +52,11 @@ protected:
                 file.recycleBin = deleted;
             });
         }
-        session = std::make_unique<ApiSession>(nullptr, nullptr, nullptr, nullptr, nullptr, &channel, nullptr,
-                                               server.baseUrl());
-        session->onMessage = [this](const QString &message) { messages.append(message); };
     }
     void TearDown() override
     {
         delete page;
-        if (RealtimeSocketService *socket = realtime.socketService())
-            socket->closeSocket();
-        session.reset();
-        server.stop();
-        TokenProtection::uninstall();
-        FilePartsTest::TearDown();
+        RecordPageTest::TearDown();
     }
 
     HashtagsPage *open(int width = 900)
@@ -95,25 +70,6 @@ protected:
         clock.advance(50);
         return page;
     }
-    // This device joins the realtime channel, so that the other device's changes reach it.
-    void joinRealtime()
-    {
-        device.deviceId = text("dev-1");
-        realtime.start(QUrl(server.baseUrl()), hub(), device,
-                       RealtimeSocketService::Callbacks{[] {}, [] {}, [] {},
-                                                        []() -> QCoro::Task<bool> { co_return false; }});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return realtime.isJoined(); }, kPatience)) << server.output().toStdString();
-    }
-    // The agent's device changes a hashtag on the server; true once this page has heard it.
-    bool otherDevice(const QByteArray &method, const QString &path, const char *body, const std::function<bool()> &heard)
-    {
-        const json::value data = json::parse(body);
-        const auto answer = server.send(method, u"v1/"_s + path, &data, {{"Authorization", "Bearer tok-2"}});
-        if (answer.status != 200)
-            return false;
-        return QTest::qWaitFor(heard, kPatience);
-    }
-
     const HashtagsState &state() { return page->bloc().state(); }
     QStringList titles(const std::vector<Hashtag> &list) const
     {
@@ -124,52 +80,9 @@ protected:
     }
     QStringList shownTitles() { return titles(state().shown); }
     QStringList allTitles() { return titles(state().all); }
-    // The requests with that method, as "path body".
-    QStringList sent(const std::string &method)
-    {
-        QStringList out;
-        for (const json::value &entry : server.requests()) {
-            const json::object &request = entry.as_object();
-            if (request.at("method").as_string() != method)
-                continue;
-            const json::value *body = request.if_contains("body");
-            out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
-                                              (body ? json::serialize(*body) : std::string())));
-        }
-        return out;
-    }
-    bool idle(const std::function<bool()> &done) { return QTest::qWaitFor(done, kPatience); }
-    // The name dialog on top, with the text typed and "ثبت" pressed.
-    void submitName(const QString &title)
-    {
-        auto *dialog = qobject_cast<AppDialog *>(topRoute());
-        ASSERT_TRUE(dialog);
-        settle(dialog);
-        auto *field = dialog->findChild<AppTextField *>();
-        ASSERT_TRUE(field);
-        field->setText(title);
-        AppButton *submit = nullptr;
-        for (AppButton *button : dialog->findChildren<AppButton *>())
-            if (button->labelText()->text() == u"ثبت")
-                submit = button;
-        ASSERT_TRUE(submit);
-        submit->click();
-        clock.advance(400);
-    }
     HashtagRow *row(int index) { return page->list()->rows().value(index); }
-    // Runs the turns in which the rows count their files.
-    void countRows() { clock.advance(100); }
 
-    LocalServer server;
-    JoinedChannel channel;
-    std::unique_ptr<ApiSession> session;
-    PageEventRegistry bus;
-    RealtimeService realtime{bus};
-    DeviceRecord device;
     QPointer<HashtagsPage> page;
-    QStringList messages;
-    QStringList toasts;
-    std::vector<RouteArguments> opened;
 };
 
 } // namespace
@@ -185,7 +98,7 @@ TEST_F(HashtagsPageTest, CreateRenameAndDeleteGoToTheServerAndTheStore)
 
     page->addButton()->click();
     clock.advance(50);
-    submitName(u"نورگیر"_s);
+    submitTitle(u"نورگیر"_s);
     ASSERT_TRUE(idle([&] { return state().all.size() == 5; }));
     EXPECT_EQ(sent("POST"), QStringList{u"hashtag {\"title\":\"نورگیر\"}"_s});
     EXPECT_EQ(shownTitles().last(), u"نورگیر"_s);
@@ -200,7 +113,7 @@ TEST_F(HashtagsPageTest, CreateRenameAndDeleteGoToTheServerAndTheStore)
     auto *dialog = qobject_cast<AppDialog *>(topRoute());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->findChild<AppTextField *>()->text(), u"ویو 12"_s) << "the current title to change";
-    submitName(u"ویو ابدی"_s);
+    submitTitle(u"ویو ابدی"_s);
     ASSERT_TRUE(idle([&] { return allTitles().last() == u"ویو ابدی"; }));
     EXPECT_EQ(sent("PUT"), QStringList{u"hashtag/h%204%2F%3F {\"title\":\"ویو ابدی\"}"_s});
     EXPECT_EQ(shownTitles().at(3), u"ویو ابدی"_s) << "in its place";
@@ -365,7 +278,7 @@ TEST_F(HashtagsPageTest, ARenameWhileAPushedChangeReordersTheListChangesTheRight
     ASSERT_TRUE(otherDevice("DELETE", u"hashtag/h-1"_s, "{}", [&] { return allTitles().size() == 3; }));
     EXPECT_EQ(shownTitles().at(1), u"سند تک برگ"_s) << "the index now names another hashtag";
     server.clearRequests();
-    submitName(u"کلنگی"_s);
+    submitTitle(u"کلنگی"_s);
     ASSERT_TRUE(idle([&] { return allTitles().contains(u"کلنگی"_s); }));
     EXPECT_EQ(sent("PUT"), QStringList{u"hashtag/h-2 {\"title\":\"کلنگی\"}"_s});
     EXPECT_EQ(shownTitles(), (QStringList{u"کلنگی"_s, u"سند تک برگ"_s, u"ویو 12"_s}));

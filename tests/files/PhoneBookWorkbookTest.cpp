@@ -10,11 +10,13 @@
 #include "common/dialogs/AppDialog.h"
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/FilesExcelExporter.h"
+#include "widgets/outputs/FilesExcelExportDialog.h"
 #include "platform/FileOpener.h"
 #include "platform/KnownFolders.h"
 #include "repositories/ContactRepository.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -88,8 +90,11 @@ protected:
             if (state.status() != FilesExcelExporter::exporting)
                 ended = true;
         });
+        rowsBeforeTheLoopRan = exporter().doneCount();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
     }
+    // Rows written before the export first let the interface run.
+    qint64 rowsBeforeTheLoopRan = 0;
     QString expectedPath() const { return documents.path() + u"/files/contacts_1403-05-09_14_5.xlsx"_s; }
     std::vector<WorkbookSheet> readBack(const QString &path) const
     {
@@ -156,6 +161,7 @@ TEST_F(PhoneBookWorkbookTest, ASheetPerRoleAfterAnEmptyFirstSheet)
     EXPECT_EQ(exporter().savedPath(), expectedPath());
     EXPECT_EQ(exporter().totalCount(), 5);
     EXPECT_EQ(exporter().doneCount(), 6) << "a contact of two roles counts twice, one of none not at all";
+    EXPECT_EQ(rowsBeforeTheLoopRan, 0) << "a role's read orders its contacts: it waits for a slice of its own";
     EXPECT_FALSE(QFile::exists(expectedPath() + u".part"_s));
 
     const QStringList titles = FilesExcelExporter::phoneBookColumnTitles();
@@ -246,7 +252,7 @@ TEST_F(PhoneBookWorkbookTest, ThePhoneBookButtonByRights)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.who);
         signIn(*c.user);
-        AppDialog *dialog = FilesExcelExporter::openFor(
+        AppDialog *dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         EXPECT_EQ(dialog->options().title, QString::fromUtf8("خروجی اکسل فایلها"));
@@ -278,13 +284,14 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
     });
     for (const bool dark : {false, true}) {
         useAppearance(dark);
-        AppDialog *dialog = FilesExcelExporter::openFor(
+        AppDialog *dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         auto *panel = qobject_cast<ExportPanel *>(dialog->body());
         auto *running = panel->findChild<FilesExcelExporter *>(u"excelExporter"_s);
         ASSERT_TRUE(running);
         running->setClock([] { return QDateTime(QDate(2024, 7, 30), QTime(14, 5)); });
+        EXPECT_FALSE(panel->folderText()->isVisible());
         saveScreen(&window, u"excel_ready"_s);
         EXPECT_FALSE(running->openWorkbook()) << "nothing written yet";
         panel->showRunning(3, 2);
@@ -293,7 +300,7 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
         EXPECT_TRUE(panel->buttons().isEmpty());
         saveScreen(&window, u"excel_running"_s);
         delete dialog;
-        dialog = FilesExcelExporter::openFor(
+        dialog = FilesExcelExportDialog::openFor(
             hub(), AccessRights(repo<UserRepository>()->currentUser(), repo<UserRepository>()), &window);
         ASSERT_TRUE(clock.advanceUntil([dialog] { return dialog->progress() >= 1; }, 3000));
         panel = qobject_cast<ExportPanel *>(dialog->body());
@@ -305,6 +312,11 @@ TEST_F(PhoneBookWorkbookTest, TheDialogAtEachStatusOpensTheWorkbookItWrote)
         clock.advance(50);
         ASSERT_EQ(panel->buttons().size(), 1);
         EXPECT_EQ(panel->buttons()[0]->labelText()->text(), QString::fromUtf8("مشاهده فایل اکسل"));
+        // The dialog says where the workbook went.
+        EXPECT_TRUE(panel->folderText()->isVisible());
+        EXPECT_EQ(panel->folderText()->text(), QString::fromUtf8("فایل در این پوشه ذخیره شد:\n") + QChar(0x2066)
+                                                   + QDir::toNativeSeparators(documents.path() + u"/files"_s)
+                                                   + QChar(0x2069));
         saveScreen(&window, u"excel_done"_s);
         QTest::mouseClick(panel->buttons()[0], Qt::LeftButton);
         ASSERT_FALSE(opened.empty());

@@ -1,8 +1,5 @@
-#include "FakeNavigator.h"
-#include "FilterFixture.h"
-#include "KitTestEnvironment.h"
+#include "FilterPagesFixture.h"
 #include "ScreenPictures.h"
-#include "TestClock.h"
 
 #include "services/wardrobes/BinderCriteria.h"
 #include "common/controls/Buttons.h"
@@ -52,43 +49,10 @@ void typeInto(QLineEdit *line, const QString &typed)
 
 const char *kSaleApartment = R"({"filters":[],"can_change_trade":true,"return_results":false,"trade_type":1,"property_type":50})";
 
-class FilterPageTest : public FilterStoreTest {
+class FilterPageTest : public FilterPagesTest<FilterPage> {
 protected:
-    void SetUp() override
-    {
-        FilterStoreTest::SetUp();
-        navigator.setLayoutDirection(Qt::RightToLeft);
-        navigator.resize(1100, 800);
-        navigator.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&navigator);
-        pendingRouteResult().reset();
-    }
-    void TearDown() override
-    {
-        for (auto *route : ModalRoute::openRoutes(&navigator))
-            delete route;
-        delete list;
-        delete page;
-        pendingRouteResult().reset();
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
-        AppGlobals::setAppSettings(nullptr);
-        useAppearance(false);
-        FilterStoreTest::TearDown();
-    }
     // The page as the route opens it, filling the window.
-    FilterPage &open(const QString &query)
-    {
-        delete page;
-        navigator.stack = QStringList{u"/main"_s, u"/main/filter"_s};
-        page = new FilterPage(*api, hub(), query, &navigator);
-        page->setGeometry(navigator.rect());
-        page->show();
-        clock.advance(16);
-        return *page;
-    }
+    FilterPage &open(const QString &query) { return openAt(u"/main/filter"_s, query); }
     const FilterState &state() const { return page->bloc().state(); }
     // Saving to the end: the wait, the count and the busy dialog's leaving.
     void saveAndSettle()
@@ -107,11 +71,6 @@ protected:
         }
         return nullptr;
     }
-
-    TestClock clock;
-    FakeNavigator navigator;
-    FilterPage *page = nullptr;
-    FileListPage *list = nullptr;
 };
 
 TEST_F(FilterPageTest, WhatTheArgumentsOpen)
@@ -417,12 +376,7 @@ protected:
     void SetUp() override
     {
         FilterPageTest::SetUp();
-        auto settings = std::make_shared<Settings>();
-        auto look = std::make_shared<FileItemTemplate>();
-        ServiceLocator::get<SettingsStore>(hub())->put(*look);
-        settings->fileItemTemplate.setTarget(look);
-        ServiceLocator::get<SettingsStore>(hub())->save(*settings);
-        AppGlobals::setAppSettings(settings);
+        useStoredSettings();
         addFile(1, 50, [](File &f) {
             f.serverId = u"f-1"_s;
             f.districts = QStringList{u"d-vanak"_s};

@@ -1,8 +1,5 @@
-#include "FakeNavigator.h"
-#include "FilterFixture.h"
-#include "KitTestEnvironment.h"
+#include "FilterPagesFixture.h"
 #include "ScreenPictures.h"
-#include "TestClock.h"
 
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckControls.h"
@@ -125,11 +122,11 @@ TEST(MatchRangeTest, PercentTolerancesCycleAndCountsNeverTakeTheLowerBoundBelowZ
     EXPECT_EQ(counts, (QList<qint64>{1, 0, 3, 2}));
 }
 
-class MatchFilterTest : public FilterStoreTest {
+class MatchFilterTest : public FilterPagesTest<MatchFilterPage> {
 protected:
     void SetUp() override
     {
-        FilterStoreTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(FilterPagesTest::SetUp());
         deposit = input("price", "price_1", "رهن", 2, true);
         rent = input("price", "price_2", "اجاره", 2, true);
         FormInput unfiltered = input("price", "price_3", "نیم بها", 2, true);
@@ -147,41 +144,12 @@ protected:
             f.districts = QStringList{u"d-punak"_s, u"d-gone"_s, u"d-vanak"_s};
             f.toggles = QStringList{u"facilities.1"_s, u"facilities.3"_s};
         });
-        navigator.setLayoutDirection(Qt::RightToLeft);
-        navigator.resize(1100, 800);
-        navigator.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
-        AppGlobals::setMultiWindowMode(false);
-        AppGlobals::setRootNavigator(&navigator);
-        pendingRouteResult().reset();
-    }
-    void TearDown() override
-    {
-        for (auto *route : ModalRoute::openRoutes(&navigator))
-            delete route;
-        delete page;
-        delete list;
-        pendingRouteResult().reset();
-        AppGlobals::setRootNavigator(nullptr);
-        AppGlobals::setMultiWindowMode(true);
-        AppGlobals::setAppSettings(nullptr);
-        useAppearance(false);
-        FilterStoreTest::TearDown();
     }
     static QString queryFor(qint64 fileId, const char *filters = "[]")
     {
         return u"{\"filters\":"_s + text(filters) + u",\"file_id\":"_s + QString::number(fileId) + u'}';
     }
-    MatchFilterPage &open(const QString &query)
-    {
-        delete page;
-        navigator.stack = QStringList{u"/main"_s, u"/main/file_list/match_filter"_s};
-        page = new MatchFilterPage(*api, hub(), query, &navigator);
-        page->setGeometry(navigator.rect());
-        page->show();
-        clock.advance(16);
-        return *page;
-    }
+    MatchFilterPage &open(const QString &query) { return openAt(u"/main/file_list/match_filter"_s, query); }
     const std::vector<FilterCriterion> &criteria() const { return *page->bloc().state().criteria; }
     MatchRangeRow *rowOf(const char *key) const
     {
@@ -198,10 +166,6 @@ protected:
         return keys;
     }
 
-    TestClock clock;
-    FakeNavigator navigator;
-    MatchFilterPage *page = nullptr;
-    FileListPage *list = nullptr;
     FormInput deposit;
     FormInput rent;
     File rentOffer;
@@ -404,12 +368,7 @@ protected:
     void SetUp() override
     {
         MatchFilterTest::SetUp();
-        auto settings = std::make_shared<Settings>();
-        auto look = std::make_shared<FileItemTemplate>();
-        ServiceLocator::get<SettingsStore>(hub())->put(*look);
-        settings->fileItemTemplate.setTarget(look);
-        ServiceLocator::get<SettingsStore>(hub())->save(*settings);
-        AppGlobals::setAppSettings(settings);
+        useStoredSettings();
         FileListArgs args;
         args.matchFileId = rentOffer.id;
         FileListServices services{hub(), *api, bus};

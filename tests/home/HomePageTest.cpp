@@ -12,6 +12,7 @@
 #include "common/routing/RouteHelpers.h"
 #include "common/text/AppText.h"
 #include "common/controls/QuickActionBar.h"
+#include "common/controls/QuickActionPanel.h"
 #include "common/desktop/DesktopTab.h"
 #include "common/desktop/MenuIconTable.h"
 #include "common/dialogs/ExitConfirmation.h"
@@ -36,6 +37,7 @@
 #include "store/entities/Shelves.h"
 
 #include <QtCore/QUrlQuery>
+#include <QtWidgets/QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -356,8 +358,9 @@ TEST_F(MainPageTest, TheDrawerOffersThePagesOfTheUsersRights)
         EXPECT_EQ(codesOf(home()->drawer()->menu()), c.codes);
         // The SMS entry shows the icon of the tab it opens.
         for (const DrawerMenuEntry &entry : home()->drawer()->menu()) {
-            if (entry.code == kDrawerSmsPanel)
+            if (entry.code == kDrawerSmsPanel) {
                 EXPECT_EQ(std::optional(entry.icon), menuIcon(u"sms"_s));
+            }
         }
         EXPECT_EQ(HomeDrawer::roleText(user), c.role);
         EXPECT_EQ(home()->drawer()->width(), HomeDrawer::kWidth);
@@ -571,6 +574,34 @@ TEST_F(MainPageTest, TheHolderSeesTheWardrobeActionInOneWindow)
     home()->runCommand(u"تلفن"_s);
     clock.advance(400);
     EXPECT_EQ(topPath(), above(u"/contact_list"_s));
+}
+
+TEST_F(MainPageTest, TheQuickBarsTextRunsAsACommandOrElseIsSearched)
+{
+    struct Case {
+        const char *typed;
+        QString opens;
+    };
+    const Case cases[] = {
+        {"تلفن", u"/contact_list"_s},
+        {"نقشه", u"/map"_s},
+        {"فیلتر", u"/filter"_s},
+        {"ونک", u"/file_list"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(false);
+        ASSERT_NE(home()->quickBar(), nullptr);
+        home()->quickBar()->expand();
+        clock.advance(400);
+        QLineEdit *field = home()->quickBar()->panel()->searchField();
+        for (const QChar letter : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        QTest::keyClick(field, Qt::Key_Return);
+        clock.advance(400);
+        EXPECT_EQ(topPath().toStdString(), above(c.opens).toStdString());
+        TearDown();
+    }
 }
 
 TEST_F(MainPageTest, TheTopBarOpensItsPagesAndShowsTheCounts)

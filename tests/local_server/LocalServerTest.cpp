@@ -499,7 +499,7 @@ TEST_F(DemoServerTest, TheDemoFilesAreDatedFromTheDayTheDataSetIsMade)
             continue;
         const json::value *agent = file.if_contains("agent_ref");
         const std::int64_t trade = file.at("trade_ref").to_number<std::int64_t>();
-        for (const std::string owner : {std::string("agency"), agent && agent->is_string() ? std::string(agent->as_string()) : std::string()}) {
+        for (const std::string &owner : {std::string("agency"), agent && agent->is_string() ? std::string(agent->as_string()) : std::string()}) {
             if (!owner.empty())
                 ++(trade <= 8 ? lastWeek[owner].first : lastWeek[owner].second);
         }
@@ -594,8 +594,9 @@ TEST_F(KeptDemoServerTest, AKeptDataSetsMediaAddressesBecomeKeys)
     EXPECT_EQ(file0.at("media_links"), (json::array{"demo/house-1.png", "demo/walk.mp4", "https://elsewhere.example/p.png"}));
     EXPECT_EQ(file0.at("cover"), "demo/house-1.png");
     for (const json::value &account : state.at("accounts").as_array()) {
-        if (account.at("_id") == "acc-manager-1")
+        if (account.at("_id") == "acc-manager-1") {
             EXPECT_EQ(account.at("profile_image"), "demo/manager.webp");
+        }
     }
     EXPECT_EQ(server.send("GET", QStringLiteral("media/demo/house-1.png")).status, 200);
 }

@@ -43,7 +43,7 @@ protected:
         delete page;
         page = nullptr;
         // An empty setting is none: later tests see the settings as they were.
-        for (std::size_t i = 0; i < settingsBefore.size(); ++i)
+        for (qsizetype i = 0; i < settingsBefore.size(); ++i)
             EnvConfig::instance().set(QString::fromUtf16(kSettings[i]), settingsBefore[i]);
         MapTest::TearDown();
     }

@@ -97,8 +97,9 @@ TEST_F(PlaceSearchTest, AFailureOrAnAnswerThatIsNoListOfPlacesIsNone)
         ASSERT_TRUE(server.seed(json::object{{"data", {{"placeSearch", c.faults}}}}));
         const auto places = search(u8("ونک"));
         EXPECT_EQ(!places, c.failed);
-        if (places)
+        if (places) {
             EXPECT_EQ(places->size(), c.count);
+        }
     }
     // The latitude is kept as it came; only its point is none.
     const auto odd = PlaceSearchClient::readAnswer(

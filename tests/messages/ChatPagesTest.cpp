@@ -1,12 +1,14 @@
 #include "ChatFixture.h"
 #include "FakeAudioRecorder.h"
 #include "FakeNavigator.h"
+#include "PageServer.h"
 #include "ScreenPictures.h"
 #include "StandInPictures.h"
 
 #include "common/desktop/AppGlobals.h"
 #include "common/dialogs/AppDialog.h"
 #include "common/dialogs/Sheets.h"
+#include "common/routing/DependencyScope.h"
 #include "common/routing/RouteArguments.h"
 #include "common/text/AppText.h"
 #include "common/text/NumberTexts.h"
@@ -17,9 +19,14 @@
 #include "messages/thread/MessageComposer.h"
 #include "messages/thread/MessageMenu.h"
 #include "messages/thread/MessageThread.h"
+#include "messages/thread/LinkPreviewCard.h"
+#include "messages/thread/TextMessageBubble.h"
 #include "messages/thread/ThreadWallpaper.h"
+#include "services/linkpreview/LinkPreviewService.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
@@ -82,6 +89,24 @@ protected:
         return *page;
     }
     ModalRoute *top() const { return ModalRoute::topmost(&navigator); }
+    // The conversation's delete sheet, once asked for m3: it asks first, and its yes
+    // deletes m3 on the server.
+    void confirmTheDeleteOfM3(ConversationPage &shown)
+    {
+        ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
+        auto *sheet = qobject_cast<MessageSheetRoute *>(top());
+        settle(sheet);
+        EXPECT_EQ(sheet->sheet().title, u"آیا مطمئن هستید؟"_s);
+        EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
+        EXPECT_EQ(sheet->sheet().secondLabel, u"منصـــرف شدم"_s);
+        EXPECT_TRUE(sheet->sheet().animationFile.value_or(QString()).endsWith(u"/lottie/anim_delete.json"_s));
+        EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
+        QPointer<MessageSheetRoute> closing(sheet);
+        QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
+        ASSERT_TRUE(gone(closing, clock));
+        ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
+        EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+    }
     static QAbstractButton *buttonTitled(QWidget *in, const QString &title)
     {
         for (auto *button : in->findChildren<QAbstractButton *>())
@@ -96,6 +121,32 @@ protected:
     QPointer<ConversationListPage> list;
     QPointer<ConversationPage> page;
 };
+
+// A page's picture for the previews: a house under a sky, drawn.
+QByteArray housePicturePng()
+{
+    QImage image(800, 420, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 420);
+    sky.setColorAt(0, QColor(0x64, 0xB5, 0xF6));
+    sky.setColorAt(1, QColor(0xE3, 0xF2, 0xFD));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, 330, 800, 90), QColor(0x81, 0xC7, 0x84));
+    painter.fillRect(QRect(280, 190, 240, 160), QColor(0xFF, 0xE0, 0xB2));
+    painter.setBrush(QColor(0xBF, 0x36, 0x0C));
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygon({QPoint(260, 195), QPoint(400, 90), QPoint(540, 195)}));
+    painter.fillRect(QRect(375, 270, 50, 80), QColor(0x6D, 0x4C, 0x41));
+    painter.fillRect(QRect(305, 220, 45, 40), QColor(0x90, 0xCA, 0xF9));
+    painter.fillRect(QRect(450, 220, 45, 40), QColor(0x90, 0xCA, 0xF9));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace
 
@@ -124,11 +175,13 @@ TEST_F(ChatPagesTest, ACardShowsItsCountOrKeepsItsPlace)
         EXPECT_EQ(badge->showsCount(), !c.badge.isEmpty());
         EXPECT_EQ(badge->text(), c.badge);
         EXPECT_EQ(badge->height(), ConversationBadge::kHeight) << "the place stays without a count";
-        if (!c.badge.isEmpty())
+        if (!c.badge.isEmpty()) {
             EXPECT_GE(badge->width(), ConversationBadge::kHeight);
+        }
         EXPECT_EQ(card.date() != nullptr, c.date);
-        if (!c.date)
+        if (!c.date) {
             EXPECT_EQ(card.lastMessage()->text(), QString());
+        }
     }
     ConversationCard dated(Conversation::fromJson(json::parse(cases[0].record).as_object()), &window);
     EXPECT_EQ(dated.date()->text(), formatJalaliDate(1748760000000));
@@ -192,12 +245,25 @@ TEST_F(ChatPagesTest, OnlyAdminsPostEditAndDelete)
         EXPECT_TRUE(shown.header()->name()->text().startsWith(c.manages ? u"اطلاعیه"_s : u"تیم"_s));
         MessageBubble *bubble = shown.thread()->list()->bubbleOf(QString::fromUtf8(c.message));
         ASSERT_TRUE(bubble);
-        MessageMenu *menu = bubble->showMenu(bubble->mapToGlobal(bubble->rect().center()));
+        // A right click opens the menu, for an admin only: copy, edit and delete, no reply.
+        QTest::mouseClick(bubble, Qt::RightButton, {}, bubble->rect().center());
+        MessageMenu *menu = MessageMenu::openIn(bubble);
         EXPECT_EQ(menu != nullptr, c.manages);
         if (menu) {
-            ASSERT_EQ(menu->items().size(), 1u);
-            EXPECT_EQ(menu->items().front().value, MessageMenuItem::copy);
-            delete menu;
+            std::vector<int> values;
+            QStringList labels;
+            for (const MessageMenuItem &item : menu->items()) {
+                values.push_back(item.value);
+                labels.append(item.label);
+            }
+            EXPECT_EQ(values, (std::vector<int>{MessageMenuItem::copy, MessageMenuItem::edit, MessageMenuItem::remove}));
+            EXPECT_EQ(labels, (QStringList{u"کپی"_s, u"ویرایش"_s, u"حذف"_s}));
+            menu->choose(MessageMenuItem::edit);
+            ASSERT_TRUE(idle([&] { return shown.bloc().state().editingMessage.has_value(); }));
+            EXPECT_EQ(shown.bloc().state().editingMessage->id, u"m1"_s);
+            EXPECT_EQ(shown.bloc().state().textController->text(), u"اول"_s);
+            shown.bloc().add(ClearChatEdit{});
+            ASSERT_TRUE(idle([&] { return !shown.bloc().state().editingMessage.has_value(); }));
         }
         // A long press opens the options, for an admin only.
         const int routesBefore = int(ModalRoute::openRoutes(&navigator).size());
@@ -230,19 +296,67 @@ TEST_F(ChatPagesTest, DeleteAsksBeforeItGoes)
     ASSERT_TRUE(options);
     settle(options);
     QTest::mouseClick(buttonTitled(options->body(), u"حذف"_s), Qt::LeftButton);
-    ASSERT_TRUE(clock.advanceUntil([&] { return qobject_cast<MessageSheetRoute *>(top()) != nullptr; }, 3000));
-    auto *sheet = qobject_cast<MessageSheetRoute *>(top());
-    settle(sheet);
-    EXPECT_EQ(sheet->sheet().title, u"آیا مطمئن هستید؟"_s);
-    EXPECT_EQ(sheet->sheet().message, u"بعد از حذف یادداشت ،قادر به برگرداندن آن نخواهید بود!"_s);
-    EXPECT_EQ(sheet->sheet().secondLabel, u"منصـــرف شدم"_s);
-    EXPECT_TRUE(sheet->sheet().animationFile.value_or(QString()).endsWith(u"/lottie/anim_delete.json"_s));
-    EXPECT_TRUE(sent("DELETE").isEmpty()) << "nothing before the answer";
-    QPointer<MessageSheetRoute> closing(sheet);
-    QTest::mouseClick(sheet->buttons().front(), Qt::LeftButton);
-    ASSERT_TRUE(gone(closing, clock));
-    ASSERT_TRUE(idle([&] { return shown.bloc().state().messages->size() == 2; }));
-    EXPECT_EQ(sent("DELETE"), QStringList{u"conversation/message/delete/m3 {}"_s});
+    confirmTheDeleteOfM3(shown);
+}
+
+// The menu's delete asks with the conversation's sheet; a picture's menu copies its
+// caption and deletes, and offers no edit, which the page makes of texts only.
+TEST_F(ChatPagesTest, TheMenuDeletesThroughTheConversationsSheet)
+{
+    ConversationPage &shown = openPage(u"c-own"_s);
+    MessageBubble *picture = shown.thread()->list()->bubbleOf(u"m3"_s);
+    ASSERT_TRUE(picture);
+    QTest::mouseClick(picture->footer(), Qt::RightButton, {}, picture->footer()->rect().center());
+    MessageMenu *menu = MessageMenu::openIn(picture);
+    ASSERT_TRUE(menu);
+    std::vector<int> values;
+    for (const MessageMenuItem &item : menu->items())
+        values.push_back(item.value);
+    EXPECT_EQ(values, (std::vector<int>{MessageMenuItem::copy, MessageMenuItem::remove}));
+    menu->choose(MessageMenuItem::remove);
+    confirmTheDeleteOfM3(shown);
+}
+
+// A text posted with a web address shows, under its plain text, the card of the page it
+// names (fetched once, kept in the message's preview through the page's holder); light
+// and dark.
+TEST_F(ChatPagesTest, APostedLinkShowsThePagesCard)
+{
+    PageServer site;
+    site.page("/site/", R"(<html><head><meta charset="utf-8"><title>دراونل</title>
+<meta property="og:title" content="آپارتمان ۱۲۰ متری نوساز در ونک">
+<meta property="og:description" content="سه خواب، نورگیر عالی، پارکینگ و انباری؛ نزدیک مترو و پارک. بازدید با هماهنگی.">
+<meta property="og:image" content="/front.png"></head></html>)");
+    site.page("/front.png", housePicturePng(), "image/png");
+    LinkPreviewService::Options options;
+    options.rules.agencyOrigin = QUrl(site.origin() + u"/"_s);
+    LinkPreviewService previews(std::move(options));
+    DependencyScope::provide(&navigator, &previews);
+    const QString address = site.url(u"/site/"_s);
+    bool posted = false;
+    inBothAppearances([&] {
+        ConversationPage &shown = openPage(u"c-own"_s, 1000);
+        ASSERT_TRUE(waitForAssetPictures());
+        if (!std::exchange(posted, true))
+            shown.bloc().add(SendChatText{u"آگهی تازه را ببینید: "_s + address});
+        TextMessageBubble *bubble = nullptr;
+        ASSERT_TRUE(idle([&] {
+            QApplication::processEvents();
+            const auto &messages = *shown.bloc().state().messages;
+            if (messages.empty() || !messages.front().previewData)
+                return false;
+            bubble = qobject_cast<TextMessageBubble *>(shown.thread()->list()->bubbleOf(messages.front().id));
+            return bubble && bubble->linkPreview() && !bubble->linkPreview()->picture().isNull();
+        }));
+        EXPECT_EQ(bubble->linkPreview()->title()->text(), u"آپارتمان ۱۲۰ متری نوساز در ونک"_s);
+        EXPECT_EQ(bubble->linkPreview()->host()->text(), u"127.0.0.1"_s);
+        EXPECT_EQ(bubble->shownText(), u"آگهی تازه را ببینید: "_s + address);
+        clock.advance(50);
+        save(&navigator, u"message_list_link_preview"_s);
+    });
+    EXPECT_EQ(site.paths(), (QList<QByteArray>{"/site/", "/front.png"})) << "each fetched once";
+    DependencyScope::withdraw(&navigator, &previews);
+    delete page;
 }
 
 // The list and an administered conversation, light and dark.

@@ -166,8 +166,9 @@ TEST_F(ChatServerTest, SeenIsReportedInMillisecondsAfterEveryLoad)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString query = queryOf(u"c-own"_s);
-        if (c.plan)
+        if (c.plan) {
             ASSERT_TRUE(server.fail(json::parse(c.plan)));
+        }
         server.clearRequests();
         ChatServices real = services();
         real.nowMillis = {};
@@ -282,8 +283,9 @@ TEST_F(ChatServerTest, MediaSentWhileEditingIsANewMessage)
         EXPECT_EQ(top.kind, c.kind);
         EXPECT_FALSE(top.uri.isEmpty()) << "the answer's first link is the address";
         EXPECT_FALSE(top.seen()) << "a message just sent carries no seen count";
-        if (!c.mime.isEmpty())
+        if (!c.mime.isEmpty()) {
             EXPECT_EQ(top.mimeType, c.mime);
+        }
     }
     EXPECT_TRUE(stored("c-own").contains(u"m1:1:اول"_s)) << "the edited text is kept";
 }
@@ -306,8 +308,9 @@ TEST_F(ChatServerTest, ARefusedTextComesBackToTheComposer)
         open(QString::fromUtf8(c.conversation));
         EXPECT_EQ(canManageMessages(state()), c.manages);
         const QStringList before = shownIds();
-        if (c.plan)
+        if (c.plan) {
             ASSERT_TRUE(server.fail(json::parse(c.plan)));
+        }
         server.clearRequests();
         state().textController->setText(QString());
         holder->add(SendChatText{u"نوشته"_s});

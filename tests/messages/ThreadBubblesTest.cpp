@@ -1,9 +1,12 @@
 #include "FakeAudioRecorder.h"
 #include "FilePartsFixture.h"
 #include "LocalServer.h"
+#include "PageServer.h"
 #include "TestFolders.h"
 
 #include "common/media/NetworkImageLoader.h"
+#include "common/routing/DependencyScope.h"
+#include "common/text/AppText.h"
 #include "common/text/LinkifiedText.h"
 #include "messages/thread/ChatListView.h"
 #include "messages/thread/MessageBubble.h"
@@ -11,9 +14,11 @@
 #include "messages/thread/MediaMessageBubble.h"
 #include "messages/thread/MessageThread.h"
 #include "messages/thread/TextMessageBubble.h"
+#include "messages/thread/LinkPreviewCard.h"
 #include "messages/thread/ThreadLook.h"
 #include "platform/EnvConfig.h"
 #include "platform/UrlOpener.h"
+#include "services/linkpreview/LinkPreviewService.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -174,9 +179,11 @@ TEST_F(ThreadBubblesTest, TheFooterShowsTimeAndSeenCount)
     EXPECT_EQ(formatMessageTime(kNoon), u"11:30"_s) << "Tehran time";
 }
 
-// Someone else's text opens only as safe addresses: web as http(s) with a host, a phone
-// number as tel: with its digits, a mail address only without ":" or "/" before "@".
-TEST_F(ThreadBubblesTest, OnlySafeAddressesOfATextOpen)
+// A text message's addresses, numbers and mail addresses are plain text: nothing in a text
+// bubble opens (its page's preview card does). A caption keeps its links, and they open only
+// as safe addresses: web as http(s) with a host, a phone number as tel: with its digits, a
+// mail address only without ":" or "/" before "@".
+TEST_F(ThreadBubblesTest, TextIsPlainWhileCaptionsOpenOnlySafeAddresses)
 {
     struct Case {
         const char *text;
@@ -199,26 +206,146 @@ TEST_F(ThreadBubblesTest, OnlySafeAddressesOfATextOpen)
         EXPECT_EQ(targets, c.targets);
     }
 
-    // In a bubble, a click hands the opener the safe address, and a hostile text hands
-    // it nothing at all.
     QStringList opened;
     UrlOpener::setLauncher([&](const QUrl &url) {
         opened.append(url.toString());
         return true;
     });
-    MessageThread &shown = show({textOf(u"t-1"_s, other(), u"۰۹۱۲۱۲۳۴۵۶۷ javascript:alert(1)//@x.ir"_s)});
+    const QString body = u"۰۹۱۲۱۲۳۴۵۶۷ ali@aftab.ir https://aftab.ir/p/1001 javascript:alert(1)//@x.ir"_s;
+    const auto clickAllOver = [](QWidget *widget) {
+        for (int x = 0; x < widget->width(); x += 2) {
+            for (int y = 4; y < widget->height(); y += 6)
+                QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, y));
+        }
+    };
+
+    // In a text bubble: the text as written, digits in ASCII, and no link at all.
+    MessageThread &shown = show({textOf(u"t-1"_s, other(), body)});
     auto *bubble = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"t-1"_s));
     ASSERT_TRUE(bubble);
     ASSERT_EQ(bubble->runs().size(), 1);
-    LinkifiedText *run = bubble->runs().front();
-    EXPECT_EQ(run->linkTargets(), QStringList{u"tel:09121234567"_s});
-    for (int x = 0; x < run->width(); x += 2) {
-        for (int y = 4; y < run->height(); y += 6) {
-            QTest::mouseClick(run, Qt::LeftButton, {}, QPoint(x, y));
-        }
-    }
+    EXPECT_EQ(bubble->shownText(), u"09121234567 ali@aftab.ir https://aftab.ir/p/1001 javascript:alert(1)//@x.ir"_s);
+    EXPECT_TRUE(bubble->findChildren<LinkifiedText *>().isEmpty());
+    EXPECT_EQ(bubble->runs().front()->cursor().shape(), Qt::ArrowCursor);
+    clickAllOver(bubble->runs().front());
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u", "_s).toStdString();
+
+    // In a caption: the links, and a click hands the opener only the safe addresses.
+    ThreadMessage picture = textOf(u"p-1"_s, other(), QString());
+    picture.kind = ThreadMessageKind::image;
+    picture.extra = ThreadExtra{body, std::nullopt};
+    MessageThread &pictures = show({picture});
+    auto *media = qobject_cast<MediaMessageBubble *>(pictures.list()->bubbleOf(u"p-1"_s));
+    ASSERT_TRUE(media);
+    auto *caption = qobject_cast<LinkifiedText *>(media->captionWidget());
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->linkTargets(),
+              (QStringList{u"tel:09121234567"_s, u"mailto:ali@aftab.ir"_s, u"https://aftab.ir/p/1001"_s}));
+    clickAllOver(caption);
     opened.removeDuplicates();
-    EXPECT_EQ(opened, QStringList{u"tel:09121234567"_s});
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{u"https://aftab.ir/p/1001"_s, u"mailto:ali@aftab.ir"_s, u"tel:09121234567"_s}));
+}
+
+// The first web address of a text message is fetched once, and its preview, kept in the
+// message through the replace callback, draws a card under the plain text: the page's
+// picture, title, description and the host; a tap opens the address as written. A text
+// without an address asks nothing, and the second address of a text is not fetched.
+TEST_F(ThreadBubblesTest, TheFirstAddressOfATextPreviewsAsACardThatOpensIt)
+{
+    PageServer pages;
+    pages.page("/og", R"(<title>x</title><meta property="og:title" content="ویلای باغ‌دار">
+<meta property="og:description" content="دو طبقه، استخر و باغ میوه"><meta property="og:image" content="/front.png">)");
+    pages.page("/front.png", pngOf({800, 400}, Qt::darkGreen), "image/png");
+    LinkPreviewService::Options options;
+    options.rules.agencyOrigin = QUrl(pages.origin() + u"/"_s);
+    LinkPreviewService previews(std::move(options));
+    DependencyScope::provide(&window, &previews);
+
+    const QString address = pages.url(u"/og#top"_s);
+    std::vector<ThreadMessage> messages{
+        textOf(u"t-1"_s, other(), u"ببین "_s + address + u" و "_s + pages.url(u"/second"_s), kNoon + 1000),
+        textOf(u"t-2"_s, me(), u"بدون نشانی"_s)};
+    std::vector<int> replaced;
+    MessageThread::Callbacks callbacks;
+    callbacks.onReplaceMessage = [&](int index, const ThreadMessage &message) {
+        replaced.push_back(index);
+        messages[std::size_t(index)] = message;
+        MessageThread::Inputs inputs = thread->inputs();
+        inputs.messages = messages;
+        thread->setInputs(std::move(inputs));
+    };
+    delete thread;
+    thread = new MessageThread(std::move(callbacks), nullptr, &hub(), &recorder, &window);
+    MessageThread::Inputs inputs;
+    inputs.messages = messages;
+    inputs.currentUser = me();
+    thread->setInputs(std::move(inputs));
+    thread->setGeometry(0, 0, 900, 700);
+    thread->show();
+
+    TextMessageBubble *bubble = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(16);
+        bubble = qobject_cast<TextMessageBubble *>(thread->list()->bubbleOf(u"t-1"_s));
+        return bubble && bubble->linkPreview() && !bubble->linkPreview()->picture().isNull();
+    }, kPatience));
+    EXPECT_EQ(replaced, std::vector<int>{0});
+    const auto kept = LinkPreview::fromText(messages[0].previewData.value_or(QString()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->url, address);
+    LinkPreviewCard *card = bubble->linkPreview();
+    EXPECT_EQ(card->title()->text(), u"ویلای باغ‌دار"_s);
+    EXPECT_EQ(card->description()->text(), u"دو طبقه، استخر و باغ میوه"_s);
+    EXPECT_EQ(card->host()->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(card->pictureBox()->height(), LinkPreviewCard::kPictureHeight);
+    EXPECT_GT(card->width(), 400) << "the bubble takes its whole width for the card";
+    EXPECT_EQ(qobject_cast<TextMessageBubble *>(thread->list()->bubbleOf(u"t-2"_s))->linkPreview(), nullptr);
+
+    QStringList opened;
+    UrlOpener::setLauncher([&](const QUrl &url) {
+        opened.append(url.toString());
+        return true;
+    });
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    EXPECT_EQ(opened, QStringList{address});
+    EXPECT_EQ(pages.paths(), (QList<QByteArray>{"/og", "/front.png"}));
+    delete thread;
+    DependencyScope::withdraw(&window, &previews);
+}
+
+// Cards of someone else's and one's own message, with and without a picture, light and dark.
+TEST_F(ThreadBubblesTest, PreviewCardPictures)
+{
+    PageServer pages;
+    pages.page("/front.png", pngOf({640, 360}, QColor(0x4D, 0xB6, 0xAC)), "image/png");
+    LinkPreviewService::Options options;
+    options.rules.agencyOrigin = QUrl(pages.origin() + u"/"_s);
+    LinkPreviewService previews(std::move(options));
+    DependencyScope::provide(&window, &previews);
+    ThreadMessage theirs = textOf(u"theirs"_s, other(), u"این فایل را ببینید https://aftab.ir/p/1001"_s);
+    theirs.previewData = LinkPreview{u"https://aftab.ir/p/1001"_s, u"فروش آپارتمان ۹۵ متری در سعادت آباد"_s,
+                                     u"دو خواب، طبقه چهارم با آسانسور و پارکینگ، نوساز، مشرف به پارک؛ قیمت توافقی و قابل معاوضه با ملک کوچکتر"_s,
+                                     pages.url(u"/front.png"_s), u"aftab.ir"_s}
+                             .toText();
+    ThreadMessage mine = textOf(u"mine"_s, me(), u"https://divar.ir/s/tehran"_s, kNoon + 60000);
+    mine.previewData = LinkPreview{u"https://divar.ir/s/tehran"_s, u"آگهی‌های تهران"_s, QString(), QString(), u"divar.ir"_s}.toText();
+    inBothAppearances([&] {
+        MessageThread &shown = show({mine, theirs});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(16);
+            auto *bubble = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"theirs"_s));
+            return bubble && bubble->linkPreview() && !bubble->linkPreview()->picture().isNull();
+        }, kPatience));
+        clock.advance(50);
+        auto *own = qobject_cast<TextMessageBubble *>(shown.list()->bubbleOf(u"mine"_s));
+        ASSERT_TRUE(own && own->linkPreview());
+        EXPECT_EQ(own->linkPreview()->pictureBox(), nullptr) << "a page without a picture keeps no box for one";
+        EXPECT_FALSE(own->linkPreview()->description()->isVisible());
+        save(&shown, u"thread_link_previews"_s);
+    });
+    delete thread;
+    DependencyScope::withdraw(&window, &previews);
 }
 
 // A message's picture comes from the web only: an http or https link, or a key of the media

@@ -2,6 +2,7 @@
 #include "NotesUiFixture.h"
 #include "ScreenPictures.h"
 
+#include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/SegmentedTabBar.h"
 #include "common/dialogs/AppDialog.h"
@@ -19,6 +20,9 @@
 #include "repositories/NoteRepository.h"
 #include "repositories/TaskRepository.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -264,6 +268,42 @@ TEST_F(NotesScreensTest, AnAgentGetsNoTaskButtonsAndTheTabsFollowTheTaps)
     EXPECT_EQ(page->subBar()->options().labels, (QStringList{u8("وظایف انجام نشده"), u8("وظایف انجام شده")}));
 }
 
+TEST_F(NotesScreensTest, TheSearchFindsWhatTheBoxHoldsAfterEveryKeyAndPaste)
+{
+    signIn();
+    seed();
+    openPage(QSize(1400, 900));
+    choose(0, 1);
+    AppSearchField *field = page->searchField();
+    field->setFocus();
+    const auto shown = [&] {
+        QStringList ids;
+        for (const Note &note : page->bloc().state().notes)
+            ids.append(note.serverId.value_or(QString()));
+        return ids;
+    };
+    struct Step {
+        const char *typed; // a text to type, or nullptr to paste the clipboard's over all
+        QStringList ids;
+    };
+    const Step steps[] = {
+        {"100", {u"n-1"_s, u"n-5"_s}},
+        {"3", {u"n-1"_s}},
+        {nullptr, {u"n-5"_s}},
+    };
+    QGuiApplication::clipboard()->setText(u"1007"_s);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "pasted");
+        if (step.typed) {
+            QTest::keyClicks(field, u8(step.typed));
+        } else {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_TRUE(waitFor([&] { return shown() == step.ids; })) << shown().join(u' ').toStdString();
+    }
+}
+
 TEST_F(NotesScreensTest, TheNewButtonsOpenTheFormsAndASavedNoteComesBackToTheList)
 {
     signIn();
@@ -316,9 +356,11 @@ TEST_F(NotesScreensTest, TheNewButtonsOpenTheFormsAndASavedNoteComesBackToTheLis
             continue;
         EXPECT_NE(std::find(board->noteCards().begin(), board->noteCards().end(), card), board->noteCards().end())
             << "a card shown but not placed";
-        for (const NoteCard *other : board->noteCards())
-            if (other != card)
+        for (const NoteCard *other : board->noteCards()) {
+            if (other != card) {
                 EXPECT_FALSE(other->geometry().intersects(card->geometry())) << card->note().title.value_or(QString()).toStdString();
+            }
+        }
     }
 }
 

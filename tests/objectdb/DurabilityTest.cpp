@@ -4,6 +4,8 @@
 #include <QtCore/QFile>
 
 #include <csignal>
+#include <optional>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,9 @@ namespace dv::test {
 
 namespace {
 
-// Writes transactions in a loop and reports each id once its commit has returned.
-[[noreturn]] void runCrashChild(const QString &folder, int reportFd, bool deferMetaSync)
+// Writes transactions in a loop and reports each id once its commit has returned; with a
+// group size, they commit that many at a time in a write group.
+[[noreturn]] void runCrashChild(const QString &folder, int reportFd, bool deferMetaSync, int groupSize)
 {
     try {
         ObjectStore store(folder, testModel());
@@ -20,6 +23,10 @@ namespace {
         auto samples = store.box<Sample>();
         auto notes = store.box<Note>();
         const QString filler(300, QLatin1Char('f'));
+        std::optional<WriteGroup> group;
+        if (groupSize > 0)
+            group.emplace(store);
+        std::vector<qint64> inGroup;
         for (qint64 round = 1;; ++round) {
             Sample sample;
             sample.number = round;
@@ -31,9 +38,15 @@ namespace {
                 note.position = round;
                 notes.put(note);
             });
-            const qint64 id = sample.id;
-            if (::write(reportFd, &id, sizeof id) != sizeof id)
-                _exit(3);
+            inGroup.push_back(sample.id);
+            if (group && round % groupSize != 0)
+                continue;
+            if (group)
+                group->commit();
+            for (const qint64 id : std::exchange(inGroup, {})) {
+                if (::write(reportFd, &id, sizeof id) != sizeof id)
+                    _exit(3);
+            }
         }
     } catch (...) {
         _exit(2);
@@ -45,16 +58,21 @@ namespace {
 TEST(StoreDurability, CommittedTransactionsSurviveSigkill)
 {
     const QString folder = applicationSupportFolder() + QStringLiteral("/crash");
-    for (int kill = 0; kill < 3; ++kill) {
+    constexpr int kGroupSize = 7;
+    for (int kill = 0; kill < 4; ++kill) {
         SCOPED_TRACE(kill);
+        const bool grouped = kill == 3;
+        // The groups' store starts empty, so that it holds whole groups only.
+        const QString at = grouped ? folder + QStringLiteral("-grouped") : folder;
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            // The last round as the first download writes: a process crash loses nothing then either.
-            runCrashChild(folder, fds[1], /*deferMetaSync=*/kill == 2);
+            // The last rounds as the first download writes: a process crash loses nothing
+            // committed then either, and a write group is stored whole or not at all.
+            runCrashChild(at, fds[1], /*deferMetaSync=*/kill >= 2, grouped ? kGroupSize : 0);
         }
         ::close(fds[1]);
         std::vector<qint64> committed;
@@ -79,7 +97,7 @@ TEST(StoreDurability, CommittedTransactionsSurviveSigkill)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own with " << WEXITSTATUS(status);
         ASSERT_FALSE(committed.empty());
 
-        ObjectStore store(folder, testModel());
+        ObjectStore store(at, testModel());
         auto samples = store.box<Sample>();
         for (qint64 committedId : committed) {
             const auto sample = samples.get(committedId);
@@ -90,6 +108,9 @@ TEST(StoreDurability, CommittedTransactionsSurviveSigkill)
         const auto all = samples.getAll();
         EXPECT_GE(all.size(), committed.size());
         EXPECT_EQ(store.box<Note>().count(), all.size());
+        if (grouped) {
+            EXPECT_EQ(all.size() % kGroupSize, 0u) << "only whole groups";
+        }
     }
 }
 

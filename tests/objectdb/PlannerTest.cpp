@@ -671,6 +671,21 @@ TEST_F(PlannerTest, PutsOfManyAroundTheHighestKeyKeepEveryIndexWhole)
         {"across the highest", {-30, 0, 151, 152, 152, 400}},
         {"below only", {-50, -50, 3}},
     };
+    const auto check = [&](const std::vector<qint64> &keys) {
+        for (OrderFlags flags : {OrderFlags(OrderFlag::ascending), OrderFlags(OrderFlag::descending)}) {
+            const Ids expected = pageOf(reference(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 1000}, OrderPlan::sortCandidates);
+            EXPECT_EQ(pageOf(samples(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 1000}, OrderPlan::walkIndex), expected);
+        }
+        // The value index against the records themselves.
+        for (qint64 key : keys) {
+            Ids expected;
+            for (const Sample &sample : samples().getAll()) {
+                if (sample.rank == key)
+                    expected.push_back(sample.id);
+            }
+            EXPECT_EQ(samples().query(Sample_::rank.equals(key)).build().findIds(), expected) << key;
+        }
+    };
     for (const Batch &batch : batches) {
         SCOPED_TRACE(batch.name);
         onBoth([&](Box<Sample> box) {
@@ -681,20 +696,24 @@ TEST_F(PlannerTest, PutsOfManyAroundTheHighestKeyKeepEveryIndexWhole)
             }
             box.putMany(rows);
         });
-        for (OrderFlags flags : {OrderFlags(OrderFlag::ascending), OrderFlags(OrderFlag::descending)}) {
-            const Ids expected = pageOf(reference(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 1000}, OrderPlan::sortCandidates);
-            EXPECT_EQ(pageOf(samples(), {}, {{&Sample_::maybeNumber, flags}}, Page{0, 1000}, OrderPlan::walkIndex), expected);
-        }
-        // The value index against the records themselves.
-        for (qint64 key : batch.keys) {
-            Ids expected;
-            for (const Sample &sample : samples().getAll()) {
-                if (sample.rank == key)
-                    expected.push_back(sample.id);
-            }
-            EXPECT_EQ(samples().query(Sample_::rank.equals(key)).build().findIds(), expected) << key;
-        }
+        check(batch.keys);
     }
+    // Stored objects moved onto held keys in one put with new objects of the same keys: the
+    // stored ids go among those the keys hold, the new ones after all of them.
+    SCOPED_TRACE("stored and new objects onto held keys");
+    const std::vector<qint64> keys{150, 150, 100, 400, -50};
+    onBoth([&](Box<Sample> box) {
+        std::vector<Sample> rows = box.getAll();
+        rows.resize(3);
+        for (Sample &row : rows)
+            row.maybeNumber = row.rank = 150;
+        for (qint64 key : keys) {
+            Sample &row = rows.emplace_back();
+            row.maybeNumber = row.rank = key;
+        }
+        box.putMany(rows);
+    });
+    check(keys);
 }
 
 TEST_F(PlannerTest, OrderIndexIsBuiltForStoredObjectsAndDroppedWhenNoLongerAsked)

@@ -364,8 +364,9 @@ TEST_F(FileOperationsTest, FilesLookedUpAheadAreTakenOnlyWhileNothingWasCommitte
             step.write(ahead);
             const bool marks = std::strcmp(step.name, "seen") == 0;
             EXPECT_EQ(stored("seen").notSeen, marks ? QStringList() : QStringList{text("u-aftab")});
-            if (std::strcmp(step.name, "pins") == 0)
+            if (std::strcmp(step.name, "pins") == 0) {
                 EXPECT_EQ(stored("pinned").pin, QStringList{text("u-aftab")});
+            }
             EXPECT_EQ(stored(step.file).description, text(commitBetween ? "new" : "ahead"));
             EXPECT_EQ(files->box<File>().count(), 2u);
         }

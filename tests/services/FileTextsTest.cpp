@@ -125,6 +125,44 @@ TEST(FileFormTexts, TheValueAnInputStartsWith)
     EXPECT_EQ(formInputFieldText(text("1250000"), input("price_1", "price")), text("1250000"));
 }
 
+TEST(FileFormTexts, TheLabelOfAnInputForEachTrade)
+{
+    const auto input = [](const char *group, const char *key) {
+        return FormInput{.key = QString::fromUtf8(key),
+                         .parentKey = QString::fromUtf8(group),
+                         .title = text("عنوان"),
+                         .requestTitle = text("عنوان درخواست")};
+    };
+    struct Case {
+        const char *group;
+        const char *key;
+        qint64 trade;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"price", "price_1", 2, "مبلغ رهن"},
+        {"price", "price_2", 2, "مبلغ اجاره"},
+        {"price", "total_price", 10, "اجاره کل"},
+        {"price", "price_1", 6, "سقف مبلغ رهن"},
+        {"price", "price_2", 14, "سقف مبلغ اجاره"},
+        {"price", "total_price", 6, "اجاره کل"},
+        {"price", "price_2", 7, "سقف مبلغ مشارکت"},
+        {"partnership", "price_2", 7, "سقف مبلغ مشارکت"},
+        {"info", "price_2", 15, "سقف مبلغ مشارکت"},
+        {"partnership", "price_2", 3, "عنوان"},
+        {"partnership", "price_1", 7, "عنوان درخواست"},
+        {"info", "price_1", 2, "عنوان"},
+        {"price", "price_2", 1, "عنوان"},
+        {"price", "price_2", 5, "عنوان درخواست"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "." + c.key + " " + std::to_string(c.trade));
+        EXPECT_EQ(formInputTitleForTrade(input(c.group, c.key), c.trade), text(c.label));
+    }
+    EXPECT_EQ(formInputTitleForTrade(FormInput{.key = text("room"), .parentKey = text("info")}, 5), QString())
+        << "a request input without its request title";
+}
+
 namespace {
 
 class StoryTextsTest : public RepositoryTest {

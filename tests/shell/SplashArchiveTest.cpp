@@ -233,8 +233,9 @@ TEST_F(ArchiveExtractionTest, ArchivesPastTheirBoundAreRefusedAndEntriesAreWritt
     const qint64 peak = dv::test::statusKiB("VmHWM:");
     EXPECT_EQ(QCryptographicHash::hash(read(QStringLiteral("lottie/noise.bin")), QCryptographicHash::Sha256), expected);
     EXPECT_EQ(read(QStringLiteral("lottie/kept.json")), "kept");
-    if (measured && before > 0 && peak > 0)
+    if (measured && before > 0 && peak > 0) {
         EXPECT_LT(peak - before, 8 * 1024) << "KiB held above the start while unpacking";
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "LocalServer.h"
+#include "TestFolders.h"
 #include "TestHelpers.h"
 
+#include "platform/KnownFolders.h"
 #include "platform/TokenProtection.h"
 #include "platform/TokenSealer.h"
 #include "repositories/FileRepository.h"
@@ -21,6 +23,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,27 @@ namespace {
 
 constexpr qint64 kCountTime = 1700000000;
 
+json::array records(const char *prefix, int n, const char *extra = "")
+{
+    json::array out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(json::parse(std::string(R"({"_id":")") + prefix + std::to_string(i) + R"(","title":"ونک")" + extra + "}"));
+    return out;
+}
+
+// The account "u-aftab", signed in with the tokens the local server knows.
+User signedInAftab()
+{
+    User owner;
+    owner.serverId = u8("u-aftab");
+    owner.userType = UserType::user;
+    owner.current = true;
+    owner.loggedIn = true;
+    owner.accessToken = u8("tok-1");
+    owner.refreshToken = u8("ref-1");
+    return owner;
+}
+
 // The signed-in account "u-aftab" in the test's store and on the local server; the store is
 // handed to the worker as the download screen hands it over.
 class InitialDownloadTest : public dv::test::LocalServerTest {
@@ -44,12 +68,7 @@ protected:
             "access_token":"tok-1","refresh_token":"ref-1"}]})")));
         TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
         hub.open();
-        owner.serverId = u8("u-aftab");
-        owner.userType = UserType::user;
-        owner.current = true;
-        owner.loggedIn = true;
-        owner.accessToken = u8("tok-1");
-        owner.refreshToken = u8("ref-1");
+        owner = signedInAftab();
         users().save(owner);
     }
     void TearDown() override
@@ -108,14 +127,6 @@ protected:
             if (message.at("type") == "progress")
                 out.push_back(message.at("progress").to_number<double>());
         }
-        return out;
-    }
-
-    static json::array records(const char *prefix, int n, const char *extra = "")
-    {
-        json::array out;
-        for (int i = 1; i <= n; ++i)
-            out.push_back(json::parse(std::string(R"({"_id":")") + prefix + std::to_string(i) + R"(","title":"ونک")" + extra + "}"));
         return out;
     }
 
@@ -337,6 +348,126 @@ TEST_F(InitialDownloadTest, TheClearingKeepsDraftsAndOtherAccounts)
         left.append(file.draft ? u8("draft") : file.serverId.value_or(QString()));
     EXPECT_EQ(left, (QStringList{u8("draft"), u8("p-theirs")}));
     EXPECT_EQ(users().box<District>().count(), 0u);
+}
+
+// The first download in a process of its own, killed while it writes a step's pages: the
+// store the next download starts from is the one a crash leaves behind.
+class KilledDownloadTest : public dv::test::LocalServerTest {
+protected:
+    static constexpr int kFiles = 1200;
+
+    void SetUp() override
+    {
+        dv::test::LocalServerTest::SetUp();
+        ASSERT_TRUE(server.seed(json::parse(R"({"accounts":[{"_id":"u-aftab","mobile":"09120000001",
+            "access_token":"tok-1","refresh_token":"ref-1"}]})")));
+        installSealer();
+        // Saved and closed again: the folder is free for the other process.
+        LocalStore hub(makeRepositories);
+        hub.open();
+        User owner = signedInAftab();
+        ServiceLocator::get<UserRepository>(hub)->save(owner);
+    }
+    void TearDown() override
+    {
+        TokenProtection::uninstall();
+        dv::test::LocalServerTest::TearDown();
+    }
+
+public:
+    static void installSealer()
+    {
+        TokenProtection::install(std::make_shared<TokenSealer>(QByteArray(TokenSealer::kKeySize, 'k')));
+    }
+    // Runs a download to its end and gives its last message's type.
+    static std::string runDownload(const QString &baseUrl, LocalStore *mainStore)
+    {
+        if (mainStore)
+            mainStore->closeOrReopen(false);
+        QObject receiver;
+        QPointer<InitialDownloadWorker> worker = InitialDownloadWorker::start(baseUrl);
+        std::string last;
+        QObject::connect(worker, &InitialDownloadWorker::message, &receiver, [&](const QString &text) {
+            const auto type = std::string(json::parse(text.toStdString()).at("type").as_string());
+            if (type != "progress")
+                last = type;
+        }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !last.empty() && worker.isNull(); }, dv::test::kPatience));
+        if (mainStore)
+            mainStore->closeOrReopen(true);
+        return last;
+    }
+};
+
+TEST_F(KilledDownloadTest, StartsAgainFromNothingAndStoresEachRecordOnce)
+{
+    json::array property;
+    for (int i = 1; i <= kFiles; ++i) {
+        property.push_back(json::parse(R"({"_id":"p-)" + std::to_string(i) + R"(","type":1,"trade_ref":)" + std::to_string(1 + i % 2)
+                                       + R"(,"code":{"auto":)" + std::to_string(1000 + i) + R"(},"tag_file":[{"file_ref":"r-1","status":1}]})"));
+    }
+    ASSERT_TRUE(server.seed(json::object{{"data", json::object{{"district", records("d-", 3)},
+                                                                {"property", property},
+                                                                {"initial_count_time", kCountTime}}}}));
+    // The third page of files never comes: the process is killed while it waits for it, with
+    // the two pages before it written.
+    ASSERT_TRUE(server.fail(json::parse(R"({"path":"initial/property","query":{"page":3},"hang":true})")));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DV_DOWNLOAD_CHILD"), dv::test::applicationSupportFolder() + u'\n' + server.baseUrl());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InitialDownloadChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    const auto asked = [&](const char *path, const char *page) {
+        for (const json::value &entry : server.requests()) {
+            const json::object &request = entry.as_object();
+            const json::object &query = request.at("query").as_object();
+            if (request.at("path") == path && query.contains("page") && query.at("page") == page)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked("initial/property", "3") || child.state() == QProcess::NotRunning; },
+                                dv::test::kPatience));
+    ASSERT_EQ(child.state(), QProcess::Running) << "the download ended before it was killed";
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    LocalStore hub(makeRepositories);
+    hub.open();
+    const auto users = ServiceLocator::get<UserRepository>(hub);
+    EXPECT_NE(users->currentAccount()->syncData, true);
+    EXPECT_EQ(users->box<District>().count(), 3u) << "the steps before the killed one are stored";
+    EXPECT_EQ(users->box<File>().count(), 0u) << "the killed step's pages had not committed";
+
+    EXPECT_EQ(runDownload(server.baseUrl(), &hub), "finish");
+    EXPECT_EQ(users->currentAccount()->syncData, true);
+    EXPECT_EQ(users->box<District>().count(), 3u);
+    EXPECT_EQ(users->box<File>().count(), quint64(kFiles));
+    EXPECT_EQ(users->box<MatchTag>().count(), quint64(kFiles));
+    // Every index entry is there: each file is found by its server id and by its code.
+    const auto files = ServiceLocator::get<FileRepository>(hub);
+    for (int i = 1; i <= kFiles; ++i) {
+        const auto byId = files->findByServerId(u8("p-") + QString::number(i));
+        ASSERT_TRUE(byId) << i;
+        const auto byCode = files->findByCode(1000 + i);
+        ASSERT_TRUE(byCode) << i;
+        EXPECT_EQ(byCode->id, byId->id);
+    }
+    EXPECT_EQ(users->box<File>().query(File_::tradeType.equals(1)).build().count(), quint64(kFiles / 2));
+}
+
+// Run by the test above in a process of its own, which it kills; skipped anywhere else.
+TEST(InitialDownloadChild, DownloadsUntilKilled)
+{
+    const QStringList given = qEnvironmentVariable("DV_DOWNLOAD_CHILD").split(u'\n');
+    if (given.size() != 2)
+        GTEST_SKIP() << "runs only as the child of KilledDownloadTest";
+    KnownFolders::setOverride(KnownFolders::Kind::applicationSupport, given[0]);
+    KilledDownloadTest::installSealer();
+    KilledDownloadTest::runDownload(given[1], nullptr);
+    ADD_FAILURE() << "the download ended before it was killed";
 }
 
 } // namespace

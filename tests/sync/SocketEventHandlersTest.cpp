@@ -485,8 +485,16 @@ namespace {
 // file events as the bus carries them.
 class LongFileListsTest : public SocketEventHandlersTest {
 public:
-    // Lists at the bound take a few seconds here, but about a minute under the sanitizers on
-    // a busy 2-core machine; the wait only bounds a hang, it times nothing.
+    // Lists at the bound take seconds, but three minutes under the sanitizers on two
+    // cores; there a tenth of the bound, still many slices long, runs the same lookups,
+    // slices and writes.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr std::size_t kLongList = SocketEventHandlers::kMaxListEntries / 10;
+#else
+    static constexpr std::size_t kLongList = SocketEventHandlers::kMaxListEntries;
+#endif
+    static_assert(kLongList >= 10 * SocketEventHandlers::kSlicedFrom);
+    // The wait only bounds a hang, it times nothing.
     static constexpr int kLongListPatience = 300000;
 
     void SetUp() override
@@ -593,15 +601,14 @@ TEST_F(LongFileListsTest, AListOverTheBoundChangesNothing)
 // events apply in the order they came.
 TEST_F(LongFileListsTest, ListsAtTheBoundAreLookedUpInSlicesAndApplyInOrder)
 {
-    const std::size_t bound = SocketEventHandlers::kMaxListEntries;
     int turnsWhileLookingUp = 0;
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileLookingUp += handlers->isLookingUp(); });
     ticker.start();
-    handlers->receive(payload(seenOf(bound), 1700000000), SocketEvent::file);
+    handlers->receive(payload(seenOf(kLongList), 1700000000), SocketEvent::file);
     handlers->receive(payload(kNote, 1700000001), SocketEvent::note);
-    handlers->receive(payload(pinsOf(bound), 1700000002), SocketEvent::file);
+    handlers->receive(payload(pinsOf(kLongList), 1700000002), SocketEvent::file);
     EXPECT_TRUE(handlers->isBusy());
     EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is applied inside receive";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
@@ -633,7 +640,7 @@ TEST_F(LongFileListsTest, AWriteBetweenTheSlicesIsKept)
         changed = true;
     });
     ticker.start();
-    handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
+    handlers->receive(payload(seenOf(kLongList), 1800000000), SocketEvent::file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
     ticker.stop();
     ASSERT_TRUE(changed);
@@ -653,7 +660,7 @@ TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
         SCOPED_TRACE(c.name);
         const QByteArray before = storeHash();
         fileEvents.clear();
-        handlers->receive(payload(seenOf(SocketEventHandlers::kMaxListEntries), 1800000000), SocketEvent::file);
+        handlers->receive(payload(seenOf(kLongList), 1800000000), SocketEvent::file);
         handlers->receive(payload(kNote, 1800000001), SocketEvent::note);
         if (c.handlersGo) {
             handlers.reset();
@@ -664,8 +671,9 @@ TEST_F(LongFileListsTest, EventsOfAnEndedSessionOrOfHandlersGoneChangeNothing)
         QThreadPool::globalInstance()->waitForDone();
         for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents();
-        if (handlers)
+        if (handlers) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !handlers->isBusy(); }, kLongListPatience));
+        }
         EXPECT_EQ(storeHash(), before);
         EXPECT_TRUE(fileEvents.isEmpty());
         EXPECT_EQ(notSeen("f1"), QStringList{u8("o1")});

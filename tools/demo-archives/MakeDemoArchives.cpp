@@ -179,8 +179,8 @@ Entries assetEntries()
                                                        {"yellow", QColor(0xF9, 0xA8, 0x25)}, {"orange", QColor(0xEF, 0x6C, 0x00)}};
     for (const auto &[colour, fill] : ribbons) {
         const QString name = u"image/label/img_file_label_"_s + QString::fromLatin1(colour);
-        files.emplace_back(name + u"_day.webp"_s, webp(tile({150, 40}, fill, false)));
-        files.emplace_back(name + u"_night.webp"_s, webp(tile({150, 40}, fill, true)));
+        files.emplace_back(name + u"_day.webp"_s, webp(dv::standInRibbon(fill, false)));
+        files.emplace_back(name + u"_night.webp"_s, webp(dv::standInRibbon(fill, true)));
     }
     {
         QByteArray png;

@@ -90,6 +90,22 @@ QImage standInLogo()
     return image;
 }
 
+QImage standInRibbon(const QColor &color, bool night)
+{
+    QImage image(150, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = night ? color.darker(170) : color;
+    p.setPen(QPen(fill.darker(140), 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(2, 2, 146, 36), 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, night ? 40 : 90));
+    p.drawRoundedRect(QRectF(10, 4.5, 130, 3), 1.5, 1.5);
+    return image;
+}
+
 QImage standInPhoneBook(bool night)
 {
     QImage image(60, 200, QImage::Format_ARGB32);

@@ -18,6 +18,9 @@ QImage standInLogo();
 QImage standInEmptyOf(const QString &name, bool night);
 // The phone book's slot among the binders: a binder titled "دفترچه تلفن" with a receiver.
 QImage standInPhoneBook(bool night);
+// The ribbon that carries a file card's code, 150 x 40 in the label's colour: its shine
+// runs along the top edge, leaving the middle, where the code is written, one colour.
+QImage standInRibbon(const QColor &color, bool night);
 
 // The words are drawn in the font family "Vazirmatn", which the caller registers first.
 

@@ -56,7 +56,13 @@ AppSearchField::AppSearchField(Options options, QWidget *parent) : QLineEdit(par
         if (m_controller)
             m_controller->setText(text);
     });
-    connect(this, &QLineEdit::textEdited, this, &AppSearchField::changed);
+    // QLineEdit reports an edit before its textChanged, so the controller takes the
+    // text here first: whoever reads it on changed() reads what the user sees.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_controller)
+            m_controller->setText(text);
+        Q_EMIT changed(text);
+    });
     bindController(m_options.controller);
     connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(text()); });
     restyle();

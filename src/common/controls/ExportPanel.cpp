@@ -6,8 +6,11 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace dv {
 
@@ -76,6 +79,15 @@ ExportPanel::ExportPanel(const QString &animationFile, std::function<QString(dou
     running->addWidget(m_bar);
     m_column->addWidget(m_running);
     m_running->hide();
+    m_folder = new AppText({}, {.size = 14, .align = Qt::AlignCenter}, this);
+    m_column->addWidget(m_folder);
+    m_folder->hide();
+}
+
+QString ExportPanel::savedInText(const QString &folder)
+{
+    // The path reads left to right inside the Persian sentence.
+    return u"فایل در این پوشه ذخیره شد:\n"_s + QChar(0x2066) + QDir::toNativeSeparators(folder) + QChar(0x2069);
 }
 
 void ExportPanel::clearButtons()
@@ -106,6 +118,7 @@ void ExportPanel::showReady(const QList<Action> &actions)
 {
     clearButtons();
     m_running->hide();
+    m_folder->hide();
     for (const Action &action : actions)
         addButton(action);
 }
@@ -114,15 +127,18 @@ void ExportPanel::showRunning(qint64 done, qint64 total)
 {
     if (!m_buttons.isEmpty())
         clearButtons();
+    m_folder->hide();
     m_running->show();
     const double share = total > 0 ? double(done) / double(total) : 0.0;
     m_bar->setShare(share, m_percentText(share * 100) + QStringLiteral(" %"));
 }
 
-void ExportPanel::showDone(const Action &action)
+void ExportPanel::showDone(const Action &action, const QString &folder)
 {
     clearButtons();
     m_running->hide();
+    m_folder->setText(folder.isEmpty() ? QString() : savedInText(folder));
+    m_folder->setVisible(!folder.isEmpty());
     addButton(action);
 }
 

@@ -44,7 +44,7 @@ private:
 };
 
 // The body of an export dialog: the animation, then by the export's status its start
-// buttons, its progress, or the button that opens what it wrote.
+// buttons, its progress, or the folder it wrote to and the button that opens what it wrote.
 class ExportPanel : public QWidget {
     Q_OBJECT
 public:
@@ -62,9 +62,13 @@ public:
     void showReady(const QList<Action> &actions);
     // With a total of 0 the share counts as 0.
     void showRunning(qint64 done, qint64 total);
-    void showDone(const Action &action);
+    // folder, when given, is named above the button: where the export put its file.
+    void showDone(const Action &action, const QString &folder = {});
+    static QString savedInText(const QString &folder);
 
     QList<AppButton *> buttons() const { return m_buttons; }
+    // The line naming the folder; hidden until an export is done.
+    AppText *folderText() const { return m_folder; }
     ExportProgressBar *progressBar() const { return m_bar; }
     AppText *preparingText() const { return m_preparing; }
 
@@ -77,6 +81,7 @@ private:
     QWidget *m_running = nullptr;
     AppText *m_preparing = nullptr;
     ExportProgressBar *m_bar = nullptr;
+    AppText *m_folder = nullptr;
     QList<AppButton *> m_buttons;
 };
 

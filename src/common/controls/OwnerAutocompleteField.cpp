@@ -90,6 +90,10 @@ OwnerInputBox::OwnerInputBox(const QString &caption, std::optional<int> maxLengt
     m_line->installEventFilter(this);
     connect(m_line, &QLineEdit::textChanged, this, &OwnerInputBox::changed);
     column->addWidget(m_line);
+    // A click anywhere on the drawn box, the caption and the margins round the line
+    // included, types into the line rather than handing the focus to the page behind.
+    // Set before the proxy, which would otherwise take this policy as its own.
+    setFocusPolicy(Qt::ClickFocus);
     setFocusProxy(m_line);
 }
 
@@ -191,6 +195,8 @@ void OwnerAutocompleteField::updateSuggestions()
     auto *outer = new QVBoxLayout(card);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(card);
+    // The list only answers taps: the keyboard stays in the box it hangs from.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -208,6 +214,7 @@ void OwnerAutocompleteField::updateSuggestions()
             list->addWidget(line);
         }
         auto *row = new SuggestionRow(found.at(i), rows);
+        row->setFocusPolicy(Qt::NoFocus);
         const OwnerOption chosen = found.at(i);
         connect(row, &TapArea::tapped, this, [this, chosen] {
             Q_EMIT selected(chosen);

@@ -164,6 +164,9 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
     if (m_options.hidden)
         editor()->setInputMethodHints(editor()->inputMethodHints() | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     setEnabled(m_options.enabled.value_or(true));
+    // A click on the field's margins, outside the editor itself, still types into it.
+    // Set before the proxy, which would otherwise take this policy as its own.
+    setFocusPolicy(Qt::ClickFocus);
     setFocusProxy(editor());
     fitHeight();
 }

@@ -6,6 +6,9 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
@@ -74,7 +77,71 @@ public:
     }
 };
 
+void dropMnemonicsIn(QWidget *root)
+{
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->text().contains(u'&'))
+            button->setText(withoutMnemonics(button->text()));
+    for (QGroupBox *box : root->findChildren<QGroupBox *>())
+        if (box->title().contains(u'&'))
+            box->setTitle(withoutMnemonics(box->title()));
+    for (QTabBar *tabs : root->findChildren<QTabBar *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).contains(u'&'))
+                tabs->setTabText(i, withoutMnemonics(tabs->tabText(i)));
+    // A label shows its "&" as such unless it names a field.
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->buddy() && label->text().contains(u'&'))
+            label->setText(withoutMnemonics(label->text()));
+}
+
+// Qt sets some texts only as the dialog is shown, and opens further dialogs of its own.
+class MnemonicsDropped : public QObject {
+public:
+    static constexpr QStringView kName = u"mnemonicsDropped";
+    explicit MnemonicsDropped(QDialog *dialog) : QObject(dialog)
+    {
+        setObjectName(kName.toString());
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            dropMnemonicsIn(static_cast<QWidget *>(watched));
+        } else if (event->type() == QEvent::ChildPolished) {
+            // Polished just before it is first shown, by then wholly built.
+            auto *child = qobject_cast<QDialog *>(static_cast<QChildEvent *>(event)->child());
+            if (child && !child->findChild<QObject *>(kName.toString(), Qt::FindDirectChildrenOnly)) {
+                new MnemonicsDropped(child);
+                dropMnemonicsIn(child);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+QString withoutMnemonics(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'&') {
+            plain += text.at(i);
+        } else if (i + 1 < text.size() && text.at(i + 1) == u'&') {
+            plain += u'&';
+            ++i;
+        }
+    }
+    return plain;
+}
+
+void dropDialogMnemonics(QDialog *dialog)
+{
+    dropMnemonicsIn(dialog);
+    new MnemonicsDropped(dialog);
+}
 
 void fitFileDialog(QFileDialog *dialog)
 {

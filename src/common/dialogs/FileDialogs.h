@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtCore/QString>
+
+class QDialog;
 class QFileDialog;
 
 namespace dv {
@@ -14,5 +17,13 @@ namespace dv {
 //    left, which pushes the text past the button's edge.
 // The labels stay: the dialog keeps a text it was given when its selection changes.
 void fitFileDialog(QFileDialog *dialog);
+
+// Drops the mnemonics of one of Qt's own dialogs (the print dialog, its properties): the
+// underlined letter of a joined Persian word ("ویژگی‌ها") splits the word apart. Buttons,
+// group boxes, tabs and the labels that name a field lose them, now, whenever the
+// dialog is shown and in the dialogs it opens; "&&" stays one "&".
+void dropDialogMnemonics(QDialog *dialog);
+// The text without its mnemonic marks.
+QString withoutMnemonics(const QString &text);
 
 } // namespace dv

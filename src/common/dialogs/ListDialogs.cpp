@@ -7,6 +7,7 @@
 #include "common/theme/ThemeChange.h"
 #include "server/JsonFields.h"
 
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -102,18 +103,20 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        const int all = static_cast<int>(m_dialog->entries.size());
-        const int height = std::min(55 * all + 70, static_cast<int>(0.6 * m_dialog->windowHeight));
-        m_scroll = listBox(this, height);
-        m_rows = rowsHolder(m_scroll);
-        column->addWidget(m_scroll);
         AppButton::Options submit;
         submit.label = QStringLiteral("ثبت");
         submit.height = 55;
         submit.labelSize = 25;
         submit.margin = QMargins(5, 5, 5, 5);
-        std::weak_ptr<CheckListDialog> weak = m_dialog;
         auto *confirm = new AppButton(submit, this);
+        // The height is the whole body's, the submit button's included, so the 60 % cap
+        // holds for what the dialog really takes of the window.
+        const int all = static_cast<int>(m_dialog->entries.size());
+        const int height = std::min(55 * all + 70, static_cast<int>(0.6 * m_dialog->windowHeight));
+        m_scroll = listBox(this, std::max(0, height - confirm->height()));
+        m_rows = rowsHolder(m_scroll);
+        column->addWidget(m_scroll);
+        std::weak_ptr<CheckListDialog> weak = m_dialog;
         connect(confirm, &TapArea::tapped, this, [this, weak] {
             auto owner = weak.lock();
             ModalRoute::popAbove(this);
@@ -167,7 +170,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         const int all = static_cast<int>(m_dialog->entries.size());
-        m_scroll = listBox(this, std::min(55 * all, static_cast<int>(0.6 * m_dialog->windowHeight)));
+        m_scroll = listBox(this, std::min(55 * all, static_cast<int>(0.6 * m_dialog->screenHeight)));
         m_rows = rowsHolder(m_scroll);
         column->addWidget(m_scroll);
         refresh();
@@ -297,7 +300,8 @@ int SearchableListDialog::valueOf(int entry) const
 AppDialog *SearchableListDialog::show(const std::shared_ptr<SearchableListDialog> &dialog, QWidget *context)
 {
     dialog->shownEntries = allPositions(dialog->entries.size());
-    dialog->windowHeight = context ? context->window()->height() : 0;
+    const QScreen *screen = context ? context->screen() : nullptr;
+    dialog->screenHeight = screen ? screen->size().height() : 0;
     AppDialogOptions options;
     options.width = 550;
     options.title = dialog->title;

@@ -79,7 +79,8 @@ public:
     static AppDialog *show(const std::shared_ptr<SearchableListDialog> &dialog, QWidget *context);
 
     QList<int> shownEntries;
-    int windowHeight = 0;
+    // The list is as high as its rows, at most 0.6 of the screen's height.
+    int screenHeight = 0;
 
     // Persian and Arabic-Indic digits of the text count as ASCII; titles match without case.
     void filter(const QString &text);

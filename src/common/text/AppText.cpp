@@ -25,6 +25,15 @@ struct AppText::Laid {
     bool elided = false;
 };
 
+struct AppText::Cached {
+    double size = 0;
+    double width = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool fit = false;
+    QFont font;
+    Laid laid;
+};
+
 AppText::AppText(const QString &text, AppTextOptions options, QWidget *parent)
     : QWidget(parent), m_text(text), m_options(std::move(options))
 {
@@ -36,11 +45,14 @@ AppText::AppText(const QString &text, AppTextOptions options, QWidget *parent)
     setSizePolicy(policy);
 }
 
+AppText::~AppText() = default;
+
 void AppText::setText(const QString &text)
 {
     if (text == m_text)
         return;
     m_text = text;
+    m_cache.clear();
     updateGeometry();
     update();
 }
@@ -80,8 +92,25 @@ QFont AppText::fontAt(double size) const
 
 AppText::Laid AppText::layoutAt(double size, double width) const
 {
-    Laid laid;
+    // A row measures its texts several times at a few widths (its hint, its room, its
+    // paint): the last layouts are kept until the text or its look changes.
     const QFont font = fontAt(size);
+    const Qt::LayoutDirection direction = layoutDirection();
+    for (const Cached &cached : m_cache) {
+        if (cached.size == size && cached.width == width && cached.direction == direction && cached.fit == m_fit
+            && cached.font == font)
+            return cached.laid;
+    }
+    const Laid laid = layOut(font, size, width);
+    if (m_cache.size() >= 3)
+        m_cache.erase(m_cache.begin());
+    m_cache.push_back({size, width, direction, m_fit, font, laid});
+    return laid;
+}
+
+AppText::Laid AppText::layOut(const QFont &font, double size, double width) const
+{
+    Laid laid;
     const QFontMetricsF metrics(font);
     const int maxLines = m_options.maxLines.value_or(0);
     const bool ellipsis = m_options.overflow == TextOverflow::ellipsis;
@@ -257,6 +286,7 @@ void AppText::paintEvent(QPaintEvent *)
 void AppText::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange) {
+        m_cache.clear();
         updateGeometry();
         update();
     }

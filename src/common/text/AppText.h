@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -33,6 +34,7 @@ class AppText : public QWidget {
     Q_OBJECT
 public:
     explicit AppText(const QString &text = {}, AppTextOptions options = {}, QWidget *parent = nullptr);
+    ~AppText() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -64,6 +66,7 @@ private:
     struct Laid;
     QFont fontAt(double size) const;
     Laid layoutAt(double size, double width) const;
+    Laid layOut(const QFont &font, double size, double width) const;
     double fittingSize(const QSizeF &box) const;
     QRectF contentRect() const;
     QMargins padding() const { return m_options.padding.value_or(QMargins()); }
@@ -71,6 +74,8 @@ private:
     QString m_text;
     AppTextOptions m_options;
     bool m_fit = false;
+    struct Cached;
+    mutable std::vector<Cached> m_cache;
 };
 
 AppText *centeredAppText(std::optional<ThemeColor> color, const QString &text, AppTextOptions options = {},

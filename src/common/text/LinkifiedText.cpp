@@ -120,12 +120,8 @@ LinkifiedText::LinkifiedText(ThemeColor color, int maxLines, const QString &text
 
 LinkifiedText::~LinkifiedText() = default;
 
-void LinkifiedText::layOut(int width) const
+void LinkifiedText::buildDocument() const
 {
-    width = std::max(1, width);
-    if (width == m_laidWidth)
-        return;
-    m_laidWidth = width;
     QTextDocument &document = *m_document;
     document.clear();
     document.setDocumentMargin(0);
@@ -134,7 +130,6 @@ void LinkifiedText::layOut(int width) const
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
-    document.setTextWidth(width);
 
     // Runs are inserted as text with their formats: nothing is ever parsed as markup.
     QTextCursor cursor(&document);
@@ -158,12 +153,34 @@ void LinkifiedText::layOut(int width) const
         from = found.start + found.text.size();
     }
     cursor.insertText(m_text.mid(from), plain);
+    m_whole = true;
+}
+
+void LinkifiedText::layOut(int width) const
+{
+    width = std::max(1, width);
+    if (width == m_laidWidth)
+        return;
+    m_laidWidth = width;
+    // The runs are built once; a new width only wraps them again. A cut text is whole
+    // again before another width cuts it.
+    if (!m_whole)
+        buildDocument();
+    QTextDocument &document = *m_document;
+    document.setTextWidth(width);
 
     document.documentLayout(); // lays the blocks out
     m_elided = false;
     if (linesOf(document) <= m_maxLines)
         return;
     m_elided = true;
+    m_whole = false;
+    const QTextCharFormat plain = [&] {
+        QTextCharFormat format;
+        format.setFont(appFont(m_size, m_options.bold));
+        format.setForeground(m_color.resolve());
+        return format;
+    }();
     int end = endOfLine(document, m_maxLines - 1);
     // The ellipsis takes a place of its own: step back until it fits on the last line.
     while (end > 0) {
@@ -180,10 +197,22 @@ void LinkifiedText::layOut(int width) const
     }
 }
 
+void LinkifiedText::forgetLayout()
+{
+    m_laidWidth = -1;
+    m_whole = false;
+    m_natural.reset();
+    m_heights.clear();
+}
+
 int LinkifiedText::naturalWidth() const
 {
-    layOut(1 << 20);
-    return int(std::ceil(m_document->idealWidth())) + inset().left() + inset().right();
+    // Asked for by every measure of a bubble: kept, as it changes only with the text's look.
+    if (!m_natural) {
+        layOut(1 << 20);
+        m_natural = int(std::ceil(m_document->idealWidth())) + inset().left() + inset().right();
+    }
+    return *m_natural;
 }
 
 int LinkifiedText::lineCount() const
@@ -192,11 +221,26 @@ int LinkifiedText::lineCount() const
     return linesOf(*m_document);
 }
 
+bool LinkifiedText::isElided() const
+{
+    layOut(width() - inset().left() - inset().right());
+    return m_elided;
+}
+
 int LinkifiedText::heightForWidth(int width) const
 {
+    // A bubble measures its text at its room and at its natural width, in turn: the
+    // heights of the last few widths are kept, so that the text is not wrapped again.
+    for (const auto &[at, height] : m_heights)
+        if (at == width)
+            return height;
     const QMargins margins = inset();
     layOut(width - margins.left() - margins.right());
-    return int(std::ceil(m_document->size().height())) + margins.top() + margins.bottom();
+    const int height = int(std::ceil(m_document->size().height())) + margins.top() + margins.bottom();
+    if (m_heights.size() >= 4)
+        m_heights.erase(m_heights.begin());
+    m_heights.emplace_back(width, height);
+    return height;
 }
 
 QSize LinkifiedText::sizeHint() const
@@ -259,7 +303,7 @@ void LinkifiedText::changeEvent(QEvent *event)
 {
     // A new direction or font lays the text out again; colours are read at layout.
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange) {
-        m_laidWidth = -1;
+        forgetLayout();
         update();
     }
     QWidget::changeEvent(event);
@@ -268,7 +312,7 @@ void LinkifiedText::changeEvent(QEvent *event)
 bool LinkifiedText::event(QEvent *event)
 {
     if (isThemeChange(event)) {
-        m_laidWidth = -1;
+        forgetLayout();
         update();
     }
     return QWidget::event(event);

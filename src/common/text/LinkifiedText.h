@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTextDocument;
@@ -44,7 +45,7 @@ public:
     int naturalWidth() const;
     // Lines shown at the current width, and whether the text was cut.
     int lineCount() const;
-    bool isElided() const { return m_elided; }
+    bool isElided() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -61,8 +62,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Puts the text's runs, links formatted, into the document, uncut.
+    void buildDocument() const;
     // Lays the paragraph out at the width (without the inset) and cuts it to the lines.
     void layOut(int width) const;
+    // After a change of look (direction, font, colours): everything is built again.
+    void forgetLayout();
     QMargins inset() const { return m_options.inset.value_or(QMargins()); }
 
     ThemeColor m_color;
@@ -75,6 +80,9 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     mutable int m_laidWidth = -1;
     mutable bool m_elided = false;
+    mutable bool m_whole = false; // the document holds every run, uncut
+    mutable std::optional<int> m_natural;
+    mutable std::vector<std::pair<int, int>> m_heights; // width, height
     QString m_pressed;
 };
 

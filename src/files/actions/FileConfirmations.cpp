@@ -63,7 +63,7 @@ MessageSheet archiveSheet(qint64 tradeType, std::function<void()> onConfirm)
     MessageSheet sheet = MessageSheet::confirmation(
         u"آیا میخواهید فایل را به دراونل"_s + u' ' + (unarchive ? u"اصلی"_s : u"بایگانی"_s) + u" منتقل نمایید؟"_s,
         std::move(onConfirm),
-        confirmationAnimation(u"/lottie/"_s + (unarchive ? u"anim_unarchive"_s : u"anim_archive"_s) + u".json"_s));
+        confirmationAnimation(unarchive ? u"/lottie/anim_unarchive.json"_s : u"/lottie/anim_archive.json"_s));
     if (unarchive)
         sheet.title = kUnarchiveTitle.toString();
     return sheet;

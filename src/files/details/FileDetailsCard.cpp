@@ -17,6 +17,7 @@
 #include "files/actions/FileConfirmations.h"
 #include "files/details/FileDetailsActions.h"
 #include "files/details/FileDetailsBloc.h"
+#include "files/details/FileDetailsPage.h"
 #include "widgets/details/FileDetailsBody.h"
 #include "files/details/FileHashtagChoice.h"
 #include "services/files/LabelColor.h"
@@ -85,6 +86,13 @@ void retitleDetailsTab(QWidget *context, const QString &title, const QString &ic
 {
     if (!context || !AppGlobals::multiWindowMode())
         return;
+    // The details page gives its tab back what it showed once the route over it closes.
+    for (QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<FileDetailsPage *>(w)) {
+            page->keepTabLabel();
+            break;
+        }
+    }
     QPointer<QWidget> guard(context);
     QTimer::singleShot(0, context, [guard, title, iconKey] {
         DesktopTab *tab = guard ? DesktopTabScope::tabOf(guard) : nullptr;

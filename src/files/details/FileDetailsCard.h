@@ -136,6 +136,7 @@ namespace dv {
 
 // In multi-window mode, renames the desktop tab the context stands in at the next
 // frame (title, icon name, icon kind "icon"); nothing outside a tab or with the mode off.
+// The details page holding the context shows its own title again when it is shown again.
 void retitleDetailsTab(QWidget *context, const QString &title, const QString &iconKey);
 
 } // namespace dv

@@ -549,6 +549,28 @@ void FileDetailsPage::followTabTitle(const FileDetailsState &state)
         tabs->updateTab(tab->id(), code, label, u"file"_s);
 }
 
+void FileDetailsPage::keepTabLabel()
+{
+    // The first rename counts: a second one before the page shows again is over a route.
+    if (m_ownTabLabel)
+        return;
+    if (DesktopTab *tab = DesktopTabScope::tabOf(this))
+        m_ownTabLabel = std::array<QString, 3>{tab->title(), tab->iconKey(), tab->iconKind()};
+}
+
+void FileDetailsPage::restoreTabLabel()
+{
+    const auto label = std::exchange(m_ownTabLabel, std::nullopt);
+    DesktopTab *tab = DesktopTabScope::tabOf(this);
+    auto *tabs = DependencyScope::find<DesktopTabsController>(this);
+    if (!label || !tab || !tabs)
+        return;
+    tabs->updateTab(tab->id(), (*label)[0], (*label)[1], (*label)[2]);
+    // A file edited meanwhile may have a new label: the tab follows the file again.
+    m_tabFile.reset();
+    followTabTitle(m_bloc->state());
+}
+
 void FileDetailsPage::goBack()
 {
     const FileDetailsState &state = m_bloc->state();
@@ -597,6 +619,14 @@ void FileDetailsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     place();
+    // Shown again under a route that closed: after that route's own renames of the tab.
+    if (m_ownTabLabel) {
+        QPointer self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible())
+                self->restoreTabLabel();
+        });
+    }
 }
 
 void FileDetailsPage::resizeEvent(QResizeEvent *event)

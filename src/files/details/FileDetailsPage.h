@@ -9,6 +9,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +130,8 @@ public:
     FileDetailsBloc &bloc() const { return *m_bloc; }
     FileDetailsPageState *pager() const { return m_pager; }
     AppBackButton *backButton() const { return m_back; }
+    // Notes what the desktop tab shows before a route over the page renames it.
+    void keepTabLabel();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -138,6 +141,7 @@ private:
     void draw(const FileDetailsState &state);
     void goBack();
     void followTabTitle(const FileDetailsState &state);
+    void restoreTabLabel();
     void place();
 
     FileDetailsBloc *m_bloc;
@@ -148,6 +152,8 @@ private:
     bool m_closing = false;
     // The file whose code the desktop tab shows (a binder's list names its tab by the file).
     std::optional<QString> m_tabFile;
+    // The tab's title, icon key and icon kind while no route covered the page.
+    std::optional<std::array<QString, 3>> m_ownTabLabel;
 };
 
 QWidget *buildFileDetailsPage(const RouteRequest &request, QWidget *parent);

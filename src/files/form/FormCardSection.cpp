@@ -100,14 +100,16 @@ QList<int> FormCardSection::shownBlocks(const FileFormState &state) const
 {
     QList<int> out;
     const int perRow = chipsPerRow(m_card);
-    std::optional<int> remembered;
+    // The row's selected chip with attachments, -1 for none: a plain int, as GCC's -O1
+    // takes an optional's value for maybe uninitialised here.
+    int remembered = -1;
     for (std::size_t i = 0; i < m_toggles.size(); ++i) {
         if (isToggleSelected(state, m_toggles[i]) && hasAttachments(m_toggles[i]))
             remembered = int(i);
         const bool rowEnds = (int(i) + 1) % perRow == 0 || i + 1 == m_toggles.size();
-        if (rowEnds && remembered) {
-            out.append(*remembered);
-            remembered.reset();
+        if (rowEnds && remembered >= 0) {
+            out.append(remembered);
+            remembered = -1;
         }
     }
     return out;

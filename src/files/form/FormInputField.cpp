@@ -206,6 +206,11 @@ void FormInputField::buildOwner(bool suggestions)
     QWidget *box = m_owner ? static_cast<QWidget *>(m_owner->inputBox()) : static_cast<QWidget *>(m_field);
     for (QWidget *moving = box; moving && moving != this; moving = moving->parentWidget())
         moving->installEventFilter(this);
+    // The choice stands at the start of the box, so the keyboard meets it before the
+    // name: Tab then goes from the name straight on to the next field, and Shift+Tab
+    // from that field straight back to the name.
+    if (QWidget *line = editor())
+        setTabOrder(m_gender, line);
 }
 
 bool FormInputField::eventFilter(QObject *watched, QEvent *event)

@@ -5,20 +5,15 @@
 #include "common/state/Equality.h"
 #include "common/state/ScreenStatuses.h"
 #include "services/hashtags/HashtagService.h"
+#include "services/lists/RecordPageServices.h"
 
 #include <QtCore/QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace dv {
-
-class ApiSession;
-class LocalStore;
-class PageEventRegistry;
-class SessionManager;
 
 struct HashtagsState {
     StateIdentity identity;
@@ -50,17 +45,7 @@ struct HashtagEditClosed {};
 struct HashtagDeleteRequested { QString serverId; };
 struct HashtagNotified { QVariantMap payload; };
 
-struct HashtagsServices {
-    LocalStore &hub;
-    ApiSession &api;
-    PageEventRegistry &bus;
-    // The signed-in account's tokens at each call; by default those stored on its user.
-    std::function<TokenPair()> tokens;
-    // The error toast; by default showToast.
-    std::function<void(const QString &)> showError;
-
-    static HashtagsServices of(SessionManager &session);
-};
+using HashtagsServices = RecordPageServices;
 
 // The hashtags page's state holder: the account's hashtags with a search over them,
 // created, renamed and deleted on the server, and kept in step with the agency's other

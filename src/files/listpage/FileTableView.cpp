@@ -6,11 +6,15 @@
 
 #include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
+#include <QtGui/QRegion>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dv {
 
@@ -24,19 +28,21 @@ FileTableView::FileTableView(QWidget *parent)
     // items instead of a bar beside them.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(40);
+    // The grid paints every pixel of its view itself.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_context->pictures = m_pictures;
     m_context->look = ItemLook::current();
     m_context->nowMillis = QDateTime::currentMSecsSinceEpoch();
-    connect(m_pictures, &ItemPictures::loaded, viewport(), qOverload<>(&QWidget::update));
+    connect(m_pictures, &ItemPictures::loaded, this, &FileTableView::redrawAll);
     // A saved card look shows on the cards in view at the next frame.
     connect(&AppGlobalsNotifier::instance(), &AppGlobalsNotifier::appSettingsChanged, this, &FileTableView::refreshLook);
     m_swap.setDuration(kSwapMs);
     m_swap.setStartValue(0.0);
     m_swap.setEndValue(1.0);
-    connect(&m_swap, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_swap, &QVariantAnimation::valueChanged, this, &FileTableView::redrawAll);
     connect(&m_swap, &QVariantAnimation::finished, this, [this] {
         m_old = QPixmap();
-        viewport()->update();
+        redrawAll();
     });
 }
 
@@ -84,7 +90,7 @@ void FileTableView::setState(std::shared_ptr<const FileListState> state, std::op
     bindScroll();
     updateRange();
     buildVisible();
-    viewport()->update();
+    redrawAll();
 }
 
 void FileTableView::refreshLook()
@@ -96,7 +102,7 @@ void FileTableView::refreshLook()
         setState(std::move(state), m_items);
         return;
     }
-    viewport()->update();
+    redrawAll();
 }
 
 void FileTableView::bindScroll()
@@ -192,7 +198,7 @@ void FileTableView::buildVisible()
             item = std::make_unique<FileTableRow>(m_state, m_items[size_t(i)], i, context);
         else
             item = std::make_unique<FileCardItem>(m_state, m_items[size_t(i)], i, context);
-        connect(item.get(), &FileListItem::redrawRequested, viewport(), qOverload<>(&QWidget::update));
+        connect(item.get(), &FileListItem::redrawRequested, this, &FileTableView::redrawAll);
         m_built.emplace(i, std::move(item));
     }
 }
@@ -211,11 +217,27 @@ const FileListItem *FileTableView::itemAt(int index) const
     return found == m_built.end() ? nullptr : found->second.get();
 }
 
-void FileTableView::paintEvent(QPaintEvent *)
+void FileTableView::redrawAll()
 {
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), AppPalette::background());
-    const bool swapping = !m_old.isNull() && m_swap.state() == QAbstractAnimation::Running;
+    m_frameValid = false;
+    viewport()->update();
+}
+
+void FileTableView::paintContent(QPainter &painter, const QRect &area, bool swapping)
+{
+    const auto needed = [&](int index) { return swapping || itemRect(index).intersects(QRectF(area)); };
+    // The background only where the items leave it showing: filling the whole view first
+    // wrote every pixel twice, and a frame of the grid is mostly the writing of pixels.
+    // The passing picture of a swap is scaled and see-through, so it goes over all of it.
+    QRegion background(area);
+    if (!swapping) {
+        for (const auto &[index, item] : m_built) {
+            if (needed(index))
+                background -= item->opaqueArea(itemRect(index));
+        }
+    }
+    for (const QRect &part : background)
+        painter.fillRect(part, AppPalette::background());
     const double t = swapping ? m_swap.currentValue().toDouble() : 1.0;
     if (swapping) {
         // The scaled shared-axis pass: the old grid grows and fades out in the first
@@ -235,10 +257,69 @@ void FileTableView::paintEvent(QPaintEvent *)
         painter.scale(grow, grow);
         painter.translate(-viewport()->rect().center());
     }
-    for (const auto &[index, item] : m_built)
-        item->paint(painter, itemRect(index));
+    for (const auto &[index, item] : m_built) {
+        if (needed(index))
+            item->paint(painter, itemRect(index));
+    }
     painter.resetTransform();
     painter.setOpacity(1);
+}
+
+void FileTableView::updateFrame(QImage::Format format)
+{
+    const double ratio = viewport()->devicePixelRatioF();
+    const QSize pixels = (QSizeF(viewport()->size()) * ratio).toSize();
+    if (m_frame.size() != pixels || m_frame.format() != format || m_frame.devicePixelRatio() != ratio) {
+        m_frame = QImage(pixels, format);
+        m_frame.setDevicePixelRatio(ratio);
+        m_frameValid = false;
+    }
+    const int top = verticalScrollBar()->value();
+    const int shift = m_frameTop - top; // the content moves down by this much
+    QRect strip = viewport()->rect();
+    // Moved by whole pixels only; a scroll of a screen or more keeps nothing.
+    if (m_frameValid && std::abs(shift) < viewport()->height() && ratio == std::floor(ratio)) {
+        if (shift == 0)
+            return;
+        const qsizetype line = m_frame.bytesPerLine();
+        const qsizetype rows = qsizetype(std::abs(shift) * ratio);
+        uchar *bits = m_frame.bits();
+        const qsizetype kept = (m_frame.height() - rows) * line;
+        if (shift > 0)
+            std::memmove(bits + rows * line, bits, size_t(kept));
+        else
+            std::memmove(bits, bits + rows * line, size_t(kept));
+        strip = shift > 0 ? QRect(0, 0, viewport()->width(), shift)
+                          : QRect(0, viewport()->height() + shift, viewport()->width(), -shift);
+    }
+    QPainter painter(&m_frame);
+    painter.setClipRect(strip);
+    paintContent(painter, strip, false);
+    m_frameTop = top;
+    m_frameValid = true;
+}
+
+void FileTableView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const bool swapping = !m_old.isNull() && m_swap.state() == QAbstractAnimation::Running;
+    if (swapping) {
+        m_frameValid = false;
+        paintContent(painter, viewport()->rect(), true);
+    } else {
+        // The frame drawn last is kept: a scroll moves it and paints only the strip that
+        // came into view, so a wheel step does not draw every card again. Kept in the
+        // window's own pixel format, so that text is smoothed as it would be there.
+        const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const QImage::Format format = target && target->devType() == QInternal::Image
+            ? static_cast<const QImage *>(target)->format()
+            : QImage::Format_RGB32;
+        updateFrame(format);
+        // Every pixel of the frame is opaque: copied, not blended.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_frame);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     const QScrollBar *bar = verticalScrollBar();
     if (bar->maximum() > 0) {
         const double total = bar->maximum() + viewport()->height();
@@ -255,6 +336,7 @@ void FileTableView::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     updateRange();
     buildVisible();
+    m_frameValid = false;
 }
 
 void FileTableView::scrollContentsBy(int, int)

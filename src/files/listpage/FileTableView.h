@@ -3,6 +3,7 @@
 #include "widgets/filecard/FileListItem.h"
 
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractScrollArea>
 
@@ -69,6 +70,10 @@ private:
     void buildVisible();
     void bindScroll();
     void startSwap();
+    // Everything in view changed: the kept frame goes.
+    void redrawAll();
+    void paintContent(QPainter &painter, const QRect &area, bool swapping);
+    void updateFrame(QImage::Format format);
 
     std::shared_ptr<const FileListState> m_state;
     std::shared_ptr<ItemContext> m_context;
@@ -82,6 +87,10 @@ private:
     QPointer<ScrollHandle> m_handle;
     QPixmap m_old;
     QVariantAnimation m_swap;
+    // The content last painted, at the offset m_frameTop.
+    QImage m_frame;
+    int m_frameTop = 0;
+    bool m_frameValid = false;
 };
 
 // A file list's body: the grid, under the header of columns when it draws rows.

@@ -23,6 +23,12 @@ class FilePrintPage : public QWidget {
 public:
     static constexpr QStringView kTitle = u"پرینت مشخصات فایل";
     static constexpr int kPreviewWidth = 700;
+    // Each zoom step, and how far from the column's width the sheet may be zoomed.
+    static constexpr double kZoomStep = 1.25;
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 5;
+    // The space left on each side of a sheet fitted to the column.
+    static constexpr int kSheetMargin = 6;
 
     FilePrintPage(FileDetailsServices services, const QString &fileId, QWidget *parent = nullptr);
     ~FilePrintPage() override;
@@ -33,6 +39,11 @@ public:
     AppIconButton *printButton() const { return m_print; }
     AppIconButton *shareButton() const { return m_share; }
     AppIconButton *settingsButton() const { return m_settings; }
+    AppIconButton *zoomInButton() const { return m_zoomIn; }
+    AppIconButton *zoomOutButton() const { return m_zoomOut; }
+    AppIconButton *fitButton() const { return m_fit; }
+    // The zoom at which the sheet is as wide as the column.
+    double fitZoom() const;
     bool showsPreview() const;
     // How many times the preview asked for the sheet (tests).
     int previewRequests() const { return m_previewRequests; }
@@ -43,9 +54,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void draw(const FilePrintState &state);
+    void applyZoom(double factor);
+    void zoomBy(double step);
+    void fitSheet();
     void openPrintDialog();
     void share();
     void openSettings();
@@ -59,6 +74,11 @@ private:
     AppIconButton *m_print = nullptr;
     AppIconButton *m_share = nullptr;
     AppIconButton *m_settings = nullptr;
+    AppIconButton *m_zoomIn = nullptr;
+    AppIconButton *m_zoomOut = nullptr;
+    AppIconButton *m_fit = nullptr;
+    // The sheet follows the column's width until the user zooms.
+    bool m_fitted = true;
     int m_previewRequests = 0;
 };
 

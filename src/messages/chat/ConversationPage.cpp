@@ -174,6 +174,16 @@ ConversationPage::ConversationPage(ChatServices services, const QString &query, 
         if (bloc)
             showMessageOptions(*bloc, context, message);
     };
+    // A right click on a message offers copy, and for the admins the page's own edit
+    // and delete (a conversation has no replies).
+    callbacks.onEditMessage = [bloc](const ThreadMessage &message) {
+        if (bloc)
+            bloc->add(EditChatMessage{message});
+    };
+    callbacks.onDeleteMessage = [bloc](QWidget *context, const ThreadMessage &message) {
+        if (bloc)
+            askToDeleteChatMessage(*bloc, context, message);
+    };
     callbacks.onClearEdit = [bloc] {
         if (bloc)
             bloc->add(ClearChatEdit{});

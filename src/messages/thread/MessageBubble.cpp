@@ -156,8 +156,19 @@ MessageMenu *MessageBubble::showMenu(QPoint globalPosition)
         return nullptr;
     std::vector<MessageMenuItem> items = menuItems();
     NoteEventReceiver *notes = m_services->notes;
-    if (!notes)
-        std::erase_if(items, [](const MessageMenuItem &item) { return item.value != MessageMenuItem::copy; });
+    if (!notes) {
+        const BubbleServices &chat = *m_services;
+        const bool text = m_message.kind == ThreadMessageKind::text;
+        std::erase_if(items, [&](const MessageMenuItem &item) {
+            switch (item.value) {
+            case MessageMenuItem::reply: return true;
+            case MessageMenuItem::copy: return false;
+            case MessageMenuItem::edit: return !chat.onEditMessage || !text; // the page edits texts only
+            case MessageMenuItem::remove: return !chat.onDeleteMessage;
+            }
+            return true;
+        });
+    }
     if (items.empty())
         return nullptr;
     const ThreadMessage message = m_message;
@@ -165,8 +176,13 @@ MessageMenu *MessageBubble::showMenu(QPoint globalPosition)
     // The bubble may leave the list while its menu is open: the window is the context.
     QPointer<QWidget> window = this->window();
     return MessageMenu::open(this, globalPosition, std::move(items), menuLook(),
-                             [message, copy, notes, window](MessageMenuItem::Value value) {
-                                 runMessageMenuItem(value, message, copy, notes, window);
+                             [message, copy, notes, window, services = m_services](MessageMenuItem::Value value) {
+                                 if (!notes && value == MessageMenuItem::edit && services->onEditMessage)
+                                     services->onEditMessage(message);
+                                 else if (!notes && value == MessageMenuItem::remove && services->onDeleteMessage)
+                                     services->onDeleteMessage(window, message);
+                                 else
+                                     runMessageMenuItem(value, message, copy, notes, window);
                              });
 }
 

@@ -6,6 +6,7 @@
 #include "messages/thread/ThreadLook.h"
 #include "messages/thread/ThreadMessage.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace dv {
 
 class KitTimer;
+class LinkPreviewService;
 class LocalStore;
 class MediaGalleryViewerState;
 
@@ -33,6 +35,13 @@ struct BubbleServices {
     std::function<void(MediaGalleryViewerState *viewer)> onViewer;
     // Where the file cards of #code# come from; none draws no cards.
     LocalStore *hub = nullptr;
+    // A chat's own edit and delete, which its menu offers in place of a note holder's.
+    std::function<void(const ThreadMessage &message)> onEditMessage;
+    std::function<void(QWidget *context, const ThreadMessage &message)> onDeleteMessage;
+    // A text message without a preview names a web page: the thread fetches it.
+    std::function<void(const ThreadMessage &message)> onPreviewWanted;
+    // Where a preview card's picture comes from; none shows none.
+    QPointer<LinkPreviewService> previews;
 };
 using BubbleServicesRef = std::shared_ptr<const BubbleServices>;
 
@@ -84,8 +93,8 @@ public:
     virtual int idealWidth(int available) const;
 
     // The menu's entries for this message, and what a right click at that point opens.
-    // A thread without a note holder (a chat) offers copy alone: its page's own options
-    // edit and delete.
+    // A thread without a note holder (a chat) has no replies: it offers copy, and the
+    // page's own edit (of a text) and delete where the page gave them.
     virtual std::vector<MessageMenuItem> menuItems() const;
     MessageMenu *showMenu(QPoint globalPosition);
     // A long press: the page's options for the message, when it gave some.

@@ -10,7 +10,9 @@
 #include "messages/thread/MessageComposer.h"
 #include "messages/thread/TextMessageBubble.h"
 #include "messages/thread/VoicePlayerRegistry.h"
+#include "common/routing/DependencyScope.h"
 #include "platform/KnownFolders.h"
+#include "services/linkpreview/LinkPreviewService.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QFileDialog>
@@ -116,7 +118,53 @@ void MessageThread::rebuildServices()
             self->m_viewer = viewer;
     };
     services->hub = m_hub;
+    services->onEditMessage = m_callbacks.onEditMessage;
+    services->onDeleteMessage = m_callbacks.onDeleteMessage;
+    if (m_callbacks.onReplaceMessage) {
+        services->onPreviewWanted = [self](const ThreadMessage &message) {
+            if (self)
+                self->wantPreview(message);
+        };
+    }
+    services->previews = previews();
     m_services = std::move(services);
+}
+
+LinkPreviewService *MessageThread::previews() const
+{
+    return DependencyScope::find<LinkPreviewService>(this);
+}
+
+void MessageThread::wantPreview(const ThreadMessage &message)
+{
+    LinkPreviewService *service = previews();
+    const std::optional<QUrl> address = firstWebAddressOf(message.text);
+    if (!service || !address || message.id.isEmpty())
+        return;
+    const QString named = address->toString(QUrl::FullyEncoded);
+    if (!m_previewsAsked.insert({message.id, named}).second)
+        return;
+    service->preview(*address, this, [this, id = message.id, named](const std::optional<LinkPreview> &preview) {
+        if (!preview || !m_callbacks.onReplaceMessage)
+            return;
+        // The list may have moved on: the message is found again by its id, and its text
+        // (perhaps edited meanwhile) must still name the page.
+        const auto &messages = m_inputs.messages;
+        const auto found = std::find_if(messages.begin(), messages.end(),
+                                        [&](const ThreadMessage &candidate) { return candidate.id == id; });
+        if (found == messages.end() || found->previewData)
+            return;
+        const std::optional<QUrl> still = firstWebAddressOf(found->text);
+        if (!still || still->toString(QUrl::FullyEncoded) != named)
+            return;
+        LinkPreview shown = *preview;
+        // The card opens the address as the message wrote it, and names its host.
+        shown.url = named;
+        shown.host = still->host();
+        ThreadMessage replaced = *found;
+        replaced.previewData = shown.toText();
+        m_callbacks.onReplaceMessage(int(found - messages.begin()), replaced);
+    });
 }
 
 void MessageThread::setInputs(Inputs inputs)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 
@@ -20,6 +21,7 @@ namespace dv {
 
 class AudioRecorder;
 class ChatListView;
+class LinkPreviewService;
 class LocalStore;
 class MediaGalleryViewerState;
 class MessageBubble;
@@ -71,6 +73,9 @@ public:
         std::function<void(const QString &path)> onAttachFile;
         std::function<void(int index, const ThreadMessage &message)> onReplaceMessage;
         std::function<void(QWidget *context, const ThreadMessage &message)> onMessageOptions;
+        // A chat's edit and delete for the bubbles' menu (a note thread's go to its holder).
+        std::function<void(const ThreadMessage &message)> onEditMessage;
+        std::function<void(QWidget *context, const ThreadMessage &message)> onDeleteMessage;
         std::function<void()> onClearEdit;
         std::function<void(const QString &path)> onSendVoice;
         std::function<void()> onTogglePalette;
@@ -104,6 +109,11 @@ public:
 private:
     MessageBubble *buildBubble(const ThreadMessage &message, bool showName, QWidget *parent);
     void rebuildServices();
+    // The previews come from the service provided above the thread (the app's for the run).
+    LinkPreviewService *previews() const;
+    // Fetches the page the text names; its preview replaces the message through
+    // onReplaceMessage, if the message still names it then.
+    void wantPreview(const ThreadMessage &message);
 
     Callbacks m_callbacks;
     NoteEventReceiver *m_notes;
@@ -116,6 +126,8 @@ private:
     QPointer<MediaGalleryViewerState> m_viewer;
     QPointer<QFileDialog> m_dialog;
     std::map<QString, std::shared_ptr<VoiceBubbleState>> m_voices;
+    // Messages (id and address) whose preview was asked for: asked once per thread.
+    std::set<std::pair<QString, QString>> m_previewsAsked;
 };
 
 } // namespace dv

@@ -1,7 +1,8 @@
 #include "messages/thread/TextMessageBubble.h"
 
 #include "common/text/AppText.h"
-#include "common/text/LinkifiedText.h"
+#include "messages/thread/LinkPreviewCard.h"
+#include "services/linkpreview/LinkPreview.h"
 #include "widgets/filecard/FileChatCard.h"
 #include "repositories/AccessRights.h"
 #include "repositories/FileLocalSource.h"
@@ -19,7 +20,6 @@ namespace dv {
 namespace {
 
 constexpr int kRunInset = 10;
-constexpr int kMaxRunLines = 100000;
 constexpr int kCardInset = 8;
 
 } // namespace
@@ -101,23 +101,42 @@ void TextMessageBubble::addContent(QVBoxLayout *column)
         m_runs.append(run);
         column->addWidget(run);
     }
+    addLinkPreview(column);
 }
 
-LinkifiedText *TextMessageBubble::textRun(const QString &text)
+void TextMessageBubble::addLinkPreview(QVBoxLayout *column)
 {
-    // Web addresses, telephone numbers and e-mail addresses of the text open only as
-    // their safe addresses; nothing else of someone's text is ever read as markup.
-    LinkifiedTextOptions options;
-    options.inset = QMargins(kRunInset, kRunInset, kRunInset, kRunInset);
-    auto *run = new LinkifiedText(m_colors.text, kMaxRunLines, text, 18, options, this);
-    run->setObjectName(u"messageText"_s);
-    return run;
+    if (m_message.previewData) {
+        if (auto preview = LinkPreview::fromText(*m_message.previewData)) {
+            m_preview = new LinkPreviewCard(std::move(*preview), m_colors.quote, m_colors.text,
+                                            m_services->previews, this);
+            auto *box = new QVBoxLayout;
+            box->setContentsMargins(kRunInset, 0, kRunInset, kRunInset / 2);
+            box->addWidget(m_preview);
+            column->addLayout(box);
+        }
+        return;
+    }
+    if (m_services->onPreviewWanted && firstWebAddressOf(m_message.text))
+        m_services->onPreviewWanted(m_message);
+}
+
+AppText *TextMessageBubble::textRun(const QString &text)
+{
+    // Plain text: addresses, numbers and mail addresses in it are not links, and nothing
+    // of someone's text is ever read as markup.
+    AppTextOptions options;
+    options.color = m_colors.text;
+    options.size = 18;
+    options.padding = QMargins(kRunInset, kRunInset, kRunInset, kRunInset);
+    options.key = u"messageText"_s;
+    return new AppText(text, options, this);
 }
 
 QString TextMessageBubble::shownText() const
 {
     QStringList texts;
-    for (const LinkifiedText *run : m_runs)
+    for (const AppText *run : m_runs)
         texts.append(run->text());
     return texts.join(QString());
 }
@@ -125,15 +144,13 @@ QString TextMessageBubble::shownText() const
 int TextMessageBubble::idealWidth(int available) const
 {
     const int limit = std::min(available, kMaxWidth);
-    if (m_quote || !m_cards.isEmpty())
+    if (m_quote || !m_cards.isEmpty() || m_preview)
         return std::max(kMinWidth, limit);
     int widest = m_footer->sizeHint().width();
     for (QObject *child : children()) {
         if (auto *text = qobject_cast<AppText *>(child))
             widest = std::max(widest, text->sizeHint().width());
     }
-    for (const LinkifiedText *run : m_runs)
-        widest = std::max(widest, run->naturalWidth());
     const QMargins inset = m_column->contentsMargins();
     return std::clamp(widest + inset.left() + inset.right() + 2, kMinWidth, std::max(kMinWidth, limit));
 }

@@ -7,6 +7,9 @@
 
 namespace dv {
 
+class AppText;
+class LinkPreviewCard;
+
 // One piece of a text message: a run of text, or the code of a file that shows as
 // its card.
 struct TextPiece {
@@ -20,7 +23,9 @@ struct TextPiece {
 std::vector<TextPiece> textPiecesOf(const QString &text, const std::function<bool(const QString &digits)> &fileExists);
 
 // A text message: the author's name when the list asks for it, the quote, the text
-// with each "#code#" of a file the user may see as the file's card, and the footer.
+// with each "#code#" of a file the user may see as the file's card, the card of the
+// page its first web address names once the thread has its preview, and the footer.
+// The text itself draws no links: the preview's card is how its address opens.
 class TextMessageBubble : public MessageBubble {
     Q_OBJECT
 public:
@@ -35,8 +40,10 @@ public:
     QList<QWidget *> cards() const { return m_cards; }
     // What the paragraph shows, cards left out.
     QString shownText() const;
-    // The runs of text between the cards, each with its links.
-    QList<class LinkifiedText *> runs() const { return m_runs; }
+    // The runs of plain text between the cards.
+    QList<AppText *> runs() const { return m_runs; }
+    // The card of the page the message names, once its preview has come.
+    LinkPreviewCard *linkPreview() const { return m_preview; }
 
 protected:
     void addContent(QVBoxLayout *column) override;
@@ -44,9 +51,11 @@ protected:
 private:
     std::vector<TextPiece> m_pieces;
     QList<QWidget *> m_cards;
-    class LinkifiedText *textRun(const QString &text);
+    AppText *textRun(const QString &text);
+    void addLinkPreview(QVBoxLayout *column);
 
-    QList<class LinkifiedText *> m_runs;
+    QList<AppText *> m_runs;
+    LinkPreviewCard *m_preview = nullptr;
 };
 
 } // namespace dv

@@ -10,7 +10,7 @@ namespace dv {
 
 namespace {
 
-DistrictApi::Answer nothing() { co_return std::nullopt; }
+DistrictApi::Answer noAnswer() { co_return std::nullopt; }
 
 } // namespace
 
@@ -25,7 +25,7 @@ DistrictApi::Answer DistrictApi::updateDistrict(TokenPair tokens, QString server
 {
     const auto path = pathWithSegment(u"district/", serverId);
     if (!path)
-        return nothing();
+        return noAnswer();
     return m_client.request(
         ApiRequest(*path, std::move(tokens)).withMethod(u"PUT"_s).withData(json::object{{"title", toJsonString(title)}}));
 }
@@ -34,7 +34,7 @@ DistrictApi::Answer DistrictApi::deleteDistrict(TokenPair tokens, QString server
 {
     const auto path = pathWithSegment(u"district/", serverId);
     if (!path)
-        return nothing();
+        return noAnswer();
     return m_client.request(ApiRequest(*path, std::move(tokens)).withMethod(u"DELETE"_s).withData(json::object{}));
 }
 

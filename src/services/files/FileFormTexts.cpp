@@ -46,7 +46,7 @@ QString formInputTitleForTrade(const FormInput &input, qint64 tradeType)
         if (input.key == u"total_price")
             return u"اجاره کل"_s;
     }
-    if (live == 7 && input.parentKey == u"price" && input.key == u"price_2")
+    if (live == 7 && input.key == u"price_2")
         return u"سقف مبلغ مشارکت"_s;
     return (live <= 4 ? input.title : input.requestTitle).value_or(QString());
 }

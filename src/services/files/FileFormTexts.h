@@ -22,8 +22,9 @@ QString fileFormInputText(const FileViewModel *file, const std::vector<District>
 QString formInputFieldText(const QString &value, const FormInput &input);
 
 // The label of an input for a trade code (an archived code counts as its live one): the
-// prices of rent files and rent requests and a partnership request's ceiling have
-// labels of their own; otherwise the title for offers, the request title for requests.
+// prices of rent files and rent requests and a partnership request's ceiling (its
+// "price_2" in whichever group) have labels of their own; otherwise the title for offers,
+// the request title for requests.
 // "" when the chosen text is missing.
 QString formInputTitleForTrade(const FormInput &input, qint64 tradeType);
 // The title of a toggle for a trade code: the request title for requests, else the title.

@@ -88,4 +88,22 @@ FileListArgs oldFilesListArgs(const AccessRights &rights, qint64 nowMillis)
     return args;
 }
 
+FileListArgs recordFileListArgs(const QString &idKey, qint64 localId, const QString &pageTitle)
+{
+    FileListArgs args;
+    args.filters = {
+        FilterCriterion::make(idKey, QString::number(localId)),
+        FilterCriterion::make(u"trade_ref"_s, u"1"_s, u"16"_s),
+        FilterCriterion::make(u"ignore_delete"_s, u"true"_s),
+    };
+    args.pageTitle = pageTitle;
+    args.isFiltered = true;
+    args.channelPage = false;
+    args.removeWhenDelete = false;
+    args.isSearch = false;
+    args.canSetArchiveDate = false;
+    args.lottieAnimation = AppGlobals::assetsDirectory() + u"/image/placeholder/dravonel_empty.webp"_s;
+    return args;
+}
+
 } // namespace dv

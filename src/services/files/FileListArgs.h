@@ -52,6 +52,11 @@ struct FileListArgs {
 // for the main account those without an agent, for anyone else the user's own.
 FileListArgs oldFilesListArgs(const AccessRights &rights, qint64 nowMillis = QDateTime::currentMSecsSinceEpoch());
 
+// The file list of one record of the account that files refer to (a district under
+// "district_id", a hashtag under "hashtag_id"), by its local id: every trade (archived
+// ones too), the bin's files as well, titled with the prefix and the record's title.
+FileListArgs recordFileListArgs(const QString &idKey, qint64 localId, const QString &pageTitle);
+
 // The month of the old-files and rent-due lists, in milliseconds.
 inline constexpr qint64 kListMonthMillis = 2629743000;
 

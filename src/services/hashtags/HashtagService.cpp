@@ -5,6 +5,7 @@
 #include "repositories/ServiceLocator.h"
 #include "server/ApiSession.h"
 #include "server/JsonFields.h"
+#include "services/lists/RecordLists.h"
 #include "store/LocalStore.h"
 
 #include <QtCore/QDebug>
@@ -71,13 +72,7 @@ std::optional<Hashtag> HashtagService::findByTitle(const QString &title) const
 
 std::vector<Hashtag> hashtagsMatching(const std::vector<Hashtag> &hashtags, const QString &text)
 {
-    const QString needle = normaliseDigits(text).toLower();
-    std::vector<Hashtag> out;
-    for (const Hashtag &hashtag : hashtags) {
-        if (hashtag.title && hashtag.title->toLower().contains(needle))
-            out.push_back(hashtag);
-    }
-    return out;
+    return recordsMatching(hashtags, text);
 }
 
 std::vector<Hashtag> HashtagService::getAll() const

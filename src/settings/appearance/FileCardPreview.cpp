@@ -49,7 +49,18 @@ FileCardPreview::FileCardPreview(QWidget *parent) : QWidget(parent), m_look(Item
     setObjectName(u"fileCardPreview"_s);
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    loadAssetImage(fileLabelImage(0, false), true, this, [this](const QPixmap &ribbon) {
+    loadRibbon();
+}
+
+void FileCardPreview::loadRibbon()
+{
+    const bool dark = m_look.dark;
+    m_ribbonDark = dark;
+    m_ribbon = QPixmap();
+    loadAssetImage(fileLabelImage(0, dark), true, this, [this, dark](const QPixmap &ribbon) {
+        // An answer for the other appearance, asked before the last change, is dropped.
+        if (dark != m_ribbonDark)
+            return;
         m_ribbon = ribbon;
         update();
     });
@@ -58,6 +69,8 @@ FileCardPreview::FileCardPreview(QWidget *parent) : QWidget(parent), m_look(Item
 void FileCardPreview::setLook(const ItemLook &look)
 {
     m_look = look;
+    if (look.dark != m_ribbonDark)
+        loadRibbon();
     update();
 }
 

@@ -33,8 +33,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The code's ribbon has a picture for each appearance: read it again when the look's changes.
+    void loadRibbon();
+
     ItemLook m_look;
     QPixmap m_ribbon;
+    bool m_ribbonDark = false;
 };
 
 } // namespace dv

@@ -12,8 +12,9 @@
 #include "common/text/AppText.h"
 #include "common/theme/AppPalette.h"
 #include "common/theme/ThemeChange.h"
-#include "widgets/outputs/VcfExporter.h"
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/VcfExporter.h"
+#include "widgets/outputs/FilesExcelExportDialog.h"
+#include "widgets/outputs/VcfExportDialog.h"
 #include "settings/SettingsAddresses.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsColumn.h"
@@ -58,9 +59,9 @@ ListDialogItem entry(QString title, int code, const QString &icon)
 }
 
 // A thin line between two rows of a card.
-class RowDivider : public QWidget {
+class MenuRowDivider : public QWidget {
 public:
-    explicit RowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit MenuRowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -141,7 +142,7 @@ void SettingsPage::draw(const SettingsState &)
         auto *card = new SettingsCard(section.title);
         for (int i = 0; i < section.entries.size(); ++i) {
             if (i > 0)
-                card->content()->addWidget(new RowDivider(card));
+                card->content()->addWidget(new MenuRowDivider(card));
             const ListDialogItem &item = section.entries[i];
             auto *row = new ListDialogRow(item, card);
             const int code = item.value.value_or(-1);
@@ -161,8 +162,8 @@ void SettingsPage::onMenuItem(int code)
     case appLock: pushRoute(this, u"lock"_s); break;
     case restart: showRestartDialog(); break;
     case devices: pushRoute(this, u"device_list"_s, emptyQueryArguments()); break;
-    case excelExport: FilesExcelExporter::open(this); break;
-    case vcfExport: VcfExporter::open(this); break;
+    case excelExport: FilesExcelExportDialog::open(this); break;
+    case vcfExport: VcfExportDialog::open(this); break;
     case help: openUrl(configuredAddress(kHelpUrlKey)); break;
     case about: AboutProductDialog::open(this); break;
     case terms: openUrl(configuredAddress(kTermsUrlKey)); break;

@@ -46,7 +46,7 @@ FileDetailsBody::PictureTileMaker &pictureTileMaker()
     return maker;
 }
 
-qint64 liveTrade(qint64 trade) { return trade > 8 ? trade - 8 : trade; }
+qint64 unarchivedTrade(qint64 trade) { return trade > 8 ? trade - 8 : trade; }
 
 // A strip with a notice across the body.
 QWidget *noticeStrip(const QString &text, QColor color, QWidget *parent)
@@ -161,7 +161,7 @@ void FileDetailsBodyState::load(LocalStore &hub, const FileViewModel &file, cons
     rowColor = rowColorOf(file, look);
     sectionHeaderColor = headerColor(file, look);
     showConverter = canConvertRentDeposit(file);
-    const std::pair<qint64, qint64> kind{liveTrade(f.tradeType), f.propertyType};
+    const std::pair<qint64, qint64> kind{unarchivedTrade(f.tradeType), f.propertyType};
     if (formCards.empty() || m_loadedFor != kind) {
         formCards = ServiceLocator::get<FormCardRepository>(hub)->cardsForTrade(f.tradeType, f.propertyType);
         m_loadedFor = kind;

@@ -75,6 +75,24 @@ QImage ItemPictures::asset(const QString &name)
 
 // ---- text
 
+double fittedItemTextSize(const QString &text, double size, double width, bool bold)
+{
+    const auto widthAt = [&](double at) {
+        return QThread::currentThread() == QCoreApplication::instance()->thread()
+                   ? ItemPaintCache::textWidth(text, at, bold)
+                   : QFontMetricsF(appFont(at, bold)).horizontalAdvance(text);
+    };
+    const double wide = widthAt(size);
+    if (wide <= width || wide <= 0)
+        return size;
+    // In half points, so that a window being resized lays out few sizes of each text; a
+    // glyph's width does not shrink quite in step with its size, hence the last steps.
+    double fitted = std::floor(2 * size * width / wide) / 2;
+    while (fitted > 1 && widthAt(fitted) > width)
+        fitted -= 0.5;
+    return std::max(1.0, fitted);
+}
+
 void drawItemText(QPainter &painter, const QRectF &box, const QString &text, double size, const QColor &color,
                   bool bold, Qt::Alignment alignment, int lines)
 {
@@ -114,6 +132,7 @@ void FileListItem::setContent(std::shared_ptr<const FileListState> state, FileVi
     m_file = std::move(file);
     m_index = index;
     m_context = std::move(context);
+    contentChanged();
     loadMatchCount();
 }
 
@@ -252,14 +271,10 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const bool selected = m_file.isSelected();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // Whole pixels, so that the card's surfaces are plain fills and only their corners need
-    // smoothing: antialiased fills of the rounded surfaces cost more than the rest of a card.
-    const QRect pixels(QPoint(int(std::lround(rect.left() + 4)), int(std::lround(rect.top() + 4))),
-                       QPoint(int(std::lround(rect.right() - 4)) - 1, int(std::lround(rect.bottom() - 4)) - 1));
+    const CardFrame frame = cardFrame(rect, look);
+    const QRect pixels = frame.pixels;
     const QRectF inner(pixels);
-    // A card narrower than its corners (a view squeezed to a few pixels) is drawn square.
-    const int radius = std::clamp(int(std::lround(look.cornerRadius)), 0,
-                                  std::max(0, std::min(pixels.width(), int(kHeaderHeight)) / 2));
+    const int radius = frame.radius;
     const QRectF header(inner.left(), inner.top(), inner.width(), kHeaderHeight);
     const QRectF body(inner.left() + 3, header.bottom(), inner.width() - 6, kBodyHeight);
     const QRectF nameBox(body.left(), body.top(), body.width(), 32);
@@ -272,7 +287,7 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     const bool plainHeader = image.isNull();
     const bool drawnTab = ribbonImage.isNull();
     const QColor frameFill = frameColor();
-    const QColor headerFill = plainHeader ? cardDividerColor(look, f.recycleBin, selected, f.label) : frameFill;
+    const QColor headerFill = headerColor(plainHeader);
     const QColor face = AppPalette::card();
 
     // The frame, its top part in the header's colour: plain rectangles and four small
@@ -420,6 +435,46 @@ void FileCardItem::paint(QPainter &painter, const QRectF &rect) const
     painter.restore();
 }
 
+FileCardItem::CardFrame FileCardItem::cardFrame(const QRectF &rect, const ItemLook &look)
+{
+    CardFrame frame;
+    // Whole pixels, so that the card's surfaces are plain fills and only their corners need
+    // smoothing: antialiased fills of the rounded surfaces cost more than the rest of a card.
+    frame.pixels = QRect(QPoint(int(std::lround(rect.left() + 4)), int(std::lround(rect.top() + 4))),
+                         QPoint(int(std::lround(rect.right() - 4)) - 1, int(std::lround(rect.bottom() - 4)) - 1));
+    // A card narrower than its corners (a view squeezed to a few pixels) is drawn square.
+    frame.radius = std::clamp(int(std::lround(look.cornerRadius)), 0,
+                              std::max(0, std::min(frame.pixels.width(), int(kHeaderHeight)) / 2));
+    return frame;
+}
+
+QColor FileCardItem::headerColor(bool plainHeader) const
+{
+    const File &f = m_file.file();
+    return plainHeader ? cardDividerColor(m_context->look, f.recycleBin, m_file.isSelected(), f.label) : frameColor();
+}
+
+QRegion FileCardItem::opaqueArea(const QRectF &rect) const
+{
+    const CardFrame frame = cardFrame(rect, m_context->look);
+    const QRect &pixels = frame.pixels;
+    const int radius = frame.radius;
+    if (pixels.isEmpty() || frameColor().alpha() != 255)
+        return {};
+    // The surfaces painted in plain fills: the frame without its round corners, and the
+    // header only where its colour covers (a plain header may be see-through).
+    const int headerHeight = int(kHeaderHeight);
+    const int bottom = pixels.bottom() + 1;
+    const bool headerCovers = headerColor(true).alpha() == 255;
+    const int top = headerCovers ? pixels.top() : pixels.top() + headerHeight;
+    QRegion area(QRect(pixels.left(), top + (headerCovers ? radius : 0), pixels.width(),
+                       bottom - radius - top - (headerCovers ? radius : 0)));
+    area += QRect(pixels.left() + radius, bottom - radius, pixels.width() - 2 * radius, radius);
+    if (headerCovers)
+        area += QRect(pixels.left() + radius, pixels.top(), pixels.width() - 2 * radius, radius);
+    return area;
+}
+
 QRectF FileCardItem::notesArea(const QRectF &rect) const
 {
     const QRectF inner = rect.adjusted(4, 4, -4, -4);
@@ -440,9 +495,58 @@ QStringList FileCardItem::drawnTexts() const
 
 // ---- row
 
+const std::vector<RowCell> &FileTableRow::cells() const
+{
+    // The texts of a row stay while its content does; the look only recolours them.
+    if (!m_cells)
+        m_cells = rowCells(*m_state, m_file);
+    return *m_cells;
+}
+
+void FileTableRow::contentChanged()
+{
+    m_cells.reset();
+}
+
+std::vector<QRectF> FileTableRow::cellBoxes(const QRectF &rect) const
+{
+    const auto &shown = cells();
+    int shares = 0;
+    for (const auto &cell : shown)
+        shares += cell.share;
+    const double unit = (rect.width() - 10) / std::max(1, shares);
+    double right = rect.right() - 10;
+    std::vector<QRectF> boxes;
+    boxes.reserve(shown.size());
+    for (const auto &cell : shown) {
+        boxes.emplace_back(right - unit * cell.share, rect.top(), unit * cell.share, kRowHeight);
+        right -= unit * cell.share;
+    }
+    return boxes;
+}
+
+QRegion FileTableRow::opaqueArea(const QRectF &rect) const
+{
+    // The pixels that lie wholly inside one cell of an opaque colour: the smoothed edges
+    // between cells are blended over what lies beneath.
+    const auto colors = cellColors();
+    const auto boxes = cellBoxes(rect);
+    QRegion area;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (colors[i].alpha() != 255)
+            continue;
+        const QRectF &box = boxes[i];
+        const QRect whole(QPoint(int(std::ceil(box.left())), int(std::ceil(box.top()))),
+                          QPoint(int(std::floor(box.right())) - 1, int(std::floor(box.bottom())) - 1));
+        if (whole.isValid())
+            area += whole;
+    }
+    return area;
+}
+
 std::vector<QColor> FileTableRow::cellColors() const
 {
-    const auto cells = rowCells(*m_state, m_file);
+    const auto &cells = this->cells();
     std::vector<QColor> colors;
     bool even = true;
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -453,6 +557,12 @@ std::vector<QColor> FileTableRow::cellColors() const
     return colors;
 }
 
+double FileTableRow::textSizeIn(const RowCell &cell, double cellWidth) const
+{
+    const double size = m_context->look.valueTextSize;
+    return cell.shrinks ? fittedItemTextSize(cell.text, size, cellWidth - 4) : size;
+}
+
 void FileTableRow::paint(QPainter &painter, const QRectF &rect) const
 {
     const ItemLook &look = m_context->look;
@@ -461,24 +571,20 @@ void FileTableRow::paint(QPainter &painter, const QRectF &rect) const
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF row(rect.left(), rect.top(), rect.width(), kRowHeight);
     painter.fillRect(QRectF(row.right() - 10, row.top() + 1, 10, row.height() - 2), labelStripColor(f.label));
-    const auto cells = rowCells(*m_state, m_file);
+    const auto &cells = this->cells();
     const auto colors = cellColors();
-    int shares = 0;
-    for (const auto &cell : cells)
-        shares += cell.share;
-    const double unit = (row.width() - 10) / std::max(1, shares);
-    double right = row.right() - 10;
+    const auto boxes = cellBoxes(row);
     const bool visible = mayShowSensitive(m_file, m_state->accessRights);
     for (size_t i = 0; i < cells.size(); ++i) {
         const RowCell &cell = cells[i];
-        const QRectF box(right - unit * cell.share, row.top(), unit * cell.share, row.height());
+        const QRectF &box = boxes[i];
         painter.fillRect(box, colors[i]);
         switch (cell.kind) {
         case RowCell::Kind::text:
-            drawItemText(painter, box.adjusted(2, 0, -2, 0), cell.text, look.valueTextSize, look.valueColor);
+            drawItemText(painter, box.adjusted(2, 0, -2, 0), cell.text, textSizeIn(cell, box.width()), look.valueColor);
             break;
         case RowCell::Kind::code:
-            drawItemText(painter, box, cell.text, look.valueTextSize, look.valueColor);
+            drawItemText(painter, box, cell.text, textSizeIn(cell, box.width()), look.valueColor);
             if (isUnseenBy(m_file, signedInServerId(m_state->accessRights))) {
                 painter.setPen(QPen(AppPalette::card(), 2));
                 painter.setBrush(kRed500);
@@ -496,14 +602,13 @@ void FileTableRow::paint(QPainter &painter, const QRectF &rect) const
             paintNotesSummary(painter, box.adjusted(5, 0, -5, 0), false);
             break;
         }
-        right -= unit * cell.share;
     }
     painter.restore();
 }
 
 QRectF FileTableRow::notesArea(const QRectF &rect) const
 {
-    const auto cells = rowCells(*m_state, m_file);
+    const auto &cells = this->cells();
     int shares = 0;
     for (const auto &cell : cells)
         shares += cell.share;
@@ -515,7 +620,7 @@ QRectF FileTableRow::notesArea(const QRectF &rect) const
 QStringList FileTableRow::drawnTexts() const
 {
     QStringList texts;
-    for (const auto &cell : rowCells(*m_state, m_file)) {
+    for (const auto &cell : cells()) {
         if (cell.kind != RowCell::Kind::badges && cell.kind != RowCell::Kind::notes)
             texts << cell.text;
     }

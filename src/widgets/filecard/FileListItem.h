@@ -6,9 +6,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -66,6 +69,9 @@ public:
                     std::shared_ptr<const ItemContext> context);
 
     virtual void paint(QPainter &painter, const QRectF &rect) const = 0;
+    // The pixels paint covers with opaque colour whatever lies beneath, so the grid need
+    // not lay its background there first.
+    virtual QRegion opaqueArea(const QRectF &rect) const = 0;
     // Where a tap opens the file's notes, in the item's rectangle.
     virtual QRectF notesArea(const QRectF &rect) const = 0;
     // The text read out for the item; a withheld name is not in it.
@@ -78,6 +84,8 @@ Q_SIGNALS:
     void redrawRequested();
 
 protected:
+    // The state or the file was replaced: what was laid out from them goes.
+    virtual void contentChanged() {}
     void loadMatchCount();
     void paintNotesSummary(QPainter &painter, const QRectF &box, bool card) const;
     void paintBadges(QPainter &painter, const QRectF &box, bool rowForm) const;
@@ -97,8 +105,17 @@ public:
     static constexpr double kBodyHeight = 229;
     using FileListItem::FileListItem;
     void paint(QPainter &painter, const QRectF &rect) const override;
+    QRegion opaqueArea(const QRectF &rect) const override;
     QRectF notesArea(const QRectF &rect) const override;
     QStringList drawnTexts() const override;
+
+private:
+    struct CardFrame {
+        QRect pixels;
+        int radius = 0;
+    };
+    static CardFrame cardFrame(const QRectF &rect, const ItemLook &look);
+    QColor headerColor(bool plainHeader) const;
 };
 
 class FileTableRow : public FileListItem {
@@ -107,12 +124,25 @@ public:
     static constexpr double kRowHeight = 62;
     using FileListItem::FileListItem;
     void paint(QPainter &painter, const QRectF &rect) const override;
+    QRegion opaqueArea(const QRectF &rect) const override;
     QRectF notesArea(const QRectF &rect) const override;
     QStringList drawnTexts() const override;
     // The cells' colours from the reading side, as painted.
     std::vector<QColor> cellColors() const;
+    // The size a cell's text is drawn at in a cell of that width.
+    double textSizeIn(const RowCell &cell, double cellWidth) const;
+
+protected:
+    void contentChanged() override;
+
+private:
+    const std::vector<RowCell> &cells() const;
+    std::vector<QRectF> cellBoxes(const QRectF &rect) const;
+    mutable std::optional<std::vector<RowCell>> m_cells;
 };
 
+// The size at which text fits a width on one line: size itself where it fits already.
+double fittedItemTextSize(const QString &text, double size, double width, bool bold = false);
 // Draws text centred (or as aligned) in a box, cut with an ellipsis.
 void drawItemText(QPainter &painter, const QRectF &box, const QString &text, double size, const QColor &color,
                   bool bold = false, Qt::Alignment alignment = Qt::AlignCenter, int lines = 1);

@@ -58,6 +58,13 @@ QCache<QString, QImage> &stamps()
     return cache;
 }
 
+// A length in a cache key, to a hundredth of a pixel: formatting a double on every text
+// and picture of every frame cost more than drawing some of them.
+QString keyLength(double length)
+{
+    return QString::number(qint64(std::lround(length * 100)));
+}
+
 QStaticText laidOut(const QString &text, const QFont &font, Qt::LayoutDirection direction, double wrapWidth = -1,
                     Qt::Alignment alignment = {})
 {
@@ -77,7 +84,7 @@ QStaticText laidOut(const QString &text, const QFont &font, Qt::LayoutDirection 
 
 PreparedText &prepared(const QString &text, const ItemFont &font, double size, bool bold, Qt::LayoutDirection direction)
 {
-    const QString key = text + u'\x1f' + QString::number(size) + (bold ? u'b' : u'n')
+    const QString key = text + u'\x1f' + keyLength(size) + (bold ? u'b' : u'n')
                         + (direction == Qt::RightToLeft ? u'r' : u'l');
     if (PreparedText *found = texts().object(key))
         return *found;
@@ -171,9 +178,12 @@ void ItemPaintCache::drawStamp(QPainter &painter, const QRectF &box, const QStri
 {
     if (box.isEmpty())
         return;
+    // Placed on whole pixels rounded the same way above and below zero, so that an item
+    // looks the same wherever a scroll has moved it, also partly above the view's top.
+    const QPointF at(std::floor(box.left() + 0.5), std::floor(box.top() + 0.5));
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString fullKey = key + u'@' + QString::number(box.width()) + u'x' + QString::number(box.height()) + u'*'
-                            + QString::number(ratio);
+    const QString fullKey = key + u'@' + keyLength(box.width()) + u'x' + keyLength(box.height()) + u'*'
+                            + keyLength(ratio);
     QImage *image = stamps().object(fullKey);
     if (!image) {
         const QSize pixels(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
@@ -188,13 +198,13 @@ void ItemPaintCache::drawStamp(QPainter &painter, const QRectF &box, const QStri
         }
         const int kib = int(std::max<qsizetype>(1, made->sizeInBytes() / 1024));
         if (kib > stamps().maxCost()) {
-            painter.drawImage(box.topLeft(), *made);
+            painter.drawImage(at, *made);
             return;
         }
         image = made.release();
         stamps().insert(fullKey, image, kib);
     }
-    painter.drawImage(box.topLeft(), *image);
+    painter.drawImage(at, *image);
 }
 
 int ItemPaintCache::textCount()

@@ -390,17 +390,17 @@ std::vector<TableColumn> tableColumns(std::optional<qint64> tradeType, std::opti
 std::vector<RowCell> rowCells(const FileListState &state, const FileViewModel &file)
 {
     const File &f = file.file();
-    std::vector<RowCell> cells{{RowCell::Kind::code, file.autoCode(), 2},
-                               {RowCell::Kind::text, formatJalaliDate(f.date), 2},
+    std::vector<RowCell> cells{{RowCell::Kind::code, file.autoCode(), 2, true},
+                               {RowCell::Kind::text, formatJalaliDate(f.date), 2, true},
                                {RowCell::Kind::name, shownCustomerName(file, state.accessRights), 2}};
     if (f.tradeType != 7)
-        cells.push_back({RowCell::Kind::text, file.mainArea(), 1});
+        cells.push_back({RowCell::Kind::text, file.mainArea(), 1, true});
     if (isUnitOffer(file))
-        cells.push_back({RowCell::Kind::text, file.floorNumber(), 1});
+        cells.push_back({RowCell::Kind::text, file.floorNumber(), 1, true});
     if (hasRooms(f.propertyType))
-        cells.push_back({RowCell::Kind::text, file.roomCount(), 1});
-    cells.push_back({RowCell::Kind::text, groupThousands(file.firstAmount()), 2});
-    cells.push_back({RowCell::Kind::text, groupThousands(file.secondAmount()), 2});
+        cells.push_back({RowCell::Kind::text, file.roomCount(), 1, true});
+    cells.push_back({RowCell::Kind::text, groupThousands(file.firstAmount()), 2, true});
+    cells.push_back({RowCell::Kind::text, groupThousands(file.secondAmount()), 2, true});
     cells.push_back({RowCell::Kind::text, mayShowSensitive(file, state.accessRights) ? file.address() : QString(), 4});
     const auto agent = f.agent.target();
     QString agentName = agent && agent->fullName ? *agent->fullName : QString();

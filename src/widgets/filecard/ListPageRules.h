@@ -105,6 +105,9 @@ struct RowCell {
     enum class Kind { text, code, name, badges, notes } kind = Kind::text;
     QString text;
     int share = 1;
+    // A figure (a code, a date, an amount) is drawn smaller where it is wider than its
+    // cell: a figure cut short reads as another number.
+    bool shrinks = false;
 };
 // The cells after the label strip, in reading order.
 std::vector<RowCell> rowCells(const FileListState &state, const FileViewModel &file);

@@ -3,20 +3,15 @@
 #include "common/controls/AppSearchField.h"
 #include "common/controls/Buttons.h"
 #include "common/controls/CheckControls.h"
-#include "common/controls/Indicators.h"
-#include "common/controls/ListDialogRow.h"
-#include "common/controls/ScrollStyle.h"
 #include "common/controls/TextController.h"
 #include "common/dialogs/AppDialog.h"
-#include "common/dialogs/ModalRoute.h"
 #include "common/text/AppText.h"
-#include "server/JsonFields.h"
 #include "server/TokenPair.h"
 #include "services/districts/DistrictService.h"
+#include "services/lists/RecordLists.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,17 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace dv {
 
 namespace {
-constexpr int kButtonSide = 40;
-constexpr int kGap = 10;
-const QColor kBlue(0x0D, 0x47, 0xA1);
-const QColor kRed(0xE5, 0x39, 0x35);
-
-AppIconButton *squareButton(const QString &icon, const QColor &background, QWidget *parent)
-{
-    return new AppIconButton({.background = background, .icon = AppIcon::mdi(icon), .iconSize = 22,
-                              .iconColor = QColor(0xFF, 0xFF, 0xFF), .width = kButtonSide, .height = kButtonSide},
-                             parent);
-}
 
 // One row of the picker: a tick box in multi-select mode, then the title.
 class DistrictRow : public TapArea {
@@ -87,66 +71,18 @@ AppDialog *showDistrictMultiPicker(const std::shared_ptr<DistrictMultiPicker> &p
 }
 
 DistrictPickerView::DistrictPickerView(std::shared_ptr<DistrictMultiPicker> picker, QWidget *parent)
-    : QWidget(parent), m_picker(std::move(picker)), m_selection(m_picker->preselected), m_shown(m_picker->all)
+    : AddablePickerView({.canAdd = picker->canAdd && bool(picker->create), .addHint = u"نام محله"_s}, parent)
+    , m_picker(std::move(picker))
+    , m_selection(m_picker->preselected)
+    , m_shown(m_picker->all)
 {
-    setFixedHeight(kHeight);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(15, 10, 15, 10);
-    column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(0);
-    m_search = new AppSearchField({.hint = u"جستجو"_s, .fontSize = 18}, this);
-    header->addWidget(m_search, 1);
-    if (m_picker->canAdd && m_picker->create) {
-        m_cancel = squareButton(u"close"_s, kRed, this);
-        m_add = squareButton(u"plus"_s, kBlue, this);
-        header->addSpacing(kGap);
-        header->addWidget(m_cancel);
-        header->addSpacing(4);
-        header->addWidget(m_add);
-        m_cancel->setFixedWidth(0);
-        // The cancel button grows in while a new name is typed.
-        m_grow.setDuration(kGrowMs);
-        connect(&m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_cancel->setFixedWidth(qRound(kButtonSide * value.toDouble()));
-        });
-        connect(m_add, &TapArea::tapped, this, &DistrictPickerView::pressAdd);
-        connect(m_cancel, &TapArea::tapped, this, &DistrictPickerView::pressCancel);
-    }
-    column->addLayout(header);
-
-    m_spinner = new AppSpinner(SpinnerSize::large, kBlue, 4, this);
-    column->addWidget(m_spinner, 1, Qt::AlignCenter);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    styleKitScrollBars(m_scroll);
-    m_list = new QWidget(m_scroll);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch();
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-    column->addWidget(m_scroll, 1);
     if (m_picker->multiSelect) {
         m_submit = new AppButton({.height = 50, .label = u"ثبت"_s, .labelSize = 18}, this);
-        column->addWidget(m_submit);
+        column()->addWidget(m_submit);
         connect(m_submit, &TapArea::tapped, this, &DistrictPickerView::submit);
     }
-    connect(m_search, &AppSearchField::changed, this, &DistrictPickerView::filter);
+    connect(searchField(), &AppSearchField::changed, this, &DistrictPickerView::filter);
     render();
-}
-
-QList<QWidget *> DistrictPickerView::rows() const
-{
-    QList<QWidget *> out;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (QWidget *row = m_rows->itemAt(i)->widget())
-            out.append(row);
-    }
-    return out;
 }
 
 bool DistrictPickerView::isSelected(const District &district) const
@@ -156,12 +92,7 @@ bool DistrictPickerView::isSelected(const District &district) const
 
 void DistrictPickerView::filter(const QString &text)
 {
-    const QString wanted = normaliseDigits(text).toLower();
-    m_shown.clear();
-    for (const District &district : m_picker->all) {
-        if (district.title && district.title->toLower().contains(wanted))
-            m_shown.push_back(district);
-    }
+    m_shown = recordsMatching(m_picker->all, text);
     render();
 }
 
@@ -185,7 +116,7 @@ void DistrictPickerView::tapRow(int shown)
         return;
     }
     const auto onSubmit = m_picker->onSubmit;
-    close();
+    closeDialog();
     if (onSubmit)
         onSubmit({district});
 }
@@ -194,91 +125,46 @@ void DistrictPickerView::submit()
 {
     const auto onSubmit = m_picker->onSubmit;
     const auto chosen = m_selection;
-    close();
+    closeDialog();
     if (onSubmit)
         onSubmit(chosen);
 }
 
-void DistrictPickerView::pressAdd()
-{
-    if (m_saving)
-        return;
-    if (!m_addMode) {
-        m_addMode = true;
-        render();
-        return;
-    }
-    addDistrict();
-}
-
-void DistrictPickerView::pressCancel()
-{
-    m_addMode = false;
-    render();
-}
-
-QCoro::Task<> DistrictPickerView::addDistrict()
+QCoro::Task<> DistrictPickerView::addTypedName()
 {
     QPointer self(this);
     const auto picker = m_picker;
-    m_saving = true;
+    setBusy(true);
     render();
-    const auto added = co_await picker->create(m_search->controller()->text());
+    const auto added = co_await picker->create(searchField()->controller()->text());
     if (!self) {
         if (added && picker->onAdded)
             picker->onAdded(*added);
         co_return;
     }
-    m_saving = false;
+    setBusy(false);
     if (!added) {
-        m_addMode = false;
+        setAddMode(false);
         render();
         co_return;
     }
-    close();
+    closeDialog();
     if (picker->onAdded)
         picker->onAdded(*added);
 }
 
-void DistrictPickerView::close()
-{
-    if (auto *route = ModalRoute::of(this))
-        route->close();
-}
-
 void DistrictPickerView::render()
 {
-    if (m_add) {
-        m_add->setIcon(AppIcon::mdi(m_addMode ? u"check"_s : u"plus"_s));
-        const double target = m_addMode ? 1 : 0;
-        const double now = m_cancel->width() / double(kButtonSide);
-        if (now != target) {
-            m_grow.stop();
-            m_grow.setStartValue(now);
-            m_grow.setEndValue(target);
-            m_grow.start();
-        }
-    }
-    m_search->setConfiguration({.hint = m_addMode ? u"نام محله"_s : u"جستجو"_s, .fontSize = 18,
-                                .controller = m_search->controller()});
-    m_spinner->setVisible(m_saving);
-    m_scroll->setVisible(!m_saving);
+    renderFrame();
     if (m_submit)
-        m_submit->setVisible(!m_saving);
-    // Made again from the shown list; a row may be the one whose tap runs this.
-    for (QWidget *row : rows()) {
-        m_rows->removeWidget(row);
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
-    }
+        m_submit->setVisible(!isSaving());
     for (std::size_t i = 0; i < m_shown.size(); ++i) {
         const District &district = m_shown[i];
         std::optional<bool> ticked;
         if (m_picker->multiSelect)
             ticked = isSelected(district);
-        auto *row = new DistrictRow(district.title.value_or(QString()), ticked, m_list);
-        m_rows->insertWidget(int(i), row);
+        auto *row = new DistrictRow(district.title.value_or(QString()), ticked, rowParent());
+        insertRow(int(i), row);
         connect(row, &TapArea::tapped, this, [this, i] { tapRow(int(i)); });
         if (row->box()) {
             connect(row->box(), &AppCheckBox::changed, this, [this, district](bool value) {

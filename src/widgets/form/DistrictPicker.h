@@ -1,10 +1,9 @@
 #pragma once
 
 #include "store/entities/District.h"
+#include "widgets/form/AddablePickerView.h"
 
 #include <QtCore/QList>
-#include <QtCore/QVariantAnimation>
-#include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,17 +12,11 @@
 #include <optional>
 #include <vector>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace dv {
 
 class ApiSession;
 class AppButton;
 class AppDialog;
-class AppIconButton;
-class AppSearchField;
-class AppSpinner;
 class LocalStore;
 struct TokenPair;
 
@@ -53,51 +46,31 @@ struct DistrictMultiPicker {
 AppDialog *showDistrictMultiPicker(const std::shared_ptr<DistrictMultiPicker> &picker, QWidget *context);
 
 // The picker's body: the search (or new name) line with the add controls, and the rows.
-class DistrictPickerView : public QWidget {
+class DistrictPickerView : public AddablePickerView {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 500;
-    static constexpr int kGrowMs = 150;
-
     explicit DistrictPickerView(std::shared_ptr<DistrictMultiPicker> picker, QWidget *parent = nullptr);
 
     const std::vector<District> &shown() const { return m_shown; }
     const std::vector<District> &selection() const { return m_selection; }
     bool isSelected(const District &district) const;
-    bool isAddMode() const { return m_addMode; }
-    bool isSaving() const { return m_saving; }
-    AppSearchField *searchField() const { return m_search; }
-    AppIconButton *addButton() const { return m_add; }
-    AppIconButton *cancelButton() const { return m_cancel; }
+    bool isSaving() const { return isBusy(); }
     AppButton *submitButton() const { return m_submit; }
-    QList<QWidget *> rows() const;
+    QList<QWidget *> rows() const { return rowWidgets(); }
 
     void filter(const QString &text);
     void toggleSelection(const District &district, bool selected);
     // A tap on the row of a shown district.
     void tapRow(int shown);
-    void pressAdd();
-    void pressCancel();
     void submit();
 
 private:
-    QCoro::Task<> addDistrict();
-    void render();
-    void close();
+    QCoro::Task<> addTypedName() override;
+    void render() override;
 
     std::shared_ptr<DistrictMultiPicker> m_picker;
     std::vector<District> m_selection;
     std::vector<District> m_shown;
-    bool m_addMode = false;
-    bool m_saving = false;
-    QVariantAnimation m_grow;
-    AppSearchField *m_search = nullptr;
-    AppIconButton *m_cancel = nullptr;
-    AppIconButton *m_add = nullptr;
-    AppSpinner *m_spinner = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_rows = nullptr;
     AppButton *m_submit = nullptr;
 };
 

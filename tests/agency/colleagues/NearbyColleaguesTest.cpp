@@ -74,8 +74,9 @@ TEST(NearbyColleagueRecords, ReadAndWrittenBackUnderTheSameKeysInOrder)
         SCOPED_TRACE(c.name);
         const auto list = NearbyColleaguesApi::readReply(parseObject(c.envelope));
         ASSERT_EQ(list.has_value(), c.count.has_value());
-        if (list)
+        if (list) {
             EXPECT_EQ(list->size(), *c.count);
+        }
     }
 }
 

@@ -110,6 +110,21 @@ TEST(StandInPictures, TheEmptyListsDifferFromEachOther)
     }
 }
 
+// The code is written across the ribbon's middle, 22 high: no shine may cross it there.
+TEST(StandInPictures, TheRibbonsMiddleIsOneColourForTheCode)
+{
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        const QImage ribbon = standInRibbon(QColor(0x15, 0x65, 0xC0), night);
+        ASSERT_EQ(ribbon.size(), QSize(150, 40));
+        const QRgb middle = ribbon.pixel(75, 20);
+        for (int y = 9; y <= 31; ++y) {
+            for (int x = 12; x < 138; ++x)
+                ASSERT_EQ(ribbon.pixel(x, y), middle) << x << "," << y;
+        }
+    }
+}
+
 // Every stand-in, in the appearance it is drawn for: the animations at a still frame.
 QWidget *buildStandIns()
 {
@@ -134,6 +149,7 @@ QWidget *buildStandIns()
     };
     picture(QStringLiteral("img_logo"), standInLogo(), 110);
     picture(QStringLiteral("img_contact_t"), standInPhoneBook(night), 110);
+    picture(QStringLiteral("img_file_label_blue"), standInRibbon(QColor(0x15, 0x65, 0xC0), night), 40);
     for (const char *name : {"bin_empty", "draft_empty", "dravonel_empty", "empty_search", "pin_empty", "search_empty"})
         picture(QString::fromLatin1(name), standInEmptyOf(QString::fromLatin1(name), night), 110);
     return sheet;

@@ -437,8 +437,9 @@ TEST_F(ImageCompressionTest, SixteenBitPicturesAreScaledWithBoundedMemory)
     EXPECT_NEAR(output.pixelColor(1000, 1999).red(), 40, 3);
     EXPECT_NEAR(output.pixelColor(1000, 1999).blue(), 200, 3);
     // The 2000 px picture is 16 MB; Qt's whole decode held 1 GB.
-    if (measured && before > 0 && peak > 0)
+    if (measured && before > 0 && peak > 0) {
         EXPECT_LT(peak - before, 64 * 1024) << "KiB held above the start";
+    }
 }
 
 // The same road for every kind of 16-bit PNG: kept at its size or scaled, transparent

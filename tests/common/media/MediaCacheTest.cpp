@@ -349,8 +349,9 @@ TEST_F(MediaCacheTest, ALengthOverTheBoundOrTheFreeSpaceIsRefusedBeforeWriting)
             EXPECT_EQ(methods(), std::vector<QString>{QStringLiteral("HEAD")});
             EXPECT_FALSE(QFileInfo::exists(pathOf(name)));
             EXPECT_EQ(QFileInfo::exists(partialPathOf(pathOf(name))), !c.alreadyThere.isEmpty());
-            if (!c.alreadyThere.isEmpty())
+            if (!c.alreadyThere.isEmpty()) {
                 EXPECT_EQ(fileContent(partialPathOf(pathOf(name))), c.alreadyThere);
+            }
         } else {
             EXPECT_EQ(fileContent(pathOf(name)), mediaBytes(name, c.announced));
         }

@@ -71,7 +71,7 @@ protected:
     void enter(const QString &code)
     {
         type(screen->row(), code);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen || !screen->isChecking(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen || !screen->isChecking(); }, test::kHashWaitMs));
     }
 
     std::shared_ptr<FakeAuthentication> service = std::make_shared<FakeAuthentication>();
@@ -450,7 +450,7 @@ TEST_F(HomeLockTest, NothingOfTheAccountIsShownBeforeTheLockCoversTheWindow)
         QApplication::setActiveWindow(root.get());
         screen()->row()->box(0)->setFocus();
         type(screen()->row(), u"2580"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, test::kHashWaitMs));
         clock.advance(400);
         EXPECT_EQ(screen(), nullptr);
         EXPECT_FALSE(page()->isLockHoldingTheHome());
@@ -480,7 +480,7 @@ TEST_F(HomeLockTest, ALockPassedDuringTheDoorStaysAwayWhenTheHolderReachesItsLoc
     QApplication::setActiveWindow(root.get());
     screen()->row()->box(0)->setFocus();
     type(screen()->row(), u"2580"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen() || screen()->isPassed(); }, test::kHashWaitMs));
     clock.advance(400);
     EXPECT_NE(page()->bloc()->state().status, MainStatus::lock);
     EXPECT_FALSE(page()->isLockHoldingTheHome());
@@ -519,7 +519,7 @@ TEST_F(HomeLockTest, TheLockCoversTheWholeWindowTabsIncludedUntilTheRightCode)
     QApplication::setActiveWindow(root.get());
     shown->row()->box(0)->setFocus();
     type(shown->row(), u"2580"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isPassed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isPassed(); }, test::kHashWaitMs));
     clock.advance(400);
     EXPECT_EQ(screen(), nullptr);
     EXPECT_EQ(page()->bloc()->state().status, MainStatus::normal);

@@ -203,7 +203,7 @@ TEST_F(AppLockBlocTest, ASetCodeIsStoredHashedAndSwitchingOffKeepsTheHash)
 {
     auto bloc = makeBloc(nullptr);
     bloc->add(LockCodeSet{u"1234"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().locked; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().locked; }, test::kHashWaitMs));
     const auto first = stored();
     ASSERT_TRUE(first->lockPassword.has_value());
     EXPECT_TRUE(first->locked);
@@ -218,7 +218,7 @@ TEST_F(AppLockBlocTest, ASetCodeIsStoredHashedAndSwitchingOffKeepsTheHash)
 
     // The same code again is a new hash.
     bloc->add(LockCodeSet{u"1234"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().locked; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->state().locked; }, test::kHashWaitMs));
     EXPECT_NE(stored()->lockPassword, first->lockPassword);
     EXPECT_TRUE(LockCodeHash::matches(u"1234"_s, stored()->lockPassword.value_or(QString())));
 }
@@ -365,7 +365,7 @@ TEST_F(AppLockPageTest, AMatchingRepeatTurnsTheLockOnAndChangeCodeAsksAgain)
     clock.advance(250);
     type(codeBody()->row(), u"4321"_s);
     type(codeBody()->row(), u"4321"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().locked; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().locked; }, test::kHashWaitMs));
     settleDialogs();
     EXPECT_EQ(page->codeDialog(), nullptr);
     EXPECT_TRUE(page->lockRow()->value());
@@ -386,7 +386,7 @@ TEST_F(AppLockPageTest, OpenedWhileLockedAsksForTheCodeFirst)
     EXPECT_FALSE(page->content()->isVisible()) << "nothing of the settings behind the lock";
     clock.advance(AppLockScreen::kFirstFocusMs);
     type(screen->row(), u"2468"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().status == LockStatus::normal; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().status == LockStatus::normal; }, test::kHashWaitMs));
     clock.advance(400);
     EXPECT_EQ(lockScreen(), nullptr);
     EXPECT_TRUE(page->content()->isVisible());
@@ -408,7 +408,7 @@ TEST_F(AppLockPageTest, TheFingerprintRowFollowsTheDesktopsReader)
     open();
     clock.advance(AppLockScreen::kFirstFocusMs);
     type(lockScreen()->row(), u"2468"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().status == LockStatus::normal; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().status == LockStatus::normal; }, test::kHashWaitMs));
     clock.advance(400);
     QTest::mouseClick(page->fingerprintRow(), Qt::LeftButton);
     // Supported, else checkable, then the kinds: three questions, each answered "no finger".
@@ -456,7 +456,7 @@ TEST_F(AppLockPageTest, Screens)
         codeBody()->row()->box(3)->setFocus();
         codeBody()->row()->box(3)->selectAll();
         QTest::keyClicks(codeBody()->row()->box(3), u"4"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().locked; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->bloc().state().locked; }, test::kHashWaitMs));
         clock.advance(400);
         EXPECT_TRUE(test::saveScreen(window.get(), u"lock_page_on"_s, dark));
     }

@@ -24,6 +24,11 @@
 
 namespace dv::test {
 
+// How long a test waits for a code's hash. The hash runs below the interface's priority,
+// and a machine busy with other work can hold it back for seconds: the wait is for the
+// result, not a bound on its time (bench_lock_code measures that).
+inline constexpr int kHashWaitMs = 60000;
+
 // A local-authentication service whose answers the test writes; it counts the prompts
 // and keeps the last request.
 class FakeAuthentication : public LocalAuthentication {

@@ -3,6 +3,8 @@
 #include "common/controls/CheckControls.h"
 #include "common/controls/CheckRows.h"
 #include "common/dialogs/ExitConfirmation.h"
+#include "common/assets/AssetImage.h"
+#include "common/desktop/AppGlobals.h"
 #include "common/routing/AppRestartScope.h"
 #include "common/text/AppText.h"
 #include "services/files/FileListState.h"
@@ -15,6 +17,8 @@
 #include "store/SettingsStore.h"
 #include "store/entities/FileItemTemplate.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QScrollBar>
 
@@ -281,6 +285,37 @@ TEST_F(AppearanceTest, TheDarkThemeHidesThePalettesAndDrawsThePreviewDark)
     test::useAppearance(false);
     EXPECT_TRUE(page->paletteCard()->isVisible());
     EXPECT_FALSE(page->preview()->look().dark);
+}
+
+// The code's ribbon is the label picture of the appearance shown, read again when it changes.
+TEST_F(AppearanceTest, ThePreviewsRibbonFollowsTheAppearance)
+{
+    QTemporaryDir assets;
+    ASSERT_TRUE(QDir(assets.path()).mkpath(QStringLiteral("image/label")));
+    const QColor day(0xff, 0x00, 0x00);
+    const QColor night(0x00, 0xff, 0x00);
+    for (const auto &[suffix, color] : {std::pair{"_day", day}, std::pair{"_night", night}}) {
+        QImage ribbon(150, 40, QImage::Format_RGB32);
+        ribbon.fill(color);
+        ASSERT_TRUE(ribbon.save(assets.filePath(QStringLiteral("image/label/img_file_label_blue") + QLatin1String(suffix)
+                                                + QStringLiteral(".webp")),
+                                "WEBP", 100));
+    }
+    const QString before = AppGlobals::assetsDirectory();
+    AppGlobals::setAssetsDirectory(assets.path());
+    AppearanceSettingsPage *page = openAppearance();
+    // Beside the code, at the ribbon's start (the right in this reading order).
+    const auto ribbonColor = [&]() -> QColor {
+        EXPECT_TRUE(QTest::qWaitFor([] { return assetImagesLoading() == 0; }, 10000));
+        const QImage drawn = page->preview()->grab().toImage();
+        return drawn.pixelColor(FileCardPreview::kWidth - 1 - 10 - 52, 10);
+    };
+    EXPECT_EQ(ribbonColor(), day);
+    test::useAppearance(true);
+    EXPECT_EQ(ribbonColor(), night);
+    test::useAppearance(false);
+    EXPECT_EQ(ribbonColor(), day);
+    AppGlobals::setAssetsDirectory(before);
 }
 
 TEST_F(AppearanceTest, TheMultiWindowSwitchAsksAndOnlyYesRebuildsTheInterface)

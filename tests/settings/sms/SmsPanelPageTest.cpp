@@ -37,8 +37,9 @@ protected:
         page = new SmsPanelPage(*session, hub(), &window);
         page->setGeometry(0, 0, width, height);
         page->show();
-        if (page->bloc())
+        if (page->bloc()) {
             EXPECT_TRUE(waitFor([&] { return page->bloc()->state().status == SmsProviderStatus::normal; }));
+        }
         clock.advance(50);
         server.clearRequests();
         return page;

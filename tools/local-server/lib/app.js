@@ -5,7 +5,6 @@
 const http = require('http');
 const { EventEmitter } = require('events');
 const { URL } = require('url');
-const { Server } = require('socket.io');
 const { emptyState, applySeed, loadDemo } = require('./state');
 const { generateAgencyData, redateDemo } = require('./agency-data');
 
@@ -28,6 +27,8 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
   const arrivals = new EventEmitter(); // 'request' after each logged request, 'state' after a change a route reports
   arrivals.setMaxListeners(0);
   const sockets = new Set();
+  let io = null;                // the Socket.IO instance, once a client upgrades (startIo)
+  const ioSetUps = [];          // what route modules do to it once it exists
 
   const app = {
     state,
@@ -50,6 +51,11 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     changed() {},
     saveNow() {},
     io: null,
+    // setUp(io) on the Socket.IO instance, now or once it is made.
+    withIo(setUp) {
+      if (io) setUp(io);
+      else ioSetUps.push(setUp);
+    },
     socketHandlers: [],  // route modules add their socket event handlers here
     controls: {},        // route modules add POST /__control/<name> handlers here
     answerStreams: {},   // name -> (res, state) writing a misbehaving answer, for failure plans
@@ -88,8 +94,9 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     return null;
   }
 
-  function takeFailure(method, path) {
-    const i = failures.findIndex((f) => (f.path === path || f.path === '*') && (!f.method || f.method === method));
+  function takeFailure(method, path, query) {
+    const asked = (f) => !f.query || Object.entries(f.query).every(([key, value]) => query[key] === String(value));
+    const i = failures.findIndex((f) => (f.path === path || f.path === '*') && (!f.method || f.method === method) && asked(f));
     if (i < 0) return null;
     const f = failures[i];
     if (--f.count <= 0) failures.splice(i, 1);
@@ -127,8 +134,9 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       return send(res, 200, { ok: true });
     }
     if (req.method === 'POST' && what === 'fail') {
-      // {path, method?, status, body?, count?, hang?, stream?}; stream names one of
-      // app.answerStreams (a body that stalls or never ends)
+      // {path, method?, query?, status, body?, count?, hang?, stream?}; query: only requests
+      // with these query values (e.g. {page: 3}); stream names one of app.answerStreams (a
+      // body that stalls or never ends)
       failures.push({ count: 1, status: 500, ...body });
       return send(res, 200, { ok: true });
     }
@@ -234,7 +242,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
       const { until } = holds.splice(held, 1)[0];
       await seen(until.path, until.count);
     }
-    const failure = takeFailure(req.method, path);
+    const failure = takeFailure(req.method, path, entry.query);
     if (failure) {
       if (failure.hang) return; // never answers: for time-out tests
       if (failure.stream) return app.answerStreams[failure.stream](res, state);
@@ -268,15 +276,28 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     handle(req, res).catch((e) => { console.error(e); try { send(res, 500, envelope(500, 'error')); } catch (_) {} });
   });
 
-  const io = new Server(server, { transports: ['websocket'], serveClient: false, ...socketOptions });
-  app.io = io;
-  io.on('connection', (socket) => {
-    sockets.add(socket);
-    const headers = socket.handshake.headers;
-    requests.push({ method: 'SOCKET', path: 'connect', version: headers.version ? Number(headers.version) : null, headers, query: socket.handshake.query, auth: socket.handshake.auth, body: null });
-    socket.on('disconnect', () => sockets.delete(socket));
-    socket.onAny(() => app.changed());
-    for (const handler of app.socketHandlers) handler(socket);
+  // Socket.IO takes as long to load as the rest of the server's start, and most processes
+  // that start this server (a test case each) never open a socket: it is made at the
+  // first upgrade, which is then handed to it.
+  function startIo() {
+    const { Server } = require('socket.io');
+    io = new Server(server, { transports: ['websocket'], serveClient: false, ...socketOptions });
+    app.io = io;
+    io.on('connection', (socket) => {
+      sockets.add(socket);
+      const headers = socket.handshake.headers;
+      requests.push({ method: 'SOCKET', path: 'connect', version: headers.version ? Number(headers.version) : null, headers, query: socket.handshake.query, auth: socket.handshake.auth, body: null });
+      socket.on('disconnect', () => sockets.delete(socket));
+      socket.onAny(() => app.changed());
+      for (const handler of app.socketHandlers) handler(socket);
+    });
+    for (const setUp of ioSetUps.splice(0)) setUp(io);
+  }
+  server.on('upgrade', function firstUpgrade(req, socket, head) {
+    server.removeListener('upgrade', firstUpgrade);
+    startIo();
+    // To the listeners the instance and the route modules have just added.
+    server.emit('upgrade', req, socket, head);
   });
 
   app.listen = (port, host, callback) => {
@@ -286,7 +307,7 @@ function createApp({ demo, files, socketOptions = {}, archivesDir = null, replay
     });
   };
   app.close = (callback) => {
-    io.close();
+    if (io) io.close();
     server.close(callback);
   };
   return app;

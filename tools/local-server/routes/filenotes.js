@@ -34,9 +34,12 @@ function toneWav(seconds, frequency) {
   wav.writeUInt16LE(16, 34);
   wav.write('data', 36);
   wav.writeUInt32LE(samples * 2, 40);
+  // Through a DataView: Buffer's checked write per sample cost a twentieth of the
+  // server's start, which each test case pays.
+  const view = new DataView(wav.buffer, wav.byteOffset, wav.length);
   for (let i = 0; i < samples; ++i) {
     const fade = Math.min(1, i / 400, (samples - i) / 400);
-    wav.writeInt16LE(Math.round(Math.sin((2 * Math.PI * frequency * i) / rate) * 9000 * fade), 44 + i * 2);
+    view.setInt16(44 + i * 2, Math.round(Math.sin((2 * Math.PI * frequency * i) / rate) * 9000 * fade), true);
   }
   return wav;
 }

@@ -26,12 +26,20 @@ const PATHS = {
 function register(app) {
   const { state } = app;
 
+  // With --replay-pages: an agency's files and wardrobes, picked out once, as a filter
+  // over all the files for every page would make a large agency's pages slower and slower.
+  const picked = new Map();
+
   function recordsOf(ctx, name) {
     const records = state.data[name] || [];
     // Files and wardrobes are the agency's own: another account starts without either.
     if (name !== 'property' && name !== 'shelf') return records;
     const agency = agencyOf(state, ctx.accountId);
-    return records.filter((r) => (r.user_ref || agency) === agency);
+    const pick = () => records.filter((r) => (r.user_ref || agency) === agency);
+    if (!app.replayPages) return pick();
+    const key = `${name}|${agency}`;
+    if (!picked.has(key)) picked.set(key, pick());
+    return picked.get(key);
   }
 
   app.route('GET', 'initial/count', (ctx) => {

@@ -145,10 +145,20 @@ function register(app) {
     return {};
   });
 
-  // The public site: a plain page per private link and per file in a channel.
-  const page = (title, lines) => '<!doctype html><html lang="fa" dir="rtl"><meta charset="utf-8">'
-    + `<title>${escape(title)}</title><h1>${escape(title)}</h1>`
-    + lines.map((l) => `<p>${escape(l)}</p>`).join('') + '</html>';
+  // The public site: a plain page per private link and per file in a channel, each with
+  // the Open Graph tags that a message's link preview reads (its picture a demo medium).
+  const page = (title, lines, picture) => '<!doctype html><html lang="fa" dir="rtl"><head><meta charset="utf-8">'
+    + `<title>${escape(title)}</title>`
+    + `<meta property="og:title" content="${escape(title)}">`
+    + (lines.length ? `<meta property="og:description" content="${escape(lines.join(' – '))}">` : '')
+    + (picture ? `<meta property="og:image" content="${escape(picture)}">` : '')
+    + `</head><body><h1>${escape(title)}</h1>`
+    + lines.map((l) => `<p>${escape(l)}</p>`).join('') + '</body></html>';
+  // A file's first picture, or a demo house, under the server's own media route.
+  const pictureOf = (req, file) => {
+    const key = (file && (file.media_links || []).find((m) => /\.(png|jpe?g|webp)$/i.test(m))) || 'demo/house-1.png';
+    return /^https?:\/\//.test(key) ? key : `http://${req.headers.host}/media/${key}`;
+  };
   const adLines = (file) => {
     const ad = adOf(file._id);
     return [ad.public_district ? ad.public_district.title : '', ad.public_description || ''].filter(Boolean);
@@ -164,17 +174,17 @@ function register(app) {
     if (parts.length === 3 && parts[1] === 'p') {
       const id = Object.keys(links()).find((k) => links()[k] === parts[2]);
       const file = id && files().find((f) => f._id === id);
-      if (file) return html(200, page(`فایل ${file.code ? file.code.auto : ''}`, adLines(file)));
+      if (file) return html(200, page(`فایل ${file.code ? file.code.auto : ''}`, adLines(file), pictureOf(req, file)));
     } else if (parts.length === 3) {
       const channel = Object.values(state.data.channel || {}).find((c) => c && c.link === parts[1]);
       const file = channel && files().find((f) => f.code && String(f.code.auto) === parts[2]
         && f.status && f.status.ad === 1 && (f.user_ref || channel.user_ref) === channel.user_ref);
-      if (file) return html(200, page(channel.title || '', adLines(file)));
+      if (file) return html(200, page(channel.title || '', adLines(file), pictureOf(req, file)));
     } else if (parts.length === 2 && app.colleagueChannels) {
       const channel = app.colleagueChannels().find((c) => c.link === parts[1]);
-      if (channel) return html(200, page(channel.title || '', [channel.description || '']));
+      if (channel) return html(200, page(channel.title || '', [channel.description || ''].filter(Boolean), pictureOf(req)));
     } else if (parts.length === 1) {
-      return html(200, page('دراونل', ['آگهی‌های عمومی']));
+      return html(200, page('دراونل', ['آگهی‌های عمومی بنگاه‌های دراونل: خرید، فروش، رهن و اجاره'], pictureOf(req)));
     }
     return html(404, page('یافت نشد', []));
   };

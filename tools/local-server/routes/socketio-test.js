@@ -6,8 +6,6 @@
 
 const crypto = require('crypto');
 const { URL } = require('url');
-// ws comes with engine.io; resolve it from there so a flat or nested install both work.
-const WebSocket = require(require.resolve('ws', { paths: [require.resolve('engine.io')] }));
 
 // Describes what arrived, so a test can tell a Buffer from an object that looks like one.
 function describe(value) {
@@ -100,9 +98,7 @@ function register(app) {
   app.route('GET', 'socketio-test/raw-log', () => raw, { auth: false });
   app.route('GET', 'socketio-test/disconnects', () => disconnects, { auth: false });
 
-  // The Socket.IO instance and the HTTP server exist once createApp has finished.
-  process.nextTick(() => {
-    const io = app.io;
+  app.withIo((io) => {
     io.of('/test-refuse').use((socket, next) => {
       const error = new Error('refused by test');
       error.data = { code: 7 };
@@ -112,6 +108,8 @@ function register(app) {
     auth.use((socket, next) => (socket.handshake.auth && socket.handshake.auth.token === 'secret' ? next() : next(new Error('bad token'))));
     auth.on('connection', testHandlers);
 
+    // ws comes with engine.io; resolve it from there so a flat or nested install both work.
+    const WebSocket = require(require.resolve('ws', { paths: [require.resolve('engine.io')] }));
     const wss = new WebSocket.Server({ noServer: true });
     io.httpServer.on('upgrade', (req, socket, head) => {
       const url = new URL(req.url, 'http://localhost');
@@ -155,7 +153,7 @@ function play(ws, url, req, log) {
   });
   (async () => {
     for (const step of script) {
-      if (ws.readyState !== WebSocket.OPEN) return;
+      if (ws.readyState !== ws.OPEN) return;
       if (typeof step === 'string') ws.send(step);
       else if (step.open) {
         const open = { sid: crypto.randomBytes(10).toString('base64url'), upgrades: [], pingInterval: 25000, pingTimeout: 20000, maxPayload: 1000000, ...step.open };

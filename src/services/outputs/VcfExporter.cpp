@@ -1,29 +1,17 @@
-#include "widgets/outputs/VcfExporter.h"
+#include "services/outputs/VcfExporter.h"
 
-#include "common/controls/ExportPanel.h"
-#include "common/desktop/AppGlobals.h"
-#include "common/dialogs/AppDialog.h"
-#include "common/messages/AppToast.h"
-#include "common/routing/DependencyScope.h"
 #include "common/state/WorkerFuture.h"
 #include "services/contacts/ContactRoles.h"
 #include "services/contacts/PhoneBookLocalSource.h"
-#include "services/files/FileViewModel.h"
 #include "platform/FolderReveal.h"
 #include "platform/JalaliCalendar.h"
-#include "platform/KnownFolders.h"
-#include "shell/SessionManager.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 
-#include <QCoro/QCoroTimer>
-
 using namespace Qt::Literals::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace dv {
 
@@ -35,7 +23,7 @@ const QString kLineEnd = u"\r\n"_s;
 // an earlier export is never half replaced. False when any step failed; no part is left.
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
-    const QString part = path + u".part"_s;
+    const QString part = partPathOf(path);
     QFile file(part);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return false;
@@ -46,15 +34,7 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
         QFile::remove(part);
         return false;
     }
-    if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        QFile::remove(part);
-        return false;
-    }
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    return putInPlace(path);
 }
 
 } // namespace
@@ -113,11 +93,7 @@ QString VCard::format(const QDateTime &rev) const
     return text;
 }
 
-VcfExporter::VcfExporter(LocalStore &hub, QObject *parent)
-    : QObject(parent), m_hub(hub), m_now([] { return QDateTime::currentDateTime(); })
-{
-    m_showMessage = [](const QString &text) { showToast(text, true); };
-}
+VcfExporter::VcfExporter(LocalStore &hub, QObject *parent) : FileExport(parent), m_hub(hub) {}
 
 VcfExporter::~VcfExporter() = default;
 
@@ -127,23 +103,9 @@ void VcfExporter::fail(const ChangeCallback &onChange)
 {
     m_status = ready;
     m_path.clear();
-    if (m_showMessage)
-        m_showMessage(kFailureText.toString());
+    showFailure();
     if (onChange)
         onChange(*this);
-}
-
-QCoro::Task<bool> VcfExporter::endSliceIfDue()
-{
-    if (m_slice.elapsed() < kSliceBudgetMs)
-        co_return true;
-    m_longestSliceMs = std::max(m_longestSliceMs, m_slice.elapsed());
-    QPointer self(this);
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return false;
-    m_slice.restart();
-    co_return true;
 }
 
 QCoro::Task<> VcfExporter::exportContacts(ChangeCallback onChange)
@@ -151,7 +113,7 @@ QCoro::Task<> VcfExporter::exportContacts(ChangeCallback onChange)
     if (m_status == running)
         co_return;
     QPointer self(this);
-    m_slice.start();
+    startSlices();
     m_processed = 0;
     m_pages.clear();
     m_path.clear();
@@ -163,13 +125,17 @@ QCoro::Task<> VcfExporter::exportContacts(ChangeCallback onChange)
         m_status = running;
         if (onChange)
             onChange(*this);
-        const QString folder = KnownFolders::documents() + u"/dravonel/"_s;
-        if (!QDir().mkpath(folder)) {
+        const std::optional<QString> folder = documentsFolder(u"dravonel");
+        if (!folder) {
             fail(onChange);
             co_return;
         }
-        path = folder + fileNameOf(m_now()) + u".vcf"_s;
+        path = *folder + fileNameOf(now()) + u".vcf"_s;
         for (int page = 0;; ++page) {
+            // A page's read orders the whole book by name: it gets a slice of its own
+            // rather than the end of a slice already spent on cards.
+            if (!co_await endSlice())
+                co_return;
             const std::vector<Contact> contacts = book.getContactsPage(page, kPageSize);
             m_pages.push_back(int(contacts.size()));
             for (const Contact &contact : contacts) {
@@ -189,7 +155,7 @@ QCoro::Task<> VcfExporter::exportContacts(ChangeCallback onChange)
             fail(onChange);
         co_return;
     }
-    m_longestSliceMs = std::max(m_longestSliceMs, m_slice.elapsed());
+    noteSlice();
     const QDateTime rev = QDateTime::currentDateTime();
     // The cards are the worker's from here on; the file appears whole or not at all.
     // Named, not made inside the awaited expression: g++ 12 destroys those temporaries twice.
@@ -207,7 +173,7 @@ QCoro::Task<> VcfExporter::exportContacts(ChangeCallback onChange)
             QFile::remove(path);
         co_return;
     }
-    m_slice.restart();
+    restartSlice();
     if (!written.value_or(false)) {
         fail(onChange);
         co_return;
@@ -223,58 +189,6 @@ bool VcfExporter::openFolder() const
     if (m_path.isEmpty() || !QFileInfo::exists(m_path))
         return false;
     return revealLocalFolder(m_path.left(m_path.lastIndexOf(u'/')));
-}
-
-namespace {
-
-// The dialog's body as the export stands: its start button, its progress, or "خُب!".
-void drawPanel(ExportPanel *panel, VcfExporter *exporter)
-{
-    switch (exporter->status()) {
-    case VcfExporter::ready:
-        panel->showReady({{.label = VcfExporter::kStartLabel.toString(), .run = [panel, exporter] {
-                               exporter->exportContacts([panel, exporter](const VcfExporter &) { drawPanel(panel, exporter); });
-                           }}});
-        break;
-    case VcfExporter::running: panel->showRunning(exporter->processed(), exporter->total()); break;
-    case VcfExporter::done:
-        // The dialog stays open: the folder may be shown again.
-        panel->showDone({.label = VcfExporter::kDoneLabel.toString(), .run = [exporter] { exporter->openFolder(); }});
-        break;
-    }
-}
-
-} // namespace
-
-ExportPanel *VcfExporter::makePanel(LocalStore &hub, QWidget *parent)
-{
-    auto *panel = new ExportPanel(AppGlobals::assetsDirectory() + u"/lottie/anim_excel.json"_s, &formatDecimal, parent);
-    // The panel owns the exporter: closing the dialog stops a running export.
-    auto *exporter = new VcfExporter(hub, panel);
-    exporter->setObjectName(u"vcfExporter"_s);
-    drawPanel(panel, exporter);
-    return panel;
-}
-
-AppDialog *VcfExporter::open(QWidget *context)
-{
-    auto *session = DependencyScope::find<SessionManager>(context);
-    if (!session)
-        return nullptr;
-    return openFor(session->store(), context);
-}
-
-AppDialog *VcfExporter::openFor(LocalStore &hub, QWidget *context)
-{
-    AppDialogOptions dialog;
-    dialog.width = 550;
-    dialog.title = kTitle.toString();
-    dialog.icon = HeaderIcon{AppIcon::mdi(u"accountArrowRight"_s), 25, PaletteSlot::accent};
-    dialog.showSearch = false;
-    dialog.showClose = true;
-    dialog.barrierDismissible = true;
-    dialog.body = BodyBuilder([&hub](QWidget *parent, const Redraw &) -> QWidget * { return makePanel(hub, parent); });
-    return AppDialog::present(dialog, context);
 }
 
 } // namespace dv

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "services/outputs/FileExport.h"
 #include "store/entities/Contact.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -13,12 +12,8 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 namespace dv {
 
-class AppDialog;
-class ExportPanel;
 class LocalStore;
 
 // One person of the phone book as a vCard: the name's first word, its second word with
@@ -48,7 +43,7 @@ struct VCard {
 // the interface runs; the text is made and written off the interface thread. The
 // exporter may be destroyed at any time: a running export then stops and leaves no
 // file behind.
-class VcfExporter : public QObject {
+class VcfExporter : public FileExport {
     Q_OBJECT
 public:
     enum Status { ready = 0, running = 1, done = 2 };
@@ -56,20 +51,10 @@ public:
     static constexpr QStringView kTitle = u"خروجی vcf از دفترچه تلفن دراونل";
     static constexpr QStringView kStartLabel = u"شروع عملیات";
     static constexpr QStringView kDoneLabel = u"خُب!";
-    static constexpr QStringView kFailureText = u"خطایی رخ داده است (کد 102)";
     static constexpr int kPageSize = 100;
-    // Work done between two turns of the event loop, well inside one frame.
-    static constexpr int kSliceBudgetMs = 5;
 
     explicit VcfExporter(LocalStore &hub, QObject *parent = nullptr);
     ~VcfExporter() override;
-
-    // The export dialog over the context's window, for the session the context belongs to.
-    static AppDialog *open(QWidget *context);
-    // The same over the hub; the dialog's body holds its exporter (tests find it by the
-    // object name "vcfExporter").
-    static AppDialog *openFor(LocalStore &hub, QWidget *context);
-    static ExportPanel *makePanel(LocalStore &hub, QWidget *parent);
 
     using ChangeCallback = std::function<void(const VcfExporter &exporter)>;
     // The whole export. A folder that cannot be made or a file that cannot be written
@@ -84,19 +69,12 @@ public:
     const QString &savedPath() const { return m_path; }
     // The sizes of the pages read by the last export, in order.
     const std::vector<int> &pagesRead() const { return m_pages; }
-    // The longest stretch the interface waited for the export, for the benchmark.
-    qint64 longestSliceMs() const { return m_longestSliceMs; }
 
     // "contacts_" + Jalali year-month-day (4, 2 and 2 digits) + "_" + hour + "_" + minute.
     static QString fileNameOf(const QDateTime &localTime);
 
-    // Tests fix the moment the name is made of and see the failure message.
-    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-    void setMessageSink(std::function<void(const QString &)> show) { m_showMessage = std::move(show); }
-
 private:
     void fail(const ChangeCallback &onChange);
-    QCoro::Task<bool> endSliceIfDue();
 
     LocalStore &m_hub;
     int m_status = ready;
@@ -104,10 +82,6 @@ private:
     qint64 m_total = 0;
     QString m_path;
     std::vector<int> m_pages;
-    qint64 m_longestSliceMs = 0;
-    QElapsedTimer m_slice;
-    std::function<QDateTime()> m_now;
-    std::function<void(const QString &)> m_showMessage;
 };
 
 } // namespace dv

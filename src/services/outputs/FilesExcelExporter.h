@@ -1,10 +1,9 @@
 #pragma once
 
 #include "repositories/AccessRights.h"
+#include "services/outputs/FileExport.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
@@ -13,12 +12,8 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 namespace dv {
 
-class AppDialog;
-class ExportPanel;
 class LocalStore;
 class SessionManager;
 
@@ -32,12 +27,11 @@ class SessionManager;
 // once finished, opens savedPath(). Rows are written in short slices between which the
 // interface runs; the workbook is encoded off the interface thread. The exporter may
 // be destroyed at any time: a running export then stops and leaves no file behind.
-class FilesExcelExporter : public QObject {
+class FilesExcelExporter : public FileExport {
     Q_OBJECT
 public:
     enum Status { idle = 0, exporting = 1, finished = 2 };
 
-    static constexpr QStringView kFailureText = u"خطایی رخ داده است (کد 102)";
     static constexpr QStringView kRegistrarLabel = u"ثبت کننده";
     static constexpr QStringView kFeaturesLabel = u"ویژگی ها";
     static constexpr QStringView kDescriptionLabel = u"توضیحات";
@@ -46,8 +40,6 @@ public:
     static constexpr QStringView kFilesLabel = u"خروجی اکسل فایلها";
     static constexpr QStringView kPhoneBookLabel = u"خروجی اکسل تلفن ها";
     static constexpr QStringView kOpenLabel = u"مشاهده فایل اکسل";
-    // Work done between two turns of the event loop, well inside one frame.
-    static constexpr int kSliceBudgetMs = 5;
 
     FilesExcelExporter(LocalStore &hub, AccessRights rights, QObject *parent = nullptr);
     // Over the session's store, with the signed-in user's rights.
@@ -65,19 +57,10 @@ public:
     // Opens the written workbook with the system's program; false when there is none.
     bool openWorkbook() const;
 
-    // The export dialog over the context's window, for the session the context belongs to.
-    static AppDialog *open(QWidget *context);
-    // The same over the hub with those rights; the dialog's body holds its exporter
-    // (tests find it by the object name "excelExporter").
-    static AppDialog *openFor(LocalStore &hub, AccessRights rights, QWidget *context);
-    static ExportPanel *makePanel(LocalStore &hub, AccessRights rights, QWidget *parent);
-
     int status() const { return m_status; }
     qint64 doneCount() const { return m_doneCount; }
     qint64 totalCount() const { return m_totalCount; }
     const std::optional<QString> &savedPath() const { return m_savedPath; }
-    // The longest stretch the interface waited for the export, for the benchmark.
-    qint64 longestSliceMs() const { return m_longestSliceMs; }
 
     // "files_" + Jalali year-month-day (4, 2 and 2 digits) + "_" + hour + "_" + minute.
     static QString workbookName(const QDateTime &localTime);
@@ -89,20 +72,17 @@ public:
     // at most 31 characters; the type code when nothing is left.
     static QString sheetNameOf(const QString &title, qint64 propertyType);
 
-    // Tests fix the moment the name is made of and see the failure message.
-    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-    void setMessageSink(std::function<void(const QString &)> show) { m_showMessage = std::move(show); }
-
 private:
     struct Run;
     QCoro::Task<bool> writeWorkbook(Run &run, const ChangeCallback &onChange);
     QCoro::Task<bool> writePhoneBook(Run &run, const ChangeCallback &onChange);
     // Encodes the workbook off the interface thread and puts it under its name.
     QCoro::Task<> finish(Run &run, const ChangeCallback &onChange);
+    using Writer = QCoro::Task<bool> (FilesExcelExporter::*)(Run &run, const ChangeCallback &onChange);
+    // Documents/files/<name>.xlsx written by write, then finished; a failure on the way
+    // fails the export.
+    QCoro::Task<> writeAndFinish(Run &run, QString name, Writer write, const ChangeCallback &onChange);
     void fail(const ChangeCallback &onChange);
-    // Lets the interface run once the slice has used its time; false when the exporter
-    // went meanwhile.
-    QCoro::Task<bool> endSliceIfDue();
 
     LocalStore &m_hub;
     AccessRights m_rights;
@@ -110,10 +90,6 @@ private:
     qint64 m_doneCount = 0;
     qint64 m_totalCount = 0;
     std::optional<QString> m_savedPath;
-    qint64 m_longestSliceMs = 0;
-    QElapsedTimer m_slice;
-    std::function<QDateTime()> m_now;
-    std::function<void(const QString &)> m_showMessage;
 };
 
 } // namespace dv

@@ -1,18 +1,11 @@
-#include "widgets/outputs/FilesExcelExporter.h"
+#include "services/outputs/FilesExcelExporter.h"
 
-#include "common/controls/ExportPanel.h"
-#include "common/desktop/AppGlobals.h"
-#include "common/dialogs/AppDialog.h"
-#include "common/messages/AppToast.h"
-#include "common/routing/DependencyScope.h"
-#include "common/theme/AppPalette.h"
 #include "common/state/WorkerFuture.h"
 #include "common/text/NumberTexts.h"
 #include "services/contacts/ContactRoles.h"
 #include "services/contacts/PhoneBookLocalSource.h"
 #include "platform/FileOpener.h"
 #include "platform/JalaliCalendar.h"
-#include "platform/KnownFolders.h"
 #include "repositories/FormCardRepository.h"
 #include "repositories/ServiceLocator.h"
 #include "services/files/FileFormTexts.h"
@@ -26,15 +19,11 @@
 #include "store/entities/TradeTypes.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
-
-#include <QCoro/QCoroTimer>
 
 #include <xlsxwriter.h>
 
@@ -42,7 +31,6 @@
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace dv {
 
@@ -117,9 +105,8 @@ struct FilesExcelExporter::Run {
 };
 
 FilesExcelExporter::FilesExcelExporter(LocalStore &hub, AccessRights rights, QObject *parent)
-    : QObject(parent), m_hub(hub), m_rights(std::move(rights)), m_now([] { return QDateTime::currentDateTime(); })
+    : FileExport(parent), m_hub(hub), m_rights(std::move(rights))
 {
-    m_showMessage = [](const QString &text) { showToast(text, true); };
 }
 
 std::unique_ptr<FilesExcelExporter> FilesExcelExporter::forSession(SessionManager &session)
@@ -153,8 +140,7 @@ void FilesExcelExporter::fail(const ChangeCallback &onChange)
 {
     m_status = idle;
     m_savedPath.reset();
-    if (m_showMessage)
-        m_showMessage(kFailureText.toString());
+    showFailure();
     if (onChange)
         onChange(*this);
 }
@@ -163,8 +149,7 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
 {
     if (m_status == exporting)
         co_return;
-    QPointer self(this);
-    m_slice.start();
+    startSlices();
     Run run;
     m_doneCount = 0;
     m_totalCount = 0;
@@ -205,17 +190,22 @@ QCoro::Task<> FilesExcelExporter::exportFiles(ChangeCallback onChange)
     if (onChange)
         onChange(*this);
 
-    const QString folder = KnownFolders::documents() + u"/files/"_s;
-    if (!QDir().mkpath(folder)) {
+    co_await writeAndFinish(run, workbookName(now()), &FilesExcelExporter::writeWorkbook, onChange);
+}
+
+QCoro::Task<> FilesExcelExporter::writeAndFinish(Run &run, QString name, Writer write, const ChangeCallback &onChange)
+{
+    QPointer self(this);
+    const std::optional<QString> folder = documentsFolder(u"files");
+    if (!folder) {
         fail(onChange);
         co_return;
     }
-    run.path = folder + workbookName(m_now()) + u".xlsx"_s;
+    run.path = *folder + name + u".xlsx"_s;
     // Written aside and renamed when whole: an export that fails leaves no broken file
     // under the name the dialog would open.
-    run.tempPath = run.path + u".part"_s;
-
-    const bool written = co_await writeWorkbook(run, onChange);
+    run.tempPath = partPathOf(run.path);
+    const bool written = co_await (this->*write)(run, onChange);
     if (!self)
         co_return;
     if (!written) {
@@ -235,14 +225,19 @@ QCoro::Task<> FilesExcelExporter::finish(Run &run, const ChangeCallback &onChang
         co_await workerResult(QtConcurrent::run([workbook] { return int(workbook_close(workbook)); }));
     if (!self)
         co_return;
-    m_slice.restart();
-    QFile::remove(run.path);
-    if (!closed || *closed != LXW_NO_ERROR || !QFile::rename(run.tempPath, run.path)) {
+    restartSlice();
+    if (!closed || *closed != LXW_NO_ERROR) {
+        // A workbook that could not be closed takes the earlier one of its name with it.
+        QFile::remove(run.path);
+        fail(onChange);
+        co_return;
+    }
+    if (!putInPlace(run.path)) {
         fail(onChange);
         co_return;
     }
     run.tempPath.clear();
-    m_longestSliceMs = std::max(m_longestSliceMs, m_slice.elapsed());
+    noteSlice();
     m_savedPath = run.path;
     m_status = finished;
     if (onChange)
@@ -265,8 +260,7 @@ QCoro::Task<> FilesExcelExporter::exportPhoneBook(ChangeCallback onChange)
 {
     if (m_status == exporting)
         co_return;
-    QPointer self(this);
-    m_slice.start();
+    startSlices();
     Run run;
     m_doneCount = 0;
     m_savedPath.reset();
@@ -279,21 +273,7 @@ QCoro::Task<> FilesExcelExporter::exportPhoneBook(ChangeCallback onChange)
     m_status = exporting;
     if (onChange)
         onChange(*this);
-    const QString folder = KnownFolders::documents() + u"/files/"_s;
-    if (!QDir().mkpath(folder)) {
-        fail(onChange);
-        co_return;
-    }
-    run.path = folder + phoneBookName(m_now()) + u".xlsx"_s;
-    run.tempPath = run.path + u".part"_s;
-    const bool written = co_await writePhoneBook(run, onChange);
-    if (!self)
-        co_return;
-    if (!written) {
-        fail(onChange);
-        co_return;
-    }
-    co_await finish(run, onChange);
+    co_await writeAndFinish(run, phoneBookName(now()), &FilesExcelExporter::writePhoneBook, onChange);
 }
 
 QCoro::Task<bool> FilesExcelExporter::writePhoneBook(Run &run, const ChangeCallback &onChange)
@@ -329,7 +309,11 @@ QCoro::Task<bool> FilesExcelExporter::writePhoneBook(Run &run, const ChangeCallb
             const QStringList &titles = phoneBookColumnTitles();
             for (qsizetype c = 0; c < titles.size(); ++c)
                 cell(sheet, 0, lxw_col_t(c), titles[c]);
-            // Read a few at a time, so that no slice waits for a whole role's contacts.
+            // The role's ids are ordered by name in one read, which gets a slice of its own;
+            // the contacts are then read a few at a time, so that no slice waits for a
+            // whole role's records.
+            if (!co_await endSlice())
+                co_return false;
             const std::vector<ObjectId> ids = book.contactIdsOfType(role.code);
             lxw_row_t row = 0;
             for (size_t next = 0; next < ids.size();) {
@@ -496,87 +480,12 @@ QCoro::Task<bool> FilesExcelExporter::writeWorkbook(Run &run, const ChangeCallba
     co_return true;
 }
 
-QCoro::Task<bool> FilesExcelExporter::endSliceIfDue()
-{
-    if (m_slice.elapsed() < kSliceBudgetMs)
-        co_return true;
-    m_longestSliceMs = std::max(m_longestSliceMs, m_slice.elapsed());
-    QPointer self(this);
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return false;
-    m_slice.restart();
-    co_return true;
-}
-
 bool FilesExcelExporter::openWorkbook() const
 {
     // Only what this export wrote, and only while it is there.
     if (m_status != finished || !m_savedPath || !QFileInfo(*m_savedPath).isFile())
         return false;
     return openLocalFile(*m_savedPath);
-}
-
-namespace {
-
-// The dialog's body as the export stands: its start buttons, its progress, or the
-// button that opens the workbook.
-void drawPanel(ExportPanel *panel, FilesExcelExporter *exporter, bool phoneBook)
-{
-    const auto redraw = [panel, exporter, phoneBook](const FilesExcelExporter &) { drawPanel(panel, exporter, phoneBook); };
-    switch (exporter->status()) {
-    case FilesExcelExporter::idle: {
-        QList<ExportPanel::Action> actions{
-            {.label = FilesExcelExporter::kFilesLabel.toString(), .run = [exporter, redraw] { exporter->exportFiles(redraw); }}};
-        if (phoneBook)
-            actions.append({.label = FilesExcelExporter::kPhoneBookLabel.toString(), .background = AppPalette::green(),
-                            .run = [exporter, redraw] { exporter->exportPhoneBook(redraw); }});
-        panel->showReady(actions);
-        break;
-    }
-    case FilesExcelExporter::exporting: panel->showRunning(exporter->doneCount(), exporter->totalCount()); break;
-    case FilesExcelExporter::finished:
-        // The dialog stays open: the workbook may be opened again.
-        panel->showDone({.label = FilesExcelExporter::kOpenLabel.toString(), .run = [exporter] { exporter->openWorkbook(); }});
-        break;
-    }
-}
-
-} // namespace
-
-ExportPanel *FilesExcelExporter::makePanel(LocalStore &hub, AccessRights rights, QWidget *parent)
-{
-    auto *panel = new ExportPanel(AppGlobals::assetsDirectory() + u"/lottie/anim_excel.json"_s, &formatDecimal, parent);
-    const bool phoneBook = rights.canOpenPhoneBook();
-    // The panel owns the exporter: closing the dialog stops a running export.
-    auto *exporter = new FilesExcelExporter(hub, std::move(rights), panel);
-    exporter->setObjectName(u"excelExporter"_s);
-    drawPanel(panel, exporter, phoneBook);
-    return panel;
-}
-
-AppDialog *FilesExcelExporter::open(QWidget *context)
-{
-    auto *session = DependencyScope::find<SessionManager>(context);
-    if (!session)
-        return nullptr;
-    return openFor(session->store(), AccessRights::ofCurrentUser(session->store()), context);
-}
-
-AppDialog *FilesExcelExporter::openFor(LocalStore &hub, AccessRights rights, QWidget *context)
-{
-    AppDialogOptions dialog;
-    dialog.width = 550;
-    dialog.title = kDialogTitle.toString();
-    dialog.icon = HeaderIcon{AppIcon::mdi(u"fileExcel"_s), 25, PaletteSlot::accent};
-    dialog.showSearch = false;
-    dialog.showClose = true;
-    dialog.barrierDismissible = true;
-    auto shared = std::make_shared<AccessRights>(std::move(rights));
-    dialog.body = BodyBuilder([&hub, shared](QWidget *parent, const Redraw &) -> QWidget * {
-        return makePanel(hub, *shared, parent);
-    });
-    return AppDialog::present(dialog, context);
 }
 
 } // namespace dv
