@@ -6,15 +6,16 @@
 // The 100 000 property files of bench_files, spread over 40 districts (a quarter of them in
 // a second one); the district "d-00" holds 5 000 files. Counts: every row of the page
 // counts its files as the page does (the files that list the district, the bin's too,
-// drafts aside), one count per event-loop turn; SQLite counts the same from a file-district
-// table indexed on district, joined to the files for the account and the drafts. The
-// longest single count is the longest the interface thread is held while the rows count.
+// drafts aside): every row's count from one read of the files, a slice of them per
+// event-loop turn; SQLite counts each district from a file-district table indexed on
+// district, joined to the files for the account and the drafts. The longest slice is the
+// longest the interface thread is held while the rows count.
 // Rename: d-00 gets a new title from the server, so its name changes inside its 5 000
 // files in one write; SQLite updates the same rows in one transaction. Both databases are
 // warm and write with full durability.
 //
 // Prints: <case> ours_ns=<per round> sqlite_ns=<per round> ratio=<sqlite/ours> goal=<ratio>,
-// and the longest single count against its goal of 16 ms.
+// and the longest slice of the counts against its goal of 16 ms.
 
 #include "BenchArgs.h"
 #include "BenchReport.h"
@@ -25,6 +26,7 @@
 #include "repositories/DistrictRepository.h"
 #include "repositories/FileRepository.h"
 #include "server/ApiSession.h"
+#include "services/files/DistrictFileTally.h"
 #include "services/files/FileService.h"
 
 #include <QtCore/QCoreApplication>
@@ -46,6 +48,8 @@ namespace {
 constexpr int kDistrictCount = 40;
 constexpr int kBusyFiles = 5000;
 constexpr double kHoldGoalMs = 16;
+// What SQLite's speed over ours must reach.
+constexpr double kGoalRatio = 1.0;
 
 bool g_quick = false;
 QTemporaryDir *g_folder = nullptr;
@@ -104,15 +108,31 @@ qint64 sqliteCount(const QString &serverId)
     return count;
 }
 
+// The page's rows, one per district.
+std::vector<District> pageDistricts()
+{
+    std::vector<District> districts;
+    for (int d = 0; d < kDistrictCount; ++d) {
+        District district;
+        district.serverId = idOf(d);
+        districts.push_back(district);
+    }
+    return districts;
+}
+
 void countsOurs(benchmark::State &state)
 {
+    const std::vector<District> districts = pageDistricts();
     for (auto _ : state) {
-        for (int d = 0; d < kDistrictCount; ++d) {
+        DistrictFileTally tally(*g_hub, districts);
+        for (bool more = true; more;) {
             const auto started = std::chrono::steady_clock::now();
-            g_checksum += std::size_t(ourCount(idOf(d)));
+            more = tally.countSlice();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             g_longestCountMs = std::max(g_longestCountMs, ms);
         }
+        for (const District &district : districts)
+            g_checksum += std::size_t(tally.count(district));
     }
     state.counters["ops"] = 1;
 }
@@ -137,12 +157,12 @@ void renameOurs(benchmark::State &state)
     state.counters["ops"] = 1;
 }
 
-// Ours within twice SQLite's time.
-void printWithin2x(const char *name, double oursNs, double sqliteNs)
+// Ours at least as fast as SQLite.
+void printAgainstSqlite(const char *name, double oursNs, double sqliteNs)
 {
     const double ratio = oursNs > 0 ? sqliteNs / oursNs : 0.0;
-    std::printf("%s ours_ns=%.0f sqlite_ns=%.0f ratio=%.2f goal=0.5 %s\n", name, oursNs, sqliteNs, ratio,
-                ratio >= 0.5 ? "met" : "missed");
+    std::printf("%s ours_ns=%.0f sqlite_ns=%.0f ratio=%.2f goal=%.1f %s\n", name, oursNs, sqliteNs, ratio, kGoalRatio,
+                ratio >= kGoalRatio ? "met" : "missed");
 }
 
 void renameSqlite(benchmark::State &state)
@@ -168,13 +188,18 @@ void renameSqlite(benchmark::State &state)
     state.counters["ops"] = 1;
 }
 
-// Both must count the same, and the rename must reach every file of the district.
+// Both must count the same, the page's counts those of a count each, and the rename must
+// reach every file of the district.
 void checkSameWork()
 {
+    const std::vector<District> districts = pageDistricts();
+    DistrictFileTally tally(*g_hub, districts);
+    while (tally.countSlice()) {
+    }
     qint64 total = 0;
     for (int d = 0; d < kDistrictCount; ++d) {
         const qint64 ours = ourCount(idOf(d));
-        if (ours != sqliteCount(idOf(d)))
+        if (ours != sqliteCount(idOf(d)) || ours != tally.count(districts[std::size_t(d)]))
             throw std::runtime_error("the two databases counted a district differently");
         total += ours;
     }
@@ -249,8 +274,8 @@ int main(int argc, char **argv)
     }
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printWithin2x("district_counts", reporter.nanos("district_counts/ours"), reporter.nanos("district_counts/sqlite"));
-    printWithin2x("district_rename", reporter.nanos("district_rename/ours"), reporter.nanos("district_rename/sqlite"));
+    printAgainstSqlite("district_counts", reporter.nanos("district_counts/ours"), reporter.nanos("district_counts/sqlite"));
+    printAgainstSqlite("district_rename", reporter.nanos("district_rename/ours"), reporter.nanos("district_rename/sqlite"));
     std::printf("district_count_longest ms=%.2f goal_ms=%.0f %s\n", g_longestCountMs, kHoldGoalMs,
                 g_longestCountMs < kHoldGoalMs ? "met" : "missed");
     printLoadAverage();

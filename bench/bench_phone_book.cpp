@@ -268,8 +268,8 @@ void sixPagesOurs(benchmark::State &state, const std::optional<QString> &search)
     const PhoneBookLocalSource book(*g_hub);
     for (auto _ : state) {
         std::size_t rows = 0;
-        for (const PhoneBookColumn &column : kPhoneBookColumns)
-            rows += book.queryContacts(column.code, 1, search).size();
+        for (const std::vector<Contact> &column : book.firstPages(search))
+            rows += column.size();
         if (rows == 0)
             state.SkipWithError("no contact was listed");
         g_checksum += rows;

@@ -19,11 +19,25 @@
 // each of those reads waits on memory, which is why both figures fall with the size. The
 // page walks the order index instead where its matches come soon enough.
 //
+// The ordered page is the first 100 records by autoCode, largest first, with no condition;
+// the bounded page the same from autoCode 450 000 down (about half the records lie above).
+//
+// Beside SQLite, plain LMDB (LmdbBaseline.c) holds the same record bytes under the same keys
+// and an order index of autoCode laid out as the store's: the get by id and the two pages
+// are measured on it too, each read in a read transaction renewed as the store renews its
+// own, so that the store's overhead over LMDB itself is measured in every run. LMDB hands
+// out bytes; the "_in_place" cases read the store's records where they lie
+// (StoredRecord) for the one field the others read, which is what the goal against LMDB
+// is for, and the cases that decode whole objects are shown beside it.
+//
 // Prints one line per case: <case> objectdb_ns=<per op> sqlite_ns=<per op> ratio=<sqlite/objectdb>
-// goal=<ratio wanted>, then both databases' size on disk, the resident memory and the load
-// average (on a busy machine pin it to one core: taskset -c N bench_store).
+// goal=<ratio wanted>; then per case read on LMDB too: <case> objectdb_ns=<per op>
+// lmdb_ns=<per op> ratio=<objectdb/lmdb> and for the reads in place goal=<ratio at most>;
+// then both databases' size on disk, the resident memory and the load average (on a busy
+// machine pin it to one core: taskset -c N bench_store).
 
 #include "BenchReport.h"
+#include "LmdbBaseline.h"
 #include "SqlitePlans.h"
 #include "SqliteValues.h"
 #include "SummaryReporter.h"
@@ -31,6 +45,7 @@
 #include "objectdb/ObjectStore.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -207,6 +222,10 @@ std::vector<BenchFile> g_files;
 std::vector<std::size_t> g_indexes;
 std::vector<Filter> g_filters;
 std::size_t g_checksum = 0;   // keeps results observable
+LmdbBaseline *g_lmdb = nullptr;
+std::vector<uint64_t> g_ids;   // g_indexes as the ids of the records
+constexpr qint64 kPageBound = 450000;
+constexpr int kPages = 40;
 
 void sqliteExec(const char *sql)
 {
@@ -405,6 +424,55 @@ void getByIdSqlite(benchmark::State &state)
     state.counters["ops"] = double(g_indexes.size());
 }
 
+// The baseline holds what the store holds once the insert case has run.
+void fillLmdb()
+{
+    if (g_lmdb)
+        return;
+    const QString folder = g_folder->filePath(QStringLiteral("lmdb") + g_suffix);
+    QDir().mkpath(folder);
+    g_lmdb = lmdbBaselineOpen(QFile::encodeName(folder).constData());
+    if (!g_lmdb || lmdbBaselineBegin(g_lmdb) != 0)
+        throw std::runtime_error("lmdb baseline open");
+    auto box = g_store->box<BenchFile>();
+    for (ObjectId id = 1; id <= ObjectId(g_count); ++id) {
+        const auto record = box.recordBytes(id);
+        if (!record)
+            throw std::runtime_error("a record is missing");
+        const auto file = box.get(id);
+        if (lmdbBaselinePutRecord(g_lmdb, quint64(id), record->constData(), std::size_t(record->size())) != 0
+            || lmdbBaselinePutOrder(g_lmdb, file->autoCode, quint64(id)) != 0)
+            throw std::runtime_error("lmdb baseline put");
+    }
+    if (lmdbBaselineCommit(g_lmdb) != 0)
+        throw std::runtime_error("lmdb baseline commit");
+    for (std::size_t index : g_indexes)
+        g_ids.push_back(uint64_t(index + 1));
+}
+
+// The same gets, each record read in place for the field the others read.
+void getInPlaceObjectDb(benchmark::State &state)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (std::size_t index : g_indexes) {
+            const auto code = box.read(ObjectId(index + 1), [](const StoredRecord<BenchFile> &file) {
+                return file.get(BenchFile_::autoCode).value_or(0);
+            });
+            g_checksum += std::size_t(code.value_or(0));
+        }
+    }
+    state.counters["ops"] = double(g_indexes.size());
+}
+
+void getByIdLmdb(benchmark::State &state)
+{
+    fillLmdb();
+    for (auto _ : state)
+        g_checksum += lmdbBaselineGetEach(g_lmdb, g_ids.data(), g_ids.size());
+    state.counters["ops"] = double(g_ids.size());
+}
+
 void lookupObjectDb(benchmark::State &state)
 {
     auto box = g_store->box<BenchFile>();
@@ -491,6 +559,82 @@ void pageSqlite(benchmark::State &state)
     state.counters["ops"] = double(g_filters.size());
 }
 
+// The first page of the order index, read as a list reads it, without a condition or
+// bounded by the ordered property itself.
+void orderedPagesObjectDb(benchmark::State &state, bool bounded)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (int i = 0; i < kPages; ++i) {
+            auto builder = bounded ? box.query(BenchFile_::autoCode.lessOrEqual(kPageBound)) : box.query();
+            auto query = builder.order(BenchFile_::autoCode, OrderFlag::descending).build();
+            const auto page = query.limit(100).find();
+            if (page.size() != 100 || (bounded && page.front().autoCode > kPageBound))
+                throw std::runtime_error("a wrong ordered page");
+            g_checksum += std::size_t(page.front().autoCode);
+        }
+    }
+    state.counters["ops"] = kPages;
+}
+void orderedPageObjectDb(benchmark::State &state) { orderedPagesObjectDb(state, false); }
+void boundedPageObjectDb(benchmark::State &state) { orderedPagesObjectDb(state, true); }
+
+// The same pages, each row read in place for the field the others read.
+void inPlacePagesObjectDb(benchmark::State &state, bool bounded)
+{
+    auto box = g_store->box<BenchFile>();
+    for (auto _ : state) {
+        for (int i = 0; i < kPages; ++i) {
+            auto builder = bounded ? box.query(BenchFile_::autoCode.lessOrEqual(kPageBound)) : box.query();
+            auto query = builder.order(BenchFile_::autoCode, OrderFlag::descending).build();
+            std::size_t rows = 0;
+            query.limit(100).read([&](const StoredRecord<BenchFile> &file) {
+                g_checksum += std::size_t(file.get(BenchFile_::autoCode).value_or(0));
+                ++rows;
+            });
+            if (rows != 100)
+                throw std::runtime_error("a wrong ordered page");
+        }
+    }
+    state.counters["ops"] = kPages;
+}
+void orderedPageInPlaceObjectDb(benchmark::State &state) { inPlacePagesObjectDb(state, false); }
+void boundedPageInPlaceObjectDb(benchmark::State &state) { inPlacePagesObjectDb(state, true); }
+
+void orderedPagesSqlite(benchmark::State &state, bool bounded)
+{
+    const std::string sql = std::string("SELECT id, ") + kColumns + " FROM files"
+                          + (bounded ? " WHERE autoCode <= ?1" : "") + " ORDER BY autoCode DESC, id LIMIT 100";
+    sqlite3_stmt *select = prepare(sql.c_str());
+    for (auto _ : state) {
+        for (int i = 0; i < kPages; ++i) {
+            if (bounded)
+                sqlite3_bind_int64(select, 1, kPageBound);
+            std::vector<BenchFile> page;
+            while (sqlite3_step(select) == SQLITE_ROW)
+                page.push_back(readRow(select));
+            g_checksum += page.size();
+            sqlite3_reset(select);
+        }
+    }
+    sqlite3_finalize(select);
+    state.counters["ops"] = kPages;
+}
+void orderedPageSqlite(benchmark::State &state) { orderedPagesSqlite(state, false); }
+void boundedPageSqlite(benchmark::State &state) { orderedPagesSqlite(state, true); }
+
+void orderedPagesLmdb(benchmark::State &state, bool bounded)
+{
+    fillLmdb();
+    for (auto _ : state) {
+        for (int i = 0; i < kPages; ++i)
+            g_checksum += lmdbBaselineWalkOrder(g_lmdb, 100, 1, bounded ? 1 : 0, kPageBound);
+    }
+    state.counters["ops"] = kPages;
+}
+void orderedPageLmdb(benchmark::State &state) { orderedPagesLmdb(state, false); }
+void boundedPageLmdb(benchmark::State &state) { orderedPagesLmdb(state, true); }
+
 void countObjectDb(benchmark::State &state)
 {
     auto box = g_store->box<BenchFile>();
@@ -562,24 +706,37 @@ int main(int argc, char **argv)
     }
     openDatabases(QString());
 
+    using Run = void (*)(benchmark::State &);
     struct Case {
         const char *name;
-        void (*objectdb)(benchmark::State &);
-        void (*sqlite)(benchmark::State &);
+        Run objectdb;
+        Run sqlite;     // may be none: against LMDB alone
+        Run lmdb;       // may be none
         bool once;
-        double goal;   // the ratio it should reach
+        double goal;    // the ratio over SQLite it should reach
     };
     const Case cases[] = {
-        {"bulk_insert", bulkInsertObjectDb, bulkInsertSqlite, true, 3},
-        {"get_by_id", getByIdObjectDb, getByIdSqlite, false, 4},
-        {"unique_string_lookup", lookupObjectDb, lookupSqlite, false, 4},
-        {"filtered_sorted_page", pageObjectDb, pageSqlite, false, 4},
-        {"filtered_count", countObjectDb, countSqlite, false, 8},
+        {"bulk_insert", bulkInsertObjectDb, bulkInsertSqlite, nullptr, true, 3},
+        {"get_by_id", getByIdObjectDb, getByIdSqlite, getByIdLmdb, false, 4},
+        {"unique_string_lookup", lookupObjectDb, lookupSqlite, nullptr, false, 4},
+        {"filtered_sorted_page", pageObjectDb, pageSqlite, nullptr, false, 4},
+        {"filtered_count", countObjectDb, countSqlite, nullptr, false, 8},
+        {"ordered_page", orderedPageObjectDb, orderedPageSqlite, orderedPageLmdb, false, 4},
+        {"bounded_ordered_page", boundedPageObjectDb, boundedPageSqlite, boundedPageLmdb, false, 4},
+        // Read in place, against LMDB alone.
+        {"get_by_id_in_place", getInPlaceObjectDb, nullptr, getByIdLmdb, false, 0},
+        {"ordered_page_in_place", orderedPageInPlaceObjectDb, nullptr, orderedPageLmdb, false, 0},
+        {"bounded_ordered_page_in_place", boundedPageInPlaceObjectDb, nullptr, boundedPageLmdb, false, 0},
     };
+    // The store at most this much slower than LMDB on the same reads.
+    constexpr double kLmdbGoal = 2;
     for (const Case &c : cases) {
-        for (bool ours : {true, false}) {
-            const std::string name = std::string(c.name) + (ours ? "/objectdb" : "/sqlite");
-            auto *benchmark = benchmark::RegisterBenchmark(name.c_str(), ours ? c.objectdb : c.sqlite);
+        for (const auto &[side, run] : {std::pair{"/objectdb", c.objectdb}, std::pair{"/sqlite", c.sqlite},
+                                        std::pair{"/lmdb", c.lmdb}}) {
+            if (!run)
+                continue;
+            const std::string name = std::string(c.name) + side;
+            auto *benchmark = benchmark::RegisterBenchmark(name.c_str(), run);
             benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
             // Inserting twice would add a second set of records.
             benchmark->Iterations(c.once ? 1 : rounds);
@@ -589,9 +746,31 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const Case &c : cases) {
-        printCase(c.name, "objectdb", reporter.nanos(std::string(c.name) + "/objectdb"),
-                  reporter.nanos(std::string(c.name) + "/sqlite"), c.goal);
+        if (c.sqlite) {
+            printCase(c.name, "objectdb", reporter.nanos(std::string(c.name) + "/objectdb"),
+                      reporter.nanos(std::string(c.name) + "/sqlite"), c.goal);
+        }
     }
+    // Against LMDB: the reads in place have the goal; the whole objects decoded are shown beside.
+    for (const Case &c : cases) {
+        if (!c.lmdb)
+            continue;
+        const double ours = reporter.nanos(std::string(c.name) + "/objectdb");
+        const double lmdb = reporter.nanos(std::string(c.name) + "/lmdb");
+        const double ratio = lmdb > 0 ? ours / lmdb : 0.0;
+        if (c.sqlite) {
+            std::printf("%s objectdb_ns=%.0f lmdb_ns=%.0f ratio=%.2f (objects decoded)\n", c.name, ours, lmdb, ratio);
+        } else {
+            std::printf("%s objectdb_ns=%.0f lmdb_ns=%.0f ratio=%.2f goal<=%.0f %s\n", c.name, ours, lmdb, ratio, kLmdbGoal,
+                        lmdb > 0 && ratio <= kLmdbGoal ? "met" : "missed");
+        }
+    }
+    // A range on the ordered property seeks to its bound: its page costs about what the
+    // unbounded one does.
+    const double unbounded = reporter.nanos("ordered_page/objectdb");
+    const double bounded = reporter.nanos("bounded_ordered_page/objectdb");
+    std::printf("bounded_ordered_page objectdb_ns=%.0f unbounded_ns=%.0f ratio=%.2f goal<=2 %s\n", bounded, unbounded,
+                unbounded > 0 ? bounded / unbounded : 0.0, unbounded > 0 && bounded <= 2 * unbounded ? "met" : "missed");
     // Both hold the same records once, after the insert case.
     std::printf("size_on_disk objectdb_mib=%.1f sqlite_mib=%.1f (%zu records)\n",
                 mebibytes(bytesOf(g_folder->filePath(QStringLiteral("objectdb") + g_suffix))),
@@ -603,6 +782,7 @@ int main(int argc, char **argv)
     getloadavg(load, 1);
     std::printf("load average %.1f while measured (%zu records, %d rounds a case)\n", load[0], g_count, rounds);
     std::fflush(stdout);
+    lmdbBaselineClose(g_lmdb);
     g_store.reset();
     sqlite3_close(g_sqlite);
     delete g_folder;

@@ -71,11 +71,7 @@ std::optional<std::vector<qint64>> ContactsBloc::deleteCheckTrades(qint64 roleCo
 
 std::array<std::vector<Contact>, 6> ContactsBloc::firstPages(const std::optional<QString> &search) const
 {
-    const PhoneBookLocalSource book(m_services.hub);
-    std::array<std::vector<Contact>, 6> columns;
-    for (size_t i = 0; i < kPhoneBookColumns.size(); ++i)
-        columns[i] = book.queryContacts(kPhoneBookColumns[i].code, 1, search);
-    return columns;
+    return PhoneBookLocalSource(m_services.hub).firstPages(search);
 }
 
 QCoro::Task<> ContactsBloc::onLoad(ContactsLoadRequested)

@@ -1,19 +1,27 @@
 #pragma once
 
 #include "districts/DistrictRow.h"
+#include "services/files/DistrictFileTally.h"
 #include "widgets/lists/CountedRowList.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace dv {
 
 class SmoothScrollList;
 
 // The scrolling column of the shown districts: new rows at every build, the rows without
-// a known count counted one per event-loop turn (never while painting), and the actions
-// of one row at a time.
+// a known count counted together, a slice of the files per event-loop turn (never while
+// painting), and the actions of one row at a time.
 class DistrictList : public CountedRowList {
     Q_OBJECT
 public:
-    explicit DistrictList(DistrictRow::Counter counter, QWidget *parent = nullptr);
+    // Starts the count of the given districts' files.
+    using Tally = std::function<std::unique_ptr<DistrictFileTally>(const std::vector<District> &)>;
+
+    explicit DistrictList(Tally tally, QWidget *parent = nullptr);
 
     // all: every district of the account, for the rows' merge lists.
     void build(const std::vector<District> &shown, const std::vector<District> &all);
@@ -27,9 +35,6 @@ Q_SIGNALS:
     void deleteConfirmed(int index, qint64 localId);
     void mergeChosen(const QString &sourceId, const QString &targetId);
     void opened(const District &district);
-
-private:
-    DistrictRow::Counter m_counter;
 };
 
 } // namespace dv

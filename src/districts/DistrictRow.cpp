@@ -46,11 +46,6 @@ std::vector<District> DistrictRow::mergeTargets() const
     return out;
 }
 
-void DistrictRow::countFiles(const Counter &counter)
-{
-    CountedRow::countFiles([&] { return counter ? counter(m_district) : 0; });
-}
-
 void DistrictRow::confirmDelete()
 {
     toggleActions();

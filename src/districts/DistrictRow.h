@@ -4,7 +4,6 @@
 #include "store/entities/District.h"
 #include "widgets/lists/CountedRow.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +22,6 @@ public:
         u"در صورت ادامه فایل های این محله به محله جدید منتقل شده و این محله حذف خواهد شد.";
     static constexpr QStringView kMergeListTitle = u"محله مورد نظر را انتخاب نمایید";
 
-    using Counter = std::function<qint64(const District &)>;
-
     // all: every district of the account, from which the merge list is made.
     DistrictRow(District district, int index, std::shared_ptr<const std::vector<District>> all,
                 QWidget *parent = nullptr);
@@ -36,10 +33,6 @@ public:
     AppIconButton *deleteButton() const { return m_delete; }
     // The districts the merge list offers: all but this one, which it cannot merge into.
     std::vector<District> mergeTargets() const;
-
-    // Counts once, unless a count is known: marks the count as running, asks the
-    // counter, keeps the answer and reports it.
-    void countFiles(const Counter &counter);
 
 Q_SIGNALS:
     void editRequested(int index, qint64 localId);

@@ -9,7 +9,6 @@
 #include "common/theme/AppPalette.h"
 #include "districts/DistrictList.h"
 #include "repositories/AccessRights.h"
-#include "services/files/FileService.h"
 #include "shell/RoutePages.h"
 #include "shell/SessionManager.h"
 
@@ -24,7 +23,6 @@ DistrictsPage::DistrictsPage(DistrictsServices services, OpenFiles openFiles, QW
     : RecordListPage({kTitle.toString(), AppIcon::mdi(u"map"_s), true, std::move(openFiles)}, parent)
 {
     LocalStore &hub = services.hub;
-    ApiSession &api = services.api;
     // The drawer offers the page to managers only, but the route opens by name from
     // anywhere: the page asks itself.
     if (!AccessRights::ofCurrentUser(hub).isManager()) {
@@ -37,13 +35,9 @@ DistrictsPage::DistrictsPage(DistrictsServices services, OpenFiles openFiles, QW
         return;
     }
     m_bloc = new DistrictsBloc(std::move(services), this);
-    m_list = new DistrictList([&hub, &api](const District &district) {
-        // In every trade and in the bin too, drafts aside.
-        const std::vector<FilterCriterion> criteria{
-            FilterCriterion::make(u"district_ref"_s, district.serverId.value_or(QString())),
-            FilterCriterion::make(u"ignore_delete"_s, u"true"_s)};
-        return qint64(FileService(api, hub, {}).countFilesMatching(criteria, std::nullopt, std::nullopt));
-    });
+    // In every trade and in the bin too, drafts aside.
+    m_list = new DistrictList(
+        [&hub](const std::vector<District> &districts) { return std::make_unique<DistrictFileTally>(hub, districts); });
     addSearchAndList(m_list);
 
     connect(searchField(), &AppSearchField::changed, this,

@@ -3,10 +3,12 @@
 #include "objectdb/EntityBinding.h"
 #include "objectdb/Query.h"
 #include "objectdb/StoreAccess.h"
+#include "objectdb/StoredRecord.h"
 
 #include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,21 @@ public:
         detail::get(*m_state, *m_binding, id, [&](QByteArrayView record) {
             out.emplace();
             m_binding->decodeObject(&*out, record, link);
+        });
+        return out;
+    }
+    // Reads the record of id where it is stored, without making an object: read gets a
+    // StoredRecord<T> inside the read transaction, and what it returns is returned; nothing
+    // when id is not stored. For a few fields of a record: get() decodes every field.
+    template <class F>
+    auto read(ObjectId id, F &&read) const -> std::optional<std::invoke_result_t<F, const StoredRecord<T> &>>
+    {
+        using R = std::invoke_result_t<F, const StoredRecord<T> &>;
+        static_assert(!std::is_void_v<R> && !std::is_reference_v<R>, "read returns a value");
+        std::optional<R> out;
+        const auto link = detail::linkOf(m_state);
+        detail::get(*m_state, *m_binding, id, [&](QByteArrayView record) {
+            out.emplace(read(StoredRecord<T>(*m_binding, record, link)));
         });
         return out;
     }

@@ -89,4 +89,18 @@ ConditionPtr groupCondition(bool all, std::vector<ConditionPtr> parts)
     return node;
 }
 
+bool handleFits(HandleKind kind, PropertyType type)
+{
+    switch (kind) {
+    case HandleKind::integer: return type == PropertyType::Long;
+    case HandleKind::real: return type == PropertyType::Double;
+    case HandleKind::boolean: return type == PropertyType::Bool;
+    case HandleKind::string: return type == PropertyType::String;
+    case HandleKind::stringList: return type == PropertyType::StringVector;
+    case HandleKind::toOne: return type == PropertyType::Relation;
+    case HandleKind::toMany: return false;
+    }
+    return false;
+}
+
 } // namespace dv::detail

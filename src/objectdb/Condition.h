@@ -48,6 +48,8 @@ ConditionPtr nullCondition(quint32 propertyId, HandleKind kind, bool isNull);
 // "The target of to-one property id matches", or "some target of standalone relation id matches".
 ConditionPtr linkCondition(quint32 id, HandleKind kind, const std::type_info &target, ConditionPtr condition);
 ConditionPtr groupCondition(bool all, std::vector<ConditionPtr> parts);
+// Whether a handle of that kind can stand for a property of that type.
+bool handleFits(HandleKind kind, PropertyType type);
 
 } // namespace detail
 

@@ -12,6 +12,11 @@ EntityBindingBase::EntityBindingBase(const std::type_info &type, QString name, I
 
 const EntityBindingBase::PropertyBinding *EntityBindingBase::propertyById(quint32 id) const
 {
+    if (id < kTabledIds) {
+        if (id >= m_positionOfId.size() || m_positionOfId[id] < 0)
+            return nullptr;
+        return &m_properties[std::size_t(m_positionOfId[id])];
+    }
     for (const auto &property : m_properties) {
         if (property.model.property.id == id)
             return &property;
@@ -44,6 +49,14 @@ void EntityBindingBase::addProperty(PropertyBinding binding)
                          QStringLiteral("the member of property %1 of %2 does not fit type code %3")
                              .arg(binding.model.name, m_entity.name)
                              .arg(int(binding.model.type)));
+    }
+    const quint32 id = binding.model.property.id;
+    if (id < kTabledIds) {
+        // A second property of the same id keeps the first one's place, as a search would.
+        if (id >= m_positionOfId.size())
+            m_positionOfId.resize(id + 1, -1);
+        if (m_positionOfId[id] < 0)
+            m_positionOfId[id] = int(m_properties.size());
     }
     m_entity.properties.push_back(binding.model);
     m_properties.push_back(std::move(binding));

@@ -392,6 +392,10 @@ private:
     const std::type_info *m_type;
     ModelEntity m_entity;
     std::vector<PropertyBinding> m_properties;
+    // Property id -> its place in m_properties, or -1, for the ids below kTabledIds; queries
+    // and in-place reads look properties up by id at every use.
+    static constexpr quint32 kTabledIds = 4096;
+    std::vector<int> m_positionOfId;
     std::vector<RelationBinding> m_relations;
     std::vector<BacklinkBinding> m_backlinks;
     std::shared_ptr<const detail::IdAccessor> m_id;

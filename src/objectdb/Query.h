@@ -4,6 +4,7 @@
 #include "objectdb/EntityBinding.h"
 #include "objectdb/QueryProperty.h"
 #include "objectdb/StoreAccess.h"
+#include "objectdb/StoredRecord.h"
 
 #include <QtCore/QFlags>
 
@@ -126,6 +127,16 @@ public:
             m_binding->decodeObject(&*out, record, link);
         });
         return out;
+    }
+
+    // Hands each result of find, in the same order, to visit as the stored record, read in
+    // place inside one read transaction: for a page of which a few fields are wanted.
+    template <class F>
+    void read(F &&visit) const
+    {
+        const auto link = detail::linkOf(m_state);
+        detail::queryFind(*m_state, *m_compiled, m_offset, m_limit,
+                          [&](QByteArrayView record) { visit(StoredRecord<T>(*m_binding, record, link)); });
     }
 
     std::vector<ObjectId> findIds() const { return detail::queryFindIds(*m_state, *m_compiled, m_offset, m_limit); }

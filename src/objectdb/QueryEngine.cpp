@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -66,20 +67,6 @@ namespace {
 
 [[noreturn]] void badQuery(const QString &message) { throw StoreError(StoreError::Kind::invalidArgument, message); }
 
-bool kindFits(HandleKind kind, PropertyType type)
-{
-    switch (kind) {
-    case HandleKind::integer: return type == PropertyType::Long;
-    case HandleKind::real: return type == PropertyType::Double;
-    case HandleKind::boolean: return type == PropertyType::Bool;
-    case HandleKind::string: return type == PropertyType::String;
-    case HandleKind::stringList: return type == PropertyType::StringVector;
-    case HandleKind::toOne: return type == PropertyType::Relation;
-    case HandleKind::toMany: return false;
-    }
-    return false;
-}
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 std::string asciiLowered(std::string_view text)
@@ -99,6 +86,35 @@ bool asciiEqualsCi(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+// Whether the needle's bytes lie in the text. The search jumps from one place of the needle's
+// first byte that continues a character to the next: a Persian text shares its letters' few
+// lead bytes between them, where memchr would stop at every other byte.
+bool containsBytes(std::string_view text, std::string_view needle)
+{
+    if (needle.empty())
+        return true;
+    if (needle.size() > text.size())
+        return false;
+    std::size_t probe = 0;
+    while (probe < needle.size() && (static_cast<unsigned char>(needle[probe]) & 0xC0) != 0x80)
+        ++probe;
+    if (probe == needle.size())
+        probe = 0;
+    const char *const data = text.data();
+    const std::size_t starts = text.size() - needle.size() + 1;
+    std::size_t start = 0;
+    while (start < starts) {
+        const void *hit = std::memchr(data + start + probe, needle[probe], starts - start);
+        if (!hit)
+            return false;
+        const std::size_t at = std::size_t(static_cast<const char *>(hit) - data) - probe;
+        if (std::memcmp(data + at, needle.data(), needle.size()) == 0)
+            return true;
+        start = at + 1;
+    }
+    return false;
 }
 
 bool asciiContainsCi(std::string_view haystack, std::string_view lowerNeedle)
@@ -151,7 +167,7 @@ std::shared_ptr<CompiledQuery> compileOn(StoreState &state, EntityInfo &entity, 
                          .arg(entity.binding->entity().name)
                          .arg(order.propertyId));
         }
-        if (property->model.type == PropertyType::StringVector || !kindFits(order.kind, property->model.type)) {
+        if (property->model.type == PropertyType::StringVector || !handleFits(order.kind, property->model.type)) {
             badQuery(QStringLiteral("the property %1 of %2 cannot order this query")
                          .arg(property->model.name, entity.binding->entity().name));
         }
@@ -232,7 +248,7 @@ CompiledNode Compiler::compile(const EntityInfo &entity, const ConditionNode &no
     if (!property)
         badQuery(QStringLiteral("%1 has no property %2").arg(entityName).arg(node.propertyId));
     const ModelProperty &model = property->model;
-    if (!kindFits(node.kind, model.type)) {
+    if (!handleFits(node.kind, model.type)) {
         badQuery(QStringLiteral("the property %1 of %2 has type code %3, which this condition does not fit")
                      .arg(model.name, entityName)
                      .arg(int(model.type)));
@@ -372,6 +388,7 @@ struct Run {
     const CompiledQuery &query;
     std::vector<std::optional<std::vector<ObjectId>>> linkSets;
     std::optional<std::vector<Access>> accesses;
+    quint64 recordsRead = 0;
 
     Run(Txn &txn, const CompiledQuery &query) : txn(txn), query(query), linkSets(query.linkCount) {}
 };
@@ -442,7 +459,7 @@ bool matchText(const CompiledNode &node, std::string_view value, ConditionOp op)
         case ConditionOp::equals:
         case ConditionOp::containsElement: return value == node.needle;
         case ConditionOp::notEquals: return value != node.needle;
-        case ConditionOp::contains: return value.find(node.needle) != std::string_view::npos;
+        case ConditionOp::contains: return containsBytes(value, node.needle);
         case ConditionOp::startsWith: return value.substr(0, node.needle.size()) == node.needle;
         case ConditionOp::endsWith:
             return value.size() >= node.needle.size() && value.substr(value.size() - node.needle.size()) == node.needle;
@@ -459,7 +476,7 @@ bool matchText(const CompiledNode &node, std::string_view value, ConditionOp op)
         // the long s and the Kelvin sign. Only a text that holds one of those needs decoding
         // (as does one that is not UTF-8, whose decoding reports the damage).
         if (node.needleCaseless)
-            return value.find(node.needle) != std::string_view::npos;
+            return containsBytes(value, node.needle);
         if (asciiContainsCi(value, node.needle))
             return true;
         if (asciiValue || !node.needleFoldedFromOthers
@@ -867,6 +884,25 @@ Access nothingMatches()
     return access;
 }
 
+// The order keys of a range of doubles, false when a NaN bound admits nothing. A NaN's key
+// lies beyond the infinity of its sign: bounded by the infinities, the keys of a range hold
+// exactly the values the comparison admits.
+bool realOrderBounds(const CompiledNode &node, OrderKey &low, OrderKey &high)
+{
+    if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2)))
+        return false;
+    low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
+    high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
+    switch (node.op) {
+    case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
+    case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
+    case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
+    case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
+    default: high = orderKeyOfDouble(node.real1); break;
+    }
+    return true;
+}
+
 // The keys of a value or order index that a number condition reads.
 Access numberAccess(const CompiledNode &node)
 {
@@ -885,20 +921,9 @@ Access numberAccess(const CompiledNode &node)
         // Only an order index holds doubles. A stored NaN matches no comparison.
         if (!isRange(node.op))
             return access;
-        if (std::isnan(node.real1) || (node.op == ConditionOp::between && std::isnan(node.real2)))
-            return nothingMatches();
-        // A NaN's key lies beyond the infinity of its sign: bounded by the infinities, the
-        // keys of a range hold exactly the values the comparison admits.
-        OrderKey low = orderKeyOfDouble(-std::numeric_limits<double>::infinity());
-        OrderKey high = orderKeyOfDouble(std::numeric_limits<double>::infinity());
-        switch (node.op) {
-        case ConditionOp::between: low = orderKeyOfDouble(node.real1); high = orderKeyOfDouble(node.real2); break;
-        case ConditionOp::greater: low = orderKeyOfDouble(node.real1); ++low.value; break;
-        case ConditionOp::greaterOrEqual: low = orderKeyOfDouble(node.real1); break;
-        case ConditionOp::less: high = orderKeyOfDouble(node.real1); --high.value; break;
-        default: high = orderKeyOfDouble(node.real1); break;
-        }
-        if (high < low)
+        OrderKey low;
+        OrderKey high;
+        if (!realOrderBounds(node, low, high) || high < low)
             return nothingMatches();
         access.kind = Access::Kind::range;
         access.exact = true;
@@ -983,6 +1008,35 @@ Access anyOfAccess(Run &run, const CompiledNode &node)
     return access;
 }
 
+// The stored ids from low to high, read from the keys of the records, false past kIdRangeIds
+// of them when bounded above: a window of ids (a slice of a long count) names its
+// candidates without an index, where the other parts would read every id they hold at
+// every slice.
+constexpr std::size_t kIdRangeIds = 16384;
+
+bool collectIdRange(Txn &txn, const EntityInfo &entity, qint64 low, qint64 high, std::vector<ObjectId> &out)
+{
+    Cursor records(txn, entity.data);
+    IdKey first{quint64(std::max<qint64>(low, 1))};
+    MDB_val k = first.val();
+    MDB_val d;
+    for (bool more = records.get(k, d, MDB_SET_RANGE); more; more = records.get(k, d, MDB_NEXT)) {
+        if (k.mv_size != 8)
+            continue;
+        const quint64 id = readBigEndian(static_cast<const char *>(k.mv_data));
+        if (id > quint64(high))
+            break;
+        // A range open above holds what is stored past its bound, which the walk reads
+        // at the cost of the keys alone: it is never left to a test of every record.
+        if (out.size() == kIdRangeIds && high != std::numeric_limits<qint64>::max()) {
+            out.clear();
+            return false;
+        }
+        out.push_back(ObjectId(id));
+    }
+    return true;
+}
+
 Access accessOf(Run &run, const CompiledNode &node)
 {
     Access access;
@@ -1005,6 +1059,9 @@ Access accessOf(Run &run, const CompiledNode &node)
             return nothingMatches();
         if (low <= 1 && high == std::numeric_limits<qint64>::max()) {
             access.kind = Access::Kind::all;
+            access.exact = true;
+        } else if (collectIdRange(run.txn, *run.query.entity, low, high, access.ids)) {
+            access.kind = Access::Kind::ids;
             access.exact = true;
         }
         return access;
@@ -1047,14 +1104,23 @@ Access accessOf(Run &run, const CompiledNode &node)
     return access;
 }
 
-// How many ids the part gives (a union: at most); counted only when a plan compares parts.
+constexpr std::size_t kCountedKeys = 64;
+
+// How many ids the part gives (a union: at most, a long list of keys: about); counted only
+// when a plan compares parts.
 quint64 estimateOf(Txn &txn, Access &access)
 {
     if (!access.counted) {
         access.counted = true;
         access.estimate = access.ids.size();
-        for (const IndexKey &key : access.keys)
-            access.estimate += countKey(txn, access.dbi, key);
+        // Counting every key of a long list costs about what reading them does: a sample
+        // spread over the list stands for it.
+        const std::size_t keys = access.keys.size();
+        const std::size_t counted = std::min(keys, kCountedKeys);
+        quint64 sampled = 0;
+        for (std::size_t i = 0; i < counted; ++i)
+            sampled += countKey(txn, access.dbi, access.keys[i * keys / counted]);
+        access.estimate += counted == keys ? sampled : quint64(double(sampled) * double(keys) / double(counted) + 0.5);
         for (Access &part : access.parts)
             access.estimate += estimateOf(txn, part);
     }
@@ -1099,10 +1165,14 @@ std::vector<Access> &accessesOf(Run &run)
 
 // How many objects the candidates of the condition are expected to hold, taking the
 // narrowing parts as independent.
-double candidateEstimate(Run &run, double entries)
+double candidateEstimate(Run &run, double entries, const std::vector<bool> *skipped = nullptr)
 {
     double estimate = entries;
-    for (Access &access : accessesOf(run)) {
+    std::vector<Access> &accesses = accessesOf(run);
+    for (std::size_t i = 0; i < accesses.size(); ++i) {
+        if (skipped && (*skipped)[i])
+            continue;
+        Access &access = accesses[i];
         if (access.kind == Access::Kind::ids || access.kind == Access::Kind::keys
             || (access.kind == Access::Kind::anyOf && sizeKnown(access))) {
             estimate *= entries > 0 ? std::min(1.0, double(estimateOf(run.txn, access)) / entries) : 0.0;
@@ -1251,7 +1321,7 @@ std::vector<ObjectId> keepShared(std::vector<ObjectId> set, SharedIdSet &shared)
 // exact: no record needs testing. The smallest narrowing part goes first; a part that would
 // read far more ids than the candidates hold is looked up per candidate when no record is
 // read anyway, and otherwise left to the test of the records.
-std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
+std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact, bool recordsRead)
 {
     std::vector<Access> &accesses = accessesOf(run);
     std::vector<Access *> order;
@@ -1288,8 +1358,11 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
             break;
         const std::size_t have = set ? set->size() : 0;
         // An id read from an index costs a small part of a record read: a part is read
-        // unless it holds many times the candidates.
+        // unless it holds many times the candidates. Where the caller reads every
+        // candidate's record anyway, testing a part on it costs less than reading a few of
+        // the part's ids, and finding each candidate in the part's index more.
         const std::size_t cheap = 64 * have + 4096;
+        const std::size_t worthReading = recordsRead ? 4 * have + 64 : cheap;
         if (SharedIdSet *shared = sharedSet(run, *access, set, cheap)) {
             set = set ? keepShared(std::move(*set), *shared) : shared->ids;
             access->settled = true;   // shared sets are exact
@@ -1298,8 +1371,8 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
         std::vector<ObjectId> ids;
         bool used = true;
         bool sorted = true;   // ids in order, each once
-        if (set && sizeKnown(*access) && access->estimate > cheap) {
-            if (recordsNeeded || access->kind != Access::Kind::keys) {
+        if (set && sizeKnown(*access) && access->estimate > worthReading) {
+            if (recordsNeeded || recordsRead || access->kind != Access::Kind::keys) {
                 used = false;
             } else {
                 set = probe(run.txn, *access, *set);
@@ -1307,7 +1380,7 @@ std::optional<std::vector<ObjectId>> candidates(Run &run, bool &exact)
                 continue;
             }
         } else {
-            used = collectAccess(run.txn, *access, set ? cheap : 0, ids, sorted);
+            used = collectAccess(run.txn, *access, set ? worthReading : 0, ids, sorted);
         }
         if (!used) {
             allUsed = false;
@@ -1361,7 +1434,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     StoreState &state = run.txn.state;
     if (query.hasCondition) {
         bool exact = false;
-        if (auto ids = candidates(run, exact)) {
+        if (auto ids = candidates(run, exact, needRecord)) {
             // In id order: a cursor finds the next record on the page it is on already, and
             // steps to one a few records on rather than search for it. A few are looked up
             // without one.
@@ -1421,6 +1494,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                         under = id;
                     }
                     state.checkInFile(d);
+                    ++run.recordsRead;
                     const auto *bytes = static_cast<const char *>(d.mv_data);
                     for (std::size_t line = 0; line < std::min<std::size_t>(d.mv_size, kPrefetchedBytes); line += 64)
                         __builtin_prefetch(bytes + line);
@@ -1432,6 +1506,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
                 const auto record = state.getRecord(run.txn, entity, id);
                 if (!record)
                     continue;
+                ++run.recordsRead;
                 const QByteArrayView bytes = viewOf(*record);
                 if (!exact && !evaluateUnsettled(run, RecordView(bytes), id))
                     continue;
@@ -1449,6 +1524,7 @@ void forEachMatch(Run &run, bool needRecord, Sink &&sink)
     while (more) {
         const ObjectId id = ObjectId(readBigEndian(k.mv_data));
         state.checkInFile(d);
+        ++run.recordsRead;
         const QByteArrayView bytes = viewOf(d);
         if (!query.hasCondition || evaluate(run, query.root, RecordView(bytes), id)) {
             if (!sink(id, bytes))
@@ -1480,6 +1556,7 @@ struct SortValue {
     // text folded, made for the others.
     quint64 start = 0;
     mutable std::optional<bool> lowersAlone;
+    mutable bool hasCapitals = false;   // known once lowersAlone is
     mutable std::optional<QString> folded;
 
     // Whether the text folds by its ASCII letters made small alone: it holds only ASCII
@@ -1491,6 +1568,7 @@ struct SortValue {
             bool alone = true;
             for (std::size_t i = 0; i < text.size() && alone;) {
                 if (p[i] < 0x80) {
+                    hasCapitals = hasCapitals || (p[i] >= 'A' && p[i] <= 'Z');
                     ++i;
                 } else if (p[i] >= 0xc2 && p[i] <= 0xdf && i + 1 < text.size() && (p[i + 1] & 0xc0) == 0x80
                            && isCaselessUnit(char16_t(((p[i] & 0x1f) << 6) | (p[i + 1] & 0x3f)))) {
@@ -1518,6 +1596,13 @@ int compareFolded(const SortValue &a, const SortValue &b)
     if (!a.foldsByLowering() || !b.foldsByLowering())
         return a.foldedText().compare(b.foldedText());
     const std::size_t n = std::min(a.text.size(), b.text.size());
+    if (!a.hasCapitals && !b.hasCapitals) {
+        // Folded as they are, as most names are: their bytes decide.
+        const int result = n == 0 ? 0 : std::memcmp(a.text.data(), b.text.data(), n);
+        if (result != 0)
+            return result;
+        return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(asciiLower(a.text[i]));
         const auto y = static_cast<unsigned char>(asciiLower(b.text[i]));
@@ -1638,17 +1723,21 @@ public:
             return m_rows[a].id < m_rows[b].id;
         };
         // The rows before the page are only set apart from the rest; the page's rows are
-        // sorted, with as few of the rest as will do.
+        // sorted, with as few of the rest as will do: a short page through a heap, a long one
+        // set apart from the rows after it first.
         from = std::min(from, to);
         const auto begin = positions.begin() + qsizetype(from);
         const auto end = positions.begin() + qsizetype(to);
         if (from > 0)
             std::nth_element(positions.begin(), begin, positions.end(), less);
         const std::size_t rest = positions.size() - from;
-        if (4 * (to - from) < rest)
+        if (32 * (to - from) < rest) {
             std::partial_sort(begin, end, positions.end(), less);
-        else
-            std::sort(begin, positions.end(), less);
+        } else {
+            if (end != positions.end())
+                std::nth_element(begin, end, positions.end(), less);
+            std::sort(begin, end, less);
+        }
         std::vector<Row> out;
         for (std::size_t i = from; i < to; ++i)
             out.push_back(m_rows[positions[i]]);
@@ -1684,6 +1773,7 @@ std::vector<Row> sortedRows(Run &run, quint64 offset, quint64 limit)
 }
 
 thread_local OrderPlan t_forcedPlan = OrderPlan::chosen;
+thread_local QueryTrace t_trace;
 
 // How far a walk of the order index goes before it asks whether sorting the candidates
 // would be cheaper after all.
@@ -1704,7 +1794,8 @@ struct WalkFilter {
     IdBitmap bits;
 };
 
-// How many ids an exact part gives, when that is known without reading them.
+// How many ids an exact part gives, when that is known without reading them (a long list of
+// keys: from a sample of them).
 std::optional<double> exactCount(Txn &txn, Access &access)
 {
     if (!access.exact)
@@ -1799,6 +1890,83 @@ bool markAccess(Txn &txn, Access &access, IdBitmap &bits)
     return true;
 }
 
+// The keys of the order index a walk can match when the condition bounds the ordered
+// property itself with parts joined by AND (ranges, equalities, sets of values): no null,
+// and no key outside them, can meet such a part.
+struct WalkBounds {
+    bool bounded = false;
+    bool empty = false;         // no key can match
+    OrderKey low{false, 0};     // both included
+    OrderKey high{false, ~quint64(0)};
+    std::vector<bool> parts;    // the parts of the AND that set them
+};
+
+// Narrows the bounds by one part on the ordered property; false when the part sets none.
+bool narrowBounds(const CompiledNode &node, WalkBounds &bounds)
+{
+    OrderKey low{false, 0};
+    OrderKey high{false, ~quint64(0)};
+    bool empty = false;
+    if (node.type == CompiledNode::Type::integer) {
+        qint64 a = 0;
+        qint64 b = 0;
+        if (node.op == ConditionOp::equals) {
+            a = b = node.integer1;
+        } else if (node.op == ConditionOp::oneOf) {
+            if (node.integers.empty()) {
+                empty = true;
+            } else {
+                a = node.integers.front();   // sorted
+                b = node.integers.back();
+            }
+        } else if (isRange(node.op)) {
+            empty = !integerBounds(node, a, b);
+        } else {
+            return false;
+        }
+        low = orderKeyOfInteger(a);
+        high = orderKeyOfInteger(b);
+    } else if (node.type == CompiledNode::Type::boolean) {
+        const bool value = node.op == ConditionOp::equals ? node.integer1 != 0 : node.integer1 == 0;
+        low = high = orderKeyOfInteger(value ? 1 : 0);
+    } else if (node.type == CompiledNode::Type::real) {
+        if (!isRange(node.op))
+            return false;
+        // As the range of an order index reads it: a NaN bound admits nothing, and the
+        // infinities bound every value a comparison admits.
+        empty = !realOrderBounds(node, low, high);
+    } else {
+        return false;
+    }
+    bounds.bounded = true;
+    bounds.empty = bounds.empty || empty || high < low;
+    if (bounds.low < low)
+        bounds.low = low;
+    if (high < bounds.high)
+        bounds.high = high;
+    bounds.empty = bounds.empty || bounds.high < bounds.low;
+    return true;
+}
+
+// The bounds the condition sets on the property in slot, one entry of parts per part of the
+// condition as accessesOf lists them.
+WalkBounds walkBounds(const CompiledQuery &query, quint32 slot)
+{
+    WalkBounds bounds;
+    if (!query.hasCondition)
+        return bounds;
+    const CompiledNode &root = query.root;
+    const bool joined = root.type == CompiledNode::Type::all;
+    const std::size_t count = joined ? root.children.size() : 1;
+    bounds.parts.assign(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CompiledNode &part = joined ? root.children[i] : root;
+        if (part.slot == slot && !part.isId && part.orderIndex && narrowBounds(part, bounds))
+            bounds.parts[i] = true;
+    }
+    return bounds;
+}
+
 // Walks the order index of the first order, group of equal keys by group, tests
 // each object against the condition and stops once offset + limit matches are in hand.
 // Within a group the index holds the ids in order, which is the order of ties, so with one
@@ -1825,6 +1993,14 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     Txn &txn = run.txn;
     StoreState &state = txn.state;
     const quint64 wanted = pageEnd(offset, limit);
+    // A range on the ordered property itself bounds the walk: it starts at one end of the
+    // range and stops past the other, instead of testing every record before it.
+    const WalkBounds bounds = textKeys ? WalkBounds{} : walkBounds(query, first.slot);
+    if (bounds.empty) {
+        t_trace.plan = OrderPlan::walkIndex;
+        out.clear();
+        return true;
+    }
 
     // The walk steps over about wanted × entries / candidates entries of the order index and
     // reads the record of each, in an order that jumps about the file; sorting reads the
@@ -1838,14 +2014,22 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     bool filtersReady = true;
     if (query.hasCondition && (t_forcedPlan == OrderPlan::chosen || t_forcedPlan == OrderPlan::walkIndexFiltered)) {
         const double entries = double(entryCount(txn, *query.entity));
-        const double candidates = candidateEstimate(run, entries);
+        // A bounded walk steps over the range's entries alone, among which the other parts'
+        // matches lie as they do among all; and it reads no more of them than sorting the
+        // range's candidates would: the range itself need not be counted.
+        const std::vector<bool> *boundParts = bounds.bounded ? &bounds.parts : nullptr;
+        const double candidates = candidateEstimate(run, entries, boundParts);
         const bool chosen = t_forcedPlan == OrderPlan::chosen;
         if (chosen && candidates < 1)
             return false;
         const double walked = entries > 0 && candidates >= 1 ? double(wanted) * entries / candidates : 0;
         double passing = 1;
         double marking = 0;
-        for (Access &access : accessesOf(run)) {
+        std::vector<Access> &parts = accessesOf(run);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (boundParts && (*boundParts)[i])
+                continue;   // the walk's bounds answer it
+            Access &access = parts[i];
             const auto ids = exactCount(txn, access);
             if (!ids)
                 continue;
@@ -1903,10 +2087,13 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     // The work so far, and the matches still wanted at the pace since the marks: the marks
     // are paid once, and the records read before them, which the marks would have turned
     // away, say little of the walk after them.
+    // A walk by text keys, or by a second order, counts the matches of a group before it
+    // sorts it: the matches in hand may pass the page's end while the group is read.
+    const auto stillWanted = [&]() { return double(wanted > matched ? wanted - matched : 0); };
     const auto hopeless = [&]() {
         const double work = double(examined) + double(stepped) * kEntryCost + spent;
         const double pace = double(examined - examinedAtMarks) + double(stepped - steppedAtMarks) * kEntryCost;
-        const double projected = work + double(wanted - matched) * pace / double(std::max<quint64>(matched - matchedAtMarks, 1));
+        const double projected = work + stillWanted() * pace / double(std::max<quint64>(matched - matchedAtMarks, 1));
         return work > budget || projected > budget;
     };
     // Tests one object; false ends the walk.
@@ -1932,6 +2119,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
         state.checkInFile(d);
         const QByteArrayView bytes = viewOf(d);
         ++examined;
+        ++run.recordsRead;
         if (!query.hasCondition || evaluate(run, query.root, RecordView(bytes), id)) {
             ++matched;
             if (oneOrder) {
@@ -1954,7 +2142,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
                 // No match yet says the walk is long, not short: each match still wanted
                 // costs at least the steps taken so far. Rare matches are where the marks
                 // pay most, as in a large store where the indexed parts keep a few percent.
-                const double rest = double(wanted - matched) * double(stepped) / double(std::max<quint64>(matched, 1));
+                const double rest = stillWanted() * double(stepped) / double(std::max<quint64>(matched, 1));
                 std::erase_if(filters, [&](const WalkFilter &filter) { return filter.ids * kMarkCost >= rest * (1 - filter.share); });
                 markFilters();
                 matchedAtMarks = matched;
@@ -2003,18 +2191,40 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     };
     const auto isNull = [](const MDB_val &key) { return key.mv_size < 9 || static_cast<const char *>(key.mv_data)[0] == 0; };
 
+    const auto keyOf = [](const MDB_val &key) { return OrderKey::read(key.mv_data, key.mv_size); };
     MDB_val k;
     MDB_val d;
     if (descending) {
-        // Values from the largest, then nulls, which hold the smallest key.
-        bool more = cursor.get(k, d, MDB_LAST);
-        while (more && readGroup(d))
+        // Values from the largest, then nulls, which hold the smallest key; bounded, from the
+        // largest key in the range down to its smallest.
+        bool more = false;
+        if (bounds.bounded) {
+            IndexKey top = IndexKey::order(bounds.high);
+            k = top.val();
+            more = cursor.get(k, d, MDB_SET_RANGE);
+            if (!more)
+                more = cursor.get(k, d, MDB_LAST);
+            else if (bounds.high < keyOf(k))
+                more = cursor.get(k, d, MDB_PREV_NODUP);
+        } else {
+            more = cursor.get(k, d, MDB_LAST);
+        }
+        while (more && !(bounds.bounded && keyOf(k) < bounds.low) && readGroup(d))
             more = cursor.get(k, d, MDB_PREV_NODUP);
     } else {
         bool hasNulls = false;
-        bool more = cursor.get(k, d, MDB_FIRST);
+        bool more = false;
+        if (bounds.bounded) {
+            IndexKey bottom = IndexKey::order(bounds.low);
+            k = bottom.val();
+            more = cursor.get(k, d, MDB_SET_RANGE);
+        } else {
+            more = cursor.get(k, d, MDB_FIRST);
+        }
         bool going = true;
         while (more && going) {
+            if (bounds.bounded && bounds.high < keyOf(k))
+                break;
             if (isNull(k) && nullsLast) {
                 hasNulls = true;
             } else if (!readGroup(d)) {
@@ -2032,6 +2242,7 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
     }
     if (gaveUp)
         return false;
+    t_trace.plan = filters.empty() ? OrderPlan::walkIndex : OrderPlan::walkIndexFiltered;
     out = std::move(rows);
     return true;
 }
@@ -2039,14 +2250,19 @@ bool walkedRows(Run &run, quint64 offset, quint64 limit, std::vector<Row> &out)
 std::vector<Row> orderedRows(Run &run, quint64 offset, quint64 limit)
 {
     std::vector<Row> rows;
-    if (walkedRows(run, offset, limit, rows))
-        return rows;
-    return sortedRows(run, offset, limit);
+    if (!walkedRows(run, offset, limit, rows)) {
+        t_trace.plan = OrderPlan::sortCandidates;
+        rows = sortedRows(run, offset, limit);
+    }
+    t_trace.recordsRead = run.recordsRead;
+    return rows;
 }
 
 } // namespace
 
 void forceOrderPlan(OrderPlan plan) { t_forcedPlan = plan; }
+
+QueryTrace lastQueryTrace() { return t_trace; }
 
 std::shared_ptr<const CompiledQuery> compileQuery(StoreState &state, const EntityBindingBase &binding,
                                                   const ConditionPtr &condition, const std::vector<OrderSpec> &orders)

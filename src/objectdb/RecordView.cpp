@@ -2,7 +2,10 @@
 
 #include "objectdb/StoreError.h"
 
+#include <QtCore/QtGlobal>
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace dv::detail {
@@ -154,6 +157,31 @@ inline bool readMultiByte(const unsigned char *p, std::size_t n, std::size_t &i,
     return true;
 }
 
+// Whether the eight bytes at p are four two-byte sequences, as four Persian or Arabic
+// letters are: leads 110xxxxx from 0xc2 on (lower ones would be overlong), continuations
+// 10xxxxxx. units then holds their four UTF-16 units, in order in memory.
+inline bool fourPairs(const unsigned char *p, quint64 &units)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    quint64 w = 0;
+    std::memcpy(&w, p, 8);
+    // Each 16-bit lane holds a lead in its low byte and its continuation in its high one.
+    if ((w & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull)
+        return false;
+    // A lead's five bits above its lowest are not all zero (0xc0 and 0xc1 are overlong):
+    // adding 0x7fff to a lane of at most 0x1e sets its top bit exactly when it is not 0.
+    constexpr quint64 kTops = 0x8000800080008000ull;
+    if ((((w & 0x001E001E001E001Eull) + 0x7FFF7FFF7FFF7FFFull) & kTops) != kTops)
+        return false;
+    units = ((w & 0x001F001F001F001Full) << 6) | ((w >> 8) & 0x003F003F003F003Full);
+    return true;
+#else
+    (void)p;
+    (void)units;
+    return false;
+#endif
+}
+
 } // namespace
 
 bool isCaselessUnit(char16_t u)
@@ -176,6 +204,9 @@ bool isValidUtf8(std::string_view bytes)
             ++i;
         } else if (c >= 0xc2 && c <= 0xdf && i + 1 < n && (p[i + 1] & 0xc0) == 0x80) {
             i += 2;   // Persian and Arabic letters; from 0xc2 on no overlong form
+            quint64 units = 0;
+            while (i + 8 <= n && fourPairs(p + i, units))
+                i += 8;
         } else if (!readMultiByte(p, n, i, code)) {
             return false;
         }
@@ -213,6 +244,13 @@ std::size_t utf16FromUtf8(std::string_view bytes, char16_t *out)
         if (c >= 0xc2 && c <= 0xdf && i + 1 < n && (p[i + 1] & 0xc0) == 0x80) {
             *out++ = char16_t(((c & 0x1f) << 6) | (p[i + 1] & 0x3f));
             i += 2;
+            // Four letters at a step while they last, as the words of a Persian text run.
+            quint64 units = 0;
+            while (i + 8 <= n && fourPairs(p + i, units)) {
+                std::memcpy(out, &units, 8);
+                out += 4;
+                i += 8;
+            }
             continue;
         }
         char32_t code = 0;

@@ -76,5 +76,14 @@ quint64 querySetLong(StoreState &state, const CompiledQuery &query, quint32 prop
 enum class OrderPlan { chosen, walkIndex, walkIndexFiltered, sortCandidates };
 void forceOrderPlan(OrderPlan plan);
 
+// For tests of the planner: how the last ordered query on the calling thread read its page
+// (a walk, with or without bitmaps, or the candidates sorted, also after a walk that gave up)
+// and how many records it read for it, a walk given up included.
+struct QueryTrace {
+    OrderPlan plan = OrderPlan::chosen;
+    quint64 recordsRead = 0;
+};
+QueryTrace lastQueryTrace();
+
 } // namespace detail
 } // namespace dv

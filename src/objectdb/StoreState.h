@@ -14,6 +14,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dv::detail {
@@ -190,6 +192,18 @@ public:
     GroupTxn *group = nullptr;
     // Operations in the group under way: it cannot commit under them.
     int groupDepth = 0;
+    // The cursors of a read transaction that its readers are done with, for the next reader
+    // of the same database: a query of many index keys opened one per key. LMDB lets a
+    // read-only cursor be closed after its transaction ended, so they go with this object;
+    // a write transaction keeps none, as LMDB closes its cursors when it ends.
+    std::array<std::pair<MDB_dbi, MDB_cursor *>, 8> spareCursors{};
+    std::size_t spareCount = 0;
+
+    ~Txn()
+    {
+        for (std::size_t i = 0; i < spareCount; ++i)
+            mdb_cursor_close(spareCursors[i].second);
+    }
 };
 
 struct GroupDepth {
@@ -241,10 +255,12 @@ inline void check(int rc, const char *what, Txn *txn = nullptr)
         throwMdb(rc, what, txn);
 }
 
+// Every use positions it first (set, first, last, range): a cursor of a read transaction may
+// be one an earlier reader left where it stopped.
 class Cursor {
 public:
     Cursor(Txn &txn, MDB_dbi dbi);
-    ~Cursor() { mdb_cursor_close(m_cursor); }
+    ~Cursor();
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
     // MDB_SUCCESS, or MDB_NOTFOUND; raises for anything else.
@@ -259,6 +275,8 @@ public:
     MDB_cursor *handle() { return m_cursor; }
 
 private:
+    Txn &m_txn;
+    MDB_dbi m_dbi;
     MDB_cursor *m_cursor = nullptr;
 };
 
@@ -439,10 +457,26 @@ struct TxnScope {
     ~TxnScope();
 };
 
-inline Cursor::Cursor(Txn &txn, MDB_dbi dbi)
+inline Cursor::Cursor(Txn &txn, MDB_dbi dbi) : m_txn(txn), m_dbi(dbi)
 {
     txn.state.checkPages(txn, dbi);
+    for (std::size_t i = 0; i < txn.spareCount; ++i) {
+        if (txn.spareCursors[i].first == dbi) {
+            m_cursor = txn.spareCursors[i].second;
+            txn.spareCursors[i] = txn.spareCursors[--txn.spareCount];
+            return;
+        }
+    }
     check(mdb_cursor_open(txn.txn, dbi, &m_cursor), "open a cursor", &txn);
+}
+
+inline Cursor::~Cursor()
+{
+    // A few are enough: the readers of one query use a cursor or two of each database.
+    if (!m_txn.write && m_txn.spareCount < m_txn.spareCursors.size())
+        m_txn.spareCursors[m_txn.spareCount++] = {m_dbi, m_cursor};
+    else
+        mdb_cursor_close(m_cursor);
 }
 
 template <class F>

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -144,6 +146,51 @@ void FileRepository::countBinderFiles(std::vector<Dravonel> &binders) const
             binder.unseenCount = qint64(both.size());
         }
     });
+}
+
+std::vector<quint64> FileRepository::countFilesOfDistricts(const std::vector<FilterCriterion> &criteria,
+                                                          const QStringList &districtIds, ObjectId first,
+                                                          ObjectId last) const
+{
+    FileSearchQuery query = buildQuery(std::nullopt, std::nullopt, criteria);
+    query.condition &= File_::id.between(qint64(first), qint64(last));
+    // The district_ref criterion asks that the file list the id, byte for byte; an empty id
+    // sets no criterion at all, so that district counts every file.
+    std::vector<QByteArray> ids;
+    std::unordered_map<std::string_view, std::size_t> positions;
+    ids.reserve(std::size_t(districtIds.size()));
+    for (const QString &id : districtIds)
+        ids.push_back(id.toUtf8());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!ids[i].isEmpty())
+            positions.emplace(std::string_view(ids[i].constData(), std::size_t(ids[i].size())), i);
+    }
+    std::vector<quint64> counts(ids.size(), 0);
+    std::vector<quint64> countedFor(ids.size(), 0);   // the file last counted for each, 1-based
+    quint64 files = 0;
+    box<File>().query(query.linked()).build().read([&](const StoredRecord<File> &file) {
+        ++files;
+        file.forEachElement(File_::districts, [&](std::string_view element) {
+            const auto it = positions.find(element);
+            // A file that lists a district twice counts once.
+            if (it != positions.end() && countedFor[it->second] != files) {
+                countedFor[it->second] = files;
+                ++counts[it->second];
+            }
+        });
+    });
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i].isEmpty())
+            counts[i] = files;
+        else   // an id asked for twice is counted at its first place
+            counts[i] = counts[positions.at(std::string_view(ids[i].constData(), std::size_t(ids[i].size())))];
+    }
+    return counts;
+}
+
+bool FileRepository::hasFileAfter(ObjectId id) const
+{
+    return !box<File>().query(File_::id.greaterThan(qint64(id))).build().limit(1).findIds().empty();
 }
 
 qint64 FileRepository::countMatchingRequests(File &file) const

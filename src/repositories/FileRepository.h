@@ -105,6 +105,14 @@ public:
     // stored binder with a trade and a property type, as countFiles gives them, in one read
     // transaction whose searches share what they read; other binders keep theirs. Not stored.
     void countBinderFiles(std::vector<Dravonel> &binders) const;
+    // For each of districtIds, what countFiles gives for the criteria with the criterion
+    // district_ref of that district added, among the files whose ids lie from first to last:
+    // one read of those files for every district, where a count each read them once per
+    // district.
+    std::vector<quint64> countFilesOfDistricts(const std::vector<FilterCriterion> &criteria, const QStringList &districtIds,
+                                               ObjectId first, ObjectId last) const;
+    // Whether a file (of any account) has an id above the given one.
+    bool hasFileAfter(ObjectId id) const;
     // The stored files on the other side (requests for an offer, offers for a request)
     // whose prices and districts fit the file; kept in the file object once counted.
     qint64 countMatchingRequests(File &file) const;

@@ -3,6 +3,7 @@
 #include "store/SettingsStore.h"
 #include "store/entities/Contact.h"
 #include "store/entities/File.h"
+#include "store/entities/Location.h"
 #include "store/model/StoreModel.h"
 
 #include "objectdb/StoreCheck.h"
@@ -410,7 +411,11 @@ std::unique_ptr<ObjectStore> openObjectBoxStore(const QString &directory)
         .orderIndex(File_::isPrivate)
         .orderIndex(File_::label)
         // The phone book's columns list the contacts by name, a page at a time.
-        .orderIndex(Contact_::fullName);
+        .orderIndex(Contact_::fullName)
+        // The map's box: the places between two latitudes and two longitudes are the ids
+        // both ranges hold, read without a place's record.
+        .orderIndex(Location_::lat)
+        .orderIndex(Location_::lng);
     return std::make_unique<ObjectStore>(directory, model);
 }
 

@@ -151,6 +151,71 @@ TEST_F(PhoneBookLocalSourceTest, PagesOfFiftyByName)
     EXPECT_EQ(local->contactsOfType(1).size(), 120u);
 }
 
+// The six first pages read together are each column's own first page, searched or not:
+// also when a search matches more contacts than are read for all columns at once, so that a
+// column of a rare role, whose matches come after them, is read alone.
+TEST_F(PhoneBookLocalSourceTest, FirstPagesAreEachColumnsFirstPage)
+{
+    const char *const roles[] = {"1", "3", "5", "7", "2", "10", "6", "18", "99"};
+    std::vector<Contact> contacts;
+    for (int i = 0; i < 1300; ++i) {
+        Contact contact;
+        contact.serverId = u"c-%1"_s.arg(i);
+        // Ties of one name, letter case apart, and names in both scripts.
+        contact.fullName = i % 7 == 0 ? u"Ali x"_s : i % 3 ? u"x seller %1"_s.arg(i % 400) : u"X رضا %1"_s.arg(i);
+        if (i % 50 == 0)
+            contact.fullName.reset();
+        contact.mobile = u"0912%1"_s.arg(i, 7, 10, QChar(u'0'));
+        if (i % 4 == 0)
+            contact.mobile2 = u"0935%1"_s.arg(i, 7, 10, QChar(u'0'));
+        contact.typeList = QStringList{QString::fromLatin1(roles[i % std::size(roles)])};
+        if (i % 5 == 0)
+            contact.typeList->append(u"5"_s);
+        contact.user.setTargetId(owner.id);
+        contacts.push_back(contact);
+    }
+    // Guards, a rare role, whose names come after every other match of "x".
+    for (int i = 0; i < 80; ++i) {
+        Contact contact;
+        contact.serverId = u"g-%1"_s.arg(i);
+        contact.fullName = u"zz guard x %1"_s.arg(i);
+        contact.mobile = u"09190000000"_s;
+        contact.typeList = QStringList{u"17"_s};
+        contact.user.setTargetId(owner.id);
+        contacts.push_back(contact);
+    }
+    ServiceLocator::get<ContactRepository>(hub())->putMany(contacts);
+    // Another account's contacts never show.
+    User other = makeUser("u-other", "دیگری", UserType::user);
+    signIn(other);
+    add("c-other", "x seller", "[1, 17]");
+    signIn(owner);
+
+    const std::optional<QString> searches[] = {std::nullopt, u""_s, u"x"_s, u"X"_s, u"رضا"_s, u"guard"_s,
+                                               u"seller 1"_s, u"۰۹۱۲۰۰۰۰۱"_s, u"0935"_s, u"nobody"_s};
+    const auto idsOf = [](const std::vector<Contact> &column) {
+        std::vector<qint64> ids;
+        for (const Contact &contact : column)
+            ids.push_back(contact.id);
+        return ids;
+    };
+    for (const auto &search : searches) {
+        SCOPED_TRACE(search.value_or(u"(none)"_s).toStdString());
+        const auto pages = local->firstPages(search);
+        for (std::size_t i = 0; i < kPhoneBookColumns.size(); ++i) {
+            SCOPED_TRACE(kPhoneBookColumns[i].code);
+            const auto expected = local->queryContacts(kPhoneBookColumns[i].code, 1, search);
+            EXPECT_EQ(idsOf(pages[i]), idsOf(expected));
+            if (!pages[i].empty() && !expected.empty()) {
+                EXPECT_EQ(pages[i].front().fullName, expected.front().fullName);
+                EXPECT_EQ(pages[i].back().typeList, expected.back().typeList);
+            }
+        }
+    }
+    // The guards' column is full for "x" only through its own read.
+    EXPECT_EQ(local->firstPages(u"x"_s)[4].size(), PhoneBookLocalSource::kPageSize);
+}
+
 TEST_F(PhoneBookLocalSourceTest, ContactsOfTypeHoldExactlyTheRole)
 {
     add("c-1", "b", "[1]");

@@ -189,6 +189,139 @@ TEST_F(PlannerTest, BothPlansGiveTheReferencePages)
     EXPECT_EQ(page[0].tags, reference().get(page[0].id)->tags);
 }
 
+// A range, a value or a set of values on the ordered property itself bounds the walk, which
+// starts at one end of the range and stops past the other: ties, nulls, both zeros, the
+// extremes of each type, bounds included or not and further parts give the reference pages.
+TEST_F(PlannerTest, WalksBoundedByTheOrderedPropertyGiveTheReferencePages)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    onBoth([&](Box<Sample> box) {
+        std::vector<Sample> extremes(8);
+        extremes[0].maybeNumber = lowest;
+        extremes[1].maybeNumber = highest;
+        extremes[2].maybeNumber = highest;
+        extremes[3].maybeReal = inf;
+        extremes[4].maybeReal = -inf;
+        extremes[5].maybeReal = nan;
+        extremes[6].maybeReal = -nan;
+        extremes[7].maybeReal = std::numeric_limits<double>::max();
+        box.putMany(extremes);
+    });
+    const auto *maybeNumber = &Sample_::maybeNumber;
+    const auto *maybeReal = &Sample_::maybeReal;
+    struct Case {
+        const char *name;
+        Condition<Sample> condition;
+        std::vector<std::pair<const QueryProperty<Sample> *, OrderFlags>> orders;
+    };
+    const Case cases[] = {
+        {"up to a value, descending", Sample_::maybeNumber.lessOrEqual(3), {{maybeNumber, OrderFlag::descending}}},
+        {"up to a value, ascending", Sample_::maybeNumber.lessOrEqual(3), {{maybeNumber, OrderFlag::ascending}}},
+        {"below a value", Sample_::maybeNumber.lessThan(3), {{maybeNumber, OrderFlag::descending}}},
+        {"above a value", Sample_::maybeNumber.greaterThan(-4), {{maybeNumber, OrderFlag::ascending}}},
+        {"from a value, descending", Sample_::maybeNumber.greaterOrEqual(-4), {{maybeNumber, OrderFlag::descending}}},
+        {"between, nulls last", Sample_::maybeNumber.between(-5, 5), {{maybeNumber, OrderFlag::nullsLast}}},
+        {"between, descending with nulls last", Sample_::maybeNumber.between(-5, 5),
+         {{maybeNumber, OrderFlag::descending | OrderFlag::nullsLast}}},
+        {"a range with nulls as zero", Sample_::maybeNumber.lessOrEqual(2), {{maybeNumber, OrderFlag::nullsAsZero}}},
+        {"one value of many ties", Sample_::maybeNumber.equals(7), {{maybeNumber, OrderFlag::descending}}},
+        {"a value none holds", Sample_::maybeNumber.equals(100), {{maybeNumber, OrderFlag::ascending}}},
+        {"a set of values", Sample_::maybeNumber.oneOf({-20, 0, 19}), {{maybeNumber, OrderFlag::descending}}},
+        {"an empty set", Sample_::maybeNumber.oneOf({}), {{maybeNumber, OrderFlag::ascending}}},
+        {"a range the wrong way round", Sample_::maybeNumber.between(5, -5), {{maybeNumber, OrderFlag::descending}}},
+        {"the whole range", Sample_::maybeNumber.between(lowest, highest), {{maybeNumber, OrderFlag::descending}}},
+        {"from the largest value", Sample_::maybeNumber.greaterOrEqual(highest), {{maybeNumber, OrderFlag::ascending}}},
+        {"above the largest value", Sample_::maybeNumber.greaterThan(highest), {{maybeNumber, OrderFlag::descending}}},
+        {"below the smallest value", Sample_::maybeNumber.lessThan(lowest), {{maybeNumber, OrderFlag::ascending}}},
+        {"up to the smallest value", Sample_::maybeNumber.lessOrEqual(lowest), {{maybeNumber, OrderFlag::descending}}},
+        {"two bounds in two parts", Sample_::maybeNumber.greaterThan(-10) & Sample_::maybeNumber.lessOrEqual(10),
+         {{maybeNumber, OrderFlag::descending}}},
+        {"parts that leave nothing", Sample_::maybeNumber.greaterThan(4) & Sample_::maybeNumber.lessThan(5),
+         {{maybeNumber, OrderFlag::ascending}}},
+        {"a bound and a record test", Sample_::maybeNumber.lessOrEqual(0) & Sample_::tags.containsElement(QStringLiteral("t2")),
+         {{maybeNumber, OrderFlag::descending}}},
+        {"a bound and a key", Sample_::maybeNumber.lessOrEqual(0) & Sample_::rank.equals(3), {{maybeNumber, OrderFlag::descending}}},
+        {"a bound and large keys", Sample_::maybeNumber.greaterThan(-8) & Sample_::rank.equals(0) & Sample_::flag.equals(true),
+         {{maybeNumber, OrderFlag::ascending}}},
+        {"a bound inside an OR", Sample_::maybeNumber.lessOrEqual(0) | Sample_::flag.equals(false),
+         {{maybeNumber, OrderFlag::descending}}},
+        {"a bound and a second order", Sample_::maybeNumber.lessOrEqual(3),
+         {{maybeNumber, OrderFlag::descending}, {&Sample_::number, OrderFlag::ascending}}},
+        {"a bound on the second order", Sample_::number.lessOrEqual(3),
+         {{maybeNumber, OrderFlag::descending}, {&Sample_::number, OrderFlag::ascending}}},
+        {"a property never null", Sample_::number.lessThan(6), {{&Sample_::number, OrderFlag::descending}}},
+        {"doubles below zero", Sample_::maybeReal.lessThan(0.0), {{maybeReal, OrderFlag::descending}}},
+        {"doubles up to minus zero", Sample_::maybeReal.lessOrEqual(-0.0), {{maybeReal, OrderFlag::descending}}},
+        {"doubles from zero", Sample_::maybeReal.greaterOrEqual(0.0), {{maybeReal, OrderFlag::ascending}}},
+        {"doubles above minus zero", Sample_::maybeReal.greaterThan(-0.0), {{maybeReal, OrderFlag::ascending}}},
+        {"doubles between the infinities", Sample_::maybeReal.between(-inf, inf), {{maybeReal, OrderFlag::descending}}},
+        {"doubles up to infinity", Sample_::maybeReal.lessOrEqual(inf), {{maybeReal, OrderFlag::descending}}},
+        {"doubles below infinity", Sample_::maybeReal.lessThan(inf), {{maybeReal, OrderFlag::descending}}},
+        {"doubles above minus infinity", Sample_::maybeReal.greaterThan(-inf), {{maybeReal, OrderFlag::ascending}}},
+        {"doubles above infinity", Sample_::maybeReal.greaterThan(inf), {{maybeReal, OrderFlag::ascending}}},
+        {"doubles below NaN", Sample_::maybeReal.lessThan(nan), {{maybeReal, OrderFlag::descending}}},
+        {"doubles between NaN and a value", Sample_::maybeReal.between(nan, 1.0), {{maybeReal, OrderFlag::ascending}}},
+        {"doubles with nulls last", Sample_::maybeReal.between(-2.0, 2.0), {{maybeReal, OrderFlag::nullsLast}}},
+        {"booleans that are false", Sample_::flag.equals(false), {{&Sample_::flag, OrderFlag::descending}}},
+        {"booleans that are not false", Sample_::flag.notEquals(false), {{&Sample_::flag, OrderFlag::ascending}}},
+    };
+    const Page pages[] = {{0, 10}, {0, 1}, {5, 10}, {0, 100}, {150, 20}, {390, 20}, {1000, 10}, {0, 0}};
+    for (const auto &c : cases) {
+        for (const Page &page : pages) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << page.offset << "+" << page.limit);
+            const Ids expected = pageOf(reference(), c.condition, c.orders, page, OrderPlan::sortCandidates);
+            for (OrderPlan plan : {OrderPlan::walkIndex, OrderPlan::walkIndexFiltered, OrderPlan::sortCandidates, OrderPlan::chosen})
+                EXPECT_EQ(pageOf(samples(), c.condition, c.orders, page, plan), expected) << "plan " << int(plan);
+        }
+    }
+}
+
+// A walk bounded by its own property reads the records of its range alone: none above the
+// bound of a descending page.
+TEST_F(PlannerTest, BoundedWalkReadsNoRecordOutsideItsRange)
+{
+    ForcedPlan walk(OrderPlan::walkIndex);
+    const Ids page =
+        samples().query(Sample_::maybeNumber.lessOrEqual(-15)).order(Sample_::maybeNumber, OrderFlag::descending).build().limit(10).findIds();
+    ASSERT_EQ(page.size(), 10u);
+    const auto trace = detail::lastQueryTrace();
+    EXPECT_EQ(trace.plan, OrderPlan::walkIndex);
+    EXPECT_LE(trace.recordsRead, 10u);   // each a match: the range holds only matches
+    std::vector<ObjectId> above;
+    for (const Sample &s : reference().getAll()) {
+        if (s.maybeNumber && *s.maybeNumber > -15)
+            above.push_back(s.id);
+    }
+    ASSERT_GT(above.size(), 100u);   // which an unbounded walk would have read first
+}
+
+// A walk by text keys whose first group of like keys holds more matches than the page asks
+// stays a walk: the group is read whole and sorted, then cut to the page.
+TEST_F(PlannerTest, TextWalkWhoseFirstGroupOutgrowsThePageStaysAWalk)
+{
+    // Empty texts, which hold the first key: the group outgrows the page before the walk's
+    // first look at its pace.
+    std::vector<Sample> alike(60);
+    for (Sample &s : alike)
+        s.maybeText = QString();
+    std::vector<Sample> copies = alike;
+    samples().putMany(alike);
+    reference().putMany(copies);
+    const auto page = [](Box<Sample> box) {
+        return box.query(Sample_::flag.equals(true) | Sample_::flag.equals(false))
+            .order(Sample_::maybeText, OrderFlag::nullsLast)
+            .build()
+            .limit(5)
+            .findIds();
+    };
+    const Ids expected = page(reference());
+    EXPECT_EQ(page(samples()), expected);
+    EXPECT_NE(detail::lastQueryTrace().plan, OrderPlan::sortCandidates);
+}
+
 // Texts order by their folded forms, then their bytes, then the ids, whichever plan reads
 // them: worked out here from the texts themselves.
 TEST_F(PlannerTest, TextsOrderByTheirFoldedFormsThenTheirBytes)
@@ -393,6 +526,53 @@ TEST_F(PlannerTest, IndexAnsweredSearchesMatchTheReferenceAloneAndInOneReadTrans
         checkAll("in a read transaction");
         checkAll("in the same read transaction again");
     });
+}
+
+// A window of ids with other parts reads only the records inside it, gaps among the ids and
+// its ends included; a window wider than the records it may list is tested on the records.
+TEST_F(PlannerTest, IdWindowsReadOnlyTheirRecords)
+{
+    onBoth([](Box<Sample> box) {
+        for (ObjectId id : {ObjectId(100), ObjectId(101), ObjectId(150), ObjectId(400)})
+            box.remove(id);
+    });
+    const QString t2 = QStringLiteral("t2");
+    struct Case {
+        const char *name;
+        qint64 low;
+        qint64 high;
+        Condition<Sample> rest;
+        quint64 mostRead;
+    };
+    const Case cases[] = {
+        {"window and a key", 90, 160, Sample_::flag.equals(true), 68},
+        {"window and a record test", 1, 40, Sample_::tags.containsElement(t2), 40},
+        {"one id", 7, 7, Sample_::number.lessThan(99), 1},
+        {"a removed id", 100, 101, Sample_::number.lessThan(99), 0},
+        {"up to the last", 390, 1000, Sample_::rank.equals(0), 10},
+        {"past the last", 401, 5000, Sample_::rank.equals(0), 0},
+        {"open above", 396, std::numeric_limits<qint64>::max(), Sample_::tags.containsElement(t2), 4},
+        {"reversed", 50, 40, Sample_::flag.equals(true), 0},
+    };
+    const std::vector<Sample> all = reference().getAll();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Condition<Sample> condition = Sample_::id.between(c.low, c.high) & c.rest;
+        Ids expected;
+        for (const Sample &s : all) {
+            if (s.id >= ObjectId(std::max<qint64>(c.low, 0)) && s.id <= ObjectId(std::max<qint64>(c.high, 0))
+                && !reference().query(Sample_::id.equals(s.id) & c.rest).build().findIds().empty())
+                expected.push_back(s.id);
+        }
+        EXPECT_EQ(samples().query(condition).build().findIds(), expected);
+        EXPECT_EQ(samples().query(condition).build().count(), expected.size());
+        // Sorted, so that the records read are counted.
+        ForcedPlan sorted(OrderPlan::sortCandidates);
+        Ids ordered = samples().query(condition).order(Sample_::number).build().findIds();
+        EXPECT_LE(detail::lastQueryTrace().recordsRead, c.mostRead);
+        std::sort(ordered.begin(), ordered.end());
+        EXPECT_EQ(ordered, expected);
+    }
 }
 
 // Shared ids live as long as their read transaction: the next one reads what was written

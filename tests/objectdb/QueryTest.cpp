@@ -190,6 +190,44 @@ TEST_F(StoreTest, ASearchIgnoringCaseMeetsTextsOfEveryScript)
     }
 }
 
+// Every text of up to four of a few letters, Persian and Latin, holds the needles of up to
+// three of them where a search of the texts themselves finds them: at the start, at the
+// end, overlapping, among repeats of the needle's letters, with and without letter case.
+TEST_F(StoreTest, ContainsFindsANeedleAtEveryPlace)
+{
+    const QString letters[] = {QStringLiteral("\u0631"), QStringLiteral("\u0627"), QStringLiteral(" "), QStringLiteral("a"),
+                               QStringLiteral("A")};
+    std::vector<QString> texts{QString()};
+    for (std::size_t from = 0, length = 0; length < 4; ++length) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (const QString &letter : letters)
+                texts.push_back(texts[i] + letter);
+        }
+        from = to;
+    }
+    std::vector<Sample> rows(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        rows[i].maybeText = texts[i];
+    samples().putMany(rows);
+    std::vector<QString> needles;
+    for (const QString &text : texts) {
+        if (!text.isEmpty() && text.size() <= 3)
+            needles.push_back(text);
+    }
+    for (const QString &needle : needles) {
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            SCOPED_TRACE(needle.toStdString() + (cs == Qt::CaseSensitive ? " with case" : " without case"));
+            std::vector<ObjectId> expected;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                if (texts[i].contains(needle, cs))
+                    expected.push_back(rows[i].id);
+            }
+            ASSERT_EQ(samples().query(Sample_::maybeText.contains(needle, cs)).build().findIds(), expected);
+        }
+    }
+}
+
 TEST_F(QueryTest, OrderingWithTiesBrokenById)
 {
     using V = std::vector<ObjectId>;

@@ -3,12 +3,15 @@
 #include "objectdb/RecordCodec.h"
 #include "objectdb/RecordView.h"
 
+#include <QtCore/QStringDecoder>
+
 #include <flatbuffers/flatbuffers.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace dv::test {
@@ -410,6 +413,18 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
         {"overlong two from 0xc1", "\xc1\xbf", false},
         {"two-byte lead at the end", "a\xd9", false},
         {"two-byte lead before ascii", "\xd9" "a", false},
+        // Runs of two-byte letters, which are read four at a step: whole steps, a step and a
+        // rest, a step cut short, and a fault at every place of a step.
+        {"run of five letters", "\xd8\xa2\xd9\xbe\xd8\xa7\xd8\xb1\xd8\xaa", true},
+        {"run of nine letters and a word", "\xd8\xa2\xd9\xbe\xd8\xa7\xd8\xb1\xd8\xaa\xd9\x85\xd8\xa7\xd9\x86\xdb\x8c a", true},
+        {"run of the edges of two bytes", "\xc2\x80\xdf\xbf\xc2\xbf\xdf\x80\xc2\x80", true},
+        {"run then three bytes", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xe2\x80\x8c\xd9\x85", true},
+        {"overlong lead inside a run", "\xd9\x85\xd9\x85\xc1\xbf\xd9\x85\xd9\x85", false},
+        {"lead 0xc0 at the end of a step", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xc0\x80", false},
+        {"broken continuation inside a run", "\xd9\x85\xd9\x85\xd9\x85\xd9\x20\xd9\x85", false},
+        {"three-byte lead inside a run", "\xd9\x85\xd9\x85\xe2\x82\xac\xd9\x85\xd9\x85", true},
+        {"run cut short", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\xd9", false},
+        {"stray continuation after a run", "\xd9\x85\xd9\x85\xd9\x85\xd9\x85\x85\x85", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +434,46 @@ TEST(RecordTextTest, CheckAndDecodeAgreeOnEverySequence)
         else
             EXPECT_THROW(detail::textFromUtf8(c.bytes), StoreError);
     }
+}
+
+// Texts of fragments that are whole characters or faults, joined at random, so that every
+// fragment falls at every place of the eight bytes checked at a step: the check and the
+// decoding agree with Qt's own decoder on every one of them.
+TEST(RecordTextTest, CheckAndDecodeAgreeWithQtOnTextsOfMixedFragments)
+{
+    const char *const fragments[] = {
+        "a", " ", "7", "\xd9\x85", "\xd8\xb1", "\xdb\x8c", "\xc2\x80", "\xdf\xbf",   // whole
+        "\xe2\x80\x8c", "\xf0\x9f\x98\x80",                                  // longer, whole
+        "\xc0\x80", "\xc1\xbf", "\x85", "\xd9", "\xe2\x82", "\xed\xa0\x80", "\xff",   // faults
+    };
+    std::mt19937 random(3);
+    int valid = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = int(random() % 24);
+        // Mostly sound texts, so that a fault stands alone among whole characters.
+        const bool faulty = random() % 2 == 0;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t sound = 10;
+            std::size_t fragment = random() % sound;
+            if (faulty && random() % 12 == 0)
+                fragment = sound + random() % (std::size(fragments) - sound);
+            text += fragments[fragment];
+        }
+        SCOPED_TRACE(QByteArray::fromStdString(text).toHex().toStdString());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString expected = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+        const bool sound = !decoder.hasError();
+        ASSERT_EQ(detail::isValidUtf8(text), sound);
+        if (sound) {
+            ++valid;
+            ASSERT_EQ(detail::textFromUtf8(text), expected);
+        } else {
+            ASSERT_THROW(detail::textFromUtf8(text), StoreError);
+        }
+    }
+    EXPECT_GT(valid, 5000);
+    EXPECT_LT(valid, 19000);
 }
 
 // Texts are written as UTF-8 at every boundary of its lengths, as Qt encodes them, and a

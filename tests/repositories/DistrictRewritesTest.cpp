@@ -169,3 +169,62 @@ TEST_F(DistrictRewritesTest, AccountListsAndTitleLookUp)
     EXPECT_FALSE(districts->findByTitle(text("ونک")));
     EXPECT_TRUE(districts->allOfAccount().empty());
 }
+
+// The files of many districts counted in one read are, for each, what a count with its
+// district_ref criterion gives: the bin counted, drafts and other accounts' files not, a
+// district listed twice counted once, an empty id counting every file (it sets no
+// criterion), whoever is signed in, over any window of file ids.
+TEST_F(DistrictRewritesTest, CountsOfManyDistrictsInOneReadAreEachDistrictsCount)
+{
+    User other = makeUser("u-other", "دیگری", UserType::user);
+    const QStringList lists[] = {{text("d-a")}, {text("d-a"), text("d-c")}, {text("d-c"), text("d-c")}, {}, {text("")},
+                                 {text("d-ی"), text("d-a")}, {text("D-A")}};
+    for (int i = 0; i < 60; ++i) {
+        addFile(1 + i % 4, 1, [&](File &f) {
+            if (i % 9 != 8)
+                f.districts = lists[std::size_t(i) % std::size(lists)];
+            f.recycleBin = i % 5 == 0;
+            f.draft = i % 7 == 0;
+            f.isPrivate = i % 6 == 0;
+            f.agent.setTargetId(i % 2 ? agent.id : owner.id);
+            if (i % 11 == 0)
+                f.user.setTargetId(other.id);
+        });
+    }
+    // Gaps among the ids.
+    auto files = repo<FileRepository>();
+    for (qint64 id : {qint64(5), qint64(6), qint64(30)})
+        files->removeById<File>(id);
+
+    const QStringList districts{text("d-a"), text("d-c"), text("d-ی"), text(""), text("D-A"), text("d-none"), text("d-a")};
+    const std::vector<FilterCriterion> binToo{FilterCriterion::make(text("ignore_delete"), text("true"))};
+    struct Window {
+        ObjectId first;
+        ObjectId last;
+    };
+    const Window windows[] = {{1, 1000}, {1, 20}, {21, 40}, {30, 30}, {41, 61}, {62, 100}};
+    for (User *who : {&owner, &agent}) {
+        signIn(*who);
+        for (const Window &window : windows) {
+            SCOPED_TRACE(testing::Message() << who->serverId->toStdString() << " " << window.first << "-" << window.last);
+            const std::vector<quint64> counts = files->countFilesOfDistricts(binToo, districts, window.first, window.last);
+            ASSERT_EQ(counts.size(), std::size_t(districts.size()));
+            for (qsizetype d = 0; d < districts.size(); ++d) {
+                std::vector<FilterCriterion> criteria = binToo;
+                criteria.push_back(FilterCriterion::make(text("district_ref"), districts[d]));
+                quint64 expected = 0;
+                for (ObjectId id = window.first; id <= std::min<ObjectId>(window.last, 70); ++id) {
+                    FileSearchQuery query = files->buildQuery(std::nullopt, std::nullopt, criteria);
+                    query.condition &= File_::id.equals(id);
+                    expected += files->box<File>().query(query.linked()).build().count();
+                }
+                EXPECT_EQ(counts[std::size_t(d)], expected) << districts[d].toStdString();
+                if (window.first == 1 && window.last == 1000) {
+                    EXPECT_EQ(counts[std::size_t(d)], files->countFiles(criteria, std::nullopt, std::nullopt));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(files->hasFileAfter(59));
+    EXPECT_FALSE(files->hasFileAfter(1000));
+}

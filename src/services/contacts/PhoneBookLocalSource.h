@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/contacts/ContactRoles.h"
 #include "store/LocalStore.h"
 #include "store/entities/Contact.h"
 
@@ -7,6 +8,7 @@
 
 #include <boost/json/object.hpp>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -36,6 +38,9 @@ public:
     // 1) is rows (p − 1) × 50 to p × 50; without a page every row.
     std::vector<Contact> queryContacts(qint64 roleCode, std::optional<int> page = std::nullopt,
                                        const std::optional<QString> &search = std::nullopt) const;
+    // The first page of each column of the list page, in the order of kPhoneBookColumns: the
+    // rows queryContacts gives for the column's role and page 1, all read at one moment.
+    std::array<std::vector<Contact>, kPhoneBookColumns.size()> firstPages(const std::optional<QString> &search) const;
     // The account's contacts that hold exactly the role, by name.
     std::vector<Contact> contactsOfType(qint64 roleCode) const;
     // Their local ids, in the same order, for a reader that takes them a few at a time.

@@ -6,6 +6,9 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <iterator>
+#include <utility>
+
 namespace dv {
 
 CountedRowList::CountedRowList(QScrollArea *scroll, QWidget *parent) : QWidget(parent), m_scroll(scroll)
@@ -33,6 +36,8 @@ void CountedRowList::clearRows()
         delete row;
     m_rows.clear();
     m_toCount.clear();
+    m_counting.reset();
+    m_countingRows = 0;
 }
 
 void CountedRowList::addRow(CountedRow *row, qint64 localId, std::function<void()> runCount)
@@ -42,7 +47,7 @@ void CountedRowList::addRow(CountedRow *row, qint64 localId, std::function<void(
     connect(row, &CountedRow::counted, this, [this, localId](qint64 count) { Q_EMIT counted(count, localId); });
     connect(row, &CountedRow::actionsRevealed, this, [this, row] { onRowActionsShown(row); });
     if (row->needsCount())
-        m_toCount.emplace_back(row, std::move(runCount));
+        m_toCount.push_back({row, localId, std::move(runCount)});
 }
 
 void CountedRowList::onRowActionsShown(CountedRow *row)
@@ -61,16 +66,51 @@ void CountedRowList::countInTurns()
     m_countScheduled = true;
     KitTimer::singleShot(0, this, [this] {
         m_countScheduled = false;
-        while (!m_toCount.empty()) {
-            auto [row, runCount] = std::move(m_toCount.front());
-            m_toCount.pop_front();
-            if (row) {
-                runCount();
-                break;
-            }
-        }
+        if (m_source)
+            countSliceOfAll();
+        else
+            countOne();
         countInTurns();
     });
+}
+
+void CountedRowList::countOne()
+{
+    while (!m_toCount.empty()) {
+        Waiting waiting = std::move(m_toCount.front());
+        m_toCount.pop_front();
+        if (waiting.row) {
+            if (waiting.runCount)
+                waiting.runCount();
+            return;
+        }
+    }
+}
+
+void CountedRowList::countSliceOfAll()
+{
+    if (!m_counting) {
+        std::vector<qint64> localIds;
+        for (const Waiting &waiting : m_toCount) {
+            if (waiting.row)
+                localIds.push_back(waiting.localId);
+        }
+        m_countingRows = m_toCount.size();
+        m_counting = m_source(localIds);
+    }
+    if (m_counting && m_counting->countSlice())
+        return;
+    // The rows the counts were asked for leave the queue before they report, so that
+    // whatever their reports start meets a queue of the others only; a row added since
+    // waits for counts of its own, and a row gone meanwhile is skipped.
+    const std::unique_ptr<Counts> counts = std::move(m_counting);
+    const auto asked = m_toCount.begin() + std::ptrdiff_t(std::exchange(m_countingRows, 0));
+    const std::vector<Waiting> counted(std::make_move_iterator(m_toCount.begin()), std::make_move_iterator(asked));
+    m_toCount.erase(m_toCount.begin(), asked);
+    for (const Waiting &waiting : counted) {
+        if (waiting.row)
+            waiting.row->countFiles([&] { return counts ? counts->count(waiting.localId) : 0; });
+    }
 }
 
 } // namespace dv
