@@ -340,25 +340,9 @@ TEST(RecordEncoding, DecodedTextsStayIndependentOfEachOther)
 // leave the record (the sanitizer builds would see it), only a StoreError or a clean read.
 TEST(RecordEncoding, EveryOneByteDamageIsAStoreErrorOrAReadInsideTheRecord)
 {
-    const QByteArray good = sampleBinding().encode(fullSample());
-    int refused = 0;
-    for (qsizetype at = 0; at < good.size(); ++at) {
-        for (const char value : {char(0x00), char(0x7f), char(0x80), char(0xff)}) {
-            QByteArray bytes = good;
-            if (bytes[at] == value)
-                continue;
-            bytes[at] = value;
-            // A copy of exactly the record's size, so that reading past it is caught.
-            const std::unique_ptr<char[]> exact(new char[std::size_t(bytes.size())]);
-            std::memcpy(exact.get(), bytes.constData(), std::size_t(bytes.size()));
-            try {
-                sampleBinding().decode(QByteArray::fromRawData(exact.get(), bytes.size()));
-            } catch (const StoreError &error) {
-                EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
-                ++refused;
-            }
-        }
-    }
+    const int refused = refusedOneByteDamages(sampleBinding().encode(fullSample()), [](QByteArrayView bytes) {
+        sampleBinding().decode(QByteArray::fromRawData(bytes.constData(), bytes.size()));
+    });
     EXPECT_GT(refused, 0);
 }
 

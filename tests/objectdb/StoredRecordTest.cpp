@@ -161,37 +161,21 @@ TEST(StoredRecordTest, DamagedRecordsAreStoreErrors)
 // leave the record (the sanitizer builds would see it), only a StoreError or a clean read.
 TEST(StoredRecordTest, EveryOneByteDamageIsAStoreErrorOrAReadInsideTheRecord)
 {
-    const QByteArray good = sampleBinding().encode(fullSample());
-    int refused = 0;
-    for (qsizetype at = 0; at < good.size(); ++at) {
-        for (const char value : {char(0x00), char(0x7f), char(0x80), char(0xff)}) {
-            QByteArray bytes = good;
-            if (bytes[at] == value)
-                continue;
-            bytes[at] = value;
-            // A copy of exactly the record's size, so that reading past it is caught.
-            const std::unique_ptr<char[]> exact(new char[std::size_t(bytes.size())]);
-            std::memcpy(exact.get(), bytes.constData(), std::size_t(bytes.size()));
-            try {
-                const StoredRecord<Sample> record(sampleBinding(), QByteArrayView(exact.get(), bytes.size()), {});
-                record.id();
-                record.get(Sample_::flag);
-                record.get(Sample_::maybeFlag);
-                record.get(Sample_::number);
-                record.get(Sample_::maybeNumber);
-                record.get(Sample_::real);
-                record.get(Sample_::maybeReal);
-                record.get(Sample_::text);
-                record.get(Sample_::maybeText);
-                record.get(Sample_::tags);
-                record.get(Sample_::owner);
-                record.get(Sample_::rank);
-            } catch (const StoreError &error) {
-                EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
-                ++refused;
-            }
-        }
-    }
+    const int refused = refusedOneByteDamages(sampleBinding().encode(fullSample()), [](QByteArrayView bytes) {
+        const StoredRecord<Sample> record(sampleBinding(), bytes, {});
+        record.id();
+        record.get(Sample_::flag);
+        record.get(Sample_::maybeFlag);
+        record.get(Sample_::number);
+        record.get(Sample_::maybeNumber);
+        record.get(Sample_::real);
+        record.get(Sample_::maybeReal);
+        record.get(Sample_::text);
+        record.get(Sample_::maybeText);
+        record.get(Sample_::tags);
+        record.get(Sample_::owner);
+        record.get(Sample_::rank);
+    });
     EXPECT_GT(refused, 0);
 }
 

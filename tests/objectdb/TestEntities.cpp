@@ -1,5 +1,8 @@
 #include "TestEntities.h"
 
+#include <cstring>
+#include <memory>
+
 namespace dv::test {
 
 namespace {
@@ -96,6 +99,29 @@ ModelDefinition testModel()
         .setLastIndex({4, 1204})
         .setLastRelation({1, 1301});
     return model;
+}
+
+int refusedOneByteDamages(const QByteArray &good, const std::function<void(QByteArrayView)> &read)
+{
+    int refused = 0;
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (const char value : {char(0x00), char(0x7f), char(0x80), char(0xff)}) {
+            QByteArray bytes = good;
+            if (bytes[at] == value)
+                continue;
+            bytes[at] = value;
+            const std::unique_ptr<char[]> exact(new char[std::size_t(bytes.size())]);
+            std::memcpy(exact.get(), bytes.constData(), std::size_t(bytes.size()));
+            try {
+                read(QByteArrayView(exact.get(), bytes.size()));
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::corruptRecord)
+                    throw;
+                ++refused;
+            }
+        }
+    }
+    return refused;
 }
 
 } // namespace dv::test

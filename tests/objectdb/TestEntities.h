@@ -2,6 +2,7 @@
 
 #include "objectdb/ObjectStore.h"
 
+#include <functional>
 #include <optional>
 
 namespace dv::test {
@@ -83,5 +84,10 @@ const EntityBinding<Owner> &ownerBinding();
 const EntityBinding<Note> &noteBinding();
 const EntityBinding<Fixed> &fixedBinding();
 ModelDefinition testModel();
+
+// Hands read a copy of exactly the record's size (so that reading past it is caught) for
+// every change of one byte of good to 0x00, 0x7f, 0x80 or 0xff, and returns how many of
+// them were refused as a damaged record; any other error goes on to the test.
+int refusedOneByteDamages(const QByteArray &good, const std::function<void(QByteArrayView)> &read);
 
 } // namespace dv::test
