@@ -81,20 +81,7 @@ protected:
             return false;
         return QTest::qWaitFor(heard, kPatience);
     }
-    // The requests with that method, as "path body".
-    QStringList sent(const std::string &method)
-    {
-        QStringList out;
-        for (const boost::json::value &entry : server.requests()) {
-            const boost::json::object &request = entry.as_object();
-            if (request.at("method").as_string() != method)
-                continue;
-            const boost::json::value *body = request.if_contains("body");
-            out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
-                                              (body ? boost::json::serialize(*body) : std::string())));
-        }
-        return out;
-    }
+    QStringList sent(const std::string &method) { return server.sent(method); }
     bool idle(const std::function<bool()> &done) { return QTest::qWaitFor(done, kPatience); }
     // The title dialog on top, with the text typed and "ثبت" pressed.
     void submitTitle(const QString &title)

@@ -112,20 +112,7 @@ protected:
         return ids;
     }
     bool idle(const std::function<bool()> &done) { return QTest::qWaitFor(done, kPatience); }
-    // The requests of that method, as "path body".
-    QStringList sent(const std::string &method)
-    {
-        QStringList out;
-        for (const boost::json::value &entry : server.requests()) {
-            const boost::json::object &request = entry.as_object();
-            if (request.at("method").as_string() != method)
-                continue;
-            const boost::json::value *body = request.if_contains("body");
-            out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
-                                              (body && !body->is_null() ? boost::json::serialize(*body) : std::string())));
-        }
-        return out;
-    }
+    QStringList sent(const std::string &method) { return server.sent(method, true); }
     // What the server holds of the conversation's messages, as "id:type:message".
     QStringList stored(const char *conversation)
     {

@@ -124,20 +124,7 @@ protected:
         const boost::json::value data = body ? boost::json::parse(body) : boost::json::value();
         return server.send(method, QStringLiteral("v1/") + path, body ? &data : nullptr, {{"Authorization", "Bearer tok-2"}}).status;
     }
-    // The requests of that method, as "path body".
-    QStringList sent(const std::string &method)
-    {
-        QStringList out;
-        for (const boost::json::value &entry : server.requests()) {
-            const boost::json::object &request = entry.as_object();
-            if (request.at("method").as_string() != method)
-                continue;
-            const boost::json::value *body = request.if_contains("body");
-            out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
-                                              (body ? boost::json::serialize(*body) : std::string())));
-        }
-        return out;
-    }
+    QStringList sent(const std::string &method) { return server.sent(method); }
 
     LocalServer server;
     JoinedNotesChannel channel;

@@ -152,6 +152,21 @@ boost::json::array LocalServer::requests() const
     return value.is_array() ? value.as_array() : boost::json::array();
 }
 
+QStringList LocalServer::sent(const std::string &method, bool nullBodyIsNone) const
+{
+    QStringList out;
+    for (const boost::json::value &entry : requests()) {
+        const boost::json::object &request = entry.as_object();
+        if (request.at("method").as_string() != method)
+            continue;
+        const boost::json::value *body = request.if_contains("body");
+        const bool none = !body || (nullBodyIsNone && body->is_null());
+        out.append(QString::fromStdString(std::string(request.at("path").as_string()) + " " +
+                                          (none ? std::string() : boost::json::serialize(*body))));
+    }
+    return out;
+}
+
 void LocalServerTest::SetUp()
 {
     QString error;

@@ -55,6 +55,9 @@ public:
     bool emit(const boost::json::value &event) const;
     bool clearRequests() const;
     boost::json::array requests() const;
+    // The requests of that method, each as "path body"; an absent body is nothing after the
+    // space, and so is a null one where nullBodyIsNone.
+    QStringList sent(const std::string &method, bool nullBodyIsNone = false) const;
 
 private:
     std::unique_ptr<QProcess> m_process;
