@@ -12,7 +12,7 @@ namespace dv::test {
 
 namespace {
 
-Sample fullSample()
+Sample edgeSample()
 {
     Sample sample;
     sample.id = 42;
@@ -62,7 +62,7 @@ TEST(StoredRecordTest, FieldsReadInPlaceAsTheDecodedObjectHoldsThem)
     Sample empty;
     empty.id = 7;
     empty.maybeFlag.reset();
-    Sample emptyTexts = fullSample();
+    Sample emptyTexts = edgeSample();
     emptyTexts.maybeText = QString();
     emptyTexts.tags = QStringList();
     struct Case {
@@ -70,7 +70,7 @@ TEST(StoredRecordTest, FieldsReadInPlaceAsTheDecodedObjectHoldsThem)
         Sample sample;
     };
     const Case cases[] = {
-        {"every field", fullSample()},
+        {"every field", edgeSample()},
         {"nulls and defaults", empty},
         {"empty texts and an empty list", emptyTexts},
     };
@@ -94,7 +94,7 @@ TEST(StoredRecordTest, FieldsReadInPlaceAsTheDecodedObjectHoldsThem)
 
 TEST(StoredRecordTest, HandleOfAnotherTypeOrEntityIsRefused)
 {
-    const QByteArray bytes = sampleBinding().encode(fullSample());
+    const QByteArray bytes = sampleBinding().encode(edgeSample());
     const auto refused = [&](const std::function<void()> &read) {
         try {
             read();
@@ -114,7 +114,7 @@ TEST(StoredRecordTest, HandleOfAnotherTypeOrEntityIsRefused)
 // read of a sound field of it still reads.
 TEST(StoredRecordTest, DamagedRecordsAreStoreErrors)
 {
-    const QByteArray good = sampleBinding().encode(fullSample());
+    const QByteArray good = sampleBinding().encode(edgeSample());
     QByteArray badRoot = good;
     badRoot[0] = char(0xff);
     badRoot[1] = char(0xff);
@@ -138,7 +138,7 @@ TEST(StoredRecordTest, DamagedRecordsAreStoreErrors)
         {"empty", QByteArray(), [](const auto &) {}},
         {"short", good.left(6), [](const auto &) {}},
         {"root offset", badRoot, [](const auto &) {}},
-        {"truncated", good.left(good.size() / 2), [](const auto &r) { expectReadsAsDecoded(r, fullSample()); }},
+        {"truncated", good.left(good.size() / 2), [](const auto &r) { expectReadsAsDecoded(r, edgeSample()); }},
         {"invalid UTF-8 in a text", badUtf8, [](const auto &r) { r.get(Sample_::maybeText); }},
         {"invalid UTF-8 in a list", badTag, [](const auto &r) { r.get(Sample_::tags); }},
         {"a text's length", badLength, [](const auto &r) { r.get(Sample_::text); }},
@@ -153,15 +153,15 @@ TEST(StoredRecordTest, DamagedRecordsAreStoreErrors)
             EXPECT_EQ(error.kind(), StoreError::Kind::corruptRecord);
         }
     }
-    EXPECT_EQ(inPlace(badUtf8).get(Sample_::number), fullSample().number);
-    EXPECT_EQ(inPlace(badUtf8).get(Sample_::text), fullSample().text);
+    EXPECT_EQ(inPlace(badUtf8).get(Sample_::number), edgeSample().number);
+    EXPECT_EQ(inPlace(badUtf8).get(Sample_::text), edgeSample().text);
 }
 
 // Every read checks its offsets and lengths itself: no change of one byte may make one
 // leave the record (the sanitizer builds would see it), only a StoreError or a clean read.
 TEST(StoredRecordTest, EveryOneByteDamageIsAStoreErrorOrAReadInsideTheRecord)
 {
-    const int refused = refusedOneByteDamages(sampleBinding().encode(fullSample()), [](QByteArrayView bytes) {
+    const int refused = refusedOneByteDamages(sampleBinding().encode(edgeSample()), [](QByteArrayView bytes) {
         const StoredRecord<Sample> record(sampleBinding(), bytes, {});
         record.id();
         record.get(Sample_::flag);
@@ -183,12 +183,12 @@ class StoredRecordStoreTest : public StoreTest {};
 
 TEST_F(StoredRecordStoreTest, BoxReadsOneRecordInPlace)
 {
-    Sample sample = fullSample();
+    Sample sample = edgeSample();
     sample.id = 0;
     const ObjectId id = samples().put(sample);
     const auto text = samples().read(id, [](const StoredRecord<Sample> &record) { return record.get(Sample_::maybeText); });
     ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(*text, fullSample().maybeText);
+    EXPECT_EQ(*text, edgeSample().maybeText);
     EXPECT_EQ(samples().read(id, [](const StoredRecord<Sample> &record) { return record.id(); }), id);
     EXPECT_EQ(samples().read(id + 1, [](const StoredRecord<Sample> &record) { return record.id(); }), std::nullopt);
     EXPECT_EQ(samples().read(0, [](const StoredRecord<Sample> &record) { return record.id(); }), std::nullopt);
